@@ -1,0 +1,5 @@
+#include "velmark/export.hpp"
+
+namespace velmark {
+VELMARK_API const char* libraryVersion() { return "0.1.0"; }
+}
