@@ -19,6 +19,7 @@ constexpr const char* kCatalogData = "CorvennaCoderApp:data";
 constexpr const char* kCatalogCore = "CorvennaCoderApp:core";
 constexpr const char* kCatalogQe0 = "qe0:messages";
 constexpr const char* kCatalogClass = "Quillon:class";
+constexpr const char* kCatalogServices = "Quillon:services";
 
 const Entry kEntries[] = {
 #define kCatalog kCatalogData
@@ -32,6 +33,9 @@ const Entry kEntries[] = {
 #undef kCatalog
 #define kCatalog kCatalogClass
 #include "fl/catalog/Quillon_class.def"
+#undef kCatalog
+#define kCatalog kCatalogServices
+#include "fl/catalog/Quillon_services.def"
 #undef kCatalog
 };
 #undef FL_MESSAGE
@@ -70,7 +74,9 @@ std::u16string format(const std::u16string& pattern,
                 std::size_t n = 0;
                 bool digits = true;
                 for (std::size_t j = i + 1; j < close; ++j) {
-                    if (pattern[j] < u'0' || pattern[j] > u'9') { digits = false; break; }
+                    // A run of digits longer than any argument list is no placeholder
+                    // (and must not wrap around into one).
+                    if (pattern[j] < u'0' || pattern[j] > u'9' || n > args.size()) { digits = false; break; }
                     n = n * 10 + static_cast<std::size_t>(pattern[j] - u'0');
                 }
                 if (digits && n >= 1 && n <= args.size()) {
@@ -94,7 +100,8 @@ std::u16string Message::text() const {
         return fl::messages::format(*pattern, m_args);
     }
     // No sentence for this key: show the identifier and the arguments.
-    std::u16string pattern(m_id.toString().begin(), m_id.toString().end());
+    const std::string id = m_id.toString();
+    std::u16string pattern(id.begin(), id.end());
     for (std::size_t i = 1; i <= m_args.size(); ++i) {
         auto n = std::to_string(i);
         pattern += u" {" + std::u16string(n.begin(), n.end()) + u"}";

@@ -4,6 +4,7 @@
 // each line FL_MESSAGE(Key, "sentence with {1}, {2} ...") declares the class
 // <catalog namespace>::Key and its text.
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ std::u16string format(const std::u16string& pattern,
         static constexpr const char* kCatalog = CatalogText;                                    \
         static constexpr const char* kKey = #Key;                                               \
         template <class... A>                                                                   \
+            requires(std::constructible_from<::foundation::core::except::MessageArgument, A &&> && ...) \
         explicit Key(A&&... a)                                                                  \
             : Message({kCatalog, kKey}, {::foundation::core::except::MessageArgument(std::forward<A>(a))...}) {} \
     };
@@ -55,3 +57,9 @@ namespace Quillon::class_ {
 #include "fl/catalog/Quillon_class.def"
 #undef FL_MESSAGE
 }  // namespace Quillon::class_
+
+namespace Quillon::services {
+#define FL_MESSAGE(Key, Text) FL_DECLARE_CATALOG_MESSAGE("Quillon:services", Key)
+#include "fl/catalog/Quillon_services.def"
+#undef FL_MESSAGE
+}  // namespace Quillon::services
