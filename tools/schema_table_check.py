@@ -157,18 +157,18 @@ class Checker:
 
     # -- shape -------------------------------------------------------------
 
-    def _keys(self, where, row, spec):
+    def _keys(self, where, row, shape):
         if not isinstance(row, dict):
             self.error(where, "row is not a dict")
             return False
         ok = True
-        for k in sorted(set(spec) - set(row)):
+        for k in sorted(set(shape) - set(row)):
             self.error(where, f"missing key {k!r}")
             ok = False
-        for k in sorted(set(row) - set(spec)):
+        for k in sorted(set(row) - set(shape)):
             self.error(where, f"unknown key {k!r}")
             ok = False
-        for k, types in spec.items():
+        for k, types in shape.items():
             if k in row and not _typed(row[k], types):
                 self.error(where, f"{k!r} has the wrong type ({type(row[k]).__name__})")
                 ok = False
@@ -194,10 +194,10 @@ class Checker:
             ok &= self._keys(f"PRIMITIVES[{i}]", p, PRIMITIVE_KEYS)
         for i, s in enumerate(t["ENUMERATION_SERIALIZERS"]):
             ok &= self._keys(f"ENUMERATION_SERIALIZERS[{i}]", s, SERIALIZER_KEYS)
-        for group, spec in (("CLASSES", CLASS_KEYS), ("DATATYPES", DATATYPE_KEYS)):
+        for group, shape in (("CLASSES", CLASS_KEYS), ("DATATYPES", DATATYPE_KEYS)):
             for i, c in enumerate(t[group]):
                 where = f"{group}[{_row(c, i)}]"
-                if not self._keys(where, c, spec):
+                if not self._keys(where, c, shape):
                     ok = False
                     continue
                 for p in c["properties"]:
