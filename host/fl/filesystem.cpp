@@ -1,5 +1,7 @@
 #include "fl/filesystem.hpp"
 
+#include "fl/utf16.hpp"
+
 #include <link.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -93,23 +95,6 @@ const std::u16string& foundInstallPath() {
 
 // --- path validation -----------------------------------------------------
 
-bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-bool hasLoneSurrogate(std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isHighSurrogate(text[i])) {
-            if (i + 1 == text.size() || !isLowSurrogate(text[i + 1])) return true;
-            ++i;
-        } else if (isLowSurrogate(text[i])) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool isNonPortable(char16_t c) {
     return std::u16string_view(u"\\:*?\"<>|").find(c) != std::u16string_view::npos;
 }
@@ -172,9 +157,9 @@ int validate_pathname(std::u16string_view text, int validationId,
     if (validationId != validation::kPathName && validationId != validation::kPlainFileName)
         return kPathnameUnknownValidation;
     if (text.empty()) return kPathnameEmpty;
-    if (hasLoneSurrogate(text)) return kPathnameMalformedText;
+    if (fl::utf16::findLoneSurrogate(text) != std::u16string_view::npos) return kPathnameMalformedText;
     for (char16_t c : text)
-        if (isControl(c)) return kPathnameControlCharacter;
+        if (fl::utf16::isControl(c)) return kPathnameControlCharacter;
     if (mode == fl::i18n::character_handling_mode_context::strict_mode)
         for (char16_t c : text)
             if (isNonPortable(c)) return kPathnameNonPortableCharacter;
