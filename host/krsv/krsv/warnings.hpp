@@ -27,7 +27,8 @@ using WarningSink = std::function<void(const Warning&)>;
 WarningSink setWarningSink(WarningSink sink);
 
 // Installs a sink for its lifetime; the most recently started scope that still lives
-// receives the warnings, whatever order the scopes end in.
+// receives the warnings, whatever order the scopes end in. An empty sink sends them to
+// standard error meanwhile.
 class ScopedWarningSink {
 public:
     explicit ScopedWarningSink(WarningSink sink);

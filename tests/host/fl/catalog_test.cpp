@@ -193,3 +193,10 @@ TEST(MessageCatalog, oversized_placeholder_number_is_left_as_text) {
     const std::vector<ex::MessageArgument> args{std::string("x")};
     EXPECT_EQ(fl::messages::format(u"{18446744073709551617} {1}", args), u"{18446744073709551617} x");
 }
+
+TEST(MessageClass, copies_from_a_mutable_lvalue_instead_of_taking_it_as_an_argument) {
+    CorvennaCoderApp::data::DuplicateName original(u"x");
+    CorvennaCoderApp::data::DuplicateName copy(original);
+    EXPECT_EQ(copy, original);
+    EXPECT_EQ(copy.arguments().size(), 1u);
+}
