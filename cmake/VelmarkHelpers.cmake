@@ -1,7 +1,9 @@
 # Shared compile settings for every target of the project.
 function(velmark_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-    -Wnon-virtual-dtor -Woverloaded-virtual -Wno-unused-parameter)
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wno-unused-parameter
+    # GCC 12 reports false overlaps inside std::basic_string at -O2.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   if(VELMARK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
