@@ -11,8 +11,11 @@
 #include <functional>
 #include <type_traits>
 
+#include <boost/uuid/uuid.hpp>
+
 namespace qe::zero {
 class ModelElement;
+class Model;
 }
 
 namespace qe::zero::meta {
@@ -43,22 +46,30 @@ protected:
     Impl* m_impl = nullptr;
 };
 
+class Class;
+
 // Each handle kind narrows impl() to its own implementation class. cast()
 // gives an empty handle when the meta-object is of another kind; fromElement
-// does the same for a framework element.
-#define QE0_META_DECLARE_HANDLE(Name, Base)                                 \
+// does the same for a framework element. metaClass() is the framework's
+// meta-class of that kind of meta-object ("qe.zero.meta.Class", ...).
+#define QE0_META_DECLARE_HANDLE(Name, Base, ...)                            \
     class Name : public Base {                                              \
     public:                                                                 \
         class Impl;                                                         \
+        __VA_ARGS__                                                         \
         Name() noexcept = default;                                          \
         explicit Name(Impl* impl) noexcept;                                 \
         Impl* impl() const noexcept;                                        \
         Impl* operator->() const noexcept { return impl(); }                \
         static Name cast(const Object& object) noexcept;                    \
         static Name fromElement(const ::qe::zero::ModelElement& element);   \
+        static Class metaClass();                                           \
     };
 
-QE0_META_DECLARE_HANDLE(Package, Object)
+// Package::create makes a package element in `model` (the nil UUID gives a
+// fresh identity), inside the model's open transaction.
+QE0_META_DECLARE_HANDLE(Package, Object,
+                        static Package create(const ::qe::zero::Model& model, const boost::uuids::uuid& uuid);)
 QE0_META_DECLARE_HANDLE(Type, Object)
 QE0_META_DECLARE_HANDLE(PrimitiveType, Type)
 QE0_META_DECLARE_HANDLE(Enum, Type)
