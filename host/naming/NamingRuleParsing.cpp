@@ -179,8 +179,14 @@ std::u16string NamingRuleParsing::Segment::toString(const char16_t* zeroTerminat
 
 std::unique_ptr<NamingRuleParsing::Result> NamingRuleParsing::parse(const char16_t* zeroTerminatedRule,
                                                                     bool identifierCustomText) {
+    return parse(zeroTerminatedRule ? std::u16string_view(zeroTerminatedRule) : std::u16string_view(),
+                 identifierCustomText);
+}
+
+std::unique_ptr<NamingRuleParsing::Result> NamingRuleParsing::parse(std::u16string_view rule,
+                                                                    bool identifierCustomText) {
     auto result = std::make_unique<Result>();
-    if (zeroTerminatedRule) result->m_rule = zeroTerminatedRule;
+    result->m_rule = rule;
     Parser parser(result->m_rule, identifierCustomText);
     parser.run();
     result->m_errorKind = parser.errorKind;

@@ -30,7 +30,8 @@
 //   3 invalid decorator: a "[" after a token that does not open "[uc]" or
 //     "[lc]". Offending segment: from the "[" to the first "]", or to the end.
 //   4 malformed text: a lone surrogate. Offending segment: that unit.
-//   5 control character: U+0001..U+001F, U+007F..U+009F. Offending: that unit.
+//   5 control character: U+0001..U+001F, U+007F..U+009F, and U+0000 inside a
+//     rule given as a view. Offending: that unit.
 //   7 invalid custom text: "$(" with no ")", an empty text, or (with
 //     identifierCustomText) a text that is no C identifier. Offending
 //     segment: from "$(" to the ")" or to the end.
@@ -129,6 +130,9 @@ public:
     // Parses a zero-terminated rule (null reads as ""); never throws but for
     // memory exhaustion. The caller owns the result.
     static std::unique_ptr<Result> parse(const char16_t* zeroTerminatedRule, bool identifierCustomText);
+    // Parses every unit of rule: a NUL unit does not end it but is a control
+    // character (kind 5), so no part of a stored text escapes the parse.
+    static std::unique_ptr<Result> parse(std::u16string_view rule, bool identifierCustomText);
 };
 
 }  // namespace krcg_identifiers
