@@ -131,6 +131,7 @@ private:
     void finishOutermost();
     DeepChangeReport<ModelElement> buildReport(std::size_t from) const;
     void releaseLog() noexcept;
+    bool hasListenerHolder(const AbstractListenerHolder* holder) const noexcept;
     void compactSlots();
 
     mutable std::atomic<std::uint32_t> m_refCount{0};

@@ -253,6 +253,11 @@ public:
     // Identity that a proxy of this element carries.
     PersistentProxyId _getPersistentProxyId() const;
 
+    // Refuses ("IncompatibleModel") a non-empty element of another model.
+    void checkCompatibleModel(const ModelElement& element, const meta::Property& property) const;
+    // Refuses ("CircularContainment") a container that is this element or lies inside it.
+    void checkCircularContainment(const ModelElement& container) const;
+
 protected:
     // Before a stored property changes, inside a transaction: the first time an
     // index changes in the innermost transaction the framework asks for
@@ -263,10 +268,6 @@ protected:
     // Makes the element part of its model (index by UUID, walk order) inside
     // the open transaction; then didCreate().
     void notifyCreated();
-    // Refuses ("IncompatibleModel") a non-empty element of another model.
-    void checkCompatibleModel(const ModelElement& element, const meta::Property& property) const;
-    // Refuses ("CircularContainment") a container that is this element or lies inside it.
-    void checkCircularContainment(const ModelElement& container) const;
 
     // Opposite upkeep: call target's inverseAdd / inverseRemove with this
     // element; nothing when the target or the opposite is empty. The flag of
@@ -297,9 +298,10 @@ private:
     friend class Model;
     friend class Transaction;
     friend class AbstractOwnedCollection;
+    friend class AbstractElementCollection;
     friend struct ModelAccess;
 
-    enum : std::uint32_t { kValid = 1, kProxy = 2, kInModel = 4, kDestroying = 8 };
+    enum : std::uint32_t { kValid = 1, kProxy = 2, kInModel = 4, kDestroying = 8, kHoldsModel = 16 };
 
     Model::Impl* m_model = nullptr;  // not counted: a model invalidates its elements when it dies
     Impl* m_container = nullptr;     // counted
@@ -344,6 +346,7 @@ public:
 
 private:
     friend class ModelElement::Impl;
+    friend class Model;
     friend struct ModelAccess;
 
     std::uint64_t* words() noexcept { return m_markCount <= 64 ? &m_inline : m_heap.get(); }

@@ -164,10 +164,12 @@ private:
     struct Datatype {
         const DatatypeOps* ops = nullptr;
         void* content = nullptr;
+        bool operator==(const Datatype&) const = default;
     };
     struct CollectionRef {
         AbstractOwnedCollection* collection = nullptr;
         ModelElement owner;  // kept alive while the value refers to its collection
+        bool operator==(const CollectionRef& o) const { return collection == o.collection; }
     };
     using Payload = std::variant<std::monostate, std::u16string, std::string, bool, std::int32_t,
                                  std::uint32_t, std::uint16_t, std::uint64_t, boost::uuids::uuid, Datatype,

@@ -1,0 +1,310 @@
+// Owned collections: recording, opposite upkeep and containment.
+
+#include "qe0/Collections.hpp"
+
+#include <algorithm>
+
+#include "ModelAccess.hpp"
+#include "qe0/Exceptions.hpp"
+#include "qe0/Model.hpp"
+#include "qe0/meta/Meta.hpp"
+
+namespace qe::zero {
+
+namespace msg = ::qe0::messages;
+
+namespace {
+// Unique collections above this size keep a membership index.
+constexpr std::size_t kIndexThreshold = 32;
+}  // namespace
+
+namespace detail {
+void refuseDuplicateKey() { reportException<msg::UniquenessConstraint>(); }
+meta::DataType datatypeOf(const meta::Property& property) {
+    return property ? meta::DataType::cast(property->getType()) : meta::DataType();
+}
+}  // namespace detail
+
+GenericCollectionInterface::~GenericCollectionInterface() = default;
+
+// ---- AbstractOwnedCollection ----
+
+AbstractOwnedCollection::AbstractOwnedCollection(ModelElement::Impl* owner, const meta::Property& property)
+    : m_owner(owner), m_property(property) {}
+
+AbstractOwnedCollection::~AbstractOwnedCollection() = default;
+
+ModelElement AbstractOwnedCollection::getOwner() const { return ModelElement(m_owner); }
+
+void AbstractOwnedCollection::modifying() {
+    if (!m_owner) return;
+    m_owner->notifyModifying(m_property ? m_property->getIndex() : 0);
+}
+
+Transaction AbstractOwnedCollection::beginEdit() const {
+    if (!m_owner || !m_owner->isInModel() || !m_owner->getModelImpl()) return Transaction();
+    if (m_owner->getModelImpl()->m_rollingBack) return Transaction();
+    return m_owner->getModelImpl()->beginTransaction(false);
+}
+
+AbstractOwnedCollection::Operation::Operation(AbstractOwnedCollection& collection)
+    : m_collection(collection), m_transaction(collection.beginEdit()) {}
+
+void AbstractOwnedCollection::Operation::modifying() { m_collection.modifying(); }
+void AbstractOwnedCollection::Operation::commit() { m_transaction.commit(); }
+
+// ---- AbstractElementCollection ----
+
+AbstractElementCollection::AbstractElementCollection(ModelElement::Impl* owner, const meta::Property& property,
+                                                     bool unique, const meta::Property& opposite)
+    : AbstractOwnedCollection(owner, property),
+      m_opposite(opposite),
+      m_unique(unique),
+      m_containment(property && property->isContainment()),
+      m_propertyIndex(property ? property->getIndex() : 0) {}
+
+AbstractElementCollection::~AbstractElementCollection() = default;
+
+bool AbstractElementCollection::contains(const ModelElement& element) const {
+    if (element.isNull()) return false;
+    if (m_members) return m_members->count(element.impl()) != 0;
+    return find(element) >= 0;
+}
+
+std::ptrdiff_t AbstractElementCollection::find(const ModelElement& element) const {
+    if (element.isNull()) return -1;
+    if (m_members && !m_members->count(element.impl())) return -1;
+    for (std::size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i] == element) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
+ModelElement AbstractElementCollection::resolveOne(const ModelElement& proxy) const {
+    if (!m_owner || !m_owner->getModelImpl()) return {};
+    return m_owner->getModelImpl()->resolveProxy(ModelElement(m_owner), proxy);
+}
+
+ModelElement AbstractElementCollection::at(std::size_t position) const {
+    ModelElement& slot = m_elements.at(position);
+    if (!slot.isNull() && slot->isProxy()) {
+        ModelElement r = resolveOne(slot);
+        if (r && !r->isProxy() && !(m_unique && contains(r))) {
+            // Resolution is not a change: the proxy is replaced in place.
+            if (m_members) {
+                m_members->erase(slot.impl());
+                m_members->insert(r.impl());
+            }
+            slot = r;
+        }
+    }
+    return slot;
+}
+
+void AbstractElementCollection::resolveProxies() {
+    for (std::size_t i = 0; i < m_elements.size(); ++i) (void)at(i);
+}
+
+void AbstractElementCollection::checkInsertable(const ModelElement&) const {}
+
+void AbstractElementCollection::checkAddable(const ModelElement& element) const {
+    if (m_owner) {
+        m_owner->checkCompatibleModel(element, m_property);
+        if (m_containment) element->checkCircularContainment(ModelElement(m_owner));
+    }
+    checkInsertable(element);
+}
+
+void AbstractElementCollection::linkAdded(const ModelElement& element) {
+    if (!m_owner || element.isNull()) return;
+    if (m_containment) {
+        if (m_opposite) {
+            m_owner->_inverseAddThis(element, m_opposite, true);
+        } else {
+            m_owner->_setContainedByThis(element, m_property);
+        }
+        // A containment always ends with the element contained here.
+        if (element->container().impl() != m_owner || element->containmentIndex() != m_propertyIndex)
+            ModelElement::Impl::basicSetContainer(*element.impl(), m_owner, m_property, m_propertyIndex);
+    } else if (m_opposite) {
+        m_owner->_inverseAddThis(element, m_opposite, true);
+    }
+}
+
+void AbstractElementCollection::unlinkRemoved(const ModelElement& element) {
+    if (!m_owner || element.isNull()) return;
+    if (m_containment) {
+        if (element->container().impl() != m_owner || element->containmentIndex() != m_propertyIndex) return;
+        if (m_opposite) m_owner->_inverseRemoveThis(element, m_opposite);
+        if (element->container().impl() == m_owner) ModelElement::Impl::_basicSetUncontained(element);
+    } else if (m_opposite) {
+        m_owner->_inverseRemoveThis(element, m_opposite);
+    }
+}
+
+void AbstractElementCollection::add(const ModelElement& element) {
+    insert(m_elements.size(), element);
+}
+
+void AbstractElementCollection::insert(std::size_t position, const ModelElement& element) {
+    if (element.isNull()) return;
+    if (m_unique && contains(element)) return;
+    checkAddable(element);
+    Transaction t = beginEdit();
+    modifying();
+    rawInsert(std::min(position, m_elements.size()), element);
+    linkAdded(element);
+    t.commit();
+}
+
+void AbstractElementCollection::insertAfter(const ModelElement& reference, const ModelElement& element) {
+    std::ptrdiff_t at = find(reference);
+    insert(at < 0 ? m_elements.size() : static_cast<std::size_t>(at) + 1, element);
+}
+
+void AbstractElementCollection::replace(std::size_t position, const ModelElement& element) {
+    if (element.isNull()) reportException<msg::CannotAddNonExistentObject>();
+    if (position >= m_elements.size()) reportException<msg::InvalidValue>();
+    if (m_elements[position] == element) return;
+    if (m_unique && contains(element)) reportException<msg::CannotAddSecondObject>();
+    checkAddable(element);
+    Transaction t = beginEdit();
+    modifying();
+    ModelElement old = m_elements[position];
+    rawReplace(position, element);
+    unlinkRemoved(old);
+    linkAdded(element);
+    t.commit();
+}
+
+bool AbstractElementCollection::remove(const ModelElement& element) {
+    std::ptrdiff_t at = find(element);
+    if (at < 0) return false;
+    take(static_cast<std::size_t>(at));
+    return true;
+}
+
+ModelElement AbstractElementCollection::take(std::size_t position) {
+    if (position >= m_elements.size()) return {};
+    Transaction t = beginEdit();
+    modifying();
+    ModelElement old = m_elements[position];
+    rawErase(position);
+    unlinkRemoved(old);
+    t.commit();
+    return old;
+}
+
+void AbstractElementCollection::clear() {
+    if (m_elements.empty()) return;
+    Transaction t = beginEdit();
+    modifying();
+    std::vector<ModelElement> old = m_elements;
+    rawClear();
+    for (const ModelElement& e : old) unlinkRemoved(e);
+    t.commit();
+}
+
+std::vector<Value> AbstractElementCollection::getValues() const {
+    std::vector<Value> out;
+    out.reserve(m_elements.size());
+    for (std::size_t i = 0; i < m_elements.size(); ++i) out.push_back(Value::createElementValue(at(i)));
+    return out;
+}
+
+void AbstractElementCollection::addValue(const Value& value) { add(value.getElement()); }
+
+void AbstractElementCollection::basicAdd(const ModelElement& element) {
+    if (element.isNull()) return;
+    if (m_unique && contains(element)) return;
+    checkInsertable(element);
+    modifying();
+    rawInsert(m_elements.size(), element);
+}
+
+void AbstractElementCollection::basicInsert(std::size_t position, const ModelElement& element) {
+    if (element.isNull()) return;
+    if (m_unique && contains(element)) return;
+    checkInsertable(element);
+    modifying();
+    rawInsert(std::min(position, m_elements.size()), element);
+}
+
+bool AbstractElementCollection::basicRemove(const ModelElement& element) {
+    std::ptrdiff_t at = find(element);
+    if (at < 0) return false;
+    modifying();
+    rawErase(static_cast<std::size_t>(at));
+    return true;
+}
+
+void AbstractElementCollection::basicClear() {
+    if (m_elements.empty()) return;
+    modifying();
+    rawClear();
+}
+
+void AbstractElementCollection::basicCopyValues(const AbstractElementCollection* source) {
+    if (source == this) return;
+    if (source ? source->m_elements == m_elements : m_elements.empty()) return;
+    modifying();
+    rawClear();
+    if (!source) return;
+    for (const ModelElement& e : source->m_elements) {
+        if (m_unique && contains(e)) continue;
+        rawInsert(m_elements.size(), e);
+    }
+}
+
+bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element) {
+    if (element.isNull()) return false;
+    for (std::size_t i = 0; i < m_elements.size(); ++i) {
+        ModelElement& slot = m_elements[i];
+        if (slot == element) return true;
+        if (!slot.isNull() && slot->isProxy() && slot->identifier() == element->identifier()) {
+            if (m_members) {
+                m_members->erase(slot.impl());
+                m_members->insert(element.impl());
+            }
+            slot = element;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AbstractElementCollection::rawInsert(std::size_t position, const ModelElement& element) {
+    m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(position), element);
+    if (m_members) {
+        m_members->insert(element.impl());
+    } else if (m_unique && m_elements.size() > kIndexThreshold) {
+        m_members = std::make_unique<std::unordered_set<const ModelElement::Impl*>>();
+        m_members->reserve(m_elements.size() * 2);
+        for (const ModelElement& e : m_elements) m_members->insert(e.impl());
+    }
+}
+
+void AbstractElementCollection::rawErase(std::size_t position) {
+    if (m_members) m_members->erase(m_elements[position].impl());
+    m_elements.erase(m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void AbstractElementCollection::rawReplace(std::size_t position, const ModelElement& element) {
+    if (m_members) {
+        m_members->erase(m_elements[position].impl());
+        m_members->insert(element.impl());
+    }
+    m_elements[position] = element;
+}
+
+void AbstractElementCollection::rawClear() {
+    m_elements.clear();
+    m_members.reset();
+}
+
+void ModelAccess::replaceBasic(AbstractElementCollection& collection, std::size_t position,
+                               const ModelElement& element) {
+    collection.modifying();
+    collection.rawReplace(position, element);
+}
+
+}  // namespace qe::zero

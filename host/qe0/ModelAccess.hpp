@@ -1,0 +1,33 @@
+#pragma once
+// Internal bridge between elements, collections and the model's undo log.
+
+#include <cstdint>
+
+#include "qe0/Collections.hpp"
+#include "qe0/Model.hpp"
+#include "qe0/ModelElement.hpp"
+
+namespace qe::zero {
+
+struct ModelAccess {
+    using Impl = ModelElement::Impl;
+    using Storage = ModelElement::Impl::Storage;
+
+    // Undo records.
+    static void recordProperty(Model::Impl& model, Impl& element, std::uint32_t index);
+    static void recordContainer(Model::Impl& model, Impl& element);
+    // Records every stored property of the element (before it is taken apart).
+    static void recordAll(Impl& element);
+    // Model membership.
+    static void created(Model::Impl& model, Impl& element);
+    static void destroyed(Model::Impl& model, Impl& element);
+    static void convertedToProxy(Model::Impl& model, Impl& element);
+    static void announce(Impl& element) { element.notifyCreated(); }
+    static void markProxy(Impl& element) { element.m_flags |= Impl::kProxy; }
+    static void replaceBasic(AbstractElementCollection& collection, std::size_t position, const ModelElement& element);
+    static bool recording(const Impl& element) {
+        return element.isInModel() && element.m_model && !element.m_model->m_rollingBack;
+    }
+};
+
+}  // namespace qe::zero
