@@ -21,15 +21,13 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "qe0/Collections.hpp"
 #include "qe0/ModelElement.hpp"
 #include "qe0/Value.hpp"
 #include "qe0/meta/Fwd.hpp"
-
-namespace qe::zero {
-class AbstractOwnedCollection;
-}
 
 namespace qe::zero::meta {
 
@@ -92,6 +90,12 @@ public:
 protected:
     // Before a field of this level changes.
     void modifying() { this->notifyModifying(kLevel); }
+    // Records the level, then sets one of its fields.
+    template <class T, class V>
+    void assign(T F::*field, V&& value) {
+        modifying();
+        this->*field = std::forward<V>(value);
+    }
 };
 
 struct ObjectFields {
