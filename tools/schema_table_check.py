@@ -62,6 +62,8 @@ CHECK_IDENTIFIERS = {
 }
 
 ROOT_URI_PATH = "/qe0/velmark_data/R2021b"
+SCHEMA_HOST = "http://schema.velmark.invalid"
+DESTROY_ORDERS = ("stored_index", "collections_first")
 UNBOUNDED = 4294967295
 
 _STR = (str,)
@@ -71,7 +73,7 @@ _INT = (int,)
 _OPT_INT = (int, type(None))
 
 TOP_LEVEL = {
-    "ROOT_URI_PATH": _STR, "PACKAGES": (list,), "PRIMITIVES": (list,),
+    "SCHEMA_HOST": _STR, "ROOT_URI_PATH": _STR, "PACKAGES": (list,), "PRIMITIVES": (list,),
     "ENUMERATION_SERIALIZERS": (list,), "CLASSES": (list,), "DATATYPES": (list,),
     "ENUMERATIONS": (list,),
 }
@@ -83,7 +85,7 @@ CLASS_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "packag
               "superclass": _OPT_STR, "abstract": _BOOL, "ozal_hidden": _BOOL,
               "identifier": _STR, "position": _INT, "properties": (list,),
               "operations": (list,), "impl_fields": (list,), "builder_fields": (list,),
-              "hand_written_operations": (list,)}
+              "hand_written_operations": (list,), "destroy_order": _STR}
 DATATYPE_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "package": _STR,
                  "ozal_hidden": _BOOL, "identifier": _STR, "position": _INT,
                  "properties": (list,), "serializer": _STR}
@@ -360,6 +362,8 @@ class Checker:
     def check_packages(self):
         t = self.t
         pk = t["PACKAGES"]
+        if t["SCHEMA_HOST"] != SCHEMA_HOST:
+            self.error("SCHEMA_HOST", f"{t['SCHEMA_HOST']!r} is not {SCHEMA_HOST!r}")
         if t["ROOT_URI_PATH"] != ROOT_URI_PATH:
             self.error("ROOT_URI_PATH", f"{t['ROOT_URI_PATH']!r} is not {ROOT_URI_PATH!r}")
         by_name = {p["name"]: p for p in pk}
@@ -596,6 +600,12 @@ class Checker:
             if c["builder_fields"] != builder:
                 self.error(where, f"builder_fields {c['builder_fields']} should be {builder}")
 
+    def check_destroy_order(self):
+        for c in self.t["CLASSES"]:
+            if c["destroy_order"] not in DESTROY_ORDERS:
+                self.error(f"CLASSES[{c['name']}]", f"destroy_order {c['destroy_order']!r} is not one of "
+                                                   f"{', '.join(DESTROY_ORDERS)}")
+
     def slots(self, name):
         """Model operation slots of X::Impl in order: base slots, hooked setters, own operations."""
         out = []
@@ -755,6 +765,7 @@ class Checker:
         self.check_opposites()
         self.check_indices()
         self.check_fields()
+        self.check_destroy_order()
         self.check_operations()
         self.check_identifiers()
         self.check_counts()
@@ -876,6 +887,12 @@ SELF_TEST_CASES = [
     ("published identifier changed",
      _set(lambda t: _cls(t, "Container"), "identifier", "4a75a451-ee0f-3ed8-ae61-2941142ba961"),
      "identifier of Container: 4a75a451-ee0f-3ed8-ae61-2941142ba961 is not"),
+    ("destruction order that names no rule",
+     _set(lambda t: _cls(t, "Container"), "destroy_order", "reverse"),
+     "CLASSES[Container]: destroy_order 'reverse' is not one of"),
+    ("schema host other than the reserved one",
+     lambda t: t.update(SCHEMA_HOST="http://example.com"),
+     "SCHEMA_HOST: 'http://example.com' is not"),
     ("row with a key missing",
      lambda t: _prop(t, "Container", "ID").pop("transient"),
      "CLASSES[Container].properties[ID]: missing key 'transient'"),

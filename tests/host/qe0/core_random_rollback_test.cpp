@@ -1,0 +1,155 @@
+// Seeded random edits followed by a roll-back leave the model exactly as it
+// was; so does every refused edit, and every rolled-back inner transaction.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core_fixture.hpp"
+
+namespace qe0test {
+namespace {
+
+using foundation::core::except::IMsgIDException;
+
+class RandomEditor {
+public:
+    RandomEditor(const Model& model, std::uint32_t seed) : m_model(model), m_rng(seed) {}
+
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
+
+    template <class T>
+    T any() {
+        std::vector<T> all;
+        for (const ModelElement& e : m_model->getAllElements()) {
+            T t = handle_cast<T>(e);
+            if (!t.isNull()) all.push_back(t);
+        }
+        return all.empty() ? T() : all[pick(all.size())];
+    }
+
+    // One random edit; true when it was refused (and must have changed nothing).
+    bool edit() {
+        Root r = any<Root>();
+        Item i = any<Item>();
+        Record c = any<Record>();
+        const std::u16string word = std::u16string(1, static_cast<char16_t>(u'a' + pick(4)));
+        try {
+            switch (pick(17)) {
+                case 0: if (r) r->setName(word); break;
+                case 1: if (r) r->setCount(static_cast<std::int32_t>(pick(3))); break;
+                case 2: if (i) i->setLabel(word); break;
+                case 3: if (r) r->getItemsMutable().insert(pick(r->getItemsMutable().size() + 1), Item::create(m_model)); break;
+                case 4: if (r && i) r->getItemsMutable().add(i); break;  // may move it from elsewhere
+                case 5: if (r && !r->getItemsMutable().empty()) r->getItemsMutable().erase(pick(r->getItemsMutable().size())); break;
+                case 6: if (r) r->setChild(pick(3) == 0 ? Item() : i); break;
+                case 7:
+                    if (r) {  // a composite operation: all of it or nothing
+                        Transaction t = m_model->beginTransaction(true);
+                        Record n = Record::create(m_model);
+                        n->setKey(std::string(1, static_cast<char>('k' + pick(3))));
+                        r->getRecordsMutable().insert(n);
+                        t.commit();
+                    }
+                    break;
+                case 8: if (c) c->setKey(std::string(1, static_cast<char>('k' + pick(3)))); break;
+                case 9: if (r && i) r->getFavoritesMutable().add(i); break;
+                case 10: if (r && !r->getFavoritesMutable().empty()) r->getFavoritesMutable().erase(pick(r->getFavoritesMutable().size())); break;
+                case 11: if (i) i->setBuddy(any<Item>()); break;
+                case 12: {
+                    ModelElement victim = pick(2) ? ModelElement(i) : (pick(2) ? ModelElement(c) : ModelElement(r));
+                    if (victim) victim->destroy();
+                    break;
+                }
+                case 13: Root::create(m_model)->setName(word); break;
+                case 14: if (r) r->getNotesMutable().add(word); break;
+                case 15: if (i) i->setOwner(r); break;
+                case 16:
+                    if (r && i && !r->getItemsMutable().empty())
+                        r->getItemsMutable().replace(pick(r->getItemsMutable().size()), i);
+                    break;
+            }
+        } catch (const IMsgIDException&) {
+            return true;
+        }
+        return false;
+    }
+
+private:
+    Model m_model;
+    std::mt19937 m_rng;
+};
+
+void populate(const Model& m) {
+    Transaction t = m->beginTransaction(true);
+    for (int k = 0; k < 2; ++k) {
+        Root r = Root::create(m);
+        r->setName(k ? u"second" : u"first");
+        for (int j = 0; j < 3; ++j) {
+            Item i = Item::create(m);
+            i->setLabel(std::u16string(1, static_cast<char16_t>(u'p' + j)));
+            r->getItemsMutable().add(i);
+            if (j == 1) r->getFavoritesMutable().add(i);
+        }
+        Record c = Record::create(m);
+        c->setKey(k ? "k" : "l");
+        r->getRecordsMutable().insert(c);
+    }
+    t.commit();
+}
+
+TEST(RandomRollback, random_edits_then_rollback_restore_the_full_dump_for_1000_seeds) {
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        Model m = Model::create();
+        populate(m);
+        const std::string before = dump(m);
+        RandomEditor editor(m, seed);
+        {
+            Transaction outer = m->beginTransaction(true);
+            for (int step = 0; step < 25; ++step) {
+                const bool nested = editor.pick(4) == 0;
+                if (!nested) {
+                    const std::string prior = editor.pick(8) == 0 ? dump(m) : std::string();
+                    if (editor.edit() && !prior.empty()) {
+                        ASSERT_EQ(prior, dump(m)) << "refused edit changed the model, seed " << seed;
+                    }
+                    continue;
+                }
+                // An inner transaction, committed or rolled back.
+                const std::string atInner = dump(m);
+                Transaction inner = m->beginTransaction(false);
+                for (int k = 0; k < 3; ++k) editor.edit();
+                if (editor.pick(2) == 0) {
+                    inner.rollBack();
+                    ASSERT_EQ(atInner, dump(m)) << "inner roll-back, seed " << seed << " step " << step;
+                } else {
+                    inner.commit();
+                }
+            }
+            outer.rollBack();
+        }
+        ASSERT_EQ(before, dump(m)) << "seed " << seed;
+    }
+}
+
+TEST(RandomRollback, committed_random_edits_then_further_edits_roll_back_to_the_committed_state) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        Model m = Model::create();
+        populate(m);
+        RandomEditor editor(m, seed * 7919u);
+        {
+            Transaction t = m->beginTransaction(true);
+            for (int step = 0; step < 15; ++step) editor.edit();
+            t.commit();
+        }
+        const std::string committed = dump(m);
+        {
+            Transaction t = m->beginTransaction(true);
+            for (int step = 0; step < 15; ++step) editor.edit();
+        }  // destroyed without commit
+        ASSERT_EQ(committed, dump(m)) << "seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace qe0test
