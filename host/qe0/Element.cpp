@@ -45,42 +45,27 @@ std::string PersistentProxyId::getElementIdentifierText() const { return uuidToS
 
 // ---- handle ----
 
-ModelElement::ModelElement(Impl* impl) noexcept : m_impl(impl) {
-    if (m_impl) m_impl->addRef();
-}
-ModelElement::ModelElement(const ModelElement& other) noexcept : m_impl(other.m_impl) {
-    if (m_impl) m_impl->addRef();
-}
+ModelElement::ModelElement(Impl* impl) noexcept : m_impl(detail::retain(impl)) {}
+ModelElement::ModelElement(const ModelElement& other) noexcept : m_impl(detail::retain(other.m_impl)) {}
 ModelElement& ModelElement::operator=(const ModelElement& other) noexcept {
-    if (other.m_impl) other.m_impl->addRef();
-    Impl* old = m_impl;
-    m_impl = other.m_impl;
-    if (old) old->removeRef();
+    detail::reassign(m_impl, detail::retain(other.m_impl));
     return *this;
 }
 ModelElement& ModelElement::operator=(ModelElement&& other) noexcept {
     if (this != &other) {
-        Impl* old = m_impl;
-        m_impl = other.m_impl;
+        detail::reassign(m_impl, other.m_impl);
         other.m_impl = nullptr;
-        if (old) old->removeRef();
     }
     return *this;
 }
-ModelElement::~ModelElement() {
-    if (m_impl) m_impl->removeRef();
-}
+ModelElement::~ModelElement() { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
+void ModelElement::reset() noexcept { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 ModelElement::operator bool() const noexcept { return m_impl && m_impl->isValid(); }
 void ModelElement::addRef() const noexcept {
     if (m_impl) m_impl->addRef();
 }
 void ModelElement::removeRef() const noexcept {
     if (m_impl) m_impl->removeRef();
-}
-void ModelElement::reset() noexcept {
-    Impl* old = m_impl;
-    m_impl = nullptr;
-    if (old) old->removeRef();
 }
 meta::Class ModelElement::metaClass() { return meta::MetaRegistry::getInstance().getModelElementClass(); }
 

@@ -26,36 +26,21 @@ using Storage = ModelElement::Impl::Storage;
 
 // ---- Model handle ----
 
-Model::Model(Impl* impl) noexcept : m_impl(impl) {
-    if (m_impl) m_impl->addRef();
-}
-Model::Model(const Model& other) noexcept : m_impl(other.m_impl) {
-    if (m_impl) m_impl->addRef();
-}
+Model::Model(Impl* impl) noexcept : m_impl(detail::retain(impl)) {}
+Model::Model(const Model& other) noexcept : m_impl(detail::retain(other.m_impl)) {}
 Model& Model::operator=(const Model& other) noexcept {
-    if (other.m_impl) other.m_impl->addRef();
-    Impl* old = m_impl;
-    m_impl = other.m_impl;
-    if (old) old->removeRef();
+    detail::reassign(m_impl, detail::retain(other.m_impl));
     return *this;
 }
 Model& Model::operator=(Model&& other) noexcept {
     if (this != &other) {
-        Impl* old = m_impl;
-        m_impl = other.m_impl;
+        detail::reassign(m_impl, other.m_impl);
         other.m_impl = nullptr;
-        if (old) old->removeRef();
     }
     return *this;
 }
-Model::~Model() {
-    if (m_impl) m_impl->removeRef();
-}
-void Model::reset() noexcept {
-    Impl* old = m_impl;
-    m_impl = nullptr;
-    if (old) old->removeRef();
-}
+Model::~Model() { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
+void Model::reset() noexcept { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 Model::operator bool() const noexcept { return m_impl && m_impl->isValid(); }
 Model Model::create(const boost::uuids::uuid& uuid, ModelConstellation, DefaultWorkQueueFactory) {
     return Model(new Impl(uuid.is_nil() ? ElementImpl::generateNewUuid() : uuid));

@@ -152,6 +152,18 @@ private:
     ProxyResolver m_resolver;
 };
 
+// The body of a generated X::create: in one transaction of `model`, a new
+// X::Impl(model, uuid) announced to the model (nil UUID: a fresh identity).
+// A failure leaves the model without the element.
+template <class X>
+X createElement(const Model& model, const boost::uuids::uuid& uuid = {}) {
+    Transaction t = model->beginTransaction(false);
+    X x(new typename X::Impl(model, uuid));
+    ModelElement::Impl::announceCreated(*x.impl());
+    t.commit();
+    return x;
+}
+
 // While a freezer lives its model is frozen: read-write transactions are refused.
 class Model::Freezer {
 public:

@@ -252,6 +252,8 @@ public:
 
     // Identity that a proxy of this element carries.
     PersistentProxyId _getPersistentProxyId() const;
+    // notifyCreated() on behalf of creation code outside the class (X::create, builders).
+    static void announceCreated(Impl& element) { element.notifyCreated(); }
 
     // Refuses ("IncompatibleModel") a non-empty element of another model.
     void checkCompatibleModel(const ModelElement& element, const meta::Property& property) const;
@@ -422,6 +424,33 @@ public:
 protected:
     // Construct the element; unless `flag`, notifyCreated and cascadeCreation.
     virtual ModelElement doCreate(bool flag, const boost::uuids::uuid& uuid) = 0;
+
+    // The body of a generated doCreate. Within a composite creation: the
+    // element made before for this builder when it is still valid; otherwise
+    // a new ImplT(*this, uuid) that, unless `flag`, is announced and then
+    // given its children by cascade(ImplT&). Outside one, the same under an
+    // orchestrator opened for this builder and committed at the end.
+    template <class ImplT, class Cascade>
+    ModelElement createFromBuilder(bool flag, const boost::uuids::uuid& uuid, Cascade&& cascade) {
+        auto make = [&] {
+            auto* impl = new ImplT(*this, uuid);
+            ModelElement element(impl);
+            if (!flag) {
+                Impl::announceCreated(*impl);
+                cascade(*impl);
+            }
+            return element;
+        };
+        if (m_orchestrator) {
+            ModelElement done = m_orchestrator->getCreatedElement(*this);
+            if (done) return done;
+            return make();
+        }
+        Orchestrator orchestrator(*this);
+        ModelElement element = make();
+        orchestrator.commit();
+        return element;
+    }
 
 private:
     friend class Orchestrator;

@@ -7,6 +7,21 @@
 
 namespace qe::zero {
 
+namespace detail {
+// Counted-slot upkeep shared by the handle classes.
+template <class T>
+inline T* retain(T* p) noexcept {
+    if (p) p->addRef();
+    return p;
+}
+template <class T>
+inline void reassign(T*& slot, T* next) noexcept {
+    T* old = slot;
+    slot = next;
+    if (old) old->removeRef();
+}
+}  // namespace detail
+
 // Tag arguments of Model::create, kept for the host's call form.
 struct ModelConstellation {};
 struct DefaultWorkQueueFactory {};

@@ -386,27 +386,9 @@ void Root::Impl::copyStateFromStorage(const ModelElement::Impl::Storage& s) {
 
 // ---- creation ----
 
-Root Root::create(const Model& model, const boost::uuids::uuid& uuid) {
-    Transaction t = model->beginTransaction(false);
-    Root r(new Impl(model, uuid));
-    r.impl()->notifyCreated();
-    t.commit();
-    return r;
-}
-Item Item::create(const Model& model, const boost::uuids::uuid& uuid) {
-    Transaction t = model->beginTransaction(false);
-    Item r(new Impl(model, uuid));
-    r.impl()->notifyCreated();
-    t.commit();
-    return r;
-}
-Record Record::create(const Model& model, const boost::uuids::uuid& uuid) {
-    Transaction t = model->beginTransaction(false);
-    Record r(new Impl(model, uuid));
-    r.impl()->notifyCreated();
-    t.commit();
-    return r;
-}
+Root Root::create(const Model& model, const boost::uuids::uuid& uuid) { return createElement<Root>(model, uuid); }
+Item Item::create(const Model& model, const boost::uuids::uuid& uuid) { return createElement<Item>(model, uuid); }
+Record Record::create(const Model& model, const boost::uuids::uuid& uuid) { return createElement<Record>(model, uuid); }
 
 Item::Impl::Impl(const ModelElement::Builder& builder, const boost::uuids::uuid& uuid)
     : ModelElement::Impl(builder, uuid), m_fans(this, S().iFans, true, S().rFavorites) {
@@ -426,48 +408,21 @@ Root::Impl::Impl(const ModelElement::Builder& builder, const boost::uuids::uuid&
 }
 
 ModelElement Item::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) {
-    auto make = [&] {
-        Item e(new Item::Impl(*this, uuid));
-        if (!flag) e.impl()->notifyCreated();
-        return e;
-    };
-    if (Orchestrator* o = getOrchestrator()) {
-        ModelElement done = o->getCreatedElement(*this);
-        if (done) return done;
-        return make();
-    }
-    Orchestrator o(*this);
-    Item e = make();
-    o.commit();
-    return e;
+    return createFromBuilder<Item::Impl>(flag, uuid, [](Item::Impl&) {});
 }
 
 ModelElement Root::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) {
-    auto make = [&] {
-        Root e(new Root::Impl(*this, uuid));
-        if (!flag) {
-            e.impl()->notifyCreated();
-            // cascadeCreation: single containments first, then many-valued ones.
-            if (getMask().test(3)) e->setChild(getChild());
-            if (getMask().test(4)) {
-                e->getItemsMutable().reserve(itemBuilders.size());
-                for (auto& b : itemBuilders) {
-                    getOrchestrator()->addBuilder(*b);
-                    e->getItemsMutable().add(b->create());
-                }
+    return createFromBuilder<Root::Impl>(flag, uuid, [this](Root::Impl& e) {
+        // cascadeCreation: single containments first, then many-valued ones.
+        if (getMask().test(3)) e.setChild(getChild());
+        if (getMask().test(4)) {
+            e.getItemsMutable().reserve(itemBuilders.size());
+            for (auto& b : itemBuilders) {
+                getOrchestrator()->addBuilder(*b);
+                e.getItemsMutable().add(b->create());
             }
         }
-        return e;
-    };
-    if (Orchestrator* o = getOrchestrator()) {
-        ModelElement done = o->getCreatedElement(*this);
-        if (done) return done;
-        return make();
-    }
-    Orchestrator o(*this);
-    Root e = make();
-    o.commit();
-    return e;
+    });
 }
 
 // ---- dump ----
