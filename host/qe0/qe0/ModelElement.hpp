@@ -431,26 +431,7 @@ protected:
     // given its children by cascade(ImplT&). Outside one, the same under an
     // orchestrator opened for this builder and committed at the end.
     template <class ImplT, class Cascade>
-    ModelElement createFromBuilder(bool flag, const boost::uuids::uuid& uuid, Cascade&& cascade) {
-        auto make = [&] {
-            auto* impl = new ImplT(*this, uuid);
-            ModelElement element(impl);
-            if (!flag) {
-                Impl::announceCreated(*impl);
-                cascade(*impl);
-            }
-            return element;
-        };
-        if (m_orchestrator) {
-            ModelElement done = m_orchestrator->getCreatedElement(*this);
-            if (done) return done;
-            return make();
-        }
-        Orchestrator orchestrator(*this);
-        ModelElement element = make();
-        orchestrator.commit();
-        return element;
-    }
+    ModelElement createFromBuilder(bool flag, const boost::uuids::uuid& uuid, Cascade&& cascade);
 
 private:
     friend class Orchestrator;
@@ -484,6 +465,28 @@ private:
     std::vector<std::pair<const Builder*, ModelElement>> m_created;
     bool m_open = true;
 };
+
+template <class ImplT, class Cascade>
+ModelElement ModelElement::Builder::createFromBuilder(bool flag, const boost::uuids::uuid& uuid, Cascade&& cascade) {
+    auto make = [&] {
+        auto* impl = new ImplT(*this, uuid);
+        ModelElement element(impl);
+        if (!flag) {
+            Impl::announceCreated(*impl);
+            cascade(*impl);
+        }
+        return element;
+    };
+    if (m_orchestrator) {
+        ModelElement done = m_orchestrator->getCreatedElement(*this);
+        if (done) return done;
+        return make();
+    }
+    Orchestrator orchestrator(*this);
+    ModelElement element = make();
+    orchestrator.commit();
+    return element;
+}
 
 // Thin holder of one caller-owned child builder for createInto<P>.
 template <class T>
