@@ -1,0 +1,311 @@
+// Transactions: nesting, savepoints, roll-back of structure, refusals.
+
+#include <gtest/gtest.h>
+
+#include "core_fixture.hpp"
+
+namespace qe0test {
+namespace {
+
+using foundation::core::except::IMsgIDException;
+
+std::string refusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const IMsgIDException& e) {
+        return e.getMessageId().key;
+    }
+    return "";
+}
+
+struct Tree {
+    Model m = Model::create();
+    Root a, b;
+    Item x, y;
+    Tree() {
+        Transaction t = m->beginTransaction(true);
+        a = Root::create(m);
+        b = Root::create(m);
+        a->setName(u"a");
+        b->setName(u"b");
+        x = Item::create(m);
+        y = Item::create(m);
+        a->getItemsMutable().add(x);
+        a->getItemsMutable().add(y);
+        t.commit();
+    }
+};
+
+TEST(Transaction, inner_commit_then_outer_rollback_undoes_the_inner_work) {
+    Tree f;
+    const std::string before = dump(f.m);
+    {
+        Transaction outer = f.m->beginTransaction(true);
+        {
+            Transaction inner = f.m->beginTransaction(false);
+            f.a->setName(u"changed");
+            f.b->getItemsMutable().add(f.x);
+            inner.commit();
+        }
+        EXPECT_EQ(f.a->getName(), u"changed");
+        outer.rollBack();
+    }
+    EXPECT_EQ(dump(f.m), before);
+    EXPECT_EQ(f.x->getOwner(), f.a);
+}
+
+TEST(Transaction, inner_rollback_undoes_exactly_the_inner_work) {
+    Tree f;
+    Transaction outer = f.m->beginTransaction(true);
+    f.a->setName(u"outer");
+    f.a->setCount(1);
+    const std::string atInner = dump(f.m);
+    {
+        Transaction inner = f.m->beginTransaction(false);
+        f.a->setName(u"inner");
+        f.a->setCount(2);
+        f.b->setCount(3);
+        inner.rollBack();
+    }
+    EXPECT_EQ(dump(f.m), atInner);
+    outer.commit();
+    EXPECT_EQ(f.a->getName(), u"outer");
+    EXPECT_EQ(f.a->getCount(), 1);
+    EXPECT_EQ(f.b->getCount(), 0);
+}
+
+TEST(Transaction, destruction_without_commit_rolls_back) {
+    Tree f;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.a->setName(u"lost");
+    }
+    EXPECT_EQ(f.a->getName(), u"a");
+}
+
+TEST(Transaction, rollback_restores_moved_child) {
+    Tree f;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.b->getItemsMutable().add(f.x);
+        EXPECT_EQ(f.x->getOwner(), f.b);
+        EXPECT_EQ(f.a->getItemsMutable().size(), 1u);
+    }
+    EXPECT_EQ(f.x->getOwner(), f.a);
+    ASSERT_EQ(f.a->getItemsMutable().size(), 2u);
+    EXPECT_EQ(f.a->getItemsMutable()[0], f.x);
+    EXPECT_TRUE(f.b->getItemsMutable().empty());
+}
+
+TEST(Transaction, rollback_of_creation_removes_the_element) {
+    Tree f;
+    boost::uuids::uuid id;
+    Item made;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        made = Item::create(f.m);
+        id = made->identifier();
+        f.a->getItemsMutable().add(made);
+        EXPECT_EQ(f.m->findElement(id), made);
+    }
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(f.m->findElement(id).isNull());
+    EXPECT_EQ(f.a->getItemsMutable().size(), 2u);
+    EXPECT_EQ(f.m->getAllElements().size(), 4u);
+}
+
+TEST(Transaction, rollback_of_destruction_restores_element_and_children) {
+    Tree f;
+    const std::string before = dump(f.m);
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.a->destroy();
+        EXPECT_FALSE(f.a);
+        EXPECT_FALSE(f.x);
+        EXPECT_TRUE(f.m->findElement(f.x->identifier()).isNull());
+    }
+    EXPECT_TRUE(f.a);
+    EXPECT_TRUE(f.x);
+    EXPECT_EQ(f.m->findElement(f.x->identifier()), f.x);
+    EXPECT_EQ(dump(f.m), before);
+}
+
+TEST(Transaction, committed_destruction_invalidates_children_and_frees_their_uuids) {
+    Tree f;
+    f.a->destroy();
+    for (const ModelElement& e : {ModelElement(f.a), ModelElement(f.x), ModelElement(f.y)}) {
+        EXPECT_FALSE(e);
+        EXPECT_TRUE(f.m->findElement(e->identifier()).isNull());
+    }
+    EXPECT_EQ(f.m->getAllElements().size(), 1u);
+}
+
+TEST(Transaction, refusals_leave_the_model_unchanged) {
+    struct Case {
+        const char* name;
+        std::function<void(Tree&)> act;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"write in a read-only transaction",
+         [](Tree& f) {
+             Transaction t = f.m->beginReadOnlyTransaction();
+             f.a->setName(u"x");
+         },
+         "ReadOnlyTransaction"},
+        {"transaction nested in a read-only one",
+         [](Tree& f) {
+             Transaction t = f.m->beginReadOnlyTransaction();
+             Transaction u = f.m->beginTransaction(false);
+         },
+         "ReadOnlyTransaction"},
+        {"write to a frozen model",
+         [](Tree& f) {
+             auto freezer = f.m->freeze();
+             f.a->setName(u"x");
+         },
+         "ModelIsFrozen"},
+        {"edit outside any transaction",
+         [](Tree& f) { f.b->getItemsMutable().basicAdd(f.x); },
+         "NoTransaction"},
+        {"commit of an outer transaction while an inner one is open",
+         [](Tree& f) {
+             Transaction outer = f.m->beginTransaction(true);
+             f.a->setName(u"x");
+             Transaction inner = f.m->beginTransaction(false);
+             outer.commit();
+         },
+         "TransactionNotInnermost"},
+        {"element of another model",
+         [](Tree& f) {
+             Model other = Model::create();
+             f.a->getItemsMutable().add(Item::create(other));
+         },
+         "IncompatibleModel"},
+    };
+    for (const Case& c : cases) {
+        Tree f;
+        const std::string before = dump(f.m);
+        EXPECT_EQ(refusal([&] { c.act(f); }), c.key) << c.name;
+        EXPECT_EQ(dump(f.m), before) << c.name;
+        EXPECT_FALSE(f.m->isInTransaction()) << c.name;
+    }
+}
+
+TEST(Transaction, circular_containment_is_refused_before_anything_changes) {
+    Model m = Model::create();
+    Root r = Root::create(m);
+    Item i = Item::create(m);
+    r->setChild(i);
+    const std::string before = dump(m);
+    // r holds i, so i (or r itself) cannot become r's container.
+    EXPECT_EQ(refusal([&] { i->checkCircularContainment(i); }), "CircularContainment");
+    EXPECT_EQ(refusal([&] { r->checkCircularContainment(i); }), "CircularContainment");
+    EXPECT_EQ(refusal([&] { r->checkCircularContainment(r); }), "CircularContainment");
+    EXPECT_EQ(refusal([&] { i->checkCircularContainment(r); }), "");
+    EXPECT_EQ(dump(m), before);
+}
+
+TEST(Transaction, thawer_makes_a_frozen_model_editable_while_it_lives) {
+    Tree f;
+    auto freezer = f.m->freeze();
+    EXPECT_TRUE(f.m->isFrozen());
+    EXPECT_EQ(f.m->getFreezeCount(), 1);
+    {
+        Model::Thawer thawer = freezer->thaw();
+        f.a->setName(u"thawed");
+    }
+    EXPECT_EQ(f.a->getName(), u"thawed");
+    EXPECT_EQ(refusal([&] { f.a->setName(u"again"); }), "ModelIsFrozen");
+    freezer.reset();
+    EXPECT_FALSE(f.m->isFrozen());
+    f.a->setName(u"again");
+    EXPECT_EQ(f.a->getName(), u"again");
+}
+
+TEST(Transaction, read_only_transaction_closed_without_commit_changes_nothing) {
+    Tree f;
+    const std::string before = dump(f.m);
+    {
+        Transaction t = f.m->beginReadOnlyTransaction();
+        EXPECT_TRUE(t.isReadOnly());
+        EXPECT_EQ(f.a->getName(), u"a");
+    }
+    EXPECT_EQ(dump(f.m), before);
+    EXPECT_FALSE(f.m->isInTransaction());
+}
+
+TEST(Transaction, two_models_keep_independent_transactions) {
+    Tree one, two;
+    Transaction t1 = one.m->beginTransaction(true);
+    Transaction t2 = two.m->beginTransaction(true);
+    one.a->setName(u"one");
+    two.a->setName(u"two");
+    t1.rollBack();
+    t2.commit();
+    EXPECT_EQ(one.a->getName(), u"a");
+    EXPECT_EQ(two.a->getName(), u"two");
+}
+
+TEST(Transaction, outer_rollback_ends_an_inner_transaction_still_open) {
+    Tree f;
+    Transaction outer = f.m->beginTransaction(true);
+    Transaction inner = f.m->beginTransaction(false);
+    f.a->setName(u"x");
+    outer.rollBack();
+    EXPECT_FALSE(inner.isActive());
+    inner.commit();  // nothing left to commit
+    EXPECT_EQ(f.a->getName(), u"a");
+    EXPECT_FALSE(f.m->isInTransaction());
+}
+
+TEST(Transaction, moved_transaction_keeps_one_owner) {
+    Tree f;
+    Transaction moved;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.a->setName(u"kept");
+        moved = std::move(t);
+        EXPECT_FALSE(t.isActive());
+    }
+    EXPECT_TRUE(moved.isActive());
+    moved.commit();
+    EXPECT_EQ(f.a->getName(), u"kept");
+}
+
+TEST(Model, top_level_elements_in_creation_order) {
+    Model m = Model::create();
+    Root a = Root::create(m);
+    Item b = Item::create(m);
+    Root c = Root::create(m);
+    a->getItemsMutable().add(b);
+    const std::vector<ModelElement> expected{a, c};
+    EXPECT_EQ(m->getTopLevelElements(), expected);
+    a->getItemsMutable().remove(b);
+    const std::vector<ModelElement> again{a, b, c};
+    EXPECT_EQ(m->getTopLevelElements(), again);
+}
+
+TEST(Model, destroy_invalidates_every_element_and_refuses_writes) {
+    Tree f;
+    f.m->destroy();
+    EXPECT_FALSE(f.m);
+    EXPECT_FALSE(f.a);
+    EXPECT_FALSE(f.x);
+    EXPECT_TRUE(f.m->findElement(f.a->identifier()).isNull());
+    EXPECT_EQ(refusal([&] { f.a->setName(u"x"); }), "ModelDestroyed");
+}
+
+TEST(Model, released_model_leaves_held_elements_invalid_without_a_model) {
+    Item kept;
+    {
+        Tree f;
+        kept = f.x;
+    }
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(kept->getModel());
+    EXPECT_TRUE(kept->container().isNull());
+}
+
+}  // namespace
+}  // namespace qe0test
