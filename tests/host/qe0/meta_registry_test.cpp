@@ -110,6 +110,20 @@ TEST(MetaRegistryBuild, uncommitted_build_leaves_nothing_behind) {
     EXPECT_FALSE(r.getType("test::failed::Widget"));
 }
 
+TEST(MetaRegistryBuild, name_taken_by_a_rolled_back_type_falls_back_to_the_earlier_one) {
+    const Shop s = buildShop("0c1d2e3f-4a5b-3c6d-8e7f-00000000000a", u"shadow");
+    MetaRegistry& r = MetaRegistry::getInstance();
+    {
+        MetaBuild b;
+        const Class usurper = b.mp.createClass(u"Book", "test.shadow.Book", false, "");
+        r.registerTypeNames(usurper, "test::Book", "test.shadow.Book", "");
+        EXPECT_EQ(r.getType("test.shadow.Book"), usurper);
+    }
+    EXPECT_EQ(r.getType("test.shadow.Book"), s.book);
+    EXPECT_EQ(r.getType("test::Book"), s.book);
+    destroyShop(s.root);
+}
+
 TEST(MetaRegistryBuild, rebuild_under_the_same_identifier_replaces_the_registration) {
     const char* rootId = "0c1d2e3f-4a5b-3c6d-8e7f-000000000003";
     MetaRegistry& r = MetaRegistry::getInstance();
