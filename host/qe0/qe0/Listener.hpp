@@ -8,7 +8,9 @@
 // with its changed properties) and those it destroyed, in the order they were
 // first touched. An element created and destroyed in one transaction appears
 // nowhere; a property changed and changed back is not listed; an element
-// whose every change was undone is not listed.
+// whose every change was undone is not listed; a transaction left with
+// nothing to list is not reported at all. What counts as changed back is each
+// class's Storage::revertUnchanged.
 
 #include <concepts>
 #include <memory>

@@ -1,0 +1,250 @@
+// Listeners and change reports.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core_fixture.hpp"
+
+namespace qe0test {
+namespace {
+
+using foundation::core::except::IMsgIDException;
+using Names = std::vector<std::u16string>;
+
+struct Recorder : Listener {
+    std::vector<DeepChangeReport<ModelElement>> reports;
+    int removed = 0;
+    void transactionCommitted(const DeepChangeReport<ModelElement>& r) { reports.push_back(r); }
+    void listenerRemoved() override { ++removed; }
+};
+
+// Sees only the roots of a report, while the commit runs.
+struct RootWatcher : Listener {
+    std::function<void(const DeepChangeReport<Root>&)> onModify;
+    int calls = 0;
+    void modifyOnCommit(const DeepChangeReport<Root>& r) {
+        ++calls;
+        if (onModify) onModify(r);
+    }
+};
+
+struct Fixture {
+    Model m = Model::create();
+    Root a;
+    Item x, y;
+    std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+    Fixture() {
+        Transaction t = m->beginTransaction(true);
+        a = Root::create(m);
+        a->setName(u"a");
+        x = Item::create(m);
+        y = Item::create(m);
+        a->getItemsMutable().add(x);
+        a->getItemsMutable().add(y);
+        t.commit();
+        m->addDeepListener(rec);
+    }
+    const DeepChangeReport<ModelElement>& last() const { return rec->reports.back(); }
+};
+
+Names sorted(Names n) {
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+TEST(ChangeReport, names_exactly_the_changed_properties) {
+    Fixture f;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.a->setName(u"b");
+        f.a->setCount(4);
+        f.x->setLabel(u"l");
+        t.commit();
+    }
+    ASSERT_EQ(f.rec->reports.size(), 1u);
+    const auto& r = f.last();
+    EXPECT_EQ(r.getModifiedElements(), (std::vector<ModelElement>{f.a, f.x}));
+    EXPECT_EQ(sorted(r.getChangedProperties(f.a)), (Names{u"Count", u"Name"}));
+    EXPECT_EQ(r.getChangedProperties(f.x), (Names{u"Label"}));
+    EXPECT_TRUE(r.getChangedProperties(f.y).empty());
+    EXPECT_TRUE(r.getCreatedElements().empty());
+    EXPECT_TRUE(r.getDestroyedElements().empty());
+}
+
+TEST(ChangeReport, transactions_that_change_nothing_are_not_reported) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> act;
+    };
+    const Case cases[] = {
+        {"setting the current value", [](Fixture& f) { f.a->setName(u"a"); }},
+        {"changed and changed back",
+         [](Fixture& f) {
+             f.a->setName(u"z");
+             f.a->setName(u"a");
+         }},
+        {"created then destroyed", [](Fixture& f) { Item::create(f.m)->destroy(); }},
+        {"created, contained, then destroyed with its container",
+         [](Fixture& f) {
+             Root r = Root::create(f.m);
+             r->getItemsMutable().add(Item::create(f.m));
+             r->destroy();
+         }},
+        {"reference added then removed",
+         [](Fixture& f) {
+             f.a->getFavoritesMutable().add(f.x);
+             f.a->getFavoritesMutable().remove(f.x);
+         }},
+        {"single containment set and reset",
+         [](Fixture& f) {
+             Item i = Item::create(f.m);
+             f.a->setChild(i);
+             f.a->setChild(Item());
+             i->destroy();
+         }},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        {
+            Transaction t = f.m->beginTransaction(true);
+            c.act(f);
+            t.commit();
+        }
+        EXPECT_TRUE(f.rec->reports.empty()) << c.name;
+    }
+}
+
+TEST(ChangeReport, collection_of_two_replaced_by_the_same_two_counts_as_changed) {
+    Fixture f;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.a->getItemsMutable().clear();
+        f.a->getItemsMutable().add(f.x);
+        f.a->getItemsMutable().add(f.y);
+        t.commit();
+    }
+    ASSERT_EQ(f.rec->reports.size(), 1u);
+    EXPECT_EQ(f.last().getChangedProperties(f.a), (Names{u"Items"}));
+}
+
+TEST(ChangeReport, lists_created_and_destroyed_elements_in_order) {
+    Fixture f;
+    Item made;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        made = Item::create(f.m);
+        f.a->getItemsMutable().add(made);
+        f.y->destroy();
+        t.commit();
+    }
+    ASSERT_EQ(f.rec->reports.size(), 1u);
+    const auto& r = f.last();
+    EXPECT_EQ(r.getCreatedElements(), (std::vector<ModelElement>{made}));
+    EXPECT_EQ(r.getDestroyedElements(), (std::vector<ModelElement>{f.y}));
+    EXPECT_EQ(r.getModifiedElements(), (std::vector<ModelElement>{f.a}));
+    EXPECT_EQ(r.getChangedProperties(f.a), (Names{u"Items"}));
+}
+
+TEST(ChangeReport, opposite_upkeep_reports_both_ends) {
+    Fixture f;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.a->getFavoritesMutable().add(f.x);
+        t.commit();
+    }
+    ASSERT_EQ(f.rec->reports.size(), 1u);
+    EXPECT_EQ(f.last().getChangedProperties(f.a), (Names{u"Favorites"}));
+    EXPECT_EQ(f.last().getChangedProperties(f.x), (Names{u"fans"}));
+}
+
+TEST(ChangeReport, nested_commits_are_reported_once_at_the_outermost_commit) {
+    Fixture f;
+    Transaction outer = f.m->beginTransaction(true);
+    for (int k = 0; k < 3; ++k) {
+        Transaction inner = f.m->beginTransaction(false);
+        f.a->setCount(k + 1);
+        inner.commit();
+        EXPECT_TRUE(f.rec->reports.empty());
+    }
+    outer.commit();
+    ASSERT_EQ(f.rec->reports.size(), 1u);
+    EXPECT_EQ(f.last().getChangedProperties(f.a), (Names{u"Count"}));
+}
+
+TEST(ChangeReport, modify_on_commit_changes_join_the_commit) {
+    Fixture f;
+    auto watcher = std::make_shared<RootWatcher>();
+    watcher->onModify = [&](const DeepChangeReport<Root>& r) {
+        for (const Root& root : r.getModifiedElements()) root->setCount(root->getCount() + 10);
+    };
+    f.m->addDeepListener(watcher);
+    {
+        Transaction t = f.m->beginTransaction(true);
+        f.a->setName(u"b");
+        f.x->setLabel(u"only an item");
+        t.commit();
+    }
+    EXPECT_EQ(watcher->calls, 1);
+    EXPECT_EQ(f.a->getCount(), 10);
+    ASSERT_EQ(f.rec->reports.size(), 1u);
+    EXPECT_EQ(sorted(f.last().getChangedProperties(f.a)), (Names{u"Count", u"Name"}));
+}
+
+TEST(ChangeReport, modify_on_commit_sees_only_its_class) {
+    Fixture f;
+    auto watcher = std::make_shared<RootWatcher>();
+    std::size_t seen = 99;
+    watcher->onModify = [&](const DeepChangeReport<Root>& r) { seen = r.getModifiedElements().size(); };
+    f.m->addDeepListener(watcher);
+    f.x->setLabel(u"item only");
+    EXPECT_EQ(watcher->calls, 1);
+    EXPECT_EQ(seen, 0u);
+}
+
+TEST(ChangeReport, modify_on_commit_failure_rolls_everything_back_and_propagates) {
+    Fixture f;
+    auto watcher = std::make_shared<RootWatcher>();
+    watcher->onModify = [&](const DeepChangeReport<Root>& r) {
+        for (const Root& root : r.getModifiedElements()) root->setCount(77);
+        reportException<::qe0::messages::InvalidValue>();
+    };
+    f.m->addDeepListener(watcher);
+    const std::string before = dump(f.m);
+    EXPECT_THROW(f.a->setName(u"refused"), IMsgIDException);
+    EXPECT_EQ(dump(f.m), before);
+    EXPECT_FALSE(f.m->isInTransaction());
+    EXPECT_TRUE(f.rec->reports.empty());
+}
+
+TEST(Listeners, duplicates_are_refused_and_removal_tells_the_listener) {
+    Fixture f;
+    EXPECT_FALSE(f.m->addDeepListener(f.rec));
+    EXPECT_TRUE(f.m->removeListener(f.rec.get()));
+    EXPECT_EQ(f.rec->removed, 1);
+    EXPECT_FALSE(f.m->removeListener(f.rec.get()));
+    f.a->setName(u"unheard");
+    EXPECT_TRUE(f.rec->reports.empty());
+}
+
+TEST(Listeners, model_destruction_drops_its_listeners) {
+    Fixture f;
+    f.m->destroy();
+    EXPECT_EQ(f.rec->removed, 1);
+    EXPECT_FALSE(f.m->hasListener(f.rec.get()));
+}
+
+TEST(Storage, old_values_are_those_from_before_the_transaction) {
+    Fixture f;
+    Item::Impl::Storage s(f.x->identifier(), f.m, S().item, 5);
+    f.x->setLabel(u"before");
+    f.x->copyValue(s, 1);
+    s.setMark(1);
+    EXPECT_EQ(s.getOldValue(S().iLabel, ModelElement::Impl::PUBLIC_ACCESS).getValue<std::u16string>(), u"before");
+    EXPECT_FALSE(s.getOldValue(S().iBuddy, ModelElement::Impl::PUBLIC_ACCESS));
+    s.revertUnchanged(*f.x.impl());
+    EXPECT_FALSE(s.hasMark(1));
+}
+
+}  // namespace
+}  // namespace qe0test
