@@ -7,6 +7,9 @@
 // roll-back (the owner's notifyModifying with the property's stored index),
 // so every edit, also one without opposite upkeep, is undone exactly. A
 // detached collection (no owner, as held by undo records) records nothing.
+// Each edit other than the basic ones runs in a transaction of its own on the
+// owner's model (nested in the open one, if any), so a refused edit leaves
+// the collection and the opposite ends as they were.
 //
 // Element collections keep the opposite end in step: adding names the owner
 // in the element's opposite property (inverseAdd), removing drops it
@@ -342,18 +345,24 @@ public:
         if (it != m_values.end()) {
             if (it->second == value || rule == CollisionResolution::KEEP_EXISTING) return false;
             if (rule == CollisionResolution::REFUSE) refuseDuplicate();
+            Transaction t = beginEdit();
             modifying();
             it->second = value;
+            t.commit();
             return true;
         }
+        Transaction t = beginEdit();
         modifying();
         m_values.emplace(std::move(k), value);
+        t.commit();
         return true;
     }
     bool erase(const K& key) {
         if (m_values.find(key) == m_values.end()) return false;
+        Transaction t = beginEdit();
         modifying();
         m_values.erase(key);
+        t.commit();
         return true;
     }
     const V* lookup(const K& key) const {
@@ -362,8 +371,10 @@ public:
     }
     void clear() override {
         if (m_values.empty()) return;
+        Transaction t = beginEdit();
         modifying();
         m_values.clear();
+        t.commit();
     }
     auto begin() const { return m_values.begin(); }
     auto end() const { return m_values.end(); }
@@ -408,20 +419,26 @@ public:
     // False (nothing changed) for a value a set already holds.
     bool add(const V& v) {
         if (Unique && contains(v)) return false;
+        Transaction t = beginEdit();
         modifying();
         m_values.push_back(v);
+        t.commit();
         return true;
     }
     void insert(std::size_t position, const V& v) {
         if (Unique && contains(v)) return;
+        Transaction t = beginEdit();
         modifying();
         m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_values.size())), v);
+        t.commit();
     }
     bool remove(const V& v) {
         for (std::size_t i = 0; i < m_values.size(); ++i) {
             if (m_values[i] == v) {
+                Transaction t = beginEdit();
                 modifying();
                 m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(i));
+                t.commit();
                 return true;
             }
         }
@@ -429,8 +446,10 @@ public:
     }
     void clear() override {
         if (m_values.empty()) return;
+        Transaction t = beginEdit();
         modifying();
         m_values.clear();
+        t.commit();
     }
     const std::vector<V>& values() const noexcept { return m_values; }
 

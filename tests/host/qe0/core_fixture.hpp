@@ -129,9 +129,9 @@ public:
 
     // ---- framework slots ----
     meta::Class getMetaClass() const override { return S().item; }
-    bool hasPropertyValue(const meta::Property& p, Tag tag) const override;
-    Value getPropertyValue(const meta::Property& p, Tag tag) const override;
-    void setPropertyValue(const meta::Property& p, const Value& v, Tag tag) override;
+    bool hasPropertyValue(const meta::Property& p, Tag tag = PUBLIC_ACCESS) const override;
+    Value getPropertyValue(const meta::Property& p, Tag tag = PUBLIC_ACCESS) const override;
+    void setPropertyValue(const meta::Property& p, const Value& v, Tag tag = PUBLIC_ACCESS) override;
     void inverseAdd(const ModelElement& other, const meta::Property& p) override;
     void inverseRemove(const ModelElement& other, const meta::Property& p) override;
     bool inverseContainsProxyTo(const ModelElement& other, const meta::Property& p) override;
@@ -232,13 +232,13 @@ public:
     Root getOwner() const;
 
     meta::Class getMetaClass() const override { return S().record; }
-    bool hasPropertyValue(const meta::Property& p, Tag tag) const override {
+    bool hasPropertyValue(const meta::Property& p, Tag tag = PUBLIC_ACCESS) const override {
         if (p == S().cKey || p == S().cText) return true;
         if (p == S().cOwner) return !getOwner().isNull();
         return ModelElement::Impl::hasPropertyValue(p, tag);
     }
-    Value getPropertyValue(const meta::Property& p, Tag tag) const override;
-    void setPropertyValue(const meta::Property& p, const Value& v, Tag tag) override {
+    Value getPropertyValue(const meta::Property& p, Tag tag = PUBLIC_ACCESS) const override;
+    void setPropertyValue(const meta::Property& p, const Value& v, Tag tag = PUBLIC_ACCESS) override {
         if (p == S().cKey) {
             v.checkCompatible(p->getType());
             setKey(v.getValue<std::string>());
@@ -372,9 +372,9 @@ public:
     std::u16string getSummary() const { return m_name + u"#" + std::u16string(m_items.size(), u'i'); }
 
     meta::Class getMetaClass() const override { return S().root; }
-    bool hasPropertyValue(const meta::Property& p, Tag tag) const override;
-    Value getPropertyValue(const meta::Property& p, Tag tag) const override;
-    void setPropertyValue(const meta::Property& p, const Value& v, Tag tag) override;
+    bool hasPropertyValue(const meta::Property& p, Tag tag = PUBLIC_ACCESS) const override;
+    Value getPropertyValue(const meta::Property& p, Tag tag = PUBLIC_ACCESS) const override;
+    void setPropertyValue(const meta::Property& p, const Value& v, Tag tag = PUBLIC_ACCESS) override;
     void doDestroy(bool a, bool b) override {
         for (const ModelElement& e : m_items.snapshot())
             if (!e->isProxy()) destroyRecursively(e, a, false, b);

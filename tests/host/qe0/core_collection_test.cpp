@@ -1,0 +1,286 @@
+// Element and value collections: order, uniqueness, containment, opposites, keys.
+
+#include <gtest/gtest.h>
+
+#include "core_fixture.hpp"
+
+namespace qe0test {
+namespace {
+
+using foundation::core::except::IMsgIDException;
+
+std::string refusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const IMsgIDException& e) {
+        return e.getMessageId().key;
+    }
+    return "";
+}
+
+struct Fixture {
+    Model m = Model::create();
+    Root a = Root::create(m);
+    Root b = Root::create(m);
+    Item p = Item::create(m), q = Item::create(m), r = Item::create(m);
+    ElementSequence<Item>& items() { return a->getItemsMutable(); }
+    std::vector<ModelElement> content(const AbstractElementCollection& c) { return c.snapshot(); }
+};
+
+TEST(ElementSequence, insert_positions_keep_the_requested_order) {
+    struct Case {
+        const char* name;
+        std::function<void(Fixture&)> act;
+        std::function<std::vector<ModelElement>(Fixture&)> expected;
+    };
+    const Case cases[] = {
+        {"append", [](Fixture& f) { f.items().add(f.p); f.items().add(f.q); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.q}; }},
+        {"front", [](Fixture& f) { f.items().add(f.p); f.items().insertFront(f.q); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.q, f.p}; }},
+        {"after an element",
+         [](Fixture& f) { f.items().add(f.p); f.items().add(f.q); f.items().insertAfter(f.p, f.r); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.r, f.q}; }},
+        {"after an element not held goes to the end",
+         [](Fixture& f) { f.items().add(f.p); f.items().insertAfter(f.q, f.r); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.r}; }},
+        {"position past the end appends", [](Fixture& f) { f.items().add(f.p); f.items().insert(9, f.q); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.q}; }},
+        {"empty handle ignored", [](Fixture& f) { f.items().add(f.p); f.items().add(Item()); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.p}; }},
+        {"element held ignored by a unique collection", [](Fixture& f) { f.items().add(f.p); f.items().add(f.p); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.p}; }},
+        {"take out keeps the rest in order",
+         [](Fixture& f) { f.items().add(f.p); f.items().add(f.q); f.items().add(f.r); f.items().takeAt(1); },
+         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.r}; }},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        c.act(f);
+        EXPECT_EQ(f.content(f.items()), c.expected(f)) << c.name;
+    }
+}
+
+TEST(ElementSequence, containment_moves_the_element_between_containers) {
+    Fixture f;
+    f.items().add(f.p);
+    f.b->getItemsMutable().add(f.p);
+    EXPECT_TRUE(f.items().empty());
+    EXPECT_EQ(f.p->getOwner(), f.b);
+    EXPECT_EQ(f.p->containmentFeature(), S().rItems);
+    // A single containment without opposite takes it out of the sequence too.
+    f.a->setChild(f.p);
+    EXPECT_TRUE(f.b->getItemsMutable().empty());
+    EXPECT_EQ(f.p->container(), f.a);
+    EXPECT_EQ(f.p->containmentFeature(), S().rChild);
+    EXPECT_TRUE(f.p->getOwner().isNull());
+}
+
+TEST(ElementSequence, removal_detaches_without_destroying) {
+    Fixture f;
+    f.items().add(f.p);
+    f.items().add(f.q);
+    f.items().remove(f.p);
+    f.items().clear();
+    for (const Item& i : {f.p, f.q}) {
+        EXPECT_TRUE(i);
+        EXPECT_TRUE(i->isTopLevel());
+        EXPECT_TRUE(i->getOwner().isNull());
+    }
+}
+
+TEST(ElementSequence, replace_refusals_and_detach) {
+    Fixture f;
+    f.items().add(f.p);
+    f.items().add(f.q);
+    EXPECT_EQ(refusal([&] { f.items().replace(0, Item()); }), "CannotAddNonExistentObject");
+    EXPECT_EQ(refusal([&] { f.items().replace(0, f.q); }), "CannotAddSecondObject");
+    EXPECT_EQ(f.content(f.items()), (std::vector<ModelElement>{f.p, f.q}));
+    f.items().replace(0, f.r);
+    EXPECT_EQ(f.content(f.items()), (std::vector<ModelElement>{f.r, f.q}));
+    EXPECT_TRUE(f.p);
+    EXPECT_TRUE(f.p->isTopLevel());
+    EXPECT_EQ(f.r->getOwner(), f.a);
+}
+
+TEST(ElementSequence, opposite_end_follows_from_either_side) {
+    Fixture f;
+    f.a->getFavoritesMutable().add(f.p);
+    EXPECT_TRUE(f.p->getFans().contains(f.a));
+    f.q->getFansMutable().add(f.a);
+    EXPECT_TRUE(f.a->getFavoritesMutable().contains(f.q));
+    f.a->getFavoritesMutable().remove(f.p);
+    EXPECT_FALSE(f.p->getFans().contains(f.a));
+    f.q->getFansMutable().clear();
+    EXPECT_TRUE(f.a->getFavoritesMutable().empty());
+}
+
+TEST(ElementSequence, large_unique_collection_keeps_membership_exact) {
+    Fixture f;
+    std::vector<Item> made;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        for (int k = 0; k < 100; ++k) {
+            made.push_back(Item::create(f.m));
+            f.a->getFavoritesMutable().add(made.back());
+        }
+        for (const Item& i : made) f.a->getFavoritesMutable().add(i);  // all ignored
+        t.commit();
+    }
+    EXPECT_EQ(f.a->getFavoritesMutable().size(), 100u);
+    f.a->getFavoritesMutable().remove(made[40]);
+    EXPECT_FALSE(f.a->getFavoritesMutable().contains(made[40]));
+    EXPECT_TRUE(f.a->getFavoritesMutable().contains(made[41]));
+    f.a->getFavoritesMutable().add(made[40]);
+    EXPECT_EQ(f.a->getFavoritesMutable().find(made[40]), 99);
+}
+
+TEST(ElementSequence, detached_non_unique_sequence_keeps_duplicates_and_records_nothing) {
+    Fixture f;
+    ElementSequence<Item> loose(nullptr, S().rFavorites, false);
+    loose.add(f.p);
+    loose.add(f.p);
+    EXPECT_EQ(loose.size(), 2u);
+    EXPECT_TRUE(f.p->getFans().empty());
+    EXPECT_FALSE(f.m->isInTransaction());
+}
+
+TEST(ElementMap, keyed_insert_lookup_order_and_duplicate_refusal) {
+    Fixture f;
+    auto record = [&](const char* key) {
+        Record c = Record::create(f.m);
+        c->setKey(key);
+        return c;
+    };
+    Record k2 = record("k2"), k1 = record("k1"), dup = record("k1");
+    auto& map = f.a->getRecordsMutable();
+    map.insert(k2);
+    map.insert(k1);
+    EXPECT_EQ(map.keys(), (std::vector<std::string>{"k1", "k2"}));
+    EXPECT_EQ(map.lookup("k1"), k1);
+    EXPECT_TRUE(map.lookup("none").isNull());
+    EXPECT_EQ(k1->getOwner(), f.a);
+    const std::string before = dump(f.m);
+    EXPECT_EQ(refusal([&] { map.insert(dup); }), "UniquenessConstraint");
+    EXPECT_EQ(dump(f.m), before);
+    EXPECT_TRUE(dup->isTopLevel());
+}
+
+TEST(ElementMap, renaming_a_record_rekeys_it_and_refuses_a_taken_key) {
+    Fixture f;
+    Record c = Record::create(f.m), d = Record::create(f.m);
+    c->setKey("old");
+    d->setKey("other");
+    f.a->getRecordsMutable().insert(c);
+    f.a->getRecordsMutable().insert(d);
+    c->setKey("new");
+    EXPECT_EQ(f.a->getRecordsMutable().lookup("new"), c);
+    EXPECT_TRUE(f.a->getRecordsMutable().lookup("old").isNull());
+    EXPECT_EQ(c->getOwner(), f.a);
+    EXPECT_EQ(refusal([&] { c->setKey("other"); }), "UniquenessConstraint");
+    EXPECT_EQ(c->key(), "new");
+    EXPECT_EQ(f.a->getRecordsMutable().keys(), (std::vector<std::string>{"new", "other"}));
+}
+
+TEST(PrimitiveMap, collision_rules) {
+    struct Info {
+        std::string id;
+        std::u16string text;
+        bool operator==(const Info&) const = default;
+    };
+    struct Case {
+        CollisionResolution rule;
+        const char* key;  // "" when the insert succeeds
+        std::u16string kept;
+        bool changed;
+    };
+    const Case cases[] = {
+        {CollisionResolution::KEEP_EXISTING, "", u"first", false},
+        {CollisionResolution::REPLACE_EXISTING, "", u"second", true},
+        {CollisionResolution::REFUSE, "UniquenessConstraint", u"first", false},
+    };
+    for (const Case& c : cases) {
+        PrimitiveMap<std::string, Info> map(nullptr, meta::Property(), [](const Info& i) { return i.id; });
+        EXPECT_TRUE(map.insert({"x", u"first"}));
+        bool changed = false;
+        EXPECT_EQ(refusal([&] { changed = map.insert({"x", u"second"}, c.rule); }), c.key);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(map.lookup("x")->text, c.kept);
+        EXPECT_FALSE(map.insert({"x", map.lookup("x")->text}, c.rule));  // an equal value changes nothing
+        EXPECT_EQ(map.size(), 1u);
+    }
+}
+
+TEST(PrimitiveCollections, sequence_keeps_duplicates_set_refuses_them) {
+    PrimitiveSequence<std::u16string> seq(nullptr, meta::Property());
+    PrimitiveSet<std::u16string> set(nullptr, meta::Property());
+    for (const char16_t* v : {u"a", u"b", u"a"}) {
+        seq.add(v);
+        set.add(v);
+    }
+    EXPECT_EQ(seq.values(), (std::vector<std::u16string>{u"a", u"b", u"a"}));
+    EXPECT_EQ(set.values(), (std::vector<std::u16string>{u"a", u"b"}));
+    EXPECT_TRUE(seq.isSequenceInterface());
+    EXPECT_FALSE(set.isSequenceInterface());
+    EXPECT_FALSE(set.isMapInterface());
+}
+
+TEST(Collections, generic_interface_tells_the_kind) {
+    Fixture f;
+    EXPECT_TRUE(f.items().isSequenceInterface());
+    EXPECT_FALSE(f.items().isMapInterface());
+    EXPECT_TRUE(f.a->getRecordsMutable().isMapInterface());
+    EXPECT_FALSE(f.a->getRecordsMutable().isSequenceInterface());
+    UnorderedElementSet<Item> set(nullptr, S().rFavorites);
+    EXPECT_FALSE(set.isSequenceInterface());
+    EXPECT_FALSE(set.isMapInterface());
+    EXPECT_FALSE(set.isMultimapInterface());
+}
+
+TEST(Collections, owned_value_collection_edits_roll_back) {
+    Fixture f;
+    f.a->getNotesMutable().add(u"kept");
+    {
+        AbstractOwnedCollection::Operation op(f.a->getNotesMutable());
+        op.modifying();
+        f.a->getNotesMutable().add(u"dropped");
+        f.a->getNotesMutable().remove(u"kept");
+    }
+    EXPECT_EQ(f.a->getNotesMutable().values(), (std::vector<std::u16string>{u"kept"}));
+    {
+        AbstractOwnedCollection::Operation op(f.a->getNotesMutable());
+        op.modifying();
+        f.a->getNotesMutable().insert(0, u"first");
+        op.commit();
+    }
+    EXPECT_EQ(f.a->getNotesMutable().values(), (std::vector<std::u16string>{u"first", u"kept"}));
+}
+
+TEST(Collections, collection_value_refers_to_the_live_collection) {
+    Fixture f;
+    f.items().add(f.p);
+    Value v = f.a->getPropertyValue(S().rItems);
+    EXPECT_EQ(v.getCollection(), &f.items());
+    EXPECT_EQ(v.flags(), VALUE_MANY);
+    f.items().add(f.q);
+    EXPECT_EQ(v.getCollection()->size(), 2u);
+}
+
+TEST(Collections, reflective_write_of_a_many_valued_property_replaces_its_content) {
+    Fixture f;
+    f.a->getFavoritesMutable().add(f.r);
+    f.a->setPropertyValue(S().rFavorites,
+                          Value::createSequenceValue({Value::createElementValue(f.p), Value::createElementValue(f.q)}));
+    EXPECT_EQ(f.content(f.a->getFavoritesMutable()), (std::vector<ModelElement>{f.p, f.q}));
+    EXPECT_FALSE(f.r->getFans().contains(f.a));
+    EXPECT_TRUE(f.p->getFans().contains(f.a));
+    // A value of another class is refused before anything changes.
+    EXPECT_EQ(refusal([&] {
+                  f.a->setPropertyValue(S().rFavorites, Value::createSequenceValue({Value::createElementValue(f.b)}));
+              }),
+              "CannotCastIncompatibleTypes");
+    EXPECT_EQ(f.a->getFavoritesMutable().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qe0test
