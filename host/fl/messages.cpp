@@ -20,6 +20,7 @@ constexpr const char* kCatalogCore = "CorvennaCoderApp:core";
 constexpr const char* kCatalogQe0 = "qe0:messages";
 constexpr const char* kCatalogClass = "Quillon:class";
 constexpr const char* kCatalogServices = "Quillon:services";
+constexpr const char* kCatalogKrdd = "krdd:messages";
 
 const Entry kEntries[] = {
 #define kCatalog kCatalogData
@@ -36,6 +37,9 @@ const Entry kEntries[] = {
 #undef kCatalog
 #define kCatalog kCatalogServices
 #include "fl/catalog/Quillon_services.def"
+#undef kCatalog
+#define kCatalog kCatalogKrdd
+#include "fl/catalog/krdd_messages.def"
 #undef kCatalog
 };
 #undef FL_MESSAGE

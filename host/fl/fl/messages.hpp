@@ -63,3 +63,9 @@ namespace Quillon::services {
 #include "fl/catalog/Quillon_services.def"
 #undef FL_MESSAGE
 }  // namespace Quillon::services
+
+namespace krdd::messages {
+#define FL_MESSAGE(Key, Text) FL_DECLARE_CATALOG_MESSAGE("krdd:messages", Key)
+#include "fl/catalog/krdd_messages.def"
+#undef FL_MESSAGE
+}  // namespace krdd::messages
