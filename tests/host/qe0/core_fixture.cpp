@@ -69,6 +69,15 @@ Schema build() {
     s.cKey = prop(s.record, u"Key", VALUE_SINGLE, false, 1, str8);
     s.cText = prop(s.record, u"Text", VALUE_SINGLE, false, 2, str);
     s.cOwner = prop(s.record, u"owner", VALUE_SINGLE, false, 3, s.root);
+    s.color = mp.createEnum(u"Color", "");
+    s.color->setOwningPackage(s.package);
+    s.color->setUnderlyingType(integer);
+    s.red = mp.createEnumLiteral(u"Red", 0, "");
+    s.red->setParentEnum(s.color);
+    s.green = mp.createEnumLiteral(u"Green", 1, "");
+    s.green->setParentEnum(s.color);
+    s.info = mp.createDataType(u"Info", "qe0test.Info", "");
+    s.info->setOwningPackage(s.package);
     for (meta::Property p : {s.rItems, s.rFavorites, s.iFans}) {
         p->setIsOrdered(true);
         p->setIsUnique(true);
@@ -164,6 +173,7 @@ void Item::Impl::setPropertyValue(const meta::Property& p, const Value& v, Tag t
 }
 
 void Item::Impl::inverseAdd(const ModelElement& other, const meta::Property& p) {
+    failPoint();
     if (p == S().iFans) {
         notifyModifying(3);
         _basicAdd(m_fans, other);
@@ -177,6 +187,7 @@ void Item::Impl::inverseAdd(const ModelElement& other, const meta::Property& p) 
 }
 
 void Item::Impl::inverseRemove(const ModelElement& other, const meta::Property& p) {
+    failPoint();
     if (p == S().iFans) {
         _basicRemove(m_fans, other);
     } else if (p == S().iOwner) {
@@ -197,6 +208,7 @@ std::unique_ptr<ModelElement::Impl::Storage> Item::Impl::createStorage() const {
 }
 
 void Item::Impl::copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) const {
+    failPoint();
     auto& st = static_cast<Storage&>(s);
     switch (index) {
         case 1: st.label = m_label; break;
@@ -247,6 +259,7 @@ Value Record::Impl::getPropertyValue(const meta::Property& p, Tag tag) const {
 }
 
 void Record::Impl::inverseAdd(const ModelElement& other, const meta::Property& p) {
+    failPoint();
     if (p == S().cOwner) {
         notifyModifying(3);
         if (!isTopLevel()) makeUncontained();
@@ -318,6 +331,7 @@ void Root::Impl::setPropertyValue(const meta::Property& p, const Value& v, Tag t
 }
 
 void Root::Impl::inverseAdd(const ModelElement& other, const meta::Property& p) {
+    failPoint();
     if (p == S().rItems) {
         notifyModifying(4);
         _basicAdd(m_items, other);
@@ -333,6 +347,7 @@ void Root::Impl::inverseAdd(const ModelElement& other, const meta::Property& p) 
 }
 
 void Root::Impl::inverseRemove(const ModelElement& other, const meta::Property& p) {
+    failPoint();
     if (p == S().rItems) {
         _basicRemove(m_items, other);
     } else if (p == S().rRecords) {
@@ -352,6 +367,7 @@ std::unique_ptr<ModelElement::Impl::Storage> Root::Impl::createStorage() const {
 }
 
 void Root::Impl::copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) const {
+    failPoint();
     auto& st = static_cast<Storage&>(s);
     auto record = [](std::unique_ptr<AbstractElementCollection>& into, const AbstractElementCollection& from) {
         if (from.empty()) return;
@@ -392,6 +408,7 @@ Record Record::create(const Model& model, const boost::uuids::uuid& uuid) { retu
 
 Item::Impl::Impl(const ModelElement::Builder& builder, const boost::uuids::uuid& uuid)
     : ModelElement::Impl(builder, uuid), m_fans(this, S().iFans, true, S().rFavorites) {
+    failPoint();
     const auto& b = static_cast<const Item::Builder&>(builder);
     if (b.getMask().test(1)) m_label = b.label;
 }
@@ -402,6 +419,7 @@ Root::Impl::Impl(const ModelElement::Builder& builder, const boost::uuids::uuid&
       m_items(this, S().rItems, true, S().iOwner),
       m_records(this, S().rRecords, &Record::Impl::getKey, S().cOwner),
       m_favorites(this, S().rFavorites, true, S().iFans) {
+    failPoint();
     const auto& b = static_cast<const Root::Builder&>(builder);
     if (b.getMask().test(1)) m_name = b.name;
     if (b.getMask().test(2)) m_count = b.count;

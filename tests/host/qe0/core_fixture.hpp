@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "qe0/Collections.hpp"
@@ -32,9 +34,27 @@ namespace qe0test {
 using namespace qe::zero;
 using Tag = ModelElement::Impl::ReflectionPrivateTag;
 
+// Failure injection: when armed with n, the n-th step that reaches a fail
+// point (recording a property, an opposite call-back, constructing from a
+// builder) throws.
+struct InjectedFailure : std::runtime_error {
+    InjectedFailure() : std::runtime_error("injected failure") {}
+};
+inline int& failCountdown() {
+    static int n = 0;
+    return n;
+}
+inline void failPoint() {
+    int& n = failCountdown();
+    if (n > 0 && --n == 0) throw InjectedFailure();
+}
+
 struct Schema {
     meta::Package package;
     meta::Class root, item, record;
+    meta::Enum color;
+    meta::EnumLiteral red, green;
+    meta::DataType info;
     meta::Property rName, rCount, rChild, rItems, rRecords, rFavorites, rNotes, rSummary;
     meta::Property iLabel, iOwner, iFans, iBuddy;
     meta::Property cKey, cText, cOwner;
@@ -139,6 +159,17 @@ public:
         for (const ModelElement& e : m_fans.snapshot()) _inverseRemoveThis(e, S().rFavorites);
         _basicClear(m_fans);
         ModelElement::Impl::disassociateIncoming();
+    }
+    // Elements of other models that name this one in their Favorites get a proxy instead.
+    void convertReferencesToProxies(bool convert, std::optional<PersistentProxyId>& id) override {
+        for (const ModelElement& e : m_fans.snapshot()) {
+            if (convert && e && !e->isProxy() && e->getModelImpl() != getModelImpl()) {
+                if (!id) id = _getPersistentProxyId();
+                _convertToProxy(e, S().rFavorites, *id);
+            }
+        }
+        _basicClear(m_fans);
+        ModelElement::Impl::convertReferencesToProxies(convert, id);
     }
     void basicDisassociateAll() override {
         m_buddy = Item();
@@ -271,6 +302,7 @@ public:
         return std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), 4);
     }
     void copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) const override {
+        failPoint();
         auto& st = static_cast<Storage&>(s);
         switch (index) {
             case 1: st.key = m_key; break;
