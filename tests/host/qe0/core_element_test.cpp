@@ -5,13 +5,14 @@
 #include <boost/uuid/string_generator.hpp>
 
 #include "core_fixture.hpp"
+#include "fl/i18n.hpp"
 
 namespace qe0test {
 namespace {
 
 using foundation::core::except::IMsgIDException;
 
-[[maybe_unused]] std::string keyOf(const std::function<void()>& f) {
+std::string keyOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const IMsgIDException& e) {
@@ -48,6 +49,134 @@ TEST(Element, destroyed_handle_reads_false_and_uuid_is_no_longer_found) {
     EXPECT_FALSE(r);
     EXPECT_FALSE(r.isNull());
     EXPECT_TRUE(m->findElement(id).isNull());
+}
+
+
+TEST(Element, framework_classes_have_their_qualified_names) {
+    EXPECT_EQ(ModelElement::metaClass()->getQualifiedName(), "qe.zero.ModelElement");
+    EXPECT_EQ(Model::metaClass()->getQualifiedName(), "qe.zero.Model");
+    EXPECT_TRUE(S().root->conformsTo(ModelElement::metaClass()));
+}
+
+TEST(Setter, current_value_opens_no_transaction_and_calls_no_hook) {
+    Model m = Model::create();
+    Item i = Item::create(m);
+    i->setLabel(u"same");
+    int hookCalls = 0;
+    i->aboutToSetLabel = [&](const std::u16string&) {
+        ++hookCalls;
+        reportException<::qe0::messages::InvalidValue>();
+    };
+    // Inside a read-only transaction any change would be refused.
+    Transaction ro = m->beginReadOnlyTransaction();
+    EXPECT_EQ(keyOf([&] { i->setLabel(u"same"); }), "");
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_EQ(m->transactionDepth(), 1u);
+}
+
+TEST(Setter, hook_refusal_happens_before_any_transaction) {
+    Model m = Model::create();
+    Item i = Item::create(m);
+    i->aboutToSetLabel = [](const std::u16string& v) {
+        if (v == u"bad") reportException<::qe0::messages::InvalidValue>();
+    };
+    auto freezer = m->freeze();  // a transaction would be refused with another message
+    EXPECT_EQ(keyOf([&] { i->setLabel(u"bad"); }), "InvalidValue");
+    EXPECT_EQ(i->getLabel(), u"");
+}
+
+TEST(Setter, failure_after_the_change_rolls_it_back) {
+    Model m = Model::create();
+    Item i = Item::create(m);
+    Root r = Root::create(m);
+    std::u16string seenOld = u"unset";
+    i->didSetLabel = [&](const std::u16string& old) {
+        seenOld = old;
+        r->setName(u"side effect");
+        reportException<::qe0::messages::InvalidValue>();
+    };
+    EXPECT_EQ(keyOf([&] { i->setLabel(u"new"); }), "InvalidValue");
+    EXPECT_EQ(seenOld, u"");
+    EXPECT_EQ(i->getLabel(), u"");
+    EXPECT_EQ(r->getName(), u"");
+}
+
+TEST(Reflection, has_get_set_dispatch_on_the_property) {
+    Model m = Model::create();
+    Root r = Root::create(m);
+    Item i = Item::create(m);
+    struct Case {
+        meta::Property property;
+        bool hasBefore;
+        Value written;
+    };
+    const Case cases[] = {
+        {S().rName, true, Value::createPrimitiveValue(u"n")},
+        {S().rCount, true, Value::createPrimitiveValue(std::int32_t{5})},
+        {S().rChild, false, Value::createElementValue(i)},
+        {S().rSummary, true, Value()},
+    };
+    for (const Case& c : cases) {
+        const std::string name = fl::i18n::to_string(c.property->getName());
+        EXPECT_EQ(r->hasPropertyValue(c.property), c.hasBefore) << name;
+        if (!c.written) continue;
+        r->setPropertyValue(c.property, c.written);
+        EXPECT_EQ(r->getPropertyValue(c.property), c.written) << name;
+        EXPECT_TRUE(r->hasPropertyValue(c.property)) << name;
+    }
+    EXPECT_EQ(r->getPropertyValue(S().rSummary).getValue<std::u16string>(), u"n#");
+}
+
+TEST(Reflection, refusals_name_the_property) {
+    Model m = Model::create();
+    Root r = Root::create(m);
+    try {
+        r->setPropertyValue(S().rSummary, Value::createPrimitiveValue(u"x"));
+        FAIL() << "no refusal";
+    } catch (const IMsgIDException& e) {
+        EXPECT_EQ(e.getMessageId().key, "CannotSetReadOnlyProperty");
+        EXPECT_EQ(e.getArguments().at(0), foundation::core::except::MessageArgument(std::u16string(u"qe0test.Root.Summary")));
+    }
+    EXPECT_EQ(keyOf([&] { r->getPropertyValue(S().iLabel); }), "NoSuchProperty");
+    EXPECT_EQ(keyOf([&] { r->setPropertyValue(S().rCount, Value::createPrimitiveValue(u"5")); }),
+              "CannotCastIncompatibleTypes");
+    EXPECT_EQ(r->getCount(), 0);
+    EXPECT_EQ(keyOf([&] { r->invoke(meta::Operation(), {}); }), "NoSuchOperation");
+}
+
+TEST(Element, reference_to_a_destroyed_element_of_the_same_model_is_kept) {
+    Model m = Model::create();
+    Item holder = Item::create(m), gone = Item::create(m);
+    holder->setBuddy(gone);
+    gone->destroy();
+    Item seen = holder->getBuddy();
+    EXPECT_EQ(seen, gone);
+    EXPECT_FALSE(seen);
+}
+
+TEST(Element, invalidation_callback_sees_every_owned_collection) {
+    Model m = Model::create();
+    Root r = Root::create(m);
+    static std::vector<const AbstractOwnedCollection*> seen;
+    seen.clear();
+    ElementImpl::m_callback = [](ElementImpl&, AbstractOwnedCollection& c) { seen.push_back(&c); };
+    const std::vector<const AbstractOwnedCollection*> expected{&r->getItemsMutable(), &r->getFavoritesMutable(),
+                                                               &r->getRecordsMutable()};
+    r->destroy();
+    ElementImpl::m_callback = nullptr;
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(Element, handles_count_references) {
+    Model m = Model::create();
+    Root r = Root::create(m);
+    const std::int32_t base = r->refCount();
+    {
+        Root copy = r;
+        ModelElement up = copy;
+        EXPECT_EQ(r->refCount(), base + 2);
+    }
+    EXPECT_EQ(r->refCount(), base);
 }
 
 }  // namespace
