@@ -79,11 +79,7 @@ bool elementConformsTo(const ModelElement& element, const meta::Class& type) {
 
 ModelElement::Impl::Impl(const Model& model, const boost::uuids::uuid& uuid)
     : m_model(model.impl()), m_uuid(uuid.is_nil() ? generateNewUuid() : uuid) {
-    // Outside its model's index an element keeps the model alive.
-    if (m_model) {
-        m_model->addRef();
-        m_flags |= kHoldsModel;
-    }
+    if (m_model) m_model->trackOutside(*this);
 }
 
 ModelElement::Impl::Impl(const Builder& builder, const boost::uuids::uuid& uuid)
@@ -97,7 +93,7 @@ ModelElement::Impl::~Impl() {
         m_container = nullptr;
         c->removeRef();
     }
-    if ((m_flags & kHoldsModel) && m_model) m_model->removeRef();
+    if (m_model && (m_flags & kOutside)) m_model->untrackOutside(*this);
 }
 
 Model ModelElement::Impl::getModel() const { return Model(m_model); }

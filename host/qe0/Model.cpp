@@ -56,16 +56,26 @@ void Model::Impl::removeRef() const noexcept {
 }
 
 Model::Impl::~Impl() {
-    // No transaction can be open (each holds a handle) and no element outside
-    // the index exists (each holds a handle); only the owned elements remain.
+    // No transaction can be open here: each holds a handle.
+    teardown(false);
+    for (auto& holder : m_listeners) holder->listenerRemoved();
+}
+
+void Model::Impl::teardown(bool keepModel) noexcept {
     m_rollingBack = true;
+    if (!keepModel) {
+        for (ModelElement::Impl* e : m_outside) {
+            e->m_model = nullptr;
+            e->m_flags &= ~ModelElement::Impl::kOutside;
+        }
+        m_outside.clear();
+    }
     std::vector<ModelElement::Impl*> owned;
     owned.reserve(m_index.size());
     for (ModelElement::Impl* e : m_slots)
         if (e) owned.push_back(e);
-    for (ModelElement::Impl* e : owned) {
-        e->m_flags &= ~(ModelElement::Impl::kInModel | ModelElement::Impl::kValid);
-    }
+    for (ModelElement::Impl* e : owned) e->m_flags &= ~(ModelElement::Impl::kInModel | ModelElement::Impl::kValid);
+    // Emptying the fields breaks the reference cycles between elements.
     for (ModelElement::Impl* e : owned) {
         try {
             e->basicDisassociateAll();
@@ -73,43 +83,42 @@ Model::Impl::~Impl() {
         }
         ModelElement::Impl::basicSetContainer(*e, nullptr, meta::Property(), 0);
     }
+    m_index.clear();
+    m_slots.clear();
+    m_freeSlots = 0;
     for (ModelElement::Impl* e : owned) {
-        e->m_model = nullptr;
-        e->removeRef();
+        if (keepModel) trackOutside(*e);
+        else e->m_model = nullptr;
+        e->removeRef();  // the model's
     }
-    for (auto& holder : m_listeners) holder->listenerRemoved();
+    m_rollingBack = false;
 }
 
 void Model::Impl::destroy() {
     if (!m_valid) return;
     Model keep(this);
     if (!m_frames.empty()) undoTo(0);
-    m_rollingBack = true;
-    std::vector<ModelElement::Impl*> owned;
-    for (ModelElement::Impl* e : m_slots)
-        if (e) owned.push_back(e);
-    for (ModelElement::Impl* e : owned) e->m_flags &= ~(ModelElement::Impl::kInModel | ModelElement::Impl::kValid);
-    for (ModelElement::Impl* e : owned) {
-        try {
-            e->basicDisassociateAll();
-        } catch (...) {
-        }
-        ModelElement::Impl::basicSetContainer(*e, nullptr, meta::Property(), 0);
-    }
-    for (ModelElement::Impl* e : owned) {
-        // Outside the index an element keeps its model alive.
-        addRef();
-        e->m_flags |= ModelElement::Impl::kHoldsModel;
-        e->removeRef();
-    }
-    m_index.clear();
-    m_slots.clear();
-    m_freeSlots = 0;
-    m_rollingBack = false;
+    teardown(true);
     m_valid = false;
     auto listeners = std::move(m_listeners);
     m_listeners.clear();
     for (auto& holder : listeners) holder->listenerRemoved();
+}
+
+void Model::Impl::trackOutside(ModelElement::Impl& element) noexcept {
+    if (element.m_flags & ModelElement::Impl::kOutside) return;
+    element.m_flags |= ModelElement::Impl::kOutside;
+    element.m_slot = static_cast<std::uint32_t>(m_outside.size());
+    m_outside.push_back(&element);
+}
+
+void Model::Impl::untrackOutside(ModelElement::Impl& element) noexcept {
+    if (!(element.m_flags & ModelElement::Impl::kOutside)) return;
+    element.m_flags &= ~ModelElement::Impl::kOutside;
+    ModelElement::Impl* last = m_outside.back();
+    m_outside[element.m_slot] = last;
+    last->m_slot = element.m_slot;
+    m_outside.pop_back();
 }
 
 Transaction Model::Impl::beginTransaction(bool) {
@@ -208,7 +217,7 @@ Storage& Model::Impl::storageFor(ModelElement::Impl& element) {
     std::unique_ptr<Storage> s = element.createStorage();
     s->m_previous = element.m_txStorage;
     s->m_frameSerial = serial;
-    m_log.push_back(LogEntry{LogKind::Storage, &element, s.get()});
+    m_log.push_back(LogEntry{LogKind::Storage, 0, &element, s.get()});
     element.addRef();
     element.m_txStorage = s.release();
     return *element.m_txStorage;
@@ -260,14 +269,14 @@ void ModelAccess::recordAll(Impl& element) {
 void ModelAccess::created(Model::Impl& model, Impl& element) {
     model.checkWritable();
     if (!model.m_index.emplace(element.m_uuid, &element).second) reportException<msg::InvalidValue>();
-    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Created, &element, nullptr});
+    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Created, 0, &element, nullptr});
     element.addRef();  // the log's
     model.addElement(element);
 }
 
 void ModelAccess::destroyed(Model::Impl& model, Impl& element) {
     model.checkWritable();
-    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Destroyed, &element, nullptr});
+    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Destroyed, element.m_slot, &element, nullptr});
     element.addRef();  // the log's
     model.removeElement(element);
 }
@@ -278,14 +287,11 @@ void ModelAccess::convertedToProxy(Model::Impl& model, Impl& element) {
 }
 
 void Model::Impl::addElement(ModelElement::Impl& element) {
+    untrackOutside(element);
     element.m_flags |= ModelElement::Impl::kInModel | ModelElement::Impl::kValid;
     element.m_slot = static_cast<std::uint32_t>(m_slots.size());
     m_slots.push_back(&element);
     element.addRef();  // the model's
-    if (element.m_flags & ModelElement::Impl::kHoldsModel) {
-        element.m_flags &= ~ModelElement::Impl::kHoldsModel;
-        removeRef();
-    }
 }
 
 void Model::Impl::removeElement(ModelElement::Impl& element) {
@@ -299,10 +305,7 @@ void Model::Impl::removeElement(ModelElement::Impl& element) {
         }
     }
     element.m_flags &= ~ModelElement::Impl::kInModel;
-    if (!(element.m_flags & ModelElement::Impl::kHoldsModel)) {
-        addRef();
-        element.m_flags |= ModelElement::Impl::kHoldsModel;
-    }
+    trackOutside(element);
     element.removeRef();  // the model's
 }
 
@@ -337,6 +340,8 @@ void Model::Impl::undoTo(std::size_t frameIndex) noexcept {
                 break;
             case LogKind::Destroyed: {
                 m_index.emplace(e.m_uuid, &e);
+                untrackOutside(e);
+                e.m_slot = entry.slot;
                 if (e.m_slot >= m_slots.size()) {
                     // Slots between the old end and this one are free.
                     m_freeSlots += e.m_slot - m_slots.size();
@@ -348,10 +353,6 @@ void Model::Impl::undoTo(std::size_t frameIndex) noexcept {
                 e.m_flags |= ModelElement::Impl::kInModel | ModelElement::Impl::kValid;
                 e.m_flags &= ~(ModelElement::Impl::kProxy | ModelElement::Impl::kDestroying);
                 e.addRef();  // the model's again
-                if (e.m_flags & ModelElement::Impl::kHoldsModel) {
-                    e.m_flags &= ~ModelElement::Impl::kHoldsModel;
-                    removeRef();
-                }
                 break;
             }
         }

@@ -111,6 +111,7 @@ private:
     enum class LogKind : std::uint8_t { Storage, Created, Destroyed };
     struct LogEntry {
         LogKind kind;
+        std::uint32_t slot;  // walk position of a destroyed element
         ModelElement::Impl* element;  // counted by the entry
         ModelElement::Impl::Storage* storage;  // owned for LogKind::Storage (null when dropped)
     };
@@ -126,6 +127,9 @@ private:
     void recordContainer(ModelElement::Impl& element);
     void addElement(ModelElement::Impl& element);
     void removeElement(ModelElement::Impl& element);
+    void trackOutside(ModelElement::Impl& element) noexcept;
+    void untrackOutside(ModelElement::Impl& element) noexcept;
+    void teardown(bool keepModel) noexcept;
     void undoTo(std::size_t frameIndex) noexcept;
     void commitFrame();
     void finishOutermost();
@@ -146,6 +150,7 @@ private:
     std::unordered_map<boost::uuids::uuid, ModelElement::Impl*, boost::hash<boost::uuids::uuid>> m_index;
     std::vector<ModelElement::Impl*> m_slots;  // creation order; null for removed elements
     std::size_t m_freeSlots = 0;
+    std::vector<ModelElement::Impl*> m_outside;  // elements of this model outside the index
     std::vector<LogEntry> m_log;
     std::vector<Frame> m_frames;
     std::vector<std::unique_ptr<AbstractListenerHolder>> m_listeners;

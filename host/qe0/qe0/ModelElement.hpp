@@ -303,14 +303,16 @@ private:
     friend class AbstractElementCollection;
     friend struct ModelAccess;
 
-    enum : std::uint32_t { kValid = 1, kProxy = 2, kInModel = 4, kDestroying = 8, kHoldsModel = 16 };
+    enum : std::uint32_t { kValid = 1, kProxy = 2, kInModel = 4, kDestroying = 8, kOutside = 16 };
 
-    Model::Impl* m_model = nullptr;  // not counted: a model invalidates its elements when it dies
+    // Not counted: a model that dies clears it in every element it still knows
+    // (its own, and those outside its index: not yet announced, destroyed, proxies).
+    Model::Impl* m_model = nullptr;
     Impl* m_container = nullptr;     // counted
     Storage* m_txStorage = nullptr;  // newest undo record of the open transaction
     boost::uuids::uuid m_uuid{};
     std::uint32_t m_containmentIndex = 0;
-    std::uint32_t m_slot = 0;  // position in the model's walk order
+    std::uint32_t m_slot = 0;  // in the model: position in walk order; outside: in the outside list
     std::uint32_t m_flags = kValid;
 };
 
