@@ -1,0 +1,138 @@
+#include "krdd/KrDDPackager.hpp"
+
+#include <algorithm>
+
+#include "PackageStore.hpp"
+#include "PackagerChecks.hpp"
+#include "fl/i18n.hpp"
+#include "fl/messages.hpp"
+#include "krdd/FileSpec.hpp"
+#include "krdd/OpcPackage.hpp"
+#include "krdd/PartText.hpp"
+#include "krdiag/text.hpp"
+
+namespace krdd {
+
+namespace ex = foundation::core::except;
+namespace msg = krdd::messages;
+
+namespace detail {
+
+std::string checkedPartName(const std::u16string& partName) {
+    std::string utf8;
+    try {
+        utf8 = fl::i18n::to_string(partName);
+    } catch (const fl::i18n::conversion_error&) {
+        ex::throwMessage(msg::InvalidPartName(partName));
+    }
+    if (!isValidPartName(utf8)) ex::throwMessage(msg::InvalidPartName(partName));
+    if (isReservedPartName(utf8)) ex::throwMessage(msg::ReservedPartName(partName));
+    return utf8;
+}
+
+namespace {
+
+// A relationship or content type: a non-empty text without control characters.
+bool isPlainLabel(const std::u16string& text, std::string& utf8) {
+    if (text.empty()) return false;
+    if (std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; })) return false;
+    try {
+        utf8 = fl::i18n::to_string(text);
+    } catch (const fl::i18n::conversion_error&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string checkedRelationshipType(const std::u16string& relType) {
+    std::string utf8;
+    if (!isPlainLabel(relType, utf8)) ex::throwMessage(msg::InvalidRelationshipType(relType));
+    return utf8;
+}
+
+std::string checkedContentType(const std::u16string& contentType) {
+    std::string utf8;
+    if (!isPlainLabel(contentType, utf8)) ex::throwMessage(msg::InvalidContentType(contentType));
+    return utf8;
+}
+
+bool packageHasPart(const OpcPackage& package, const std::u16string& spec, const std::string& name,
+                    const std::string& type) {
+    if (!package.relates(name, type)) return false;
+    if (!package.holdsPart(name)) ex::throwMessage(msg::PartMissing(spec, krdiag::util::readableUString(name)));
+    return package.partSize(name) > 0;
+}
+
+std::optional<std::string> packagePartBytes(const OpcPackage& package, const std::u16string& spec,
+                                            const std::string& name, const std::string& type,
+                                            const std::string& contentType) {
+    if (!packageHasPart(package, spec, name, type)) return std::nullopt;
+    const std::string found = package.contentTypeOf(name).value_or("");
+    const bool same = found.size() == contentType.size() &&
+                      std::equal(found.begin(), found.end(), contentType.begin(), [](char a, char b) {
+                          auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+                          return lower(a) == lower(b);
+                      });
+    if (!same) {
+        ex::throwMessage(msg::PartContentTypeMismatch(spec, krdiag::util::readableUString(name),
+                                                      krdiag::util::readableUString(found),
+                                                      krdiag::util::readableUString(contentType)));
+    }
+    return package.readPart(name);
+}
+
+}  // namespace detail
+
+bool KrDDPackager::hasPart(const std::u16string& fileSpec, const std::u16string& partName,
+                           const std::u16string& relType) {
+    const std::u16string spec = normalizeFileSpec(fileSpec);
+    const std::string name = detail::checkedPartName(partName);
+    const std::string type = detail::checkedRelationshipType(relType);
+    bool result = false;
+    detail::inspectPackage(spec, [&](const OpcPackage& package) {
+        result = detail::packageHasPart(package, spec, name, type);
+    });
+    return result;
+}
+
+void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16string& partName,
+                              const std::u16string& relType, const std::u16string& contentType,
+                              std::u16string& out) {
+    const std::u16string spec = normalizeFileSpec(fileSpec);
+    const std::string name = detail::checkedPartName(partName);
+    const std::string type = detail::checkedRelationshipType(relType);
+    const std::string content = detail::checkedContentType(contentType);
+    std::optional<std::string> bytes;
+    detail::inspectPackage(spec, [&](const OpcPackage& package) {
+        bytes = detail::packagePartBytes(package, spec, name, type, content);
+    });
+    if (!bytes) {
+        out.clear();
+        return;
+    }
+    std::optional<std::u16string> text = decodePartText(*bytes);
+    if (!text) ex::throwMessage(msg::PartTextMalformed(spec, partName));
+    out = std::move(*text);
+}
+
+void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16string& partName,
+                               const std::u16string& relType, const std::u16string& contentType,
+                               const std::u16string& text) {
+    const std::u16string spec = normalizeFileSpec(fileSpec);
+    const std::string name = detail::checkedPartName(partName);
+    const std::string type = detail::checkedRelationshipType(relType);
+    const std::string content = detail::checkedContentType(contentType);
+    std::optional<std::string> bytes = encodePartText(text);
+    if (!bytes) ex::throwMessage(msg::TextNotEncodable(partName));
+    detail::modifyPackage(spec, [&](OpcPackage& package) {
+        if (bytes->empty()) {
+            package.removePart(name, type);
+        } else {
+            package.setPart(name, type, content, std::move(*bytes));
+        }
+    });
+}
+
+}  // namespace krdd

@@ -1,0 +1,597 @@
+#include "krdd/OpcPackage.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include <pugixml.hpp>
+
+#include "fl/i18n.hpp"
+#include "fl/messages.hpp"
+#include "krdd/FileSpec.hpp"
+#include "krdd/PackageLimits.hpp"
+#include "krdiag/text.hpp"
+
+namespace krdd {
+
+namespace ex = foundation::core::except;
+namespace msg = krdd::messages;
+
+namespace {
+
+constexpr std::string_view kContentTypesEntry = "[Content_Types].xml";
+constexpr std::string_view kRelationshipsEntry = "_rels/.rels";
+constexpr const char* kContentTypesNamespace = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr const char* kRelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr const char* kRelationshipsContentType = "application/vnd.openxmlformats-package.relationships+xml";
+constexpr const char* kXmlContentType = "application/xml";
+// The smallest ZIP archive is its end-of-central-directory record.
+constexpr std::size_t kMinimalZipSize = 22;
+
+std::u16string u16(std::string_view utf8) { return krdiag::util::readableUString(utf8); }
+std::u16string u16(std::uint64_t n) { return u16(std::to_string(n)); }
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string foldAscii(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
+    return out;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+bool isWellFormedUtf8(std::string_view s) {
+    try {
+        fl::i18n::to_ustring(s);
+        return true;
+    } catch (const fl::i18n::conversion_error&) {
+        return false;
+    }
+}
+
+std::vector<std::string_view> segments(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        out.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return out;
+}
+
+// A ZIP entry name that unpacks inside a folder: relative, no "." or ".." segment,
+// no empty segment but a folder entry's trailing one, no backslash or control.
+bool isSafeEntryName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || !isWellFormedUtf8(name)) return false;
+    for (unsigned char c : name) {
+        if (c == '\\' || isControl(c)) return false;
+    }
+    const auto parts = segments(name);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        if (parts[i].empty() && !(last && i > 0)) return false;
+        if (parts[i] == "." || parts[i] == "..") return false;
+    }
+    return true;
+}
+
+bool isFolderEntry(std::string_view name) { return !name.empty() && name.back() == '/'; }
+
+std::string localName(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    const std::size_t colon = name.find(':');
+    return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
+}
+
+class StringWriter : public pugi::xml_writer {
+public:
+    void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+    std::string out;
+};
+
+std::string saveXml(pugi::xml_document& doc) {
+    pugi::xml_node decl = doc.prepend_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    StringWriter writer;
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.out;
+}
+
+std::string parseFailure(const pugi::xml_parse_result& result) {
+    return std::string(result.description()) + " at byte " + std::to_string(result.offset);
+}
+
+struct ZipError {
+    zip_error_t error;
+    ZipError() { zip_error_init(&error); }
+    ~ZipError() { zip_error_fini(&error); }
+    ZipError(const ZipError&) = delete;
+    ZipError& operator=(const ZipError&) = delete;
+};
+
+std::string readWholeFile(const std::u16string& fileSpec, const std::filesystem::path& path, bool& exists) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            exists = false;
+            return {};
+        }
+        ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
+    if (!S_ISREG(st.st_mode)) ex::throwMessage(msg::PackageReadFailed(fileSpec, u"it is not a regular file"));
+    const std::uint64_t limit = packageLimits().maxFileSize;
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        ex::throwMessage(msg::PackageTooLarge(fileSpec, u16(static_cast<std::uint64_t>(st.st_size)), u16(limit)));
+    }
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (true) {
+        if (got == bytes.size()) bytes.resize(bytes.size() + 4096);  // the file may have grown
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+        if (got > limit) ex::throwMessage(msg::PackageTooLarge(fileSpec, u16(got), u16(limit)));
+    }
+    bytes.resize(got);
+    exists = true;
+    return bytes;
+}
+
+}  // namespace
+
+bool isValidPartName(std::string_view name) {
+    if (name.size() < 2 || name.front() != '/' || !isWellFormedUtf8(name)) return false;
+    for (unsigned char c : name) {
+        if (c == '\\' || isControl(c)) return false;
+    }
+    const auto parts = segments(name.substr(1));
+    for (std::string_view part : parts) {
+        if (part.empty() || part.back() == '.') return false;
+    }
+    return true;
+}
+
+bool isReservedPartName(std::string_view name) {
+    if (equalsIgnoringAsciiCase(name, "/[Content_Types].xml")) return true;
+    const auto parts = segments(name.substr(name.empty() ? 0 : 1));
+    if (parts.size() < 2) return false;
+    const std::string last = foldAscii(parts.back());
+    return equalsIgnoringAsciiCase(parts[parts.size() - 2], "_rels") && last.size() >= 5 &&
+           last.compare(last.size() - 5, 5, ".rels") == 0;
+}
+
+struct OpcPackage::Archive {
+    std::string bytes;
+    zip_t* zip = nullptr;
+    std::u16string label;
+    ~Archive() {
+        if (zip != nullptr) zip_discard(zip);
+    }
+
+    [[noreturn]] void corrupt(const std::string& reason) const {
+        ex::throwMessage(msg::PackageCorrupt(label, u16(reason)));
+    }
+
+    // The entry unpacked, checked against its recorded size (the bound was checked
+    // when the directory was read) and its checksum.
+    std::string read(std::int64_t index, std::uint64_t size, const std::string& name) const {
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
+        if (file == nullptr) corrupt("the entry '" + name + "' cannot be unpacked: " + zip_strerror(zip));
+        std::string out;
+        try {
+            out.resize(static_cast<std::size_t>(size));
+            std::uint64_t got = 0;
+            while (true) {
+                if (got == size) {
+                    char extra = 0;
+                    const zip_int64_t n = zip_fread(file, &extra, 1);
+                    if (n < 0) corrupt("the entry '" + name + "' cannot be unpacked: " + zip_file_strerror(file));
+                    if (n > 0) corrupt("the entry '" + name + "' unpacks to more bytes than recorded");
+                    break;
+                }
+                const zip_int64_t n = zip_fread(file, out.data() + got, size - got);
+                if (n < 0) corrupt("the entry '" + name + "' cannot be unpacked: " + zip_file_strerror(file));
+                if (n == 0) break;
+                got += static_cast<std::uint64_t>(n);
+            }
+            if (got != size) corrupt("the entry '" + name + "' unpacks to fewer bytes than recorded");
+        } catch (...) {
+            zip_fclose(file);
+            throw;
+        }
+        if (zip_fclose(file) != 0) corrupt("the entry '" + name + "' fails its checksum");
+        return out;
+    }
+};
+
+OpcPackage::OpcPackage() {
+    m_defaults = {{"rels", kRelationshipsContentType}, {"xml", kXmlContentType}};
+}
+
+OpcPackage::OpcPackage(OpcPackage&&) noexcept = default;
+OpcPackage& OpcPackage::operator=(OpcPackage&&) noexcept = default;
+OpcPackage::~OpcPackage() = default;
+
+OpcPackage OpcPackage::readFile(const std::u16string& fileSpec) {
+    const std::filesystem::path path = toFileSystemPath(fileSpec);
+    bool exists = false;
+    std::string bytes = readWholeFile(fileSpec, path, exists);
+    if (!exists) {
+        OpcPackage fresh;
+        fresh.m_label = fileSpec;
+        return fresh;
+    }
+    return fromBytes(std::move(bytes), fileSpec);
+}
+
+OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label) {
+    if (bytes.size() > packageLimits().maxFileSize) {
+        ex::throwMessage(msg::PackageTooLarge(label, u16(bytes.size()), u16(packageLimits().maxFileSize)));
+    }
+    if (bytes.size() < kMinimalZipSize) ex::throwMessage(msg::PackageNotZip(label));
+    auto archive = std::make_shared<Archive>();
+    archive->bytes = std::move(bytes);
+    archive->label = label;
+    ZipError error;
+    zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error.error);
+    if (source == nullptr) throw std::bad_alloc();
+    archive->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error);
+    if (archive->zip == nullptr) {
+        zip_source_free(source);
+        switch (zip_error_code_zip(&error.error)) {
+            case ZIP_ER_MEMORY:
+                throw std::bad_alloc();
+            case ZIP_ER_NOZIP:
+            case ZIP_ER_EOF:
+            case ZIP_ER_SEEK:
+            case ZIP_ER_READ:
+                ex::throwMessage(msg::PackageNotZip(label));
+            default:
+                archive->corrupt(zip_error_strerror(&error.error));
+        }
+    }
+    return load(std::move(archive), label);
+}
+
+OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16string& label) {
+    const PackageLimits limits = packageLimits();
+    OpcPackage package;
+    package.m_defaults.clear();
+    package.m_label = label;
+    package.m_exists = true;
+
+    const zip_int64_t count = zip_get_num_entries(archive->zip, 0);
+    if (count < 0) archive->corrupt("its directory cannot be read");
+    if (static_cast<std::uint64_t>(count) > limits.maxEntries) {
+        ex::throwMessage(msg::TooManyEntries(label, u16(static_cast<std::uint64_t>(count)), u16(limits.maxEntries)));
+    }
+    std::set<std::string> folded;
+    std::uint64_t total = 0;
+    Entry contentTypes, relationships;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive->zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 ||
+            (st.valid & ZIP_STAT_NAME) == 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
+            (st.valid & ZIP_STAT_COMP_SIZE) == 0) {
+            archive->corrupt("the entry " + std::to_string(i) + " of its directory cannot be read");
+        }
+        const std::string name = st.name;
+        if (!isSafeEntryName(name)) ex::throwMessage(msg::UnsafeEntryName(label, u16(name)));
+        if (!folded.insert(foldAscii(name)).second) ex::throwMessage(msg::DuplicateEntryName(label, u16(name)));
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE) {
+            archive->corrupt("the entry '" + name + "' is encrypted");
+        }
+        if (st.size > limits.maxEntrySize) {
+            ex::throwMessage(msg::PartTooLarge(label, u16(name), u16(st.size), u16(limits.maxEntrySize)));
+        }
+        total += st.size;
+        if (total > limits.maxTotalSize) ex::throwMessage(msg::PackageTooLarge(label, u16(total), u16(limits.maxTotalSize)));
+        if (st.size >= limits.ratioCheckFloor &&
+            (st.comp_size == 0 || st.size / st.comp_size > limits.maxCompressionRatio)) {
+            ex::throwMessage(msg::SuspiciousCompression(label, u16(name)));
+        }
+        Entry entry{name, i, st.size, nullptr};
+        if (equalsIgnoringAsciiCase(name, kContentTypesEntry)) {
+            contentTypes = entry;
+        } else if (equalsIgnoringAsciiCase(name, kRelationshipsEntry)) {
+            relationships = entry;
+        } else {
+            package.m_entries.push_back(std::move(entry));
+        }
+    }
+    package.m_archive = archive;
+    if (contentTypes.index < 0) ex::throwMessage(msg::ContentTypesMissing(label));
+    if (relationships.index < 0) ex::throwMessage(msg::RelationshipsMissing(label));
+
+    // Content types.
+    {
+        const std::string text = archive->read(contentTypes.index, contentTypes.size, contentTypes.name);
+        auto malformed = [&](const std::string& why) { ex::throwMessage(msg::ContentTypesMalformed(label, u16(why))); };
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+        if (!parsed) malformed(parseFailure(parsed));
+        const pugi::xml_node root = doc.document_element();
+        if (localName(root) != "Types") malformed("its root element is not 'Types'");
+        std::set<std::string> extensions, overrides;
+        for (const pugi::xml_node& node : root.children()) {
+            if (node.type() != pugi::node_element) continue;
+            const std::string kind = localName(node);
+            const std::string type = node.attribute("ContentType").as_string();
+            if (type.empty()) malformed("an entry has no 'ContentType'");
+            if (kind == "Default") {
+                const std::string extension = node.attribute("Extension").as_string();
+                if (extension.empty()) malformed("a 'Default' has no 'Extension'");
+                if (!extensions.insert(foldAscii(extension)).second) {
+                    malformed("the extension '" + extension + "' has two defaults");
+                }
+                package.m_defaults.emplace_back(extension, type);
+            } else if (kind == "Override") {
+                const std::string partName = node.attribute("PartName").as_string();
+                if (!isValidPartName(partName)) malformed("the override for '" + partName + "' names no valid part");
+                if (!overrides.insert(foldAscii(partName)).second) {
+                    malformed("the part '" + partName + "' has two overrides");
+                }
+                package.m_overrides.emplace_back(partName, type);
+            } else {
+                malformed("the element '" + kind + "' is neither 'Default' nor 'Override'");
+            }
+        }
+    }
+
+    // Root relationships.
+    {
+        const std::string text = archive->read(relationships.index, relationships.size, relationships.name);
+        auto malformed = [&](const std::string& why) { ex::throwMessage(msg::RelationshipsMalformed(label, u16(why))); };
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+        if (!parsed) malformed(parseFailure(parsed));
+        const pugi::xml_node root = doc.document_element();
+        if (localName(root) != "Relationships") malformed("its root element is not 'Relationships'");
+        std::set<std::string> ids;
+        for (const pugi::xml_node& node : root.children()) {
+            if (node.type() != pugi::node_element) continue;
+            if (localName(node) != "Relationship") malformed("the element '" + localName(node) + "' is no 'Relationship'");
+            Relationship rel;
+            rel.id = node.attribute("Id").as_string();
+            rel.type = node.attribute("Type").as_string();
+            rel.target = node.attribute("Target").as_string();
+            const std::string mode = node.attribute("TargetMode").as_string("Internal");
+            if (rel.id.empty() || rel.type.empty() || rel.target.empty()) {
+                malformed("a relationship lacks its 'Id', 'Type' or 'Target'");
+            }
+            if (!ids.insert(rel.id).second) malformed("the id '" + rel.id + "' is used twice");
+            if (mode == "External") {
+                rel.external = true;
+            } else if (mode == "Internal") {
+                if (rel.target.front() != '/') rel.target.insert(rel.target.begin(), '/');
+                if (!isValidPartName(rel.target)) {
+                    malformed("the relationship '" + rel.id + "' targets '" + rel.target + "', which is no valid part name");
+                }
+            } else {
+                malformed("the relationship '" + rel.id + "' has the unknown target mode '" + mode + "'");
+            }
+            package.m_relationships.push_back(std::move(rel));
+        }
+    }
+    return package;
+}
+
+const OpcPackage::Entry* OpcPackage::findEntry(std::string_view entryName) const {
+    for (const Entry& e : m_entries) {
+        if (e.name == entryName) return &e;
+    }
+    return nullptr;
+}
+
+std::string OpcPackage::entryContent(const Entry& entry) const {
+    if (entry.content) return *entry.content;
+    if (entry.index < 0 || !m_archive) return {};
+    return m_archive->read(entry.index, entry.size, entry.name);
+}
+
+std::vector<std::string> OpcPackage::partNames() const {
+    std::vector<std::string> names;
+    for (const Entry& e : m_entries) {
+        if (!isFolderEntry(e.name)) names.push_back("/" + e.name);
+    }
+    return names;
+}
+
+bool OpcPackage::holdsPart(std::string_view partName) const {
+    return partName.size() > 1 && partName.front() == '/' && !isFolderEntry(partName) &&
+           findEntry(partName.substr(1)) != nullptr;
+}
+
+std::uint64_t OpcPackage::partSize(std::string_view partName) const {
+    if (!holdsPart(partName)) return 0;
+    return findEntry(partName.substr(1))->size;
+}
+
+std::optional<std::string> OpcPackage::contentTypeOf(std::string_view partName) const {
+    for (const auto& [name, type] : m_overrides) {
+        if (equalsIgnoringAsciiCase(name, partName)) return type;
+    }
+    const std::size_t slash = partName.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? partName : partName.substr(slash + 1);
+    const std::size_t dot = last.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view extension = last.substr(dot + 1);
+    for (const auto& [ext, type] : m_defaults) {
+        if (equalsIgnoringAsciiCase(ext, extension)) return type;
+    }
+    return std::nullopt;
+}
+
+std::string OpcPackage::readPart(std::string_view partName) const {
+    if (!holdsPart(partName)) ex::throwMessage(msg::PartMissing(m_label, u16(partName)));
+    return entryContent(*findEntry(partName.substr(1)));
+}
+
+bool OpcPackage::relates(std::string_view partName, std::string_view type) const {
+    return std::any_of(m_relationships.begin(), m_relationships.end(), [&](const Relationship& r) {
+        return !r.external && r.type == type && r.target == partName;
+    });
+}
+
+void OpcPackage::setPart(std::string_view partName, std::string_view type, std::string_view contentType,
+                         std::string bytes) {
+    if (!isValidPartName(partName) || isReservedPartName(partName)) {
+        throw std::invalid_argument("OpcPackage::setPart: not a part name: " + std::string(partName));
+    }
+    const std::string entryName(partName.substr(1));
+    auto content = std::make_shared<const std::string>(std::move(bytes));
+    auto same = std::find_if(m_entries.begin(), m_entries.end(),
+                             [&](const Entry& e) { return equalsIgnoringAsciiCase(e.name, entryName); });
+    if (same != m_entries.end()) {
+        *same = Entry{entryName, -1, content->size(), content};
+    } else {
+        m_entries.push_back(Entry{entryName, -1, content->size(), content});
+    }
+    auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
+                                 [&](const auto& o) { return equalsIgnoringAsciiCase(o.first, partName); });
+    if (override != m_overrides.end()) {
+        *override = {std::string(partName), std::string(contentType)};
+    } else {
+        m_overrides.emplace_back(std::string(partName), std::string(contentType));
+    }
+    if (!relates(partName, type)) {
+        std::set<std::string> used;
+        for (const Relationship& r : m_relationships) used.insert(r.id);
+        std::size_t n = 1;
+        while (used.count("R" + std::to_string(n)) != 0) ++n;
+        m_relationships.push_back(Relationship{"R" + std::to_string(n), std::string(type), std::string(partName), false});
+    }
+}
+
+void OpcPackage::removePart(std::string_view partName, std::string_view type) {
+    std::erase_if(m_relationships, [&](const Relationship& r) {
+        return !r.external && r.type == type && r.target == partName;
+    });
+    const bool stillTargeted = std::any_of(m_relationships.begin(), m_relationships.end(), [&](const Relationship& r) {
+        return !r.external && r.target == partName;
+    });
+    if (stillTargeted || partName.empty()) return;
+    const std::string_view entryName = partName.substr(1);
+    std::erase_if(m_entries, [&](const Entry& e) { return e.name == entryName; });
+    std::erase_if(m_overrides, [&](const auto& o) { return o.first == partName; });
+}
+
+std::string OpcPackage::toBytes() const {
+    auto fail = [&](const std::string& why) { ex::throwMessage(msg::PackageWriteFailed(m_label, u16(why))); };
+
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> files;
+    {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("Types");
+        root.append_attribute("xmlns") = kContentTypesNamespace;
+        for (const auto& [ext, type] : m_defaults) {
+            pugi::xml_node node = root.append_child("Default");
+            node.append_attribute("Extension") = ext.c_str();
+            node.append_attribute("ContentType") = type.c_str();
+        }
+        for (const auto& [name, type] : m_overrides) {
+            pugi::xml_node node = root.append_child("Override");
+            node.append_attribute("PartName") = name.c_str();
+            node.append_attribute("ContentType") = type.c_str();
+        }
+        files.emplace_back(std::string(kContentTypesEntry), std::make_shared<const std::string>(saveXml(doc)));
+    }
+    {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("Relationships");
+        root.append_attribute("xmlns") = kRelationshipsNamespace;
+        for (const Relationship& r : m_relationships) {
+            pugi::xml_node node = root.append_child("Relationship");
+            node.append_attribute("Id") = r.id.c_str();
+            node.append_attribute("Type") = r.type.c_str();
+            node.append_attribute("Target") = r.target.c_str();
+            if (r.external) node.append_attribute("TargetMode") = "External";
+        }
+        files.emplace_back(std::string(kRelationshipsEntry), std::make_shared<const std::string>(saveXml(doc)));
+    }
+    for (const Entry& e : m_entries) {
+        files.emplace_back(e.name, isFolderEntry(e.name) ? std::make_shared<const std::string>()
+                                   : e.content ? e.content
+                                               : std::make_shared<const std::string>(entryContent(e)));
+    }
+
+    ZipError error;
+    zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error.error);
+    if (sink == nullptr) throw std::bad_alloc();
+    zip_t* zip = zip_open_from_source(sink, ZIP_TRUNCATE, &error.error);
+    if (zip == nullptr) {
+        zip_source_free(sink);
+        fail(zip_error_strerror(&error.error));
+    }
+    zip_source_keep(sink);
+    struct SinkOwner {
+        zip_source_t* sink;
+        ~SinkOwner() { zip_source_free(sink); }
+    } sinkOwner{sink};
+    bool closed = false;
+    struct ZipOwner {
+        zip_t* zip;
+        bool& closed;
+        ~ZipOwner() {
+            if (!closed) zip_discard(zip);
+        }
+    } zipOwner{zip, closed};
+
+    for (const auto& [name, data] : files) {
+        zip_int64_t index;
+        if (isFolderEntry(name)) {
+            index = zip_dir_add(zip, name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source = zip_source_buffer(zip, data->data(), data->size(), 0);
+            if (source == nullptr) fail(zip_strerror(zip));
+            index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) zip_source_free(source);
+        }
+        if (index < 0) fail("the entry '" + name + "' cannot be added: " + zip_strerror(zip));
+    }
+    if (zip_close(zip) != 0) fail(zip_strerror(zip));
+    closed = true;
+
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(sink, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) fail("the archive size is unknown");
+    std::string out(static_cast<std::size_t>(st.size), '\0');
+    if (zip_source_open(sink) != 0) fail("the archive cannot be read back");
+    const zip_int64_t n = zip_source_read(sink, out.data(), out.size());
+    zip_source_close(sink);
+    if (n < 0 || static_cast<std::uint64_t>(n) != out.size()) fail("the archive cannot be read back");
+    return out;
+}
+
+}  // namespace krdd

@@ -1,0 +1,27 @@
+#pragma once
+// Inside the layer: the argument checks and part lookups that the packager and
+// the package references share.
+
+#include <optional>
+#include <string>
+
+#include "krdd/OpcPackage.hpp"
+
+namespace krdd::detail {
+
+// The UTF-8 form of a valid, unreserved part name; InvalidPartName / ReservedPartName otherwise.
+std::string checkedPartName(const std::u16string& partName);
+// The UTF-8 form; InvalidRelationshipType / InvalidContentType for an empty text or a control character.
+std::string checkedRelationshipType(const std::u16string& relType);
+std::string checkedContentType(const std::u16string& contentType);
+
+// Whether the package relates a non-empty part by type; PartMissing when related but not held.
+bool packageHasPart(const OpcPackage& package, const std::u16string& spec, const std::string& name,
+                    const std::string& type);
+// The bytes of the related part, nullopt when absent; PartContentTypeMismatch when its
+// content type differs (ASCII case ignored).
+std::optional<std::string> packagePartBytes(const OpcPackage& package, const std::u16string& spec,
+                                            const std::string& name, const std::string& type,
+                                            const std::string& contentType);
+
+}  // namespace krdd::detail

@@ -1,0 +1,46 @@
+#pragma once
+// Reading and writing the text parts of package files directly, without a
+// connection (shipping files, export targets, the parts of an open package).
+//
+// A part is identified by its name together with the type of the root
+// relationship that points at it: a part held in the archive but not related
+// by that type counts as absent. An empty part counts as absent too: writing
+// the empty text removes the part, its content-type override and its
+// relationships of that type, and reading an absent part gives the empty text.
+// A file spec that names no file is a package without parts; writing into it
+// creates the file. Writes are atomic (see AtomicFile.hpp) and keep every other
+// part, relationship and content type; on disk the text is encoded as
+// PartText.hpp describes.
+//
+// Failures throw message exceptions of the catalog "krdd:messages": a bad file
+// spec, part name, relationship type or content type; a damaged or hostile
+// package (see OpcPackage.hpp and PackageLimits.hpp); a related part that the
+// archive does not hold ("PartMissing"); a part whose content type differs
+// from the one asked for ("PartContentTypeMismatch"); bytes that are not text
+// ("PartTextMalformed"); a text with a lone surrogate ("TextNotEncodable"); a
+// failed write ("PackageWriteFailed"). A failed call changes no file.
+
+#include <string>
+
+namespace krdd {
+
+class KrDDPackager {
+public:
+    KrDDPackager() = delete;
+
+    // True when the package relates a non-empty part of that name by relType.
+    static bool hasPart(const std::u16string& fileSpec, const std::u16string& partName,
+                        const std::u16string& relType);
+    // The part's text into out (the empty text for an absent part); out is left as it
+    // was when the call throws. contentType must match the part's (ASCII case ignored).
+    static void readString(const std::u16string& fileSpec, const std::u16string& partName,
+                           const std::u16string& relType, const std::u16string& contentType,
+                           std::u16string& out);
+    // Stores text as the part (removes it for the empty text); readString gives
+    // exactly this text back.
+    static void writeString(const std::u16string& fileSpec, const std::u16string& partName,
+                            const std::u16string& relType, const std::u16string& contentType,
+                            const std::u16string& text);
+};
+
+}  // namespace krdd

@@ -1,0 +1,111 @@
+#pragma once
+// A package file in the Open Packaging Conventions form: a ZIP archive whose
+// entry "[Content_Types].xml" gives the content type of every part (by
+// Default extension or by Override part name) and whose entry "_rels/.rels"
+// holds the relationships from the package root to its parts. A part is
+// named by an absolute name ("/coderData/velmark.xml"); its ZIP entry is the
+// same name without the leading "/", in UTF-8, not percent-encoded.
+//
+// Reading checks the whole directory before anything is unpacked: the size
+// and entry bounds of PackageLimits, safe entry names (no "..", ".", empty
+// segment, backslash, absolute name or control character; no two names that
+// differ only in ASCII case), both package entries present and well-formed.
+// Entries are unpacked only when asked for, and each is checked against its
+// recorded size and checksum. Every refusal is a message exception of the
+// catalog "krdd:messages" naming the file.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krdd {
+
+// True for an absolute part name: "/" followed by segments separated by "/",
+// none empty or ending in "." (so neither "." nor ".."), no backslash, no
+// control character, well-formed UTF-8.
+bool isValidPartName(std::string_view utf8);
+// True for the names of the package's own entries ("/[Content_Types].xml" and
+// relationship parts, "/.../_rels/<name>.rels"), which no part may take.
+bool isReservedPartName(std::string_view utf8);
+
+class OpcPackage {
+public:
+    struct Relationship {
+        std::string id;
+        std::string type;
+        std::string target;  // an absolute part name, or the text as written when external
+        bool external = false;
+        bool operator==(const Relationship&) const = default;
+    };
+
+    // A new package without parts, with the usual defaults for "rels" and "xml".
+    OpcPackage();
+    // The package in the file, or a new package when no file exists there (exists()
+    // is then false). fileSpec names the file in messages.
+    static OpcPackage readFile(const std::u16string& fileSpec);
+    // The package held in bytes; label names it in messages.
+    static OpcPackage fromBytes(std::string bytes, const std::u16string& label);
+
+    OpcPackage(OpcPackage&&) noexcept;
+    OpcPackage& operator=(OpcPackage&&) noexcept;
+    ~OpcPackage();
+
+    // False for a package made new (no file was there).
+    bool exists() const { return m_exists; }
+
+    // The names of the parts held, in archive order (the package's own two entries and
+    // folder entries left out).
+    std::vector<std::string> partNames() const;
+    bool holdsPart(std::string_view partName) const;
+    // The unpacked size of a part held; 0 when the part is not held.
+    std::uint64_t partSize(std::string_view partName) const;
+    // The content type of a part name: its Override, else the Default of its extension
+    // (ASCII case ignored); nullopt when neither exists.
+    std::optional<std::string> contentTypeOf(std::string_view partName) const;
+    // The unpacked bytes of a part held; throws PartMissing when it is not held.
+    std::string readPart(std::string_view partName) const;
+
+    // The root relationships, in document order.
+    const std::vector<Relationship>& relationships() const { return m_relationships; }
+    // Whether an internal root relationship of type targets partName.
+    bool relates(std::string_view partName, std::string_view type) const;
+
+    // Stores bytes as the part, sets its content type as an Override and adds an
+    // internal root relationship of type to it when there is none. Other parts,
+    // relationships and content types stay as they were. The name must be valid and
+    // not reserved (std::invalid_argument otherwise; callers check first).
+    void setPart(std::string_view partName, std::string_view type, std::string_view contentType,
+                 std::string bytes);
+    // Removes the part, its Override and every internal root relationship of type to
+    // it; a part that other relationships still target stays held.
+    void removePart(std::string_view partName, std::string_view type);
+
+    // The package as the bytes of a ZIP archive: "[Content_Types].xml" first, then
+    // "_rels/.rels", then the other entries in their order (new ones last).
+    std::string toBytes() const;
+
+private:
+    struct Archive;
+    struct Entry {
+        std::string name;                   // ZIP entry name
+        std::int64_t index = -1;            // in the archive read, or -1 for new content
+        std::uint64_t size = 0;             // unpacked size
+        std::shared_ptr<const std::string> content;  // replaced or new content
+    };
+    static OpcPackage load(std::shared_ptr<Archive> archive, const std::u16string& label);
+    std::string entryContent(const Entry& entry) const;
+    const Entry* findEntry(std::string_view entryName) const;
+
+    std::u16string m_label;
+    bool m_exists = false;
+    std::shared_ptr<Archive> m_archive;  // the archive read; null for a new package
+    std::vector<Entry> m_entries;        // parts and folder entries, archive order
+    std::vector<std::pair<std::string, std::string>> m_defaults;   // extension, content type
+    std::vector<std::pair<std::string, std::string>> m_overrides;  // part name, content type
+    std::vector<Relationship> m_relationships;
+};
+
+}  // namespace krdd
