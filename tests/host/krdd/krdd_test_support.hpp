@@ -1,0 +1,147 @@
+#pragma once
+// Shared by the krdd tests: a private folder per test, file bytes, ZIP
+// archives built by hand, and checks of message exceptions.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fl/except.hpp"
+#include "fl/i18n.hpp"
+#include "krdiag/diagnostics.hpp"
+
+namespace krdd_test {
+
+namespace fs = std::filesystem;
+
+inline constexpr char16_t kPart[] = u"/coderData/velmark.xml";
+inline constexpr char16_t kRelType[] = u"http://schema.velmark.invalid/corvennaModel/2017/relationships/velmark";
+inline constexpr char16_t kContentType[] = u"application/vnd.zorvane.corvenna.qe0+xml";
+
+// A fresh folder for one test, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        static std::atomic<int> counter{0};
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "krdd";
+        for (char& c : name) {
+            if (c == '/') c = '_';
+        }
+        m_path = fs::temp_directory_path() /
+                 ("krdd-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    fs::path file(const std::string& name) const { return m_path / name; }
+    std::u16string spec(const std::string& name) const { return fl::i18n::to_ustring(file(name).string()); }
+    // Every entry of the folder but the given files: what a write left behind.
+    std::vector<std::string> othersThan(const std::vector<std::string>& expected) const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(m_path)) {
+            const std::string n = e.path().filename().string();
+            if (std::find(expected.begin(), expected.end(), n) == expected.end()) found.push_back(n);
+        }
+        return found;
+    }
+
+private:
+    fs::path m_path;
+};
+
+inline std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct ZipEntry {
+    std::string name;
+    std::string content;
+    bool store = false;  // stored instead of deflated
+};
+
+// A ZIP archive of the entries, in order, exactly as named (no checks).
+inline std::string makeZip(const std::vector<ZipEntry>& entries) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* zip = zip_open_from_source(sink, ZIP_TRUNCATE, &error);
+    zip_source_keep(sink);
+    for (const ZipEntry& e : entries) {
+        zip_source_t* s = zip_source_buffer(zip, e.content.data(), e.content.size(), 0);
+        const zip_int64_t index = zip_file_add(zip, e.name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        if (index < 0) ADD_FAILURE() << "cannot add " << e.name << ": " << zip_strerror(zip);
+        if (e.store) zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(zip) != 0) ADD_FAILURE() << "zip_close: " << zip_strerror(zip);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    zip_source_stat(sink, &st);
+    std::string out(static_cast<std::size_t>(st.size), '\0');
+    zip_source_open(sink);
+    zip_source_read(sink, out.data(), out.size());
+    zip_source_close(sink);
+    zip_source_free(sink);
+    zip_error_fini(&error);
+    return out;
+}
+
+inline const std::string kContentTypesXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Override PartName=\"/coderData/velmark.xml\" ContentType=\"application/vnd.zorvane.corvenna.qe0+xml\"/>"
+    "</Types>";
+
+inline const std::string kRelsXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"R1\" Type=\"http://schema.velmark.invalid/corvennaModel/2017/relationships/velmark\" "
+    "Target=\"/coderData/velmark.xml\"/></Relationships>";
+
+// The key of the message exception that f throws; "" when it throws nothing, and
+// "<catalog>:<key>" always, so a wrong catalog shows in the comparison.
+inline std::string thrownKey(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        return e.getMessageId().toString();
+    }
+    return "";
+}
+
+// The identifiers of the reports in a collection, in order.
+inline std::vector<std::string> reportedKeys(const krdiag::util::diagnostics& diag) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < diag.count(); ++i) {
+        const auto* m = dynamic_cast<const foundation::core::except::IMsgIDException*>(&diag.item(i));
+        keys.push_back(m ? m->getMessageId().toString() : std::string("<not a message>"));
+    }
+    return keys;
+}
+
+inline std::string key(const char* k) { return std::string("krdd:messages:") + k; }
+
+}  // namespace krdd_test

@@ -1,0 +1,309 @@
+// Reading and writing text parts of package files through KrDDPackager.
+
+#include <gtest/gtest.h>
+
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/OpcPackage.hpp"
+#include "krdd/PartText.hpp"
+#include "krdd_test_support.hpp"
+
+using krdd::KrDDPackager;
+using namespace krdd_test;
+
+namespace {
+
+std::u16string read(const std::u16string& spec, const std::u16string& part = kPart,
+                    const std::u16string& type = kRelType, const std::u16string& content = kContentType) {
+    std::u16string out = u"<untouched>";
+    KrDDPackager::readString(spec, part, type, content, out);
+    return out;
+}
+
+void write(const std::u16string& spec, const std::u16string& text, const std::u16string& part = kPart,
+           const std::u16string& type = kRelType, const std::u16string& content = kContentType) {
+    KrDDPackager::writeString(spec, part, type, content, text);
+}
+
+struct TextCase {
+    const char* label;
+    std::u16string text;
+};
+
+const std::vector<TextCase> kTexts = {
+    {"ascii_utf8_declaration", u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"c\"/>"},
+    {"utf16_declaration", u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<root>\u00e9\u4e2d</root>"},
+    {"utf16_declaration_single_quotes_lower_case", u"<?xml version='1.0' encoding = 'utf-16' ?><x/>"},
+    {"no_declaration_non_ascii", u"<r>Gr\u00fc\u00dfe \u00e0 \u0416 \u20ac</r>"},
+    {"non_bmp_characters", u"<r>\U0001F600 \U00010348 \U0010FFFF</r>"},
+    {"non_bmp_under_utf16_declaration", u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\U0001F680</r>"},
+    {"starts_with_byte_order_mark", u"\uFEFF<r/>"},
+    {"two_leading_byte_order_marks", u"\uFEFF\uFEFFtext"},
+    {"nul_and_controls_inside", std::u16string(u"a\0b\u0001c\r\n", 7)},
+    {"plain_text_not_xml", u"just some text, no markup at all"},
+    {"single_character", u"x"},
+};
+
+}  // namespace
+
+class PackagerRoundTrip : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PackagerRoundTrip, read_gives_back_exactly_the_text_written) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("round.krdd");
+    write(spec, GetParam().text);
+    EXPECT_EQ(read(spec), GetParam().text);
+    EXPECT_TRUE(KrDDPackager::hasPart(spec, kPart, kRelType));
+}
+
+TEST_P(PackagerRoundTrip, part_text_codec_is_exact) {
+    const auto bytes = krdd::encodePartText(GetParam().text);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(krdd::decodePartText(*bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PackagerRoundTrip, ::testing::ValuesIn(kTexts),
+                         [](const auto& p) { return std::string(p.param.label); });
+
+TEST(PartText, bytes_on_disk_follow_the_declared_encoding) {
+    const auto utf16 = krdd::encodePartText(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>");
+    ASSERT_TRUE(utf16);
+    EXPECT_EQ(utf16->substr(0, 4), std::string("\xFF\xFE<\0", 4));
+    const auto utf8 = krdd::encodePartText(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><\u00e9/>");
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(*utf8, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><\xC3\xA9/>");
+}
+
+TEST(PartText, big_endian_and_byte_order_marked_utf8_are_read) {
+    EXPECT_EQ(krdd::decodePartText(std::string("\xFE\xFF\0<\0a\xD8\x3D\xDE\x00", 10)), u"<a\U0001F600");
+    EXPECT_EQ(krdd::decodePartText("\xEF\xBB\xBF<a/>"), u"<a/>");
+}
+
+TEST(PartText, malformed_bytes_and_lone_surrogates_are_refused) {
+    const std::vector<std::string> badBytes = {
+        "\xC3",                             // truncated sequence
+        "a\xFF" "b",                        // never valid in UTF-8
+        "\xED\xA0\x80",                     // an encoded surrogate
+        "\xC0\xAF",                         // overlong '/'
+        std::string("\xFF\xFE<\0a", 5),     // odd length behind a UTF-16 mark
+        std::string("\xFF\xFE\x00\xD8", 4), // lone high surrogate in UTF-16LE
+    };
+    for (const auto& b : badBytes) EXPECT_FALSE(krdd::decodePartText(b)) << ::testing::PrintToString(b);
+    const std::vector<std::u16string> badTexts = {std::u16string(1, u'\xD800'), u"a" + std::u16string(1, u'\xDC00'),
+                                                  u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" +
+                                                      std::u16string(1, u'\xDBFF')};
+    for (const auto& t : badTexts) EXPECT_FALSE(krdd::encodePartText(t));
+}
+
+TEST(Packager, absent_file_has_no_part_and_reads_as_empty_text) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("missing.krdd");
+    EXPECT_FALSE(KrDDPackager::hasPart(spec, kPart, kRelType));
+    EXPECT_EQ(read(spec), u"");
+    EXPECT_FALSE(fs::exists(folder.file("missing.krdd")));
+}
+
+TEST(Packager, write_creates_the_file_and_its_folder_entries_of_a_package) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("new.krdd");
+    write(spec, u"<a/>");
+    ASSERT_TRUE(fs::exists(folder.file("new.krdd")));
+    const krdd::OpcPackage package = krdd::OpcPackage::readFile(spec);
+    EXPECT_EQ(package.partNames(), std::vector<std::string>{"/coderData/velmark.xml"});
+    EXPECT_EQ(package.contentTypeOf("/coderData/velmark.xml"), fl::i18n::to_string(kContentType));
+    ASSERT_EQ(package.relationships().size(), 1u);
+    EXPECT_EQ(package.relationships()[0].target, "/coderData/velmark.xml");
+    EXPECT_EQ(package.relationships()[0].type, fl::i18n::to_string(kRelType));
+    EXPECT_EQ(folder.othersThan({"new.krdd"}), std::vector<std::string>{});
+}
+
+TEST(Packager, several_parts_are_kept_apart_and_rewriting_one_keeps_the_others) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("multi.krdd");
+    const std::u16string otherType = u"urn:krdd-test:other";
+    write(spec, u"<first/>");
+    write(spec, u"second \U0001F600", u"/notes/second.txt", otherType, u"text/plain");
+    write(spec, u"<third/>", u"/a/b/c/third.xml", otherType, u"application/xml");
+    write(spec, u"<first version=\"2\"/>");
+
+    EXPECT_EQ(read(spec), u"<first version=\"2\"/>");
+    EXPECT_EQ(read(spec, u"/notes/second.txt", otherType, u"text/plain"), u"second \U0001F600");
+    EXPECT_EQ(read(spec, u"/a/b/c/third.xml", otherType, u"application/xml"), u"<third/>");
+    const krdd::OpcPackage package = krdd::OpcPackage::readFile(spec);
+    EXPECT_EQ(package.relationships().size(), 3u);
+    EXPECT_EQ(package.partNames().size(), 3u);
+}
+
+TEST(Packager, entries_and_relationships_written_by_others_survive_a_write) {
+    TempFolder folder;
+    const fs::path file = folder.file("foreign.krdd");
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"ext\" Type=\"urn:t:link\" Target=\"http://example.invalid/x\" TargetMode=\"External\"/>"
+        "<Relationship Id=\"own\" Type=\"urn:t:own\" Target=\"host/own.bin\"/></Relationships>";
+    const std::string binary("\x00\x01\x02\xFF\xFE", 5);
+    writeBytes(file, makeZip({{"[Content_Types].xml",
+                               "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                               "<Default Extension=\"bin\" ContentType=\"application/octet-stream\"/></Types>"},
+                              {"_rels/.rels", rels},
+                              {"host/own.bin", binary, true},
+                              {"host/_rels/own.bin.rels", "<Relationships/>"}}));
+    const std::u16string spec = folder.spec("foreign.krdd");
+    write(spec, u"<mine/>");
+
+    const krdd::OpcPackage package = krdd::OpcPackage::readFile(spec);
+    EXPECT_EQ(package.readPart("/host/own.bin"), binary);
+    EXPECT_EQ(package.readPart("/host/_rels/own.bin.rels"), "<Relationships/>");
+    EXPECT_EQ(package.contentTypeOf("/host/own.bin"), "application/octet-stream");
+    ASSERT_EQ(package.relationships().size(), 3u);
+    EXPECT_EQ(package.relationships()[0], (krdd::OpcPackage::Relationship{"ext", "urn:t:link", "http://example.invalid/x", true}));
+    EXPECT_EQ(package.relationships()[1], (krdd::OpcPackage::Relationship{"own", "urn:t:own", "/host/own.bin", false}));
+    EXPECT_EQ(package.relationships()[2].target, "/coderData/velmark.xml");
+    EXPECT_EQ(read(spec), u"<mine/>");
+}
+
+TEST(Packager, part_related_by_another_type_is_absent_for_this_type) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("types.krdd");
+    write(spec, u"<a/>", kPart, u"urn:krdd-test:one");
+    EXPECT_FALSE(KrDDPackager::hasPart(spec, kPart, kRelType));
+    EXPECT_EQ(read(spec), u"");
+    EXPECT_TRUE(KrDDPackager::hasPart(spec, kPart, u"urn:krdd-test:one"));
+}
+
+TEST(Packager, writing_the_empty_text_removes_the_part_and_keeps_the_others) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("empty.krdd");
+    write(spec, u"<a/>");
+    write(spec, u"kept", u"/other.txt", u"urn:krdd-test:other", u"text/plain");
+    write(spec, u"");
+    EXPECT_FALSE(KrDDPackager::hasPart(spec, kPart, kRelType));
+    EXPECT_EQ(read(spec), u"");
+    EXPECT_EQ(read(spec, u"/other.txt", u"urn:krdd-test:other", u"text/plain"), u"kept");
+    const krdd::OpcPackage package = krdd::OpcPackage::readFile(spec);
+    EXPECT_EQ(package.partNames(), std::vector<std::string>{"/other.txt"});
+    EXPECT_EQ(package.relationships().size(), 1u);
+}
+
+TEST(Packager, empty_text_into_a_missing_file_creates_a_package_without_parts) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("blank.krdd");
+    write(spec, u"");
+    ASSERT_TRUE(fs::exists(folder.file("blank.krdd")));
+    EXPECT_FALSE(KrDDPackager::hasPart(spec, kPart, kRelType));
+    EXPECT_TRUE(krdd::OpcPackage::readFile(spec).partNames().empty());
+}
+
+TEST(Packager, content_type_is_compared_without_ascii_case_and_a_different_one_is_refused) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("ct.krdd");
+    write(spec, u"<a/>");
+    EXPECT_EQ(read(spec, kPart, kRelType, u"APPLICATION/vnd.zorvane.CORVENNA.qe0+xml"), u"<a/>");
+    const std::string before = readBytes(folder.file("ct.krdd"));
+    EXPECT_EQ(thrownKey([&] { read(spec, kPart, kRelType, u"text/plain"); }), key("PartContentTypeMismatch"));
+    EXPECT_EQ(readBytes(folder.file("ct.krdd")), before);
+}
+
+TEST(Packager, relationship_to_a_part_the_archive_lacks_is_reported_as_damage) {
+    TempFolder folder;
+    writeBytes(folder.file("dangling.krdd"), makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml}}));
+    const std::u16string spec = folder.spec("dangling.krdd");
+    EXPECT_EQ(thrownKey([&] { KrDDPackager::hasPart(spec, kPart, kRelType); }), key("PartMissing"));
+    EXPECT_EQ(thrownKey([&] { read(spec); }), key("PartMissing"));
+}
+
+TEST(Packager, relative_relationship_targets_resolve_from_the_package_root) {
+    TempFolder folder;
+    std::string rels = kRelsXml;
+    rels.replace(rels.find("Target=\"/"), 9, "Target=\"");
+    writeBytes(folder.file("relative.krdd"), makeZip({{"[Content_Types].xml", kContentTypesXml},
+                                                      {"_rels/.rels", rels},
+                                                      {"coderData/velmark.xml", "<relative/>"}}));
+    EXPECT_EQ(read(folder.spec("relative.krdd")), u"<relative/>");
+}
+
+struct NameCase {
+    std::u16string name;
+    const char* key;  // "" for a valid name
+};
+
+class PartNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PartNames, invalid_names_are_refused_before_any_file_is_touched) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("names.krdd");
+    write(spec, u"<base/>");
+    const std::string before = readBytes(folder.file("names.krdd"));
+    const std::string expected = *GetParam().key ? key(GetParam().key) : "";
+    EXPECT_EQ(thrownKey([&] { write(spec, u"<x/>", GetParam().name, u"urn:krdd-test:n"); }), expected);
+    if (!expected.empty()) {
+        EXPECT_EQ(readBytes(folder.file("names.krdd")), before);
+        EXPECT_EQ(thrownKey([&] { KrDDPackager::hasPart(spec, GetParam().name, u"urn:krdd-test:n"); }), expected);
+        EXPECT_EQ(thrownKey([&] { read(spec, GetParam().name, u"urn:krdd-test:n"); }), expected);
+    } else {
+        EXPECT_EQ(read(spec, GetParam().name, u"urn:krdd-test:n"), u"<x/>");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PartNames,
+    ::testing::Values(NameCase{u"/a.xml", ""}, NameCase{u"/deep/er/name-1_x.y.z", ""}, NameCase{u"/\u00e9t\u00e9/\u4e2d.xml", ""},
+                      NameCase{u"relative.xml", "InvalidPartName"}, NameCase{u"", "InvalidPartName"},
+                      NameCase{u"/", "InvalidPartName"}, NameCase{u"/a/../b.xml", "InvalidPartName"},
+                      NameCase{u"/../b.xml", "InvalidPartName"}, NameCase{u"/a/./b.xml", "InvalidPartName"},
+                      NameCase{u"/a//b.xml", "InvalidPartName"}, NameCase{u"/a/", "InvalidPartName"},
+                      NameCase{u"/a\\b.xml", "InvalidPartName"}, NameCase{u"/name.", "InvalidPartName"},
+                      NameCase{u"/a\u0001b", "InvalidPartName"}, NameCase{std::u16string(u"/a\0b", 4), "InvalidPartName"},
+                      NameCase{u"/a" + std::u16string(1, u'\xD800'), "InvalidPartName"},
+                      NameCase{u"/[Content_Types].xml", "ReservedPartName"}, NameCase{u"/[content_types].XML", "ReservedPartName"},
+                      NameCase{u"/_rels/.rels", "ReservedPartName"}, NameCase{u"/x/_rels/y.xml.rels", "ReservedPartName"}),
+    [](const auto& p) { return "case" + std::to_string(p.index); });
+
+TEST(Packager, bad_relationship_content_type_file_spec_and_text_are_refused) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("args.krdd");
+    write(spec, u"<base/>");
+    const std::string before = readBytes(folder.file("args.krdd"));
+    struct Case {
+        std::function<void()> call;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {[&] { write(spec, u"x", kPart, u""); }, "InvalidRelationshipType"},
+        {[&] { write(spec, u"x", kPart, u"urn:a\nb"); }, "InvalidRelationshipType"},
+        {[&] { write(spec, u"x", kPart, kRelType, u""); }, "InvalidContentType"},
+        {[&] { write(spec, u"x", kPart, kRelType, u"text/\u007f"); }, "InvalidContentType"},
+        {[&] { write(spec, u"a" + std::u16string(1, u'\xDC00')); }, "TextNotEncodable"},
+        {[&] { write(u"", u"x"); }, "InvalidFileSpec"},
+        {[&] { write(std::u16string(u"/tmp/a\0b", 8), u"x"); }, "InvalidFileSpec"},
+        {[&] { write(u"/tmp/" + std::u16string(1, u'\xD800'), u"x"); }, "InvalidFileSpec"},
+        {[&] { KrDDPackager::hasPart(spec, kPart, u""); }, "InvalidRelationshipType"},
+        {[&] { read(spec, kPart, kRelType, u""); }, "InvalidContentType"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(thrownKey(cases[i].call), key(cases[i].key)) << "case " << i;
+    }
+    EXPECT_EQ(readBytes(folder.file("args.krdd")), before);
+    EXPECT_EQ(read(spec), u"<base/>");
+}
+
+TEST(Packager, read_failure_leaves_the_output_text_unchanged) {
+    TempFolder folder;
+    writeBytes(folder.file("junk.krdd"), "this is not a zip archive at all, only text");
+    std::u16string out = u"kept";
+    EXPECT_NE(thrownKey([&] { KrDDPackager::readString(folder.spec("junk.krdd"), kPart, kRelType, kContentType, out); }), "");
+    EXPECT_EQ(out, u"kept");
+}
+
+TEST(Packager, relative_and_unnormalised_specs_name_the_same_file) {
+    TempFolder folder;
+    fs::create_directories(folder.file("sub"));
+    const std::u16string spec = folder.spec("sub/../same.krdd");
+    write(spec, u"<same/>");
+    EXPECT_EQ(read(folder.spec("same.krdd")), u"<same/>");
+    const fs::path saved = fs::current_path();
+    fs::current_path(folder.path());
+    std::u16string viaRelative;
+    KrDDPackager::readString(u"./same.krdd", kPart, kRelType, kContentType, viaRelative);
+    fs::current_path(saved);
+    EXPECT_EQ(viaRelative, u"<same/>");
+}
