@@ -1,0 +1,237 @@
+// The generated pattern on every concrete class of the schema, driven by the
+// meta registry: creation with the schema defaults, reflective writes of every
+// stored attribute with roll-back and commit, builders with children, and the
+// refusal of read-only derived properties.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qe0/Collections.hpp"
+#include "qe0/Model.hpp"
+#include "qe0/Transaction.hpp"
+#include "qe0/meta/Meta.hpp"
+#include "qe0/meta/MetaRegistry.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
+#include "MessageExpectations.hpp"
+
+namespace {
+
+using namespace qe::zero;
+using velmark::data::MetaPackageVelmark_data;
+
+const MetaPackageVelmark_data& schema() { return MetaPackageVelmark_data::getInstance(); }
+
+std::vector<meta::Class> concreteClasses() {
+    std::vector<meta::Class> out;
+    for (const meta::Type& t : schema().pkg_data->getTypes())
+        if (meta::Class c = meta::Class::cast(t); c && !c->isAbstract()) out.push_back(c);
+    return out;
+}
+
+// The first concrete class of the schema that may stand where `type` is expected.
+meta::Class concreteFor(const meta::Type& type) {
+    for (const meta::Class& c : concreteClasses())
+        if (c->conformsTo(type)) return c;
+    return {};
+}
+
+bool isStoredAttribute(const meta::Property& p) {
+    const meta::Type& t = p->getType();
+    return p->getIndex() != 0 && !p->isMany() && !t->isClass();
+}
+
+// ASCII names of the schema, for messages.
+std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+std::string nameOf(const meta::Object& o) { return narrow(o->getName()); }
+
+// The value that the schema's default text stands for (no default: false, 0, empty).
+Value schemaDefault(const meta::Property& p) {
+    const std::u16string text = p->getDefaultValue().value_or(u"");
+    const meta::Type& t = p->getType();
+    if (meta::Enum e = meta::Enum::cast(t)) {
+        const meta::EnumLiteral lit = e->getLiteral(text);
+        return Value::createEnumValue(e, lit ? lit->getValue() : 0);
+    }
+    const meta::PrimitiveType prim = meta::PrimitiveType::cast(t);
+    switch (prim->getValueKind()) {
+    case ValueKind::String16: return Value::createPrimitiveValue(text);
+    case ValueKind::String8: return Value::createPrimitiveValue(narrow(text));
+    case ValueKind::Boolean: return Value::createPrimitiveValue(text == u"true");
+    case ValueKind::Int32: return Value::createPrimitiveValue(static_cast<std::int32_t>(text.empty() ? 0 : std::stoi(narrow(text))));
+    case ValueKind::UInt32:
+        return Value::createPrimitiveValue(static_cast<std::uint32_t>(text.empty() ? 0 : std::stoul(narrow(text))));
+    default: ADD_FAILURE() << "unexpected primitive " << nameOf(prim); return Value();
+    }
+}
+
+// A value of the property's type that differs from `current`.
+Value otherValue(const meta::Property& p, const Value& current) {
+    const meta::Type& t = p->getType();
+    const std::string tag = "v" + std::to_string(p->getIndex());
+    if (meta::Enum e = meta::Enum::cast(t)) {
+        for (const meta::EnumLiteral& lit : e->getLiterals())
+            if (lit->getValue() != current.getEnumValue()) return Value::createEnumValue(lit);
+        return Value();
+    }
+    switch (current.kind()) {
+    case ValueKind::String16: return Value::createPrimitiveValue(std::u16string(tag.begin(), tag.end()));
+    case ValueKind::String8: return Value::createPrimitiveValue(tag);
+    case ValueKind::Boolean: return Value::createPrimitiveValue(!current.getValue<bool>());
+    case ValueKind::Int32: return Value::createPrimitiveValue(current.getValue<std::int32_t>() + 1);
+    case ValueKind::UInt32: return Value::createPrimitiveValue(current.getValue<std::uint32_t>() + 8u);
+    default: ADD_FAILURE() << "unexpected value of " << nameOf(p); return Value();
+    }
+}
+
+std::vector<meta::Property> storedAttributes(const meta::Class& c) {
+    std::vector<meta::Property> out;
+    for (const meta::Property& p : c->getAllProperties())
+        if (isStoredAttribute(p)) out.push_back(p);
+    return out;
+}
+
+TEST(EveryClass, is_created_with_the_schema_defaults) {
+    for (const meta::Class& c : concreteClasses()) {
+        Model model = Model::create();
+        const ModelElement e = createReflective(c, model);
+        ASSERT_TRUE(e) << c->getQualifiedName();
+        EXPECT_EQ(e->getMetaClass(), c);
+        EXPECT_TRUE(e->isInModel());
+        for (const meta::Property& p : storedAttributes(c)) {
+            EXPECT_TRUE(e->hasPropertyValue(p)) << c->getQualifiedName() << "." << nameOf(p);
+            EXPECT_EQ(e->getPropertyValue(p), schemaDefault(p)) << c->getQualifiedName() << "." << nameOf(p);
+        }
+        for (const meta::Property& p : c->getAllProperties()) {
+            if (p->getIndex() == 0 || !p->getType()->isClass()) continue;
+            EXPECT_FALSE(e->hasPropertyValue(p)) << c->getQualifiedName() << "." << nameOf(p);
+        }
+    }
+}
+
+TEST(EveryClass, reflective_writes_of_stored_attributes_roll_back_to_the_defaults_and_commit) {
+    for (const meta::Class& c : concreteClasses()) {
+        Model model = Model::create();
+        const ModelElement e = createReflective(c, model);
+        std::vector<std::pair<meta::Property, Value>> written;
+        {
+            Transaction t = model->beginTransaction();
+            for (const meta::Property& p : storedAttributes(c)) {
+                const Value v = otherValue(p, e->getPropertyValue(p));
+                e->setPropertyValue(p, v);
+                EXPECT_EQ(e->getPropertyValue(p), v) << c->getQualifiedName() << "." << nameOf(p);
+                written.emplace_back(p, v);
+            }
+            t.rollBack();
+        }
+        for (const auto& [p, v] : written)
+            EXPECT_EQ(e->getPropertyValue(p), schemaDefault(p)) << "after roll-back: " << c->getQualifiedName() << "." << nameOf(p);
+        {
+            Transaction t = model->beginTransaction();
+            for (const auto& [p, v] : written) e->setPropertyValue(p, v);
+            t.commit();
+        }
+        for (const auto& [p, v] : written)
+            EXPECT_EQ(e->getPropertyValue(p), v) << "after commit: " << c->getQualifiedName() << "." << nameOf(p);
+    }
+}
+
+TEST(EveryClass, builder_creates_the_element_with_its_values_and_children) {
+    for (const meta::Class& c : concreteClasses()) {
+        Model model = Model::create();
+        std::unique_ptr<ModelElement::Builder> builder = c->instantiateBuilder(model);
+        ASSERT_TRUE(builder) << c->getQualifiedName();
+        std::vector<std::pair<meta::Property, Value>> values;
+        for (const meta::Property& p : storedAttributes(c)) {
+            const Value v = otherValue(p, schemaDefault(p));
+            EXPECT_EQ(builder->setOrAdd(p, v), static_cast<int>(p->getIndex())) << c->getQualifiedName() << "." << nameOf(p);
+            values.emplace_back(p, v);
+        }
+        struct Child {
+            meta::Property property;
+            meta::Class type;
+            std::size_t count;
+        };
+        std::vector<Child> children;
+        for (const meta::Property& p : c->getAllProperties()) {
+            if (p->getIndex() == 0 || !p->isContainment()) continue;
+            const meta::Class type = concreteFor(p->getType());
+            ASSERT_TRUE(type) << nameOf(p);
+            const std::size_t count = p->isMany() ? 2 : 1;
+            for (std::size_t i = 0; i < count; ++i) {
+                std::unique_ptr<ModelElement::Builder> child = type->instantiateBuilder(model);
+                if (const meta::Property& key = p->getQualifiedBy())
+                    child->setOrAdd(key, Value::createPrimitiveValue("key" + std::to_string(i)));
+                EXPECT_EQ(builder->setOrAdd(p, child), static_cast<int>(p->getIndex())) << c->getQualifiedName() << "." << nameOf(p);
+                EXPECT_FALSE(child) << "the builder takes the child builder";
+            }
+            children.push_back({p, type, count});
+        }
+        const ModelElement e = builder->create();
+        ASSERT_TRUE(e) << c->getQualifiedName();
+        EXPECT_EQ(e->getMetaClass(), c);
+        for (const auto& [p, v] : values)
+            EXPECT_EQ(e->getPropertyValue(p), v) << c->getQualifiedName() << "." << nameOf(p);
+        for (const Child& child : children) {
+            const Value held = e->getPropertyValue(child.property);
+            std::vector<ModelElement> elements;
+            if (AbstractOwnedCollection* coll = held.getCollection()) {
+                for (const Value& item : coll->getValues()) elements.push_back(item.getElement());
+            } else {
+                elements.push_back(held.getElement());
+            }
+            ASSERT_EQ(elements.size(), child.count) << c->getQualifiedName() << "." << nameOf(child.property);
+            for (const ModelElement& k : elements) {
+                ASSERT_TRUE(k) << c->getQualifiedName() << "." << nameOf(child.property);
+                EXPECT_EQ(k->getMetaClass(), child.type);
+                EXPECT_EQ(k->container(), e);
+                EXPECT_EQ(k->containmentFeature(), child.property);
+                EXPECT_TRUE(k->isInModel());
+            }
+        }
+    }
+}
+
+TEST(EveryClass, reflective_write_of_a_read_only_derived_property_is_refused_with_its_qualified_name) {
+    int refused = 0;
+    for (const meta::Class& c : concreteClasses()) {
+        Model model = Model::create();
+        const ModelElement e = createReflective(c, model);
+        for (const meta::Property& p : c->getAllProperties()) {
+            if (!p->isReadOnly()) continue;
+            const std::u16string qualified =
+                u"velmark.data." + p->getOwningClass()->getName() + u"." + p->getName();
+            velmark_test::expectFramework([&] { e->setPropertyValue(p, Value()); }, "CannotSetReadOnlyProperty",
+                                          {qualified});
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+TEST(EveryClass, read_only_refusals_name_the_declaring_class) {
+    Model model = Model::create();
+    const ModelElement sc = createReflective(schema().cls_StorageClass, model);
+    const ModelElement ms = createReflective(schema().cls_MemorySection, model);
+    struct Case {
+        ModelElement element;
+        const meta::Property* property;
+        std::u16string name;
+    };
+    const std::vector<Case> cases = {
+        {sc, &schema().prop_CoderDataNamedEntry_isFromShippingContainer,
+         u"velmark.data.CoderDataNamedEntry.isFromShippingContainer"},
+        {sc, &schema().prop_AbstractStorageClass_DataSource, u"velmark.data.AbstractStorageClass.DataSource"},
+        {sc, &schema().prop_StorageClass_MultiInstanceStorageType, u"velmark.data.StorageClass.MultiInstanceStorageType"},
+        {sc, &schema().prop_StorageClass_CSCAttributesSchema, u"velmark.data.StorageClass.CSCAttributesSchema"},
+        {ms, &schema().prop_AbstractMemorySection_DataSource, u"velmark.data.AbstractMemorySection.DataSource"},
+    };
+    for (const Case& c : cases)
+        velmark_test::expectFramework([&] { c.element->setPropertyValue(*c.property, Value::createPrimitiveValue(u"x")); },
+                                      "CannotSetReadOnlyProperty", {c.name});
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#include "velmark/data/AbstractStorageClass.hpp"
+
+#include "velmark/data/ElementSupport.hpp"
+
+// The hand-written half of AbstractStorageClass: its rules, derived properties and model operations.
+// A body whose behaviour a later change of the library supplies refuses with
+// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+
+namespace velmark::data {
+
+std::u16string AbstractStorageClass::Impl::getDataSource() const {
+    notAvailableYet("AbstractStorageClass::Impl::getDataSource");
+}
+
+std::string AbstractStorageClass::Impl::getSection() const { return "Coder_Data.StorageClasses"; }
+
+bool AbstractStorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& other) const {
+    // The two concrete kinds replace it; a storage class of neither kind equals nothing.
+    return false;
+}
+
+}  // namespace velmark::data

@@ -1,0 +1,198 @@
+#pragma once
+// What the generated element classes share, so that each generated source
+// holds only its class's own dispatch: transactions, proxy and read-only
+// refusals, typed reflection values, proxy resolution of single fields, the
+// comparisons of undo records, composite creation and the type factories.
+// Hand-written halves use NotAvailableYet for bodies a later change supplies.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include <boost/uuid/uuid.hpp>
+
+#include "qe0/Collections.hpp"
+#include "qe0/Exceptions.hpp"
+#include "qe0/Model.hpp"
+#include "qe0/ModelElement.hpp"
+#include "qe0/Transaction.hpp"
+#include "qe0/Value.hpp"
+#include "qe0/meta/Meta.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
+
+namespace velmark::data {
+
+// A body whose behaviour a later change of the library supplies: it refuses
+// instead of answering with a made-up value.
+class NotAvailableYet : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+// Throws NotAvailableYet naming the member ("StorageClass::Impl::getHeaderFile").
+[[noreturn]] void notAvailableYet(const char* member);
+
+namespace detail {
+
+inline const MetaPackageVelmark_data& schema() { return MetaPackageVelmark_data::getInstance(); }
+
+// "CannotModifyProxy" when the element stands for an unresolved reference.
+inline void refuseProxy(const qe::zero::ModelElement::Impl& element) {
+    if (element.isProxy()) qe::zero::reportException<qe0::messages::CannotModifyProxy>();
+}
+
+// "CannotSetReadOnlyProperty" with the property's qualified name.
+[[noreturn]] void refuseReadOnly(const qe::zero::meta::Property& property);
+
+// A transaction (generated flag false) on the element's model; "ModelDestroyed"
+// once the model is gone.
+qe::zero::Transaction beginTransaction(const qe::zero::ModelElement::Impl& element);
+// The same on a model handle; "CannotCreateWithoutModel" for an empty one.
+qe::zero::Transaction beginTransaction(const qe::zero::Model& model);
+
+// While a reader fills the model, keyed element maps leave their proxies alone.
+bool isLoading(const qe::zero::ModelElement::Impl& element);
+
+// Reflection tags under which single fields and collections are read raw.
+inline bool isRawTag(qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) {
+    return tag == qe::zero::ModelElement::Impl::NO_PROXY_RESOLVE || tag == qe::zero::ModelElement::Impl::IN_MEMORY_ONLY;
+}
+
+// A reflection value after the type test for the property's type; a value
+// without payload reads as false, 0, empty text or the empty handle.
+template <class T>
+T readValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
+    value.checkCompatible(property->getType());
+    return value.template getValue<T>();
+}
+
+// An element value typed by the element's own class, or an empty one typed by `type`.
+qe::zero::Value elementValue(const qe::zero::ModelElement& element, const qe::zero::meta::Class& type);
+
+// An attribute as a value of its type: enumerations as literal values of `type`.
+template <class T>
+qe::zero::Value attributeValue(const T& value, const qe::zero::meta::Enum& type = {}) {
+    if constexpr (std::is_enum_v<T>) {
+        return qe::zero::Value::createEnumValue(type, static_cast<std::int32_t>(value));
+    } else {
+        return qe::zero::Value::createPrimitiveValue(value);
+    }
+}
+
+// The first steps of a single element getter: an empty field, or one whose
+// element was invalidated in this model, is answered as it is; an invalidated
+// element of another model is dropped. True when the field holds a valid proxy
+// that the getter should try to resolve.
+template <class H>
+bool holdsProxy(const qe::zero::ModelElement::Impl& self, H& field) {
+    if (field.isNull()) return false;
+    if (!field->isValid()) {
+        if (field->getModelImpl() != self.getModelImpl()) field = H();
+        return false;
+    }
+    return field->isProxy();
+}
+
+// A resolution answer that may replace a held proxy.
+inline bool isResolved(const qe::zero::ModelElement& element) { return element && !element->isProxy(); }
+
+// Whether `value` may replace the proxy held in `field` without notification
+// (reflection writes under a raw tag, while a reader resolves references).
+template <class H>
+bool replacesProxy(const H& value, const H& field) {
+    return isResolved(value) && !field.isNull() && field->isProxy();
+}
+
+// Undo records: a recorded collection still equals the current one when none
+// was recorded and the current one is empty, or when both hold exactly the
+// same one element. Larger collections always count as changed.
+bool unchangedCollection(const qe::zero::AbstractElementCollection* recorded,
+                         const qe::zero::AbstractElementCollection& current);
+// The same for keyed maps, which also compare the key of the one element.
+template <class K, class T>
+bool unchangedMap(const qe::zero::AbstractElementCollection* recorded, const qe::zero::ElementMap<K, T>& current) {
+    if (!unchangedCollection(recorded, current)) return false;
+    if (!recorded || current.empty()) return true;
+    return static_cast<const qe::zero::ElementMap<K, T>*>(recorded)->keys() == current.keys();
+}
+// A detached copy of an element collection for an undo record; none when it is empty.
+template <class C>
+std::unique_ptr<qe::zero::AbstractElementCollection> recordCollection(const C& current) {
+    if (current.empty()) return nullptr;
+    std::unique_ptr<qe::zero::AbstractElementCollection> copy = current.createDetached();
+    copy->basicCopyValues(&current);
+    return copy;
+}
+
+// doCreate of a concrete builder: inside a composite creation an element
+// already made for the builder is given again; otherwise `make` constructs
+// the element and, unless `flag`, `complete` announces it and creates its
+// children. Outside a composite creation the builder opens one for itself.
+template <class Make, class Complete>
+qe::zero::ModelElement createFromBuilder(qe::zero::ModelElement::Builder& builder, bool flag, Make make,
+                                         Complete complete) {
+    auto createOne = [&]() {
+        auto element = make();
+        if (!flag) complete(element);
+        return qe::zero::ModelElement(element);
+    };
+    if (qe::zero::ModelElement::Builder::Orchestrator* orchestrator = builder.getOrchestrator()) {
+        qe::zero::ModelElement done = orchestrator->getCreatedElement(builder);
+        if (done) return done;
+        return createOne();
+    }
+    qe::zero::ModelElement::Builder::Orchestrator orchestrator(builder);
+    qe::zero::ModelElement element = createOne();
+    orchestrator.commit();
+    return element;
+}
+
+// A child created from an owned nested builder within the enclosing builder's creation.
+qe::zero::ModelElement createChild(qe::zero::ModelElement::Builder& enclosing, qe::zero::ModelElement::Builder& child);
+// Whether a nested builder may serve the property: present, and of a class
+// that conforms to the property's type.
+bool acceptsChild(const std::unique_ptr<qe::zero::ModelElement::Builder>& child, const qe::zero::meta::Property& property);
+
+// ---- type factories: registered with the meta registry for each type ----
+
+template <class T>
+qe::zero::AbstractOwnedCollection* makeElementCollection(const qe::zero::ModelElement& owner,
+                                                         const qe::zero::meta::Property& property) {
+    if (property->isOrdered()) return new qe::zero::ElementSequence<T>(owner.impl(), property, property->isUnique());
+    return new qe::zero::UnorderedElementSet<T>(owner.impl(), property);
+}
+
+// Whether the framework's value lists can hold V yet: they turn their content
+// into values as primitives only, so enumeration and datatype values get no
+// collection (a null factory answer) until they can.
+template <class V>
+inline constexpr bool kValueListsHold = requires(const V& v) { qe::zero::Value::createPrimitiveValue(v); };
+
+// Values of a datatype or an enumeration: an ordered property that allows
+// duplicates gets a sequence, any other one a set (which keeps its order).
+template <class V>
+qe::zero::AbstractOwnedCollection* makeValueCollection(const qe::zero::ModelElement& owner,
+                                                       const qe::zero::meta::Property& property) {
+    if constexpr (kValueListsHold<V>) {
+        if (property->isOrdered() && !property->isUnique())
+            return new qe::zero::PrimitiveSequence<V>(owner.impl(), property);
+        return new qe::zero::PrimitiveSet<V>(owner.impl(), property);
+    } else {
+        return nullptr;
+    }
+}
+
+template <class B>
+std::unique_ptr<qe::zero::ModelElement::Builder> makeBuilder(const qe::zero::Model& model) {
+    return std::make_unique<B>(model);
+}
+
+template <class T>
+qe::zero::ModelElement::Impl* makeElement(const qe::zero::Model& model, const boost::uuids::uuid& uuid) {
+    return new typename T::Impl(model, uuid);
+}
+
+}  // namespace detail
+}  // namespace velmark::data

@@ -1,0 +1,40 @@
+#include "velmark/data/FunctionClass.hpp"
+
+#include "velmark/data/ElementSupport.hpp"
+
+// The hand-written half of FunctionClass: its rules, derived properties and model operations.
+// A body whose behaviour a later change of the library supplies refuses with
+// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+
+namespace velmark::data {
+
+void FunctionClass::Impl::aboutToSetFunctionName(const std::u16string& value) const {}
+
+std::u16string FunctionClass::Impl::getDisplayName() const {
+    return getName();
+}
+
+void FunctionClass::Impl::setDisplayName(const std::u16string& value) {
+    // Through the virtual setter, so the entry-name rule applies.
+    setName(value);
+}
+
+std::u16string FunctionClass::Impl::getDataSource() const {
+    notAvailableYet("FunctionClass::Impl::getDataSource");
+}
+
+std::string FunctionClass::Impl::getSection() const { return "Coder_Data.FunctionClasses"; }
+
+::velmark::data::FunctionClass FunctionClass::Impl::clone() const {
+    notAvailableYet("FunctionClass::Impl::clone");
+}
+
+::velmark::data::FunctionClass FunctionClass::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
+    notAvailableYet("FunctionClass::Impl::copyTo");
+}
+
+bool FunctionClass::Impl::isEqual(const ::velmark::data::FunctionClass& other) const {
+    notAvailableYet("FunctionClass::Impl::isEqual");
+}
+
+}  // namespace velmark::data

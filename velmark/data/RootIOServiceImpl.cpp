@@ -1,0 +1,21 @@
+#include "velmark/data/RootIOService.hpp"
+
+#include "velmark/data/ElementSupport.hpp"
+
+// The hand-written half of RootIOService: its rules, derived properties and model operations.
+// A body whose behaviour a later change of the library supplies refuses with
+// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+
+namespace velmark::data {
+
+std::string RootIOService::Impl::getSection() const { return "Coder_Data.RTEDefinitions"; }
+
+void RootIOService::Impl::init() {
+    notAvailableYet("RootIOService::Impl::init");
+}
+
+bool RootIOService::Impl::isEqual(const ::velmark::data::RootIOService& other) const {
+    notAvailableYet("RootIOService::Impl::isEqual");
+}
+
+}  // namespace velmark::data
