@@ -924,7 +924,8 @@ def gen_setters(s, c):
         elif k == "owner":
             holder = f"detail::schema().{p.opposite.member}"
             out += [f"{n} {x}::Impl::getOwner() const {{",
-                    "    if (!hasOwner()) return {};", f"    return qe::zero::handle_cast<{n}>(container());", "}", "",
+                    "    if (!hasOwner()) return {};", "    const qe::zero::ModelElement holder = container();",
+                    "    if (!holder) return {};", f"    return qe::zero::handle_cast<{n}>(holder);", "}", "",
                     f"bool {x}::Impl::hasOwner() const {{ return !isTopLevel() && containmentFeature() == {holder}; }}", "",
                     f"void {x}::Impl::setOwner(const {n}& owner) {{", "    detail::refuseProxy(*this);",
                     "    if (getOwner() == owner) return;", "    checkCircularContainment(owner);",

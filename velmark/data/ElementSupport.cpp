@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 namespace velmark::data {
 
 void notAvailableYet(const char* member) {
