@@ -312,6 +312,10 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE) {
             archive->corrupt("the entry '" + name + "' is encrypted");
         }
+        // A forged packed size would otherwise let a tiny file ask for a large buffer.
+        if (st.comp_size > archive->bytes.size()) {
+            archive->corrupt("the entry '" + name + "' claims more packed bytes than the file holds");
+        }
         if (st.size > limits.maxEntrySize) {
             ex::throwMessage(msg::PartTooLarge(label, u16(name), u16(st.size), u16(limits.maxEntrySize)));
         }

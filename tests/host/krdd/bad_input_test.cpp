@@ -41,21 +41,24 @@ void putLe32(std::string& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// Sets the recorded unpacked size of an entry in its local header and in the central directory.
-std::string withRecordedSize(std::string bytes, const std::string& name, std::uint32_t size) {
+// Sets a recorded size of an entry in its local header and in the central directory.
+enum class SizeField { Packed, Unpacked };
+std::string withRecordedSize(std::string bytes, const std::string& name, std::uint32_t size,
+                             SizeField field = SizeField::Unpacked) {
+    const std::size_t local = field == SizeField::Packed ? 18 : 22, central = field == SizeField::Packed ? 20 : 24;
     int patched = 0;
     for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
         const std::uint32_t sig = le32(bytes, at);
-        if (sig == 0x04034b50) {  // local header: name length at 26, name at 30, size at 22
+        if (sig == 0x04034b50) {  // local header: name length at 26, name at 30
             const std::size_t len = static_cast<unsigned char>(bytes[at + 26]) | (static_cast<unsigned char>(bytes[at + 27]) << 8);
             if (bytes.compare(at + 30, len, name) == 0 && len == name.size()) {
-                putLe32(bytes, at + 22, size);
+                putLe32(bytes, at + local, size);
                 ++patched;
             }
-        } else if (sig == 0x02014b50) {  // central header: name length at 28, name at 46, size at 24
+        } else if (sig == 0x02014b50) {  // central header: name length at 28, name at 46
             const std::size_t len = static_cast<unsigned char>(bytes[at + 28]) | (static_cast<unsigned char>(bytes[at + 29]) << 8);
             if (bytes.compare(at + 46, len, name) == 0 && len == name.size()) {
-                putLe32(bytes, at + 24, size);
+                putLe32(bytes, at + central, size);
                 ++patched;
             }
         }
@@ -155,6 +158,9 @@ const std::vector<BadFile>& badFiles() {
         {"entries_differ_only_in_case", [] { return withEntries({{"Notes.txt", "x"}, {"notes.TXT", "y"}}); }, "DuplicateEntryName"},
         {"zip_bomb_ratio", [] { return withEntries({{"bomb.bin", std::string(std::size_t{8} << 20, '\0')}}); }, "SuspiciousCompression"},
         {"forged_huge_size", [] { return withRecordedSize(withEntries({{"big.bin", "0123456789", true}}), "big.bin", 0x7FFFFFF0u); }, "PartTooLarge"},
+        {"forged_packed_size", [] {
+             return withRecordedSize(withRecordedSize(withEntries({{"big.bin", std::string(5000, 'z')}}), "big.bin", 200u << 20),
+                                     "big.bin", 1u << 20, SizeField::Packed); }, "PackageNotZip"},
         {"entry_over_size_limit", [] { return withEntries({{"big.bin", randomBytes(2048)}}); }, "PartTooLarge",
          limitsWith([](auto& l) { l.maxEntrySize = 1024; })},
         {"entries_over_total_limit", [] { return withEntries({{"a.bin", randomBytes(1500)}, {"b.bin", randomBytes(1500)}}); }, "PackageTooLarge",
