@@ -70,12 +70,7 @@ std::optional<std::string> packagePartBytes(const OpcPackage& package, const std
                                             const std::string& contentType) {
     if (!packageHasPart(package, spec, name, type)) return std::nullopt;
     const std::string found = package.contentTypeOf(name).value_or("");
-    const bool same = found.size() == contentType.size() &&
-                      std::equal(found.begin(), found.end(), contentType.begin(), [](char a, char b) {
-                          auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-                          return lower(a) == lower(b);
-                      });
-    if (!same) {
+    if (!equalsIgnoringAsciiCase(found, contentType)) {
         ex::throwMessage(msg::PartContentTypeMismatch(spec, krdiag::util::readableUString(name),
                                                       krdiag::util::readableUString(found),
                                                       krdiag::util::readableUString(contentType)));

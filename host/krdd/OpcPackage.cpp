@@ -17,6 +17,7 @@
 
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
+#include "PackagerChecks.hpp"
 #include "krdd/FileSpec.hpp"
 #include "krdd/PackageLimits.hpp"
 #include "krdiag/text.hpp"
@@ -25,6 +26,31 @@ namespace krdd {
 
 namespace ex = foundation::core::except;
 namespace msg = krdd::messages;
+
+namespace detail {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string saveXml(pugi::xml_document& doc, bool indent) {
+    pugi::xml_node decl = doc.prepend_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    struct Writer : pugi::xml_writer {
+        std::string out;
+        void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+    } writer;
+    doc.save(writer, "  ", indent ? pugi::format_default : pugi::format_raw, pugi::encoding_utf8);
+    return writer.out;
+}
+
+}  // namespace detail
+
+using detail::equalsIgnoringAsciiCase;
 
 namespace {
 
@@ -46,11 +72,6 @@ std::string foldAscii(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
     return out;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
 }
 
 bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -98,22 +119,6 @@ std::string localName(const pugi::xml_node& node) {
     std::string_view name = node.name();
     const std::size_t colon = name.find(':');
     return std::string(colon == std::string_view::npos ? name : name.substr(colon + 1));
-}
-
-class StringWriter : public pugi::xml_writer {
-public:
-    void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
-    std::string out;
-};
-
-std::string saveXml(pugi::xml_document& doc) {
-    pugi::xml_node decl = doc.prepend_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    decl.append_attribute("standalone") = "yes";
-    StringWriter writer;
-    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return writer.out;
 }
 
 std::string parseFailure(const pugi::xml_parse_result& result) {
@@ -529,7 +534,7 @@ std::string OpcPackage::toBytes() const {
             node.append_attribute("PartName") = name.c_str();
             node.append_attribute("ContentType") = type.c_str();
         }
-        files.emplace_back(std::string(kContentTypesEntry), std::make_shared<const std::string>(saveXml(doc)));
+        files.emplace_back(std::string(kContentTypesEntry), std::make_shared<const std::string>(detail::saveXml(doc, false)));
     }
     {
         pugi::xml_document doc;
@@ -542,7 +547,7 @@ std::string OpcPackage::toBytes() const {
             node.append_attribute("Target") = r.target.c_str();
             if (r.external) node.append_attribute("TargetMode") = "External";
         }
-        files.emplace_back(std::string(kRelationshipsEntry), std::make_shared<const std::string>(saveXml(doc)));
+        files.emplace_back(std::string(kRelationshipsEntry), std::make_shared<const std::string>(detail::saveXml(doc, false)));
     }
     for (const Entry& e : m_entries) {
         files.emplace_back(e.name, isFolderEntry(e.name) ? std::make_shared<const std::string>()

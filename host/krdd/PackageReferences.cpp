@@ -99,21 +99,12 @@ std::vector<std::u16string> parseReferences(const std::u16string& spec, const st
 
 std::string serializeReferences(const std::u16string& spec, const std::vector<std::u16string>& references) {
     pugi::xml_document doc;
-    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
-    decl.append_attribute("version") = "1.0";
-    decl.append_attribute("encoding") = "UTF-8";
-    decl.append_attribute("standalone") = "yes";
     pugi::xml_node root = doc.append_child("packageReferences");
     root.append_attribute("xmlns") = kReferencesNamespace;
     for (const std::u16string& r : references) {
         root.append_child("reference").append_attribute("target") = storedTarget(spec, r).c_str();
     }
-    struct Writer : pugi::xml_writer {
-        std::string out;
-        void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
-    } writer;
-    doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
-    return writer.out;
+    return detail::saveXml(doc, true);
 }
 
 std::vector<std::u16string> referencesIn(const OpcPackage& package, const std::u16string& spec) {

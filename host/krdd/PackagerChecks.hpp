@@ -4,10 +4,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "krdd/OpcPackage.hpp"
 
+namespace pugi {
+class xml_document;
+}
+
 namespace krdd::detail {
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The document as UTF-8 text behind an XML declaration (standalone="yes"); indented
+// for people to read, or on one line.
+std::string saveXml(pugi::xml_document& doc, bool indent);
 
 // The UTF-8 form of a valid, unreserved part name; InvalidPartName / ReservedPartName otherwise.
 std::string checkedPartName(const std::u16string& partName);
