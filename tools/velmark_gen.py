@@ -516,9 +516,8 @@ def impl_decl(s, c):
     hooks = hook_decls(c)
     if hooks:
         out += ["", "protected:", "    // Hand-written rules of the generated setters."] + hooks
-    out += ["", "private:", f"    friend class {c.q};"]
-    if not c.abstract:
-        out.append(f"    friend class {c.q}::Builder;")
+    if c.fields:
+        out += ["", "private:"]
     for p in c.fields:
         out.append(f"    {field_decl(p)}")
     out.append("};")
@@ -847,11 +846,7 @@ def gen_impl_core(s, c):
     out.append("")
     if not c.abstract:
         out += [f"{X} {x}::create(const qe::zero::Model& model, const boost::uuids::uuid& uuid) {{",
-                "    qe::zero::Transaction transaction = detail::beginTransaction(model);",
-                f"    {X} element(new Impl(model, uuid));",
-                "    element.impl()->notifyCreated();",
-                "    transaction.commit();",
-                "    return element;", "}", ""]
+                f"    return qe::zero::createElement<{X}>(detail::requireModel(model), uuid);", "}", ""]
     for k in c.chain:
         for p in k.stored:
             if p.kind == "attrmap":
@@ -1352,7 +1347,7 @@ def gen_builder(s, c):
                 "            return element;",
                 "        },",
                 f"        [&](const {X}& element) {{",
-                "            element.impl()->notifyCreated();",
+                "            qe::zero::ModelElement::Impl::announceCreated(*element.impl());",
                 "            element.impl()->cascadeCreation(level);",
                 "        });", "}", ""]
 

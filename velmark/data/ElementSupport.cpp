@@ -20,9 +20,9 @@ qe::zero::Transaction beginTransaction(const qe::zero::ModelElement::Impl& eleme
     return model->beginTransaction(false);
 }
 
-qe::zero::Transaction beginTransaction(const qe::zero::Model& model) {
+const qe::zero::Model& requireModel(const qe::zero::Model& model) {
     if (!model) qe::zero::reportException<qe0::messages::CannotCreateWithoutModel>();
-    return model->beginTransaction(false);
+    return model;
 }
 
 bool isLoading(const qe::zero::ModelElement::Impl& element) {

@@ -49,8 +49,8 @@ inline void refuseProxy(const qe::zero::ModelElement::Impl& element) {
 // A transaction (generated flag false) on the element's model; "ModelDestroyed"
 // once the model is gone.
 qe::zero::Transaction beginTransaction(const qe::zero::ModelElement::Impl& element);
-// The same on a model handle; "CannotCreateWithoutModel" for an empty one.
-qe::zero::Transaction beginTransaction(const qe::zero::Model& model);
+// The model itself; "CannotCreateWithoutModel" for an empty handle.
+const qe::zero::Model& requireModel(const qe::zero::Model& model);
 
 // While a reader fills the model, keyed element maps leave their proxies alone.
 bool isLoading(const qe::zero::ModelElement::Impl& element);
