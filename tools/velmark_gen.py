@@ -19,9 +19,11 @@ changes nothing rebuilds nothing.
 Each component of a class has its own template function below (handle, Impl,
 Storage, BuilderImpl, BuilderBase, Builder, Constrainables, reflection, schema
 object instantiate/weave); the facts they share (superclass chain, stored
-count N, field groups, kinds of properties) are computed once in `Schema`.
+count N, field groups, kinds of properties) are computed once, when `Schema`
+classifies the rows and on first use of each cached property.
 """
 
+import functools
 import os
 import sys
 
@@ -74,7 +76,7 @@ class Prop:
         self.member = f"prop_{owner.name}_{self.name}"
         self.kind = None  # set by Schema.classify once every class is known
 
-    @property
+    @functools.cached_property
     def opposite(self):
         o = self.row["opposite"]
         return self.s.prop(*o.split(".")) if o else None
@@ -87,11 +89,11 @@ class Prop:
     def param(self):
         return self.s.param(self.type, self.type_kind)
 
-    @property
+    @functools.cached_property
     def elem(self):
         return self.s.classes[self.type]
 
-    @property
+    @functools.cached_property
     def key(self):
         """The key property of a keyed property (on the element or value type)."""
         t = self.s.classes.get(self.type) or self.s.datatypes[self.type]
@@ -157,11 +159,11 @@ class Cls:
         self.ops = row.get("operations", [])
         self.member = f"cls_{self.name}"
 
-    @property
+    @functools.cached_property
     def sup(self):
         return self.s.classes[self.row["superclass"]] if self.row["superclass"] else None
 
-    @property
+    @functools.cached_property
     def chain(self):
         """Root first, this class last."""
         c, out = self, []
@@ -170,30 +172,30 @@ class Cls:
             c = c.sup
         return list(reversed(out))
 
-    @property
+    @functools.cached_property
     def n(self):
         return sum(1 for k in self.chain for p in k.props if p.index is not None)
 
-    @property
+    @functools.cached_property
     def stored(self):
         return [p for p in self.props if p.index is not None]
 
-    @property
+    @functools.cached_property
     def fields(self):
         """Own stored properties held in fields of X::Impl, in field order."""
         byname = {p.name: p for p in self.props}
         return [byname[n] for n in self.row["impl_fields"]]
 
-    @property
+    @functools.cached_property
     def builder_fields(self):
         byname = {p.name: p for p in self.props}
         return [byname[n] for n in self.row["builder_fields"]]
 
-    @property
+    @functools.cached_property
     def derived(self):
         return [p for p in self.props if p.kind == "derived"]
 
-    @property
+    @functools.cached_property
     def owner_prop(self):
         return next((p for p in self.props if p.kind == "owner"), None)
 

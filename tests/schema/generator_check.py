@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Checks of tools/velmark_gen.py as a build step: it writes what --list names,
+marks every file as generated, rewrites only what changed and refuses a broken
+table without writing anything.
+
+Usage: generator_check.py GENERATOR TABLE
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+GENERATOR, TABLE = sys.argv[1], sys.argv[2]
+
+
+def run(table, outdir, *extra):
+    return subprocess.run([sys.executable, GENERATOR, table, outdir, *extra], capture_output=True, text=True)
+
+
+def written(outdir):
+    out = set()
+    for root, _, files in os.walk(outdir):
+        out |= {os.path.join(root, f) for f in files}
+    return out
+
+
+class GeneratorCheck(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.out = self.dir.name
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_writes_exactly_the_listed_files_each_marked_generated(self):
+        listed = run(TABLE, self.out, "--list")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(written(self.out), set(), "--list writes nothing")
+        self.assertEqual(run(TABLE, self.out).returncode, 0)
+        self.assertEqual(written(self.out), set(listed.stdout.split()))
+        for path in written(self.out):
+            with open(path, encoding="utf-8") as f:
+                first = f.readline()
+            self.assertIn("velmark_data_schema.py", first, path)
+            self.assertIn("generated — do not edit", first, path)
+
+    def test_rewrites_only_files_whose_content_changed(self):
+        run(TABLE, self.out)
+        again = run(TABLE, self.out)
+        self.assertIn(" 0 rewritten", again.stdout)
+        victim = sorted(written(self.out))[0]
+        with open(victim, "a", encoding="utf-8") as f:
+            f.write("// edited by hand\n")
+        stamps = {p: os.stat(p).st_mtime_ns for p in written(self.out) if p != victim}
+        third = run(TABLE, self.out)
+        self.assertIn(" 1 rewritten", third.stdout)
+        with open(victim, encoding="utf-8") as f:
+            self.assertNotIn("edited by hand", f.read())
+        self.assertEqual(stamps, {p: os.stat(p).st_mtime_ns for p in stamps})
+
+    def test_a_table_that_fails_its_check_writes_nothing(self):
+        with open(TABLE, encoding="utf-8") as f:
+            text = f.read()
+        broken = text.replace('"destroy_order": "stored_index"', '"destroy_order": "reverse"', 1)
+        self.assertNotEqual(broken, text)
+        path = os.path.join(self.out, "table.py")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(broken)
+        outdir = os.path.join(self.out, "gen")
+        result = run(path, outdir)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("destroy_order 'reverse'", result.stderr)
+        self.assertFalse(os.path.exists(outdir))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
