@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,41 @@ TEST(EveryClass, read_only_refusals_name_the_declaring_class) {
     for (const Case& c : cases)
         velmark_test::expectFramework([&] { c.element->setPropertyValue(*c.property, Value::createPrimitiveValue(u"x")); },
                                       "CannotSetReadOnlyProperty", {c.name});
+}
+
+TEST(EveryClass, every_concrete_entry_answers_the_section_it_belongs_to) {
+    const std::map<std::u16string, std::string> sections = {
+        {u"AccessMethod", "Coder_Data.AccessMethods"},
+        {u"AccessMethodContext", "Coder_Data.AccessMethods"},
+        {u"C_Definitions", "Coder_Data"},
+        {u"Container", "Coder_Data"},
+        {u"DataConfiguration", "Coder_Data.SoftwareComponentTemplates"},
+        {u"DataTransferService", "Coder_Data.RTEDefinitions"},
+        {u"FunctionClass", "Coder_Data.FunctionClasses"},
+        {u"FunctionConfiguration", "Coder_Data.SoftwareComponentTemplates"},
+        {u"LegacyMemorySection", "Coder_Data.MemorySections"},
+        {u"LegacyStorageClass", "Coder_Data.StorageClasses"},
+        {u"MemorySection", "Coder_Data.MemorySections"},
+        {u"RootIOService", "Coder_Data.RTEDefinitions"},
+        {u"RuntimeEnvironment", "Coder_Data.RTEDefinitions"},
+        {u"SoftwareComponentTemplate", "Coder_Data.SoftwareComponentTemplates"},
+        {u"StorageClass", "Coder_Data.StorageClasses"},
+        {u"StructuredImplementation", "Coder_Data.StorageClasses"},
+        {u"TimerService", "Coder_Data.RTEDefinitions"},
+        {u"UnstructuredImplementation", "Coder_Data.StorageClasses"},
+    };
+    std::size_t entries = 0;
+    for (const meta::Class& c : concreteClasses()) {
+        if (!c->conformsTo(schema().cls_CoderDataEntry)) continue;
+        ++entries;
+        Model model = Model::create();
+        const ModelElement e = createReflective(c, model);
+        const auto expected = sections.find(c->getName());
+        ASSERT_NE(expected, sections.end()) << c->getQualifiedName();
+        EXPECT_EQ(e->invoke(schema().op_CoderDataEntry_getSection, {}).getValue<std::string>(), expected->second)
+            << c->getQualifiedName();
+    }
+    EXPECT_EQ(entries, sections.size());
 }
 
 }  // namespace
