@@ -26,6 +26,7 @@ meta::DataType datatypeOf(const meta::Property& property) {
 }  // namespace detail
 
 GenericCollectionInterface::~GenericCollectionInterface() = default;
+UndoAction::~UndoAction() = default;
 
 // ---- AbstractOwnedCollection ----
 
@@ -39,6 +40,18 @@ ModelElement AbstractOwnedCollection::getOwner() const { return ModelElement(m_o
 void AbstractOwnedCollection::modifying() {
     if (!m_owner) return;
     m_owner->notifyModifying(m_property ? m_property->getIndex() : 0);
+}
+
+bool AbstractOwnedCollection::isRecording() const noexcept {
+    return m_owner && ModelAccess::recording(*m_owner);
+}
+
+bool AbstractOwnedCollection::isRollingBack() const noexcept {
+    return m_owner && m_owner->getModelImpl() && m_owner->getModelImpl()->m_rollingBack;
+}
+
+void AbstractOwnedCollection::logUndo(std::unique_ptr<UndoAction> action) {
+    ModelAccess::logAction(*m_owner->getModelImpl(), *m_owner, std::move(action));
 }
 
 Transaction AbstractOwnedCollection::beginEdit() const {
@@ -151,7 +164,7 @@ void AbstractElementCollection::insert(std::size_t position, const ModelElement&
     checkAddable(element);
     Transaction t = beginEdit();
     modifying();
-    rawInsert(std::min(position, m_elements.size()), element);
+    doInsert(std::min(position, m_elements.size()), element);
     linkAdded(element);
     t.commit();
 }
@@ -170,7 +183,7 @@ void AbstractElementCollection::replace(std::size_t position, const ModelElement
     Transaction t = beginEdit();
     modifying();
     ModelElement old = m_elements[position];
-    rawReplace(position, element);
+    doReplace(position, element);
     unlinkRemoved(old);
     linkAdded(element);
     t.commit();
@@ -188,7 +201,7 @@ ModelElement AbstractElementCollection::take(std::size_t position) {
     Transaction t = beginEdit();
     modifying();
     ModelElement old = m_elements[position];
-    rawErase(position);
+    doErase(position);
     unlinkRemoved(old);
     t.commit();
     return old;
@@ -199,7 +212,7 @@ void AbstractElementCollection::clear() {
     Transaction t = beginEdit();
     modifying();
     std::vector<ModelElement> old = m_elements;
-    rawClear();
+    doClear();
     for (const ModelElement& e : old) unlinkRemoved(e);
     t.commit();
 }
@@ -218,7 +231,7 @@ void AbstractElementCollection::basicAdd(const ModelElement& element) {
     if (m_unique && contains(element)) return;
     checkInsertable(element);
     modifying();
-    rawInsert(m_elements.size(), element);
+    doInsert(m_elements.size(), element);
 }
 
 void AbstractElementCollection::basicInsert(std::size_t position, const ModelElement& element) {
@@ -226,32 +239,32 @@ void AbstractElementCollection::basicInsert(std::size_t position, const ModelEle
     if (m_unique && contains(element)) return;
     checkInsertable(element);
     modifying();
-    rawInsert(std::min(position, m_elements.size()), element);
+    doInsert(std::min(position, m_elements.size()), element);
 }
 
 bool AbstractElementCollection::basicRemove(const ModelElement& element) {
     std::ptrdiff_t at = find(element);
     if (at < 0) return false;
     modifying();
-    rawErase(static_cast<std::size_t>(at));
+    doErase(static_cast<std::size_t>(at));
     return true;
 }
 
 void AbstractElementCollection::basicClear() {
     if (m_elements.empty()) return;
     modifying();
-    rawClear();
+    doClear();
 }
 
 void AbstractElementCollection::basicCopyValues(const AbstractElementCollection* source) {
     if (source == this) return;
     if (source ? source->m_elements == m_elements : m_elements.empty()) return;
     modifying();
-    rawClear();
+    doClear();
     if (!source) return;
     for (const ModelElement& e : source->m_elements) {
         if (m_unique && contains(e)) continue;
-        rawInsert(m_elements.size(), e);
+        doInsert(m_elements.size(), e);
     }
 }
 
@@ -301,10 +314,42 @@ void AbstractElementCollection::rawClear() {
     m_members.reset();
 }
 
+void AbstractElementCollection::doInsert(std::size_t position, const ModelElement& element) {
+    rawInsert(position, element);
+    if (element->isProxy() && isMapInterface()) {
+        // A map keeps proxies apart; the undo takes the proxy out of that list.
+        recordUndo([this, element] { rawEraseProxy(element); });
+        return;
+    }
+    recordUndo([this, position] { rawErase(position); });
+}
+
+void AbstractElementCollection::doErase(std::size_t position) {
+    ModelElement old = m_elements[position];
+    rawErase(position);
+    recordUndo([this, position, old] { rawInsert(position, old); });
+}
+
+void AbstractElementCollection::doReplace(std::size_t position, const ModelElement& element) {
+    ModelElement old = m_elements[position];
+    rawReplace(position, element);
+    recordUndo([this, position, old] { rawReplace(position, old); });
+}
+
+void AbstractElementCollection::doClear() {
+    std::vector<ModelElement> old = m_elements;
+    rawClear();
+    recordUndo([this, old] {
+        for (const ModelElement& e : old) rawInsert(m_elements.size(), e);
+    });
+}
+
+void AbstractElementCollection::rawEraseProxy(const ModelElement&) {}
+
 void ModelAccess::replaceBasic(AbstractElementCollection& collection, std::size_t position,
                                const ModelElement& element) {
     collection.modifying();
-    collection.rawReplace(position, element);
+    collection.doReplace(position, element);
 }
 
 }  // namespace qe::zero

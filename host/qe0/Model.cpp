@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "ModelAccess.hpp"
+#include "qe0/Collections.hpp"
 #include "qe0/Exceptions.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/meta/Meta.hpp"
@@ -240,6 +241,13 @@ void ModelAccess::recordProperty(Model::Impl& model, Impl& element, std::uint32_
     if (covered(element.m_txStorage, serial, index, [](const Storage* s) { return s->m_previous; },
                 [](const Storage* s) { return s->m_frameSerial; }))
         return;
+    // A collection logs each of its edits for roll-back, so its content is
+    // recorded once per outermost transaction (for change reports), not once
+    // per nested level.
+    if (const meta::Property p = element.getPropertyByIndex(index); p && p->isMany()) {
+        for (const Storage* o = element.m_txStorage; o; o = o->m_previous)
+            if (o->hasMark(index)) return;
+    }
     Storage& s = model.storageFor(element);
     if (index >= s.markCount()) reportException<msg::InvalidValue>();
     element.copyValue(s, index);
@@ -256,6 +264,12 @@ void ModelAccess::recordContainer(Model::Impl& model, Impl& element) {
     s.m_containerRecorded = true;
     s.m_oldContainer = ModelElement(element.m_container);
     s.m_oldContainmentIndex = element.m_containmentIndex;
+}
+
+void ModelAccess::logAction(Model::Impl& model, Impl& element, std::unique_ptr<UndoAction> action) {
+    model.m_log.reserve(model.m_log.size() + 1);
+    element.addRef();  // the log's
+    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Action, 0, &element, nullptr, action.release()});
 }
 
 void ModelAccess::recordAll(Impl& element) {
@@ -333,6 +347,10 @@ void Model::Impl::undoTo(std::size_t frameIndex) noexcept {
                     if (e.m_txStorage == s) e.m_txStorage = s->m_previous;
                     delete s;
                 }
+                break;
+            case LogKind::Action:
+                entry.action->undo();
+                delete entry.action;
                 break;
             case LogKind::Created:
                 removeElement(e);
@@ -420,6 +438,7 @@ DeepChangeReport<ModelElement> Model::Impl::buildReport(std::size_t from) const 
     std::unordered_map<ModelElement::Impl*, State> states;
     for (std::size_t i = from; i < m_log.size(); ++i) {
         const LogEntry& entry = m_log[i];
+        if (entry.kind == LogKind::Action) continue;  // the owner's record tells the change
         auto [it, fresh] = states.try_emplace(entry.element);
         if (fresh) order.push_back(entry.element);
         State& st = it->second;
@@ -472,6 +491,7 @@ void Model::Impl::releaseLog() noexcept {
             if (entry.element->m_txStorage == entry.storage) entry.element->m_txStorage = nullptr;
             delete entry.storage;
         }
+        delete entry.action;
     }
     for (const LogEntry& entry : log) {
         entry.element->m_txStorage = nullptr;

@@ -16,6 +16,8 @@ struct ModelAccess {
     // Undo records.
     static void recordProperty(Model::Impl& model, Impl& element, std::uint32_t index);
     static void recordContainer(Model::Impl& model, Impl& element);
+    // An edit of one of the element's collections, to be reversed on roll-back.
+    static void logAction(Model::Impl& model, Impl& element, std::unique_ptr<UndoAction> action);
     // Records every stored property of the element (before it is taken apart).
     static void recordAll(Impl& element);
     // Model membership.

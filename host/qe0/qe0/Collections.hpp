@@ -32,6 +32,25 @@
 
 namespace qe::zero {
 
+// One collection edit as the undo log keeps it; undo() reverses it exactly.
+class UndoAction {
+public:
+    virtual ~UndoAction();
+    virtual void undo() noexcept = 0;
+};
+
+namespace detail {
+template <class F>
+class UndoBy final : public UndoAction {
+public:
+    explicit UndoBy(F f) : m_f(std::move(f)) {}
+    void undo() noexcept override { m_f(); }
+
+private:
+    F m_f;
+};
+}  // namespace detail
+
 // What kind of collection a type-erased client sees.
 class GenericCollectionInterface {
 public:
@@ -83,6 +102,23 @@ protected:
     friend struct ModelAccess;
     // Before an edit: records the owner's property (nothing when detached).
     void modifying();
+    // Whether edits are logged for roll-back (owned by an announced element, in a transaction).
+    bool isRecording() const noexcept;
+    // Whether the owner's model is undoing a transaction right now.
+    bool isRollingBack() const noexcept;
+    // After an edit that succeeded: logs how to reverse it. If logging fails
+    // the edit is reversed at once and the failure propagates.
+    template <class F>
+    void recordUndo(F&& undo) {
+        if (!isRecording()) return;
+        try {
+            logUndo(std::make_unique<detail::UndoBy<std::decay_t<F>>>(undo));
+        } catch (...) {
+            undo();
+            throw;
+        }
+    }
+    void logUndo(std::unique_ptr<UndoAction> action);
     // A transaction on the owner's model for one compound edit (inactive when detached).
     Transaction beginEdit() const;
 
@@ -162,6 +198,13 @@ protected:
     virtual void rawErase(std::size_t position);
     virtual void rawReplace(std::size_t position, const ModelElement& element);
     virtual void rawClear();
+    // Takes a waiting proxy out (maps keep proxies apart).
+    virtual void rawEraseProxy(const ModelElement& proxy);
+    // The raw edits, logged for roll-back.
+    void doInsert(std::size_t position, const ModelElement& element);
+    void doErase(std::size_t position);
+    void doReplace(std::size_t position, const ModelElement& element);
+    void doClear();
 
     mutable std::vector<ModelElement> m_elements;
     meta::Property m_opposite;
@@ -250,10 +293,14 @@ public:
 
     // The element under the key, or an empty handle.
     T lookup(const K& key) const {
+        ensureIndexed();
         auto it = m_byKey.find(key);
         return it == m_byKey.end() ? T() : T(static_cast<typename T::Impl*>(it->second.impl()));
     }
-    bool containsKey(const K& key) const { return m_byKey.count(key) != 0; }
+    bool containsKey(const K& key) const {
+        ensureIndexed();
+        return m_byKey.count(key) != 0;
+    }
     // Inserts with opposite upkeep; "UniquenessConstraint" for a key held by another element.
     void insert(const T& element) { add(element); }
     // A proxy waiting for resolution.
@@ -267,9 +314,11 @@ public:
     // Key order.
     template <class F>
     void forEach(F&& visit) const {
+        ensureIndexed();
         for (const auto& [k, e] : m_byKey) visit(k, T(static_cast<typename T::Impl*>(e.impl())));
     }
     std::vector<K> keys() const {
+        ensureIndexed();
         std::vector<K> out;
         for (const auto& kv : m_byKey) out.push_back(kv.first);
         return out;
@@ -283,6 +332,7 @@ public:
 protected:
     void checkInsertable(const ModelElement& element) const override {
         if (element.isNull() || element->isProxy()) return;
+        ensureIndexed();
         auto it = m_byKey.find(keyOf(element));
         if (it != m_byKey.end() && !(it->second == element)) refuseDuplicate(element);
     }
@@ -292,12 +342,30 @@ protected:
     void rawClear() override {
         AbstractElementCollection::rawClear();
         m_byKey.clear();
+        m_stale = false;
+    }
+    void rawEraseProxy(const ModelElement& proxy) override {
+        for (auto it = m_proxies.begin(); it != m_proxies.end(); ++it) {
+            if (*it == proxy) {
+                m_proxies.erase(it);
+                return;
+            }
+        }
     }
 
 private:
     void refuseDuplicate(const ModelElement& element) const;
+    // While a transaction is undone the keys of the records change in any
+    // order, so the key index is rebuilt from the content on the next use.
+    void ensureIndexed() const {
+        if (!m_stale) return;
+        m_byKey.clear();
+        for (const ModelElement& e : m_elements) m_byKey.emplace(keyOf(e), e);
+        m_stale = false;
+    }
     KeyFunction m_key;
-    std::map<K, ModelElement> m_byKey;
+    mutable std::map<K, ModelElement> m_byKey;
+    mutable bool m_stale = false;
     std::vector<ModelElement> m_proxies;
     template <class, class>
     friend class ElementMapAccess;
@@ -347,21 +415,27 @@ public:
             if (rule == CollisionResolution::REFUSE) refuseDuplicate();
             Transaction t = beginEdit();
             modifying();
+            V old = it->second;
             it->second = value;
+            recordUndo([this, key = it->first, old] { m_values[key] = old; });
             t.commit();
             return true;
         }
         Transaction t = beginEdit();
         modifying();
-        m_values.emplace(std::move(k), value);
+        m_values.emplace(k, value);
+        recordUndo([this, k] { m_values.erase(k); });
         t.commit();
         return true;
     }
     bool erase(const K& key) {
-        if (m_values.find(key) == m_values.end()) return false;
+        auto it = m_values.find(key);
+        if (it == m_values.end()) return false;
         Transaction t = beginEdit();
         modifying();
-        m_values.erase(key);
+        V old = it->second;
+        m_values.erase(it);
+        recordUndo([this, key, old] { m_values.emplace(key, old); });
         t.commit();
         return true;
     }
@@ -373,7 +447,9 @@ public:
         if (m_values.empty()) return;
         Transaction t = beginEdit();
         modifying();
+        auto old = std::move(m_values);
         m_values.clear();
+        recordUndo([this, old] { m_values = old; });
         t.commit();
     }
     auto begin() const { return m_values.begin(); }
@@ -392,7 +468,9 @@ public:
         auto* src = dynamic_cast<const PrimitiveMap*>(source);
         if (src ? m_values == src->m_values : m_values.empty()) return;
         modifying();
+        auto old = m_values;
         if (src) m_values = src->m_values; else m_values.clear();
+        recordUndo([this, old] { m_values = old; });
     }
 
 private:
@@ -422,6 +500,7 @@ public:
         Transaction t = beginEdit();
         modifying();
         m_values.push_back(v);
+        recordUndo([this] { m_values.pop_back(); });
         t.commit();
         return true;
     }
@@ -429,7 +508,9 @@ public:
         if (Unique && contains(v)) return;
         Transaction t = beginEdit();
         modifying();
-        m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_values.size())), v);
+        const std::size_t at = std::min(position, m_values.size());
+        m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(at), v);
+        recordUndo([this, at] { m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(at)); });
         t.commit();
     }
     bool remove(const V& v) {
@@ -437,7 +518,9 @@ public:
             if (m_values[i] == v) {
                 Transaction t = beginEdit();
                 modifying();
+                V old = m_values[i];
                 m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(i));
+                recordUndo([this, i, old] { m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(i), old); });
                 t.commit();
                 return true;
             }
@@ -448,7 +531,9 @@ public:
         if (m_values.empty()) return;
         Transaction t = beginEdit();
         modifying();
+        auto old = std::move(m_values);
         m_values.clear();
+        recordUndo([this, old] { m_values = old; });
         t.commit();
     }
     const std::vector<V>& values() const noexcept { return m_values; }
@@ -469,7 +554,9 @@ public:
         auto* src = dynamic_cast<const BasicPrimitiveList*>(source);
         if (src ? m_values == src->m_values : m_values.empty()) return;
         modifying();
+        auto old = m_values;
         if (src) m_values = src->m_values; else m_values.clear();
+        recordUndo([this, old] { m_values = old; });
     }
 
 private:
@@ -503,6 +590,12 @@ void ElementMap<K, T>::rawInsert(std::size_t position, const ModelElement& eleme
         addProxy(element);
         return;
     }
+    if (isRollingBack()) {
+        AbstractElementCollection::rawInsert(position, element);
+        m_stale = true;
+        return;
+    }
+    ensureIndexed();
     K k = keyOf(element);
     auto it = m_byKey.find(k);
     if (it != m_byKey.end() && !(it->second == element)) refuseDuplicate(element);
@@ -512,6 +605,12 @@ void ElementMap<K, T>::rawInsert(std::size_t position, const ModelElement& eleme
 
 template <class K, class T>
 void ElementMap<K, T>::rawErase(std::size_t position) {
+    if (isRollingBack()) {
+        AbstractElementCollection::rawErase(position);
+        m_stale = true;
+        return;
+    }
+    ensureIndexed();
     ModelElement e = m_elements[position];
     AbstractElementCollection::rawErase(position);
     auto it = m_byKey.find(keyOf(e));

@@ -20,6 +20,8 @@
 
 namespace qe::zero {
 
+class UndoAction;
+
 // Answers the element a proxy stands for (or an empty handle); installed by
 // the host on a model.
 using ProxyResolver = std::function<ModelElement(const ModelElement& owner, const ModelElement& proxy)>;
@@ -108,12 +110,13 @@ private:
     friend class AbstractOwnedCollection;
     friend struct ModelAccess;
 
-    enum class LogKind : std::uint8_t { Storage, Created, Destroyed };
+    enum class LogKind : std::uint8_t { Storage, Created, Destroyed, Action };
     struct LogEntry {
         LogKind kind;
         std::uint32_t slot;  // walk position of a destroyed element
         ModelElement::Impl* element;  // counted by the entry
         ModelElement::Impl::Storage* storage;  // owned for LogKind::Storage (null when dropped)
+        UndoAction* action = nullptr;  // owned for LogKind::Action: an edit of the element's collection
     };
     struct Frame {
         std::size_t logStart;
