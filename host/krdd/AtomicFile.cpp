@@ -19,14 +19,15 @@ namespace {
 
 namespace ex = foundation::core::except;
 
+// Never destroyed: static objects may write packages at exit.
 std::mutex& hookMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* const m = new std::mutex;
+    return *m;
 }
 
 AtomicWriteHook& installedHook() {
-    static AtomicWriteHook hook;
-    return hook;
+    static auto* const hook = new AtomicWriteHook;
+    return *hook;
 }
 
 void runHook(AtomicWriteStep step) {

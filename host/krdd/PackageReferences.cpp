@@ -120,14 +120,15 @@ struct CachedReferences {
     std::vector<std::u16string> references;
 };
 
+// Never destroyed, like the manager: static objects may read packages at exit.
 std::mutex& cacheMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* const m = new std::mutex;
+    return *m;
 }
 
 std::map<std::u16string, CachedReferences>& cache() {
-    static std::map<std::u16string, CachedReferences> c;
-    return c;
+    static auto* const c = new std::map<std::u16string, CachedReferences>;
+    return *c;
 }
 
 void changeReferences(const std::u16string& fileSpec, const std::u16string& referenced, bool add) {
