@@ -37,10 +37,14 @@ vd::DisplayNameInfo record(std::string uuid, std::u16string name) {
 
 Value cacheValue(const vd::DisplayNameInfo& r) { return Value::createDatatypeValue(schema().dt_DisplayNameInfo, r); }
 
-// Counts the transactions that commit at the outermost level.
+// Counts the transactions that commit at the outermost level and keeps the last report.
 struct CommitCounter : Listener {
     int commits = 0;
-    void transactionCommitted(const DeepChangeReport<ModelElement>&) { ++commits; }
+    DeepChangeReport<ModelElement> last;
+    void transactionCommitted(const DeepChangeReport<ModelElement>& report) {
+        ++commits;
+        last = report;
+    }
 };
 
 class ContainerTest : public ::testing::Test {
@@ -227,6 +231,26 @@ TEST_F(ContainerTest, destroying_destroys_every_child_and_the_handle_reads_false
     for (const ModelElement& child : {ModelElement(defs), ModelElement(rte), ModelElement(ref), ModelElement(extra)})
         EXPECT_FALSE(child);
     EXPECT_EQ(model->elementCount(), 0u);
+}
+
+TEST_F(ContainerTest, children_are_destroyed_in_the_order_of_their_stored_indices) {
+    vd::Container::Builder builder(model);
+    builder.doAddReferencedContainers(std::make_unique<vd::ReferenceContainerInfo::Builder>());
+    builder.doSetRTEDefinition(std::make_unique<vd::RuntimeEnvironment::Builder>());
+    builder.doAddSoftwarePlatforms(std::make_unique<vd::C_Definitions::Builder>());
+    builder.doSetCDefinitions(std::make_unique<vd::C_Definitions::Builder>());
+    builder.doAddDefinitions(std::make_unique<vd::C_Definitions::Builder>());
+    const vd::Container c = handle_cast<vd::Container>(builder.create());
+    const std::vector<ModelElement> expected = {c->getReferencedContainers()[0], c->getRTEDefinition(),
+                                                c->getSoftwarePlatforms()[0], c->getCDefinitions(),
+                                                c->getDefinitions()[0]};
+    auto counter = std::make_shared<CommitCounter>();
+    model->addDeepListener(counter);
+    c->destroy();
+    std::vector<ModelElement> children;
+    for (const ModelElement& e : counter->last.getDestroyedElements())
+        if (!(e == c)) children.push_back(e);
+    EXPECT_EQ(children, expected);
 }
 
 TEST_F(ContainerTest, destruction_is_undone_with_its_transaction) {
