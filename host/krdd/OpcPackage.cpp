@@ -418,7 +418,7 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
 
 const OpcPackage::Entry* OpcPackage::findEntry(std::string_view entryName) const {
     for (const Entry& e : m_entries) {
-        if (e.name == entryName) return &e;
+        if (equalsIgnoringAsciiCase(e.name, entryName)) return &e;
     }
     return nullptr;
 }
@@ -469,7 +469,7 @@ std::string OpcPackage::readPart(std::string_view partName) const {
 
 bool OpcPackage::relates(std::string_view partName, std::string_view type) const {
     return std::any_of(m_relationships.begin(), m_relationships.end(), [&](const Relationship& r) {
-        return !r.external && r.type == type && r.target == partName;
+        return !r.external && r.type == type && equalsIgnoringAsciiCase(r.target, partName);
     });
 }
 
@@ -505,15 +505,15 @@ void OpcPackage::setPart(std::string_view partName, std::string_view type, std::
 
 void OpcPackage::removePart(std::string_view partName, std::string_view type) {
     std::erase_if(m_relationships, [&](const Relationship& r) {
-        return !r.external && r.type == type && r.target == partName;
+        return !r.external && r.type == type && equalsIgnoringAsciiCase(r.target, partName);
     });
     const bool stillTargeted = std::any_of(m_relationships.begin(), m_relationships.end(), [&](const Relationship& r) {
-        return !r.external && r.target == partName;
+        return !r.external && equalsIgnoringAsciiCase(r.target, partName);
     });
     if (stillTargeted || partName.empty()) return;
     const std::string_view entryName = partName.substr(1);
-    std::erase_if(m_entries, [&](const Entry& e) { return e.name == entryName; });
-    std::erase_if(m_overrides, [&](const auto& o) { return o.first == partName; });
+    std::erase_if(m_entries, [&](const Entry& e) { return equalsIgnoringAsciiCase(e.name, entryName); });
+    std::erase_if(m_overrides, [&](const auto& o) { return equalsIgnoringAsciiCase(o.first, partName); });
 }
 
 std::string OpcPackage::toBytes() const {

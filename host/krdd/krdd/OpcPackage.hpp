@@ -4,7 +4,8 @@
 // Default extension or by Override part name) and whose entry "_rels/.rels"
 // holds the relationships from the package root to its parts. A part is
 // named by an absolute name ("/coderData/velmark.xml"); its ZIP entry is the
-// same name without the leading "/", in UTF-8, not percent-encoded.
+// same name without the leading "/", in UTF-8, not percent-encoded. Part names
+// that differ only in ASCII case name the same part, in every operation here.
 //
 // Reading checks the whole directory before anything is unpacked: the size
 // and entry bounds of PackageLimits, safe entry names (no "..", ".", empty

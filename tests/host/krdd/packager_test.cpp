@@ -221,6 +221,26 @@ TEST(Packager, relative_relationship_targets_resolve_from_the_package_root) {
     EXPECT_EQ(read(folder.spec("relative.krdd")), u"<relative/>");
 }
 
+TEST(Packager, part_names_that_differ_only_in_ascii_case_are_one_part) {
+    TempFolder folder;
+    std::string rels = kRelsXml;
+    rels.replace(rels.find("/coderData/velmark.xml"), 22, "/CODERDATA/Velmark.XML");
+    writeBytes(folder.file("case.krdd"), makeZip({{"[Content_Types].xml", kContentTypesXml},
+                                                  {"_rels/.rels", rels},
+                                                  {"CoderData/velmark.xml", "<mixed/>"}}));
+    const std::u16string spec = folder.spec("case.krdd");
+    EXPECT_TRUE(KrDDPackager::hasPart(spec, kPart, kRelType));
+    EXPECT_EQ(read(spec), u"<mixed/>");
+    write(spec, u"<rewritten/>");
+    const krdd::OpcPackage package = krdd::OpcPackage::readFile(spec);
+    EXPECT_EQ(package.partNames(), std::vector<std::string>{"/coderData/velmark.xml"});
+    EXPECT_EQ(package.relationships().size(), 1u);
+    EXPECT_EQ(read(spec), u"<rewritten/>");
+    write(spec, u"");
+    EXPECT_TRUE(krdd::OpcPackage::readFile(spec).partNames().empty());
+    EXPECT_TRUE(krdd::OpcPackage::readFile(spec).relationships().empty());
+}
+
 struct NameCase {
     std::u16string name;
     const char* key;  // "" for a valid name
