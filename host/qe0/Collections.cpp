@@ -80,13 +80,13 @@ AbstractElementCollection::~AbstractElementCollection() = default;
 
 bool AbstractElementCollection::contains(const ModelElement& element) const {
     if (element.isNull()) return false;
-    if (m_members) return m_members->count(element.impl()) != 0;
+    if (m_members) return m_members->contains(element.impl());
     return find(element) >= 0;
 }
 
 std::ptrdiff_t AbstractElementCollection::find(const ModelElement& element) const {
     if (element.isNull()) return -1;
-    if (m_members && !m_members->count(element.impl())) return -1;
+    if (m_members && !m_members->contains(element.impl())) return -1;
     for (std::size_t i = 0; i < m_elements.size(); ++i)
         if (m_elements[i] == element) return static_cast<std::ptrdiff_t>(i);
     return -1;
@@ -290,7 +290,7 @@ void AbstractElementCollection::rawInsert(std::size_t position, const ModelEleme
     if (m_members) {
         m_members->insert(element.impl());
     } else if (m_unique && m_elements.size() > kIndexThreshold) {
-        m_members = std::make_unique<std::unordered_set<const ModelElement::Impl*>>();
+        m_members = std::make_unique<detail::FlatPointerSet<ModelElement::Impl>>();
         m_members->reserve(m_elements.size() * 2);
         for (const ModelElement& e : m_elements) m_members->insert(e.impl());
     }

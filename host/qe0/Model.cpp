@@ -139,8 +139,7 @@ Transaction Model::Impl::beginReadOnlyTransaction() {
 }
 
 ModelElement Model::Impl::findElement(const boost::uuids::uuid& uuid, int) const {
-    auto it = m_index.find(uuid);
-    return it == m_index.end() ? ModelElement() : ModelElement(it->second);
+    return ModelElement(m_index.find(uuid));
 }
 
 std::vector<ModelElement> Model::Impl::getTopLevelElements() const {
@@ -282,7 +281,7 @@ void ModelAccess::recordAll(Impl& element) {
 
 void ModelAccess::created(Model::Impl& model, Impl& element) {
     model.checkWritable();
-    if (!model.m_index.emplace(element.m_uuid, &element).second) reportException<msg::InvalidValue>();
+    if (!model.m_index.insert(element.m_uuid, &element)) reportException<msg::InvalidValue>();
     model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Created, 0, &element, nullptr});
     element.addRef();  // the log's
     model.addElement(element);
@@ -357,7 +356,7 @@ void Model::Impl::undoTo(std::size_t frameIndex) noexcept {
                 e.m_flags &= ~ModelElement::Impl::kValid;
                 break;
             case LogKind::Destroyed: {
-                m_index.emplace(e.m_uuid, &e);
+                m_index.insert(e.m_uuid, &e);
                 untrackOutside(e);
                 e.m_slot = entry.slot;
                 if (e.m_slot >= m_slots.size()) {

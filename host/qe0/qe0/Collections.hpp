@@ -21,10 +21,10 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "qe0/FlatIndex.hpp"
 #include "qe0/ModelElement.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/Value.hpp"
@@ -212,7 +212,7 @@ protected:
     bool m_containment;
     std::uint32_t m_propertyIndex;
     // Membership index of large unique reference collections.
-    mutable std::unique_ptr<std::unordered_set<const ModelElement::Impl*>> m_members;
+    mutable std::unique_ptr<detail::FlatPointerSet<ModelElement::Impl>> m_members;
 };
 
 namespace detail {

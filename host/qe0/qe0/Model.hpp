@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
-#include <boost/functional/hash.hpp>
 #include <boost/uuid/uuid.hpp>
 
+#include "qe0/FlatIndex.hpp"
 #include "qe0/Listener.hpp"
 #include "qe0/ModelElement.hpp"
 #include "qe0/ModelHandle.hpp"
@@ -150,7 +149,7 @@ private:
     int m_thawCount = 0;
     int m_loadCounter = 0;
     std::uint64_t m_nextSerial = 1;
-    std::unordered_map<boost::uuids::uuid, ModelElement::Impl*, boost::hash<boost::uuids::uuid>> m_index;
+    detail::FlatPointerMap<boost::uuids::uuid, ModelElement::Impl, detail::UuidHash> m_index;
     std::vector<ModelElement::Impl*> m_slots;  // creation order; null for removed elements
     std::size_t m_freeSlots = 0;
     std::vector<ModelElement::Impl*> m_outside;  // elements of this model outside the index

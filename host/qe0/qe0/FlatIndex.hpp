@@ -1,0 +1,143 @@
+#pragma once
+// Open-addressing indexes for the framework's hot lookups (element by UUID,
+// membership of large unique collections): one flat array, no allocation per
+// entry. Values are non-null pointers; null marks a free slot.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <boost/uuid/uuid.hpp>
+
+namespace qe::zero::detail {
+
+inline std::uint64_t mix64(std::uint64_t x) noexcept {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+struct UuidHash {
+    std::uint64_t operator()(const boost::uuids::uuid& u) const noexcept {
+        std::uint64_t a, b;
+        std::memcpy(&a, u.data, 8);
+        std::memcpy(&b, u.data + 8, 8);
+        return mix64(a ^ mix64(b));
+    }
+};
+
+struct PointerHash {
+    std::uint64_t operator()(const void* p) const noexcept { return mix64(reinterpret_cast<std::uintptr_t>(p)); }
+};
+
+// Map from K to a non-null pointer V*. Linear probing with tombstones.
+template <class K, class V, class Hash>
+class FlatPointerMap {
+public:
+    FlatPointerMap() = default;
+    FlatPointerMap(const FlatPointerMap&) = delete;
+    FlatPointerMap& operator=(const FlatPointerMap&) = delete;
+
+    std::size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+
+    V* find(const K& key) const noexcept {
+        if (!m_slots) return nullptr;
+        for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& s = m_slots[i];
+            if (!s.value) return nullptr;
+            if (s.value != tombstone() && s.key == key) return s.value;
+        }
+    }
+    // False (nothing changed) when the key is present.
+    bool insert(const K& key, V* value) {
+        if (find(key)) return false;
+        if ((m_used + 1) * 10 > capacity() * 7) grow();
+        for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (!s.value || s.value == tombstone()) {
+                if (!s.value) ++m_used;
+                s.key = key;
+                s.value = value;
+                ++m_size;
+                return true;
+            }
+        }
+    }
+    bool erase(const K& key) noexcept {
+        if (!m_slots) return false;
+        for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (!s.value) return false;
+            if (s.value != tombstone() && s.key == key) {
+                s.value = tombstone();
+                --m_size;
+                return true;
+            }
+        }
+    }
+    void clear() noexcept {
+        m_slots.reset();
+        m_mask = 0;
+        m_size = m_used = 0;
+    }
+    void reserve(std::size_t n) {
+        if (n * 10 > capacity() * 7) rehash(n);
+    }
+
+private:
+    struct Slot {
+        K key{};
+        V* value = nullptr;
+    };
+    static V* tombstone() noexcept { return reinterpret_cast<V*>(std::uintptr_t{1}); }
+    std::size_t capacity() const noexcept { return m_slots ? m_mask + 1 : 0; }
+    void grow() { rehash(m_size * 2 + 8); }
+    void rehash(std::size_t entries) {
+        std::size_t cap = 16;
+        while (cap * 7 < entries * 10 + 10) cap *= 2;
+        const std::size_t oldCap = capacity();
+        std::unique_ptr<Slot[]> old = std::move(m_slots);
+        m_slots = std::make_unique<Slot[]>(cap);
+        m_mask = cap - 1;
+        m_size = m_used = 0;
+        for (std::size_t i = 0; i < oldCap; ++i) {
+            const Slot& s = old[i];
+            if (s.value && s.value != tombstone()) {
+                for (std::size_t j = Hash()(s.key) & m_mask;; j = (j + 1) & m_mask) {
+                    if (!m_slots[j].value) {
+                        m_slots[j] = s;
+                        ++m_size;
+                        ++m_used;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    std::unique_ptr<Slot[]> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_size = 0;
+    std::size_t m_used = 0;  // full and deleted slots
+};
+
+// Set of non-null pointers.
+template <class T>
+class FlatPointerSet {
+public:
+    std::size_t size() const noexcept { return m_map.size(); }
+    bool contains(const T* p) const noexcept { return m_map.find(p) != nullptr; }
+    bool insert(const T* p) { return m_map.insert(p, const_cast<T*>(p)); }
+    bool erase(const T* p) noexcept { return m_map.erase(p); }
+    void reserve(std::size_t n) { m_map.reserve(n); }
+
+private:
+    FlatPointerMap<const T*, T, PointerHash> m_map;
+};
+
+}  // namespace qe::zero::detail
