@@ -8,6 +8,7 @@
 #include "qe0/Model.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
@@ -137,6 +138,24 @@ TEST(CreationOrder, builder_on_which_nothing_was_set_gives_the_defaults_and_no_c
     EXPECT_EQ(model->elementCount(), 1u);
     // Derived properties have a value whatever the implementations hold.
     EXPECT_TRUE(sc->hasPropertyValue(schema().prop_StorageClass_StorageType));
+}
+
+TEST(CreationOrder, builder_references_are_set_with_their_opposites_once_the_element_exists) {
+    Model model = Model::create();
+    const vd::MemorySection section = vd::MemorySection::create(model);
+    const vd::DataConfiguration configuration = vd::DataConfiguration::create(model);
+    vd::StorageClass::Builder builder(model);
+    builder.doSetMemorySection(section);
+    EXPECT_EQ(builder.setOrAdd(schema().prop_AbstractStorageClass_configuration, Value::createElementValue(configuration)), 4);
+    const vd::StorageClass sc = handle_cast<vd::StorageClass>(builder.create());
+    EXPECT_EQ(sc->getMemorySection(), section);
+    ASSERT_EQ(sc->getConfiguration().size(), 1u);
+    EXPECT_EQ(sc->getConfiguration()[0], configuration);
+    ASSERT_EQ(configuration->getAllowableStorageClasses().size(), 1u);
+    EXPECT_EQ(configuration->getAllowableStorageClasses()[0], sc);
+    // Taking it out on one side takes it out on the other.
+    configuration->getAllowableStorageClassesMutable().remove(sc);
+    EXPECT_TRUE(sc->getConfiguration().empty());
 }
 
 }  // namespace
