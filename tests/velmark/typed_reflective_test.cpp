@@ -12,6 +12,7 @@
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
+#include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/PackageChecksum.hpp"
@@ -234,6 +235,25 @@ TEST_F(SharedFixture, undo_record_drops_a_property_changed_back_but_keeps_a_coll
     defsRecord->setMark(2);
     defsRecord->revertUnchanged(*defs.impl());
     EXPECT_FALSE(defsRecord->hasMark(2));
+}
+
+TEST_F(SharedFixture, destroying_a_referenced_entry_cuts_the_references_to_it_and_roll_back_restores_them) {
+    const vd::DataConfiguration configuration = vd::DataConfiguration::create(model);
+    storageClass->setMemorySection(section);
+    storageClass->getConfigurationMutable().add(configuration);
+    ASSERT_EQ(configuration->getAllowableStorageClasses().size(), 1u);
+    {
+        Transaction t = model->beginTransaction();
+        storageClass->destroy();
+        EXPECT_TRUE(configuration->getAllowableStorageClasses().empty());
+        EXPECT_TRUE(section) << "a reference does not own";
+        t.rollBack();
+    }
+    EXPECT_TRUE(storageClass);
+    EXPECT_EQ(storageClass->getMemorySection(), section);
+    ASSERT_EQ(configuration->getAllowableStorageClasses().size(), 1u);
+    EXPECT_EQ(configuration->getAllowableStorageClasses()[0], storageClass);
+    ASSERT_EQ(storageClass->getConfiguration().size(), 1u);
 }
 
 }  // namespace
