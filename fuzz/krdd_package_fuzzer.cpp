@@ -1,5 +1,9 @@
 // Fuzz target of the package reader: the input is written as a package file
-// and read through KrDDPackager, the package references and every part. Each
+// and read through KrDDPackager, the package references and every part. An
+// input whose first byte is 0xA5 is instead cut at NUL bytes into the contents
+// of "[Content_Types].xml", "_rels/.rels", the dictionary part, the references
+// part, then pairs of entry name and content, and packed into a valid archive,
+// so that the checks behind the archive's checksums are reached too. Each
 // refusal must be a message exception of the host; anything else that escapes,
 // and every sanitizer report, is a crash. A package that reads must also take
 // a write of the dictionary part, give that text back exactly and keep its
@@ -7,12 +11,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <zip.h>
+
+#include <vector>
 
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
@@ -44,6 +53,53 @@ bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
     return true;
 }
 
+// An archive holding the NUL-separated fields as entries, with correct checksums.
+std::string packedFields(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            fields.emplace_back();
+        } else {
+            fields.back() += static_cast<char>(data[i]);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* const fixed[] = {"[Content_Types].xml", "_rels/.rels", "coderData/velmark.xml", "dictionary/references.xml"};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i < 4) {
+            entries.emplace_back(fixed[i], fields[i]);
+        } else if ((i - 4) % 2 == 0) {
+            entries.emplace_back(fields[i].empty() ? "x" : fields[i], "");
+        } else {
+            entries.back().second = fields[i];
+        }
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* zip = zip_open_from_source(sink, ZIP_TRUNCATE, &error);
+    zip_source_keep(sink);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
+        if (zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) zip_source_free(source);
+    }
+    std::string out;
+    if (zip_close(zip) == 0) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(sink, &st) == 0 && zip_source_open(sink) == 0) {
+            out.resize(static_cast<std::size_t>(st.size));
+            out.resize(static_cast<std::size_t>(std::max<zip_int64_t>(0, zip_source_read(sink, out.data(), out.size()))));
+            zip_source_close(sink);
+        }
+    } else {
+        zip_discard(zip);
+    }
+    zip_source_free(sink);
+    zip_error_fini(&error);
+    return out;
+}
+
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "krdd fuzz fault: %s\n", what);
     std::abort();
@@ -54,7 +110,12 @@ bool sameIgnoringAsciiCase(const std::string& a, const std::string& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     {
         std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (size > 0 && data[0] == 0xA5) {
+            const std::string packed = packedFields(data + 1, size - 1);
+            out.write(packed.data(), static_cast<std::streamsize>(packed.size()));
+        } else {
+            out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        }
     }
     const std::u16string spec = fl::i18n::to_ustring(scratchFile());
     const std::string partUtf8 = fl::i18n::to_string(kPart);
