@@ -59,6 +59,7 @@ Schema build() {
     s.rRecords = prop(s.root, u"Records", VALUE_KEYED, true, 5, s.record);
     s.rFavorites = prop(s.root, u"Favorites", VALUE_MANY, false, 6, s.item);
     s.rNotes = prop(s.root, u"Notes", VALUE_MANY, false, 7, str);
+    s.rLabels = prop(s.root, u"Labels", VALUE_KEYED, false, 8, str);
     s.rSummary = prop(s.root, u"Summary", VALUE_SINGLE, false, 0, str);
     s.rSummary->setIsDerived(true);
     s.rSummary->setIsReadOnly(true);
@@ -292,6 +293,7 @@ bool Root::Impl::hasPropertyValue(const meta::Property& p, Tag tag) const {
     if (p == S().rRecords) return !m_records.empty();
     if (p == S().rFavorites) return !m_favorites.empty();
     if (p == S().rNotes) return !m_notes.empty();
+    if (p == S().rLabels) return !m_labels.empty();
     return ModelElement::Impl::hasPropertyValue(p, tag);
 }
 
@@ -309,6 +311,8 @@ Value Root::Impl::getPropertyValue(const meta::Property& p, Tag tag) const {
     if (p == S().rRecords) return collection(m_records);
     if (p == S().rFavorites) return collection(m_favorites);
     if (p == S().rNotes) return Value::createCollectionValue(const_cast<PrimitiveSequence<std::u16string>&>(m_notes));
+    if (p == S().rLabels)
+        return Value::createCollectionValue(const_cast<PrimitiveMap<std::string, std::u16string>&>(m_labels));
     if (p == S().rSummary) return Value::createPrimitiveValue(getSummary());
     return ModelElement::Impl::getPropertyValue(p, tag);
 }
@@ -363,7 +367,7 @@ void Root::Impl::inverseRemove(const ModelElement& other, const meta::Property& 
 }
 
 std::unique_ptr<ModelElement::Impl::Storage> Root::Impl::createStorage() const {
-    return std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), 8);
+    return std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), 9);
 }
 
 void Root::Impl::copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) const {
@@ -384,6 +388,9 @@ void Root::Impl::copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) 
         case 7:
             if (!m_notes.empty()) st.notes = m_notes.createDetachedCopy();
             break;
+        case 8:
+            if (!m_labels.empty()) st.labels = m_labels.createDetachedCopy();
+            break;
         default: ModelElement::Impl::copyValue(s, index);
     }
 }
@@ -393,6 +400,7 @@ void Root::Impl::copyStateFromStorage(const ModelElement::Impl::Storage& s) {
     if (st.hasMark(1)) m_name = st.name;
     if (st.hasMark(2)) m_count = st.count;
     if (st.hasMark(7)) m_notes.copyValuesFrom(st.notes.get());
+    if (st.hasMark(8)) m_labels.copyValuesFrom(st.labels.get());
     if (st.hasMark(3)) m_child = st.child;
     if (st.hasMark(4)) _basicCopyValues(m_items, st.items.get());
     if (st.hasMark(5)) _basicCopyValues(m_records, st.records.get());
@@ -416,6 +424,7 @@ Item::Impl::Impl(const ModelElement::Builder& builder, const boost::uuids::uuid&
 Root::Impl::Impl(const ModelElement::Builder& builder, const boost::uuids::uuid& uuid)
     : ModelElement::Impl(builder, uuid),
       m_notes(this, S().rNotes),
+      m_labels(this, S().rLabels, &labelKey),
       m_items(this, S().rItems, true, S().iOwner),
       m_records(this, S().rRecords, &Record::Impl::getKey, S().cOwner),
       m_favorites(this, S().rFavorites, true, S().iFans) {

@@ -7,7 +7,8 @@
 //          opposite Item.owner)   5 Records (map of Record keyed by Key,
 //          containment, opposite Record.owner)   6 Favorites (unique
 //          references to Item, opposite Item.fans)   7 Notes (sequence of
-//          String values); derived read-only Summary.
+//          String values)   8 Labels (String values keyed by their first
+//          letter); derived read-only Summary.
 //   Item   1 Label (String)   2 owner (container: Root.Items)   3 fans
 //          (references to Root, opposite Root.Favorites)   4 Buddy (single
 //          reference to Item, no opposite).
@@ -55,7 +56,7 @@ struct Schema {
     meta::Enum color;
     meta::EnumLiteral red, green;
     meta::DataType info;
-    meta::Property rName, rCount, rChild, rItems, rRecords, rFavorites, rNotes, rSummary;
+    meta::Property rName, rCount, rChild, rItems, rRecords, rFavorites, rNotes, rLabels, rSummary;
     meta::Property iLabel, iOwner, iFans, iBuddy;
     meta::Property cKey, cText, cOwner;
     static const Schema& get();
@@ -339,10 +340,13 @@ public:
     Impl(const Model& model, const boost::uuids::uuid& uuid)
         : ModelElement::Impl(model, uuid),
           m_notes(this, S().rNotes),
+          m_labels(this, S().rLabels, &labelKey),
           m_items(this, S().rItems, true, S().iOwner),
           m_records(this, S().rRecords, &Record::Impl::getKey, S().cOwner),
           m_favorites(this, S().rFavorites, true, S().iFans) {}
     Impl(const ModelElement::Builder& builder, const boost::uuids::uuid& uuid);
+    // Key function of Labels.
+    static std::string labelKey(const std::u16string& v) { return v.empty() ? std::string() : std::string(1, static_cast<char>(v[0])); }
     ~Impl() override { m_refCount.store(REFCOUNT_DELETING); }
     Root This() const { return Root(const_cast<Impl*>(this)); }
 
@@ -401,6 +405,7 @@ public:
         return m_favorites;
     }
     PrimitiveSequence<std::u16string>& getNotesMutable() { return m_notes; }
+    PrimitiveMap<std::string, std::u16string>& getLabelsMutable() { return m_labels; }
     std::u16string getSummary() const { return m_name + u"#" + std::u16string(m_items.size(), u'i'); }
 
     meta::Class getMetaClass() const override { return S().root; }
@@ -444,7 +449,7 @@ public:
         ModelElement::Impl::invalidate();
     }
     std::unique_ptr<Changes> createChanges() const override {
-        return std::make_unique<Changes>(identifier(), getModel(), getMetaClass(), 7);
+        return std::make_unique<Changes>(identifier(), getModel(), getMetaClass(), 8);
     }
     class Storage;
     std::unique_ptr<ModelElement::Impl::Storage> createStorage() const override;
@@ -459,6 +464,7 @@ public:
             case 5: return S().rRecords;
             case 6: return S().rFavorites;
             case 7: return S().rNotes;
+            case 8: return S().rLabels;
             default: return ModelElement::Impl::getPropertyByIndex(index);
         }
     }
@@ -469,6 +475,7 @@ private:
     std::u16string m_name;
     std::int32_t m_count = 0;
     PrimitiveSequence<std::u16string> m_notes;
+    PrimitiveMap<std::string, std::u16string> m_labels;
     Item m_child;
     ElementSequence<Item> m_items;
     ElementMap<std::string, Record> m_records;
@@ -480,7 +487,7 @@ public:
     using ModelElement::Impl::Storage::Storage;
     std::u16string name;
     std::int32_t count = 0;
-    std::unique_ptr<AbstractPrimitiveCollection> notes;
+    std::unique_ptr<AbstractPrimitiveCollection> notes, labels;
     Item child;
     std::unique_ptr<AbstractElementCollection> items, records, favorites;
     void revertUnchanged(const ModelElement::Impl& element) override {
@@ -492,6 +499,7 @@ public:
         if (hasMark(5) && Item::Impl::Storage::sameOne(records.get(), e.m_records)) clearMark(5);
         if (hasMark(6) && Item::Impl::Storage::sameOne(favorites.get(), e.m_favorites)) clearMark(6);
         if (hasMark(7) && !notes && e.m_notes.empty()) clearMark(7);
+        if (hasMark(8) && !labels && e.m_labels.empty()) clearMark(8);
         ModelElement::Impl::Storage::revertUnchanged(element);
     }
     Value getOldValue(const meta::Property& p, Tag tag) const override {
@@ -528,8 +536,8 @@ protected:
 
 class Root::Builder : public ModelElement::Builder {
 public:
-    Builder() : ModelElement::Builder(8) {}
-    explicit Builder(const Model& model) : ModelElement::Builder(model, 8) {}
+    Builder() : ModelElement::Builder(9) {}
+    explicit Builder(const Model& model) : ModelElement::Builder(model, 9) {}
     meta::Class getMetaClass() const override { return S().root; }
     int setOrAdd(const meta::Property& p, const Value& v) override {
         if (p == S().rName) {

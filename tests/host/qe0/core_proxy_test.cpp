@@ -123,6 +123,26 @@ TEST(Proxy, converting_references_replaces_the_element_by_a_proxy_in_other_model
     EXPECT_EQ(f.a->getFavoritesMutable()[0], f.target);
 }
 
+TEST(Proxy, keyed_map_files_a_resolved_proxy_under_its_key) {
+    TwoModels f;
+    Record far = Record::create(f.there);
+    far->setKey("far");
+    Record waiting = handle_cast<Record>(f.here->createProxy(S().record, far->identifier()));
+    Record lost = handle_cast<Record>(f.here->createProxy(S().record, ElementImpl::generateNewUuid()));
+    auto& map = f.a->getRecordsMutable();
+    map.addProxy(waiting);
+    map.addProxy(lost);
+    EXPECT_EQ(map.proxyCount(), 2u);
+    EXPECT_TRUE(map.lookup("far").isNull());
+    {
+        Transaction t = f.here->beginTransaction(true);
+        map.resolveMapProxies();
+        t.commit();
+    }
+    EXPECT_EQ(map.lookup("far"), far);
+    EXPECT_EQ(map.proxyCount(), 1u);  // the unresolvable one waits on
+}
+
 TEST(Proxy, convert_to_proxy_takes_the_element_out_and_rolls_back) {
     Model m = Model::create();
     Item i = Item::create(m);

@@ -35,7 +35,7 @@ public:
         Record c = any<Record>();
         const std::u16string word = std::u16string(1, static_cast<char16_t>(u'a' + pick(4)));
         try {
-            switch (pick(17)) {
+            switch (pick(19)) {
                 case 0: if (r) r->setName(word); break;
                 case 1: if (r) r->setCount(static_cast<std::int32_t>(pick(3))); break;
                 case 2: if (i) i->setLabel(word); break;
@@ -67,6 +67,18 @@ public:
                 case 16:
                     if (r && i && !r->getItemsMutable().empty())
                         r->getItemsMutable().replace(pick(r->getItemsMutable().size()), i);
+                    break;
+                case 17:
+                    if (r) {
+                        const CollisionResolution rules[] = {CollisionResolution::KEEP_EXISTING,
+                                                             CollisionResolution::REPLACE_EXISTING,
+                                                             CollisionResolution::REFUSE};
+                        r->getLabelsMutable().insert(word + std::u16string(1, static_cast<char16_t>(u'0' + pick(3))), rules[pick(3)]);
+                    }
+                    break;
+                case 18:
+                    if (r) pick(2) ? (void)r->getLabelsMutable().erase(Root::Impl::labelKey(word))
+                                   : r->getLabelsMutable().clear();
                     break;
             }
         } catch (const IMsgIDException&) {
