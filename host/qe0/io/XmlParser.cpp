@@ -1,0 +1,757 @@
+// The XML reader: the XML library builds a DOM, which is then walked once in
+// document order to create the elements; references wait until every
+// element exists.
+
+#include "qe0/io/XmlParser.hpp"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include <boost/functional/hash.hpp>
+#include <boost/lexical_cast.hpp>
+#include <pugixml.hpp>
+
+#include "fl/i18n.hpp"
+#include "io/XmlPlan.hpp"
+#include "io/XmlText.hpp"
+#include "qe0/Collections.hpp"
+#include "qe0/Exceptions.hpp"
+#include "qe0/Transaction.hpp"
+#include "qe0/io/XmlFormat.hpp"
+#include "qe0/meta/MetaRegistry.hpp"
+
+namespace qe::zero::io {
+
+namespace msg = ::qe0::messages;
+using detail::Form;
+using detail::PropertyPlan;
+using detail::StructPlan;
+using detail::findPackage;
+
+// ---- evolution hooks ----
+
+namespace {
+struct HookEntry {
+    std::u16string version;
+    EvolutionHook hook;
+};
+std::mutex& hookMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::u16string, HookEntry>& hookTable() {
+    static std::map<std::u16string, HookEntry> table;
+    return table;
+}
+}  // namespace
+
+void EvolutionHooks::registerHook(std::u16string family, std::u16string toVersion, EvolutionHook hook) {
+    std::lock_guard lock(hookMutex());
+    hookTable()[std::move(family)] = HookEntry{std::move(toVersion), std::move(hook)};
+}
+
+void EvolutionHooks::unregisterHook(const std::u16string& family) {
+    std::lock_guard lock(hookMutex());
+    hookTable().erase(family);
+}
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_eol |
+                                   pugi::parse_wconv_attribute | pugi::parse_ws_pcdata_single;
+
+// A message argument quoting document text: at most 64 bytes, cut at a
+// character boundary.
+std::string quote(std::string_view s) {
+    constexpr std::size_t kMax = 64;
+    if (s.size() <= kMax) return std::string(s);
+    std::size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(s.substr(0, cut)) + "...";
+}
+
+bool isWhitespace(std::string_view s) {
+    for (char c : s)
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    return true;
+}
+
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
+};
+
+// Which single-valued properties an element node gave already.
+class Seen {
+public:
+    void reset(std::size_t n) {
+        m_bits = 0;
+        if (n > 64) m_many.assign(n, false);
+    }
+    // False when the ordinal was seen before.
+    bool mark(std::uint32_t ordinal) {
+        if (!m_many.empty()) {
+            if (m_many[ordinal]) return false;
+            m_many[ordinal] = true;
+            return true;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << ordinal;
+        if (m_bits & bit) return false;
+        m_bits |= bit;
+        return true;
+    }
+
+private:
+    std::uint64_t m_bits = 0;
+    std::vector<bool> m_many;
+};
+
+
+meta::Package findPackageByUri(const meta::Package& top, std::u16string_view uri) {
+    if (!top) return {};
+    if (top->getUri() == uri) return top;
+    for (const meta::Package& sub : top->getSubPackages())
+        if (meta::Package found = findPackageByUri(sub, uri)) return found;
+    return {};
+}
+
+meta::Class findClass(const meta::Package& top, std::string_view qualifiedName) {
+    if (!top) return {};
+    for (const meta::Type& t : top->getTypes()) {
+        meta::Class c = meta::Class::cast(t);
+        if (c && c->getQualifiedName() == qualifiedName) return c;
+    }
+    for (const meta::Package& sub : top->getSubPackages())
+        if (meta::Class found = findClass(sub, qualifiedName)) return found;
+    return {};
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : m_text(text) {}
+
+    Model read() {
+        if (auto problem = text::checkDocument(m_text))
+            reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
+        const pugi::xml_parse_result parsed =
+            m_doc.load_buffer(m_text.data(), m_text.size(), kParseOptions, pugi::encoding_utf8);
+        if (!parsed) reportException<msg::XmlMalformed>(std::string(parsed.description()), lineAt(parsed.offset));
+        pugi::xml_node root;
+        for (pugi::xml_node n : m_doc.children()) {
+            if (n.type() != pugi::node_element) continue;
+            if (root) reportException<msg::XmlMalformed>(std::string("a second root element"), line(n));
+            root = n;
+        }
+        readNamespaces(root);
+
+        const ClassEntry* rootClass = resolveClass(root.name());
+        if (!rootClass) reportException<msg::XmlWrongRootElement>(quote(root.name()), line(root));
+
+        m_model = Model::create();
+        m_impl = m_model.impl();
+        struct LoadGuard {
+            Model::Impl* model;
+            ~LoadGuard() { model->decrementLoadCounter(); }
+        } guard{m_impl};
+        m_impl->incrementLoadCounter();
+        try {
+            Transaction t = m_impl->beginTransaction(true);
+            readElement(root, *rootClass, nullptr, 1);
+            resolveReferences();
+            t.commit();
+        } catch (...) {
+            m_manyRefs.clear();
+            m_singleRefs.clear();
+            m_proxies.clear();
+            m_impl->destroy();
+            throw;
+        }
+        return m_model;
+    }
+
+    const std::u16string& schemaUri() const { return m_schemaUri; }
+
+private:
+    struct ClassEntry {
+        meta::Class cls;
+        const StructPlan* plan;
+    };
+    // Where a new element goes.
+    struct Attach {
+        ModelElement parent;
+        const PropertyPlan* plan;
+        AbstractElementCollection* collection;  // many-valued containments
+    };
+    struct PendingRef {
+        ModelElement owner;
+        const PropertyPlan* plan;
+        boost::uuids::uuid target;
+        const ClassEntry* proxyClass;  // set for a reference into another model
+        std::ptrdiff_t offset;
+    };
+    struct Scratch {
+        std::vector<std::pair<const PropertyPlan*, Value>> values;
+        std::vector<std::pair<pugi::xml_node, const PropertyPlan*>> nested;
+        std::vector<std::size_t> leftovers;
+        Seen seen;
+    };
+
+    // ---- positions ----
+
+    std::string lineAt(std::size_t offset) const { return std::to_string(text::lineOf(m_text, offset)); }
+    std::string line(const pugi::xml_node& n) const {
+        const std::ptrdiff_t at = n.offset_debug();
+        return lineAt(at < 0 ? 0 : static_cast<std::size_t>(at));
+    }
+
+    // ---- namespaces and classes ----
+
+    bool startsWith(std::string_view s, std::string_view prefix) const {
+        return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+    }
+    static bool isNamespaceDeclaration(std::string_view name) {
+        return name == "xmlns" || (name.size() > 6 && name.compare(0, 6, "xmlns:") == 0);
+    }
+
+    void readNamespaces(const pugi::xml_node& root) {
+        std::string prefix = "\n";  // matches no attribute until the framework namespace is bound
+        for (pugi::xml_attribute a : root.attributes()) {
+            const std::string_view name = a.name();
+            if (name == "xmlns") {
+                m_defaultNs = a.value();
+            } else if (isNamespaceDeclaration(name)) {
+                m_prefixUris[std::string(name.substr(6))] = a.value();
+                if (std::string_view(a.value()) == kNamespace) prefix = std::string(name.substr(6)) + ":";
+            }
+        }
+        m_fw = prefix;
+        m_attrId = prefix + "id";
+        m_attrClass = prefix + "class";
+        m_attrRef = prefix + "ref";
+        m_attrProxy = prefix + "proxy";
+        m_attrEscaped = prefix + "escaped";
+        m_attrPackage = prefix + "package";
+
+        if (!text::toUtf16(m_defaultNs, m_schemaUri))
+            reportException<msg::XmlUnknownNamespace>(quote(m_defaultNs), line(root));
+        for (const meta::Package& p : meta::MetaRegistry::getInstance().getRootPackages())
+            if (p->getUri() == m_schemaUri && !m_schemaUri.empty()) m_schema = p;
+        if (!m_schema) reportException<msg::XmlUnknownNamespace>(quote(m_defaultNs), line(root));
+        if (pugi::xml_attribute a = root.attribute(m_attrPackage.c_str())) {
+            m_unqualified = findPackage(m_schema, a.value());
+            if (!m_unqualified) reportException<msg::XmlUnknownPackage>(quote(a.value()), line(root));
+        }
+    }
+
+    meta::Package packageByUri(const std::string& uri) {
+        std::u16string wide;
+        if (!text::toUtf16(uri, wide)) return {};
+        if (meta::Package p = findPackageByUri(m_schema, wide)) return p;
+        for (const meta::Package& top : meta::MetaRegistry::getInstance().getRootPackages())
+            if (meta::Package p = findPackageByUri(top, wide)) return p;
+        return {};
+    }
+
+    // The class a class reference names; null when it names none.
+    const ClassEntry* resolveClass(std::string_view ref) {
+        auto cached = m_classes.find(ref);
+        if (cached != m_classes.end()) return &cached->second;
+        meta::Class cls;
+        const std::size_t colon = ref.find(':');
+        if (colon != std::string_view::npos) {
+            const std::string prefix(ref.substr(0, colon));
+            const std::string_view name = ref.substr(colon + 1);
+            auto uri = m_prefixUris.find(prefix);
+            if (uri == m_prefixUris.end() || uri->second == kNamespace) return nullptr;
+            if (meta::Package p = packageByUri(uri->second)) {
+                for (const meta::Type& t : p->getTypes())
+                    if (t->getName8() == name) cls = meta::Class::cast(t);
+            }
+        } else if (ref.find('.') != std::string_view::npos) {
+            cls = meta::Class::cast(meta::MetaRegistry::getInstance().getType(ref));
+            if (!cls) cls = findClass(m_schema, ref);
+            if (!cls) {
+                for (const meta::Package& top : meta::MetaRegistry::getInstance().getRootPackages())
+                    if (!cls) cls = findClass(top, ref);
+            }
+        } else if (m_unqualified) {
+            for (const meta::Type& t : m_unqualified->getTypes())
+                if (t->getName8() == ref) cls = meta::Class::cast(t);
+        }
+        if (!cls) return nullptr;
+        ClassEntry entry{cls, &m_plans.forType(cls)};
+        return &m_classes.emplace(std::string(ref), entry).first->second;
+    }
+
+    const ClassEntry& classOf(const pugi::xml_node& node) {
+        pugi::xml_attribute a = node.attribute(m_attrClass.c_str());
+        if (!a) reportException<msg::XmlMissingClass>(quote(node.name()), line(node));
+        const ClassEntry* entry = resolveClass(a.value());
+        if (!entry) reportException<msg::XmlUnknownClass>(quote(a.value()), line(node));
+        return *entry;
+    }
+
+    boost::uuids::uuid identifierOf(const pugi::xml_node& node, const char* attribute) {
+        pugi::xml_attribute a = node.attribute(attribute);
+        if (!a) reportException<msg::XmlMissingIdentifier>(quote(node.name()), line(node));
+        boost::uuids::uuid uuid;
+        if (!text::parseUuid(a.value(), uuid) || uuid.is_nil())
+            reportException<msg::XmlInvalidIdentifier>(quote(a.value()), line(node));
+        return uuid;
+    }
+
+    // ---- values ----
+
+    [[noreturn]] void invalidValue(const PropertyPlan& pp, std::string_view textValue, const pugi::xml_node& where) {
+        reportException<msg::XmlInvalidValue>(quote(textValue), pp.name, pp.type ? pp.type->getQualifiedName() : std::string(),
+                                              line(where));
+    }
+
+    template <class N>
+    Value number(const PropertyPlan& pp, std::string_view textValue, const pugi::xml_node& where) {
+        N n;
+        if (!text::parseNumber(textValue, n)) invalidValue(pp, textValue, where);
+        return Value::createPrimitiveValue(n);
+    }
+
+    Value parseValue(const PropertyPlan& pp, std::string_view textValue, bool escaped, const pugi::xml_node& where) {
+        if (textValue.size() > kMaxValueBytes)
+            reportException<msg::XmlValueTooLarge>(pp.name, std::to_string(kMaxValueBytes), line(where));
+        if (pp.kind == ValueKind::String16 || pp.kind == ValueKind::Enum) {
+            std::u16string wide;
+            if (!(escaped ? text::unescape(textValue, wide) : text::toUtf16(textValue, wide)))
+                invalidValue(pp, textValue, where);
+            if (pp.kind == ValueKind::String16) return Value::createPrimitiveValue(std::move(wide));
+            if (pp.enumSerializer) {
+                try {
+                    return pp.enumSerializer->fromString(wide);
+                } catch (const boost::bad_lexical_cast&) {
+                }
+            } else if (meta::EnumLiteral literal = pp.enumType->getLiteral(wide)) {
+                return Value::createEnumValue(literal);
+            }
+            reportException<msg::XmlInvalidLiteral>(quote(textValue), pp.type->getQualifiedName(), line(where));
+        }
+        std::string bytes;
+        if (escaped) {
+            if (!text::unescape(textValue, bytes)) invalidValue(pp, textValue, where);
+            textValue = bytes;
+        }
+        switch (pp.kind) {
+            case ValueKind::String8: return Value::createPrimitiveValue(std::string(textValue));
+            case ValueKind::Boolean:
+                if (textValue == "true") return Value::createPrimitiveValue(true);
+                if (textValue == "false") return Value::createPrimitiveValue(false);
+                break;
+            case ValueKind::Int32: return number<std::int32_t>(pp, textValue, where);
+            case ValueKind::UInt32: return number<std::uint32_t>(pp, textValue, where);
+            case ValueKind::UInt16: return number<std::uint16_t>(pp, textValue, where);
+            case ValueKind::UInt64: return number<std::uint64_t>(pp, textValue, where);
+            case ValueKind::Uuid: {
+                boost::uuids::uuid u;
+                if (text::parseUuid(textValue, u)) return Value::createPrimitiveValue(u);
+                break;
+            }
+            default: break;
+        }
+        invalidValue(pp, textValue, where);
+    }
+
+    // The text of a value element (character data only; qe:escaped the only attribute).
+    Value readValueElement(const PropertyPlan& pp, const pugi::xml_node& node) {
+        bool escaped = false;
+        for (pugi::xml_attribute a : node.attributes()) {
+            const std::string_view v = a.value();
+            if (a.name() != m_attrEscaped || (v != "true" && v != "false"))
+                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+            escaped = v == "true";
+        }
+        std::string_view textValue;
+        std::string joined;
+        int parts = 0;
+        for (pugi::xml_node c : node.children()) {
+            if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
+                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+            if (parts++ == 0) {
+                textValue = c.value();
+            } else {
+                if (parts == 2) joined.assign(textValue);
+                joined.append(c.value());
+                textValue = joined;
+            }
+        }
+        return parseValue(pp, textValue, escaped, node);
+    }
+
+    // The property a child node gives; null for whitespace between elements.
+    const PropertyPlan* childProperty(const StructPlan& plan, const pugi::xml_node& node, const pugi::xml_node& c) {
+        if (c.type() != pugi::node_element) {
+            if (!isWhitespace(c.value())) reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+            return nullptr;
+        }
+        const PropertyPlan* pp = plan.find(c.name());
+        if (!pp) reportException<msg::XmlUnknownProperty>(quote(c.name()), plan.qualifiedName, line(c));
+        return pp;
+    }
+
+    // A datatype value element: one attribute or value element per property.
+    Value readDatatype(const PropertyPlan& pp, const pugi::xml_node& node, std::size_t depth) {
+        if (depth > kMaxDepth) reportException<msg::XmlNestingTooDeep>(std::to_string(kMaxDepth), line(node));
+        const StructPlan& plan = *pp.datatypePlan;
+        const meta::DatatypeSerializer& serializer = *pp.datatypeSerializer;
+        Value value = serializer.createDefaultValue();
+        Seen seen;
+        seen.reset(plan.properties.size());
+        std::vector<std::pair<const PropertyPlan*, std::vector<Value>>> lists;
+        auto single = [&](const PropertyPlan& inner, Value v) {
+            if (!seen.mark(inner.ordinal)) reportException<msg::XmlDuplicateValue>(inner.name, line(node));
+            value = serializer.setPropertyValue(value, inner.property, v);
+        };
+        for (pugi::xml_attribute a : node.attributes()) {
+            const PropertyPlan* inner = plan.find(a.name());
+            if (!inner) reportException<msg::XmlUnknownProperty>(quote(a.name()), plan.qualifiedName, line(node));
+            if (inner->form != Form::Attribute)
+                reportException<msg::XmlMisplacedProperty>(inner->name, plan.qualifiedName, line(node));
+            single(*inner, parseValue(*inner, a.value(), false, node));
+        }
+        for (pugi::xml_node c : node.children()) {
+            const PropertyPlan* inner = childProperty(plan, node, c);
+            if (!inner) continue;
+            switch (inner->form) {
+                case Form::Attribute: single(*inner, readValueElement(*inner, c)); break;
+                case Form::Datatype: single(*inner, readDatatype(*inner, c, depth + 1)); break;
+                case Form::Values:
+                case Form::Datatypes: {
+                    Value v = inner->form == Form::Values ? readValueElement(*inner, c) : readDatatype(*inner, c, depth + 1);
+                    if (lists.empty() || lists.back().first != inner) lists.emplace_back(inner, std::vector<Value>());
+                    lists.back().second.push_back(std::move(v));
+                    break;
+                }
+                default: reportException<msg::XmlMisplacedProperty>(inner->name, plan.qualifiedName, line(c));
+            }
+        }
+        for (auto& [inner, values] : lists)
+            value = serializer.setPropertyValue(value, inner->property,
+                                                Value::createSequenceValue(std::move(values), inner->type));
+        return value;
+    }
+
+    // ---- elements ----
+
+    Scratch& scratch(std::size_t depth) {
+        while (m_scratch.size() <= depth) m_scratch.emplace_back();
+        return m_scratch[depth];
+    }
+
+    void markSingle(Scratch& sc, const PropertyPlan& pp, const pugi::xml_node& where) {
+        if (!sc.seen.mark(pp.ordinal)) reportException<msg::XmlDuplicateValue>(pp.name, line(where));
+    }
+
+    // Values the builder did not take, set through reflection.
+    void setReflectively(const ModelElement& e, Scratch& sc, bool all) {
+        std::vector<Value> list;
+        const PropertyPlan* listPlan = nullptr;
+        auto flush = [&] {
+            if (listPlan) e->setPropertyValue(listPlan->property, Value::createSequenceValue(std::move(list), listPlan->type));
+            list.clear();
+            listPlan = nullptr;
+        };
+        const std::size_t n = all ? sc.values.size() : sc.leftovers.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            auto& [pp, v] = sc.values[all ? k : sc.leftovers[k]];
+            if (!pp->many) {
+                e->setPropertyValue(pp->property, v);
+                continue;
+            }
+            if (AbstractOwnedCollection* c = e->getPropertyValue(pp->property, ModelElement::Impl::IN_MEMORY_ONLY).getCollection()) {
+                c->addValue(v);
+                continue;
+            }
+            if (listPlan != pp) flush();
+            listPlan = pp;
+            list.push_back(std::move(v));
+        }
+        flush();
+    }
+
+    ModelElement create(const ClassEntry& entry, const boost::uuids::uuid& uuid, Scratch& sc, const pugi::xml_node& node) {
+        const meta::Class& cls = entry.cls;
+        if (cls->isAbstract()) reportException<msg::XmlAbstractClass>(cls->getQualifiedName(), line(node));
+        if (m_impl->findElement(uuid)) {
+            std::string t;
+            text::appendUuid(t, uuid);
+            reportException<msg::XmlDuplicateIdentifier>(t, line(node));
+        }
+        if (std::unique_ptr<ModelElement::Builder> builder = cls->instantiateBuilder(m_model)) {
+            sc.leftovers.clear();
+            for (std::size_t k = 0; k < sc.values.size(); ++k)
+                if (builder->setOrAdd(sc.values[k].first->property, sc.values[k].second) < 0) sc.leftovers.push_back(k);
+            ModelElement e = builder->create(uuid);
+            if (e.isNull()) reportException<msg::XmlNotInstantiable>(cls->getQualifiedName(), line(node));
+            setReflectively(e, sc, false);
+            return e;
+        }
+        ElementFactory factory = cls->getElementFactory();
+        if (!factory) reportException<msg::XmlNotInstantiable>(cls->getQualifiedName(), line(node));
+        // Filled before it joins the model, so nothing of it is recorded for undo.
+        ModelElement e(factory(m_model, uuid));
+        setReflectively(e, sc, true);
+        ModelElement::Impl::announceCreated(*e.impl());
+        return e;
+    }
+
+    static void appendContained(AbstractElementCollection& collection, const ModelElement& parent,
+                                const PropertyPlan& pp, const ModelElement& child) {
+        // The steps of a collection's add, without the savepoint of its own
+        // transaction, which would copy the growing collection at every add.
+        collection.basicAdd(child);
+        if (child->isProxy()) return;
+        if (const meta::Property& opposite = collection.getOpposite()) child->inverseAdd(parent, opposite);
+        const std::uint32_t index = pp.property->getIndex();
+        if (child->container().impl() != parent.impl() || child->containmentIndex() != index)
+            ModelElement::Impl::basicSetContainer(*child.impl(), parent.impl(), pp.property, index);
+    }
+
+    void attach(const Attach& at, const ModelElement& child) {
+        if (at.collection)
+            appendContained(*at.collection, at.parent, *at.plan, child);
+        else
+            at.parent->setPropertyValue(at.plan->property, Value::createElementValue(child));
+    }
+
+    AbstractElementCollection* elementCollection(const ModelElement& owner, const PropertyPlan& pp,
+                                                 const pugi::xml_node& where) {
+        Value v = owner->getPropertyValue(pp.property, ModelElement::Impl::IN_MEMORY_ONLY);
+        auto* c = dynamic_cast<AbstractElementCollection*>(v.getCollection());
+        if (!c) reportException<msg::XmlMisplacedProperty>(pp.name, std::string(owner->getMetaClass()->getQualifiedName()), line(where));
+        return c;
+    }
+
+    ModelElement proxyFor(const ClassEntry& entry, const boost::uuids::uuid& uuid, const pugi::xml_node& where) {
+        auto it = m_proxies.find(uuid);
+        if (it != m_proxies.end()) return it->second;
+        if (!entry.cls->getElementFactory())
+            reportException<msg::XmlNotInstantiable>(entry.cls->getQualifiedName(), line(where));
+        ModelElement proxy = m_impl->createProxy(entry.cls, uuid);
+        m_proxies.emplace(uuid, proxy);
+        return proxy;
+    }
+
+    void checkClass(const meta::Class& cls, const PropertyPlan& pp, const pugi::xml_node& where) {
+        if (!cls->conformsTo(pp.elementType))
+            reportException<msg::XmlWrongClass>(cls->getQualifiedName(), pp.name, pp.elementType->getQualifiedName(),
+                                                line(where));
+    }
+
+    // A qe:ref or qe:proxy element.
+    void readReference(const PropertyPlan& pp, const pugi::xml_node& node, const ModelElement& owner) {
+        const ClassEntry* proxyClass = nullptr;
+        for (pugi::xml_attribute a : node.attributes()) {
+            const std::string_view name = a.name();
+            if (name != m_attrRef && name != m_attrProxy && name != m_attrClass)
+                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+        }
+        for (pugi::xml_node c : node.children())
+            if (c.type() == pugi::node_element || !isWhitespace(c.value()))
+                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+        const bool isProxy = static_cast<bool>(node.attribute(m_attrProxy.c_str()));
+        if (isProxy == static_cast<bool>(node.attribute(m_attrRef.c_str())) ||
+            (!isProxy && node.attribute(m_attrClass.c_str())))
+            reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+        const boost::uuids::uuid target = identifierOf(node, isProxy ? m_attrProxy.c_str() : m_attrRef.c_str());
+        if (isProxy) {
+            proxyClass = &classOf(node);
+            checkClass(proxyClass->cls, pp, node);
+        }
+        (pp.many ? m_manyRefs : m_singleRefs).push_back(PendingRef{owner, &pp, target, proxyClass, node.offset_debug()});
+    }
+
+    ModelElement readElement(const pugi::xml_node& node, const ClassEntry& entry, const Attach* at, std::size_t depth) {
+        if (depth > kMaxDepth) reportException<msg::XmlNestingTooDeep>(std::to_string(kMaxDepth), line(node));
+        const StructPlan& plan = *entry.plan;
+        Scratch& sc = scratch(depth);
+        sc.values.clear();
+        sc.nested.clear();
+        sc.seen.reset(plan.properties.size());
+        const boost::uuids::uuid uuid = identifierOf(node, m_attrId.c_str());
+
+        for (pugi::xml_attribute a : node.attributes()) {
+            const std::string_view name = a.name();
+            if (startsWith(name, m_fw)) {
+                if (name == m_attrId || (depth > 1 && name == m_attrClass) || (depth == 1 && name == m_attrPackage))
+                    continue;
+                reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
+            }
+            if (isNamespaceDeclaration(name)) {
+                if (depth == 1) continue;
+                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+            }
+            const PropertyPlan* pp = plan.find(name);
+            if (!pp) reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
+            if (pp->form != Form::Attribute)
+                reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(node));
+            markSingle(sc, *pp, node);
+            sc.values.emplace_back(pp, parseValue(*pp, a.value(), false, node));
+        }
+        for (pugi::xml_node c : node.children()) {
+            const PropertyPlan* pp = childProperty(plan, node, c);
+            if (!pp) continue;
+            switch (pp->form) {
+                case Form::Attribute:
+                    markSingle(sc, *pp, c);
+                    sc.values.emplace_back(pp, readValueElement(*pp, c));
+                    break;
+                case Form::Values: sc.values.emplace_back(pp, readValueElement(*pp, c)); break;
+                case Form::Datatype:
+                    markSingle(sc, *pp, c);
+                    sc.values.emplace_back(pp, readDatatype(*pp, c, depth + 1));
+                    break;
+                case Form::Datatypes: sc.values.emplace_back(pp, readDatatype(*pp, c, depth + 1)); break;
+                case Form::Containment:
+                case Form::Reference:
+                    if (!pp->many) markSingle(sc, *pp, c);
+                    sc.nested.emplace_back(c, pp);
+                    break;
+                case Form::Unsupported:
+                    reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(c));
+            }
+        }
+
+        ModelElement e = create(entry, uuid, sc, node);
+        if (at) attach(*at, e);
+
+        // Contained elements and references; the scratch of deeper levels is
+        // separate, and a deque keeps this one in place while they grow.
+        Attach inner{e, nullptr, nullptr};
+        for (const auto& [c, pp] : sc.nested) {
+            if (pp->form == Form::Reference) {
+                readReference(*pp, c, e);
+                continue;
+            }
+            if (inner.plan != pp) {
+                inner.plan = pp;
+                inner.collection = pp->many ? elementCollection(e, *pp, c) : nullptr;
+            }
+            if (c.attribute(m_attrProxy.c_str())) {
+                const ClassEntry& proxyClass = classOf(c);
+                checkClass(proxyClass.cls, *pp, c);
+                attach(inner, proxyFor(proxyClass, identifierOf(c, m_attrProxy.c_str()), c));
+                continue;
+            }
+            const ClassEntry& childClass = classOf(c);
+            checkClass(childClass.cls, *pp, c);
+            readElement(c, childClass, &inner, depth + 1);
+        }
+        return e;
+    }
+
+    // ---- references ----
+
+    ModelElement targetOf(const PendingRef& r) {
+        pugi::xml_node where;  // lines come from the stored offset
+        if (r.proxyClass) return proxyFor(*r.proxyClass, r.target, where);
+        ModelElement target = m_impl->findElement(r.target);
+        if (target.isNull()) {
+            std::string t;
+            text::appendUuid(t, r.target);
+            reportException<msg::XmlDanglingReference>(t, r.plan->name, lineAt(r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset)));
+        }
+        if (!target->getMetaClass()->conformsTo(r.plan->elementType))
+            reportException<msg::XmlWrongClass>(target->getMetaClass()->getQualifiedName(), r.plan->name,
+                                                r.plan->elementType->getQualifiedName(),
+                                                lineAt(r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset)));
+        return target;
+    }
+
+    // Many-valued references first, restored exactly; then single-valued ones
+    // through their setters, whose opposite upkeep then finds its collection
+    // end already in place.
+    void resolveReferences() {
+        const ModelElement* owner = nullptr;
+        const PropertyPlan* plan = nullptr;
+        AbstractElementCollection* collection = nullptr;
+        for (const PendingRef& r : m_manyRefs) {
+            ModelElement target = targetOf(r);
+            if (owner == nullptr || !(*owner == r.owner) || plan != r.plan) {
+                owner = &r.owner;
+                plan = r.plan;
+                collection = elementCollection(r.owner, *r.plan, pugi::xml_node());
+            }
+            collection->basicAdd(target);
+            if (r.plan->upkeep && !target->isProxy())
+                if (const meta::Property& opposite = r.plan->property->getOpposite()) target->inverseAdd(r.owner, opposite);
+        }
+        for (const PendingRef& r : m_singleRefs)
+            r.owner->setPropertyValue(r.plan->property, Value::createElementValue(targetOf(r)));
+    }
+
+    std::string_view m_text;
+    pugi::xml_document m_doc;
+    std::string m_defaultNs;
+    std::u16string m_schemaUri;
+    std::unordered_map<std::string, std::string> m_prefixUris;
+    std::string m_fw, m_attrId, m_attrClass, m_attrRef, m_attrProxy, m_attrEscaped, m_attrPackage;
+    meta::Package m_schema;
+    meta::Package m_unqualified;
+    Model m_model;
+    Model::Impl* m_impl = nullptr;
+    detail::PlanCache m_plans;
+    std::unordered_map<std::string, ClassEntry, StringHash, std::equal_to<>> m_classes;
+    std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>> m_proxies;
+    std::vector<PendingRef> m_manyRefs;
+    std::vector<PendingRef> m_singleRefs;
+    std::deque<Scratch> m_scratch;
+};
+
+// Reads the document and carries it through the family's evolution hook when asked to.
+Model readDocument(std::string_view utf8, bool evolve) {
+    if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.remove_prefix(3);
+    Reader reader(utf8);
+    Model model = reader.read();
+    if (!evolve) return model;
+    auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
+    EvolutionHook hook;
+    std::u16string target;
+    {
+        std::lock_guard lock(hookMutex());
+        auto it = hookTable().find(family);
+        if (it == hookTable().end() || it->second.version == version) return model;
+        hook = it->second.hook;
+        target = it->second.version;
+    }
+    Model evolved;
+    try {
+        evolved = hook(model, EvolutionRequest{family, version, target});
+    } catch (...) {
+        model->destroy();
+        throw;
+    }
+    if (!evolved) {
+        model->destroy();
+        reportException<msg::XmlEvolutionFailed>(family, version, target);
+    }
+    return evolved;
+}
+
+}  // namespace
+
+void XmlParser::parseString(const std::string& text) {
+    m_model.reset();
+    m_model = readDocument(text, m_customizer.getEvolveIfNeeded());
+}
+
+void XmlParser::parseString(const std::u16string& text) {
+    m_model.reset();
+    std::u16string_view wide = text;
+    if (!wide.empty() && wide.front() == u'\xFEFF') wide.remove_prefix(1);
+    std::string utf8;
+    const std::size_t bad = text::documentToUtf8(wide, utf8);
+    if (bad != std::u16string_view::npos)
+        reportException<msg::XmlMalformed>(std::string("an unpaired surrogate"),
+                                           std::to_string(text::lineOf(utf8, utf8.size())));
+    m_model = readDocument(utf8, m_customizer.getEvolveIfNeeded());
+}
+
+}  // namespace qe::zero::io

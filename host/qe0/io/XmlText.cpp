@@ -1,0 +1,525 @@
+#include "io/XmlText.hpp"
+
+#include <charconv>
+#include <cstring>
+
+namespace qe::zero::io::text {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+constexpr bool isHigh(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool isLow(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Characters XML 1.0 can hold (tab, line feed and carriage return included).
+constexpr bool xmlChar(char32_t c) {
+    if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+    if (c < 0xD800) return true;
+    if (c < 0xE000) return false;
+    if (c < 0xFFFE) return true;
+    return c >= 0x10000 && c <= 0x10FFFF;
+}
+
+void putUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void putUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out.push_back(static_cast<char16_t>(c));
+    } else {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+}
+
+// Decodes one UTF-8 sequence at s[i]; its length, or 0 when malformed
+// (overlong forms, surrogates and values over U+10FFFF are malformed).
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& c) noexcept {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        c = b0;
+        return 1;
+    }
+    std::size_t len;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        c = b0 & 0x1F;
+        min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        c = b0 & 0x0F;
+        min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        c = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return len;
+}
+
+// Appends the character at in[i] as UTF-16 and moves past it; false for malformed UTF-8.
+bool takeUtf8(std::string_view in, std::size_t& i, std::u16string& out) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (b < 0x80) {
+        out.push_back(b);
+        ++i;
+        return true;
+    }
+    char32_t c;
+    const std::size_t len = decodeUtf8(in, i, c);
+    if (len == 0) return false;
+    putUtf16(out, c);
+    i += len;
+    return true;
+}
+
+// Appends one ASCII character as XML character data.
+inline void putXmlAscii(std::string& out, char c) {
+    switch (c) {
+        case '&': out.append("&amp;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        case '"': out.append("&quot;"); break;
+        case '\t': out.append("&#9;"); break;
+        case '\n': out.append("&#10;"); break;
+        case '\r': out.append("&#13;"); break;
+        default: out.push_back(c);
+    }
+}
+
+inline bool plainAscii(unsigned char c) {
+    return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+}
+
+int hexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool startsWith(std::string_view s, std::size_t i, std::string_view what) noexcept {
+    return s.size() - i >= what.size() && s.compare(i, what.size(), what) == 0;
+}
+
+// The character at s[i] as XML may hold it; its length in `len`.
+std::optional<Problem> checkCharacter(std::string_view s, std::size_t i, std::size_t& len) noexcept {
+    const auto b = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (b >= 0x20 && b < 0x80) return std::nullopt;
+    char32_t c;
+    len = decodeUtf8(s, i, c);
+    if (len == 0) return Problem{i, "malformed UTF-8"};
+    if (!xmlChar(c)) return Problem{i, c < 0x20 ? "a control character" : "a character XML cannot hold"};
+    return std::nullopt;
+}
+
+// The characters of s[from, to) as XML may hold them.
+std::optional<Problem> checkCharacters(std::string_view s, std::size_t from, std::size_t to) noexcept {
+    for (std::size_t i = from, len = 0; i < to; i += len)
+        if (auto p = checkCharacter(s, i, len)) return p;
+    return std::nullopt;
+}
+
+// A reference starting at s[i] == '&'; its length, or a problem.
+std::optional<Problem> checkReference(std::string_view s, std::size_t i, std::size_t& length) noexcept {
+    static constexpr std::string_view kNamed[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    for (std::string_view n : kNamed) {
+        if (startsWith(s, i, n)) {
+            length = n.size();
+            return std::nullopt;
+        }
+    }
+    if (!startsWith(s, i, "&#")) return Problem{i, "a reference to an undefined entity"};
+    std::size_t j = i + 2;
+    const bool hex = j < s.size() && s[j] == 'x';
+    if (hex) ++j;
+    const std::size_t digits = j;
+    std::uint32_t value = 0;
+    for (; j < s.size() && s[j] != ';'; ++j) {
+        const int d = hex ? hexValue(s[j]) : (s[j] >= '0' && s[j] <= '9' ? s[j] - '0' : -1);
+        if (d < 0 || j - digits >= 8) return Problem{i, "a malformed character reference"};
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    }
+    if (j == digits || j >= s.size()) return Problem{i, "a malformed character reference"};
+    if (!xmlChar(value)) return Problem{i, "a character reference to a character XML cannot hold"};
+    length = j + 1 - i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- transcoding ----
+
+void appendUtf8(std::string& out, std::u16string_view in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (isHigh(c) && i + 1 < in.size() && isLow(in[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        }
+        putUtf8(out, c);
+    }
+}
+
+bool toUtf16(std::string_view in, std::u16string& out) {
+    out.clear();
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();)
+        if (!takeUtf8(in, i, out)) return false;
+    return true;
+}
+
+std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
+    out.clear();
+    out.reserve(in.size() + in.size() / 8);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char32_t c = in[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (isHigh(c)) {
+            if (i + 1 >= in.size() || !isLow(in[i + 1])) return i;
+            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+        } else if (isLow(c)) {
+            return i;
+        }
+        putUtf8(out, c);
+    }
+    return std::u16string_view::npos;
+}
+
+void documentToUtf16(std::string_view in, std::u16string& out) {
+    // The writer's own output is well formed, so this cannot fail.
+    toUtf16(in, out);
+}
+
+// ---- values ----
+
+bool needsEscape(std::u16string_view value) noexcept {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i];
+        if (c >= 0x20 && c < 0xD800) continue;
+        if (c < 0x20) {
+            if (c != 0x9 && c != 0xA && c != 0xD) return true;
+        } else if (isHigh(c)) {
+            if (i + 1 >= value.size() || !isLow(value[i + 1])) return true;
+            ++i;
+        } else if (isLow(c) || c == 0xFFFE || c == 0xFFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool needsEscape(std::string_view bytes) noexcept {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x20 && b < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c;
+        const std::size_t len = decodeUtf8(bytes, i, c);
+        if (len == 0 || !xmlChar(c)) return true;
+        i += len;
+    }
+    return false;
+}
+
+void appendXml(std::string& out, std::u16string_view value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char32_t c = value[i];
+        if (c < 0x80) {
+            if (plainAscii(static_cast<unsigned char>(c)))
+                out.push_back(static_cast<char>(c));
+            else
+                putXmlAscii(out, static_cast<char>(c));
+            continue;
+        }
+        if (isHigh(c) && i + 1 < value.size() && isLow(value[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (value[i + 1] - 0xDC00);
+            ++i;
+        }
+        putUtf8(out, c);
+    }
+}
+
+void appendXml(std::string& out, std::string_view utf8) {
+    std::size_t run = 0;  // start of the plain run not yet copied
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (plainAscii(b) || b >= 0x80) continue;
+        out.append(utf8.data() + run, i - run);
+        putXmlAscii(out, static_cast<char>(b));
+        run = i + 1;
+    }
+    out.append(utf8.data() + run, utf8.size() - run);
+}
+
+void appendEscaped(std::string& out, std::u16string_view value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char32_t c = value[i];
+        if (c == u'\\') {
+            out.append("\\\\");
+            continue;
+        }
+        if (isHigh(c) && i + 1 < value.size() && isLow(value[i + 1])) {
+            putUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (value[i + 1] - 0xDC00));
+            ++i;
+            continue;
+        }
+        if (!xmlChar(c)) {
+            out.append("\\u");
+            for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHexUpper[(c >> shift) & 0xF]);
+            continue;
+        }
+        if (c < 0x80)
+            putXmlAscii(out, static_cast<char>(c));
+        else
+            putUtf8(out, c);
+    }
+}
+
+void appendEscaped(std::string& out, std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\\') {
+            out.append("\\\\");
+            ++i;
+            continue;
+        }
+        char32_t c;
+        const std::size_t len = decodeUtf8(bytes, i, c);
+        if (len == 0 || !xmlChar(c)) {
+            // Each byte of a malformed or unwritable sequence on its own.
+            const std::size_t n = len == 0 ? 1 : len;
+            for (std::size_t k = 0; k < n; ++k) {
+                const auto x = static_cast<unsigned char>(bytes[i + k]);
+                out.append("\\x");
+                out.push_back(kHexUpper[x >> 4]);
+                out.push_back(kHexUpper[x & 0xF]);
+            }
+            i += n;
+            continue;
+        }
+        if (c < 0x80)
+            putXmlAscii(out, static_cast<char>(c));
+        else
+            out.append(bytes.data() + i, len);
+        i += len;
+    }
+}
+
+bool unescape(std::string_view text, std::u16string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\\') {
+            if (i + 1 < text.size() && text[i + 1] == '\\') {
+                out.push_back(u'\\');
+                i += 2;
+                continue;
+            }
+            if (i + 6 > text.size() || text[i + 1] != 'u') return false;
+            char32_t unit = 0;
+            for (std::size_t k = 2; k < 6; ++k) {
+                const int d = hexValue(text[i + k]);
+                if (d < 0) return false;
+                unit = (unit << 4) | static_cast<char32_t>(d);
+            }
+            out.push_back(static_cast<char16_t>(unit));
+            i += 6;
+            continue;
+        }
+        if (!takeUtf8(text, i, out)) return false;
+    }
+    return true;
+}
+
+bool unescape(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\\') {
+            out.push_back(text[i]);
+            ++i;
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            out.push_back('\\');
+            i += 2;
+            continue;
+        }
+        if (i + 4 > text.size() || text[i + 1] != 'x') return false;
+        const int hi = hexValue(text[i + 2]);
+        const int lo = hexValue(text[i + 3]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<char>((hi << 4) | lo));
+        i += 4;
+    }
+    return true;
+}
+
+// ---- documents ----
+
+std::optional<Problem> checkDocument(std::string_view s) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    auto hasZeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Eight plain bytes at a time: printable ASCII other than '<' and '&'.
+        if (i + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            const std::uint64_t special = (w & kHighs) | ((w - 0x2020202020202020ull) & ~w & kHighs) |
+                                          hasZeroByte(w ^ (kOnes * '<')) | hasZeroByte(w ^ (kOnes * '&'));
+            if (special == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == '<' && i + 1 < s.size() && (s[i + 1] == '!' || s[i + 1] == '?')) {
+            std::string_view end;
+            std::size_t body;
+            if (startsWith(s, i, "<!--")) {
+                end = "-->";
+                body = i + 4;
+            } else if (startsWith(s, i, "<![CDATA[")) {
+                end = "]]>";
+                body = i + 9;
+            } else if (s[i + 1] == '?') {
+                end = "?>";
+                body = i + 2;
+            } else {
+                return Problem{i, "a document type declaration"};
+            }
+            std::size_t stop = s.find(end, body);
+            // An unterminated section is left to the XML library to report.
+            const std::size_t to = stop == std::string_view::npos ? s.size() : stop;
+            if (auto p = checkCharacters(s, body, to)) return p;
+            i = stop == std::string_view::npos ? s.size() : stop + end.size();
+            continue;
+        }
+        if (b == '&') {
+            std::size_t len = 0;
+            if (auto p = checkReference(s, i, len)) return p;
+            i += len;
+            continue;
+        }
+        std::size_t len = 0;
+        if (auto p = checkCharacter(s, i, len)) return p;
+        i += len;
+    }
+    return std::nullopt;
+}
+
+std::size_t lineOf(std::string_view buffer, std::size_t offset) noexcept {
+    if (offset > buffer.size()) offset = buffer.size();
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset; ++i)
+        if (buffer[i] == '\n') ++line;
+    return line;
+}
+
+bool isNCName(std::string_view s) noexcept {
+    if (s.empty()) return false;
+    auto startChar = [](char32_t c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+               (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+               (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+               (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+               (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+    };
+    auto nameChar = [&](char32_t c) {
+        return startChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+               (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c;
+        const std::size_t len = decodeUtf8(s, i, c);
+        if (len == 0 || !(i == 0 ? startChar(c) : nameChar(c))) return false;
+        i += len;
+    }
+    return true;
+}
+
+// ---- scalars ----
+
+void appendUuid(std::string& out, const boost::uuids::uuid& uuid) {
+    char buffer[36];
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (k == 4 || k == 6 || k == 8 || k == 10) buffer[at++] = '-';
+        buffer[at++] = kHex[uuid.data[k] >> 4];
+        buffer[at++] = kHex[uuid.data[k] & 0xF];
+    }
+    out.append(buffer, 36);
+}
+
+bool parseUuid(std::string_view text, boost::uuids::uuid& uuid) noexcept {
+    if (text.size() != 36) return false;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < 16; ++k) {
+        if (k == 4 || k == 6 || k == 8 || k == 10) {
+            if (text[at++] != '-') return false;
+        }
+        const int hi = hexValue(text[at]);
+        const int lo = hexValue(text[at + 1]);
+        if (hi < 0 || lo < 0) return false;
+        uuid.data[k] = static_cast<std::uint8_t>((hi << 4) | lo);
+        at += 2;
+    }
+    return true;
+}
+
+template <class N>
+bool parseNumber(std::string_view text, N& value) noexcept {
+    if (text.empty() || text.front() == '+') return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+template bool parseNumber<std::int32_t>(std::string_view, std::int32_t&) noexcept;
+template bool parseNumber<std::uint32_t>(std::string_view, std::uint32_t&) noexcept;
+template bool parseNumber<std::uint16_t>(std::string_view, std::uint16_t&) noexcept;
+template bool parseNumber<std::uint64_t>(std::string_view, std::uint64_t&) noexcept;
+
+}  // namespace qe::zero::io::text

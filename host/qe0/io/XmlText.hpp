@@ -1,0 +1,71 @@
+#pragma once
+// Text work of the XML writer and reader: UTF-8 and UTF-16 transcoding,
+// the escapes of "qe0/io/XmlFormat.hpp", the checks XML 1.0 asks of a
+// document that the XML library does not make, and scalar text forms.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/uuid/uuid.hpp>
+
+namespace qe::zero::io::text {
+
+// ---- transcoding ----
+
+// Appends the UTF-8 form of well-formed UTF-16 text (no unpaired surrogate).
+void appendUtf8(std::string& out, std::u16string_view in);
+// UTF-8 to UTF-16; false for malformed UTF-8 (out is then unspecified).
+bool toUtf16(std::string_view in, std::u16string& out);
+// A whole UTF-16 document as UTF-8; the position of the first unpaired
+// surrogate, or npos when the text is well formed.
+std::size_t documentToUtf8(std::u16string_view in, std::string& out);
+// A well-formed UTF-8 document as UTF-16.
+void documentToUtf16(std::string_view in, std::u16string& out);
+
+// ---- values ----
+
+// Whether a value holds a character XML 1.0 cannot hold (then it is written
+// in the escaped form).
+bool needsEscape(std::u16string_view value) noexcept;
+bool needsEscape(std::string_view bytes) noexcept;
+// The value as XML character data (attribute value or element text); the
+// value must not need the escaped form.
+void appendXml(std::string& out, std::u16string_view value);
+void appendXml(std::string& out, std::string_view utf8);
+// The escaped form: "\\", "\uXXXX" (String) or "\xHH" (StdString), as XML character data.
+void appendEscaped(std::string& out, std::u16string_view value);
+void appendEscaped(std::string& out, std::string_view bytes);
+// Reads the escaped form back from decoded character data; false for an
+// unknown or truncated escape or malformed UTF-8.
+bool unescape(std::string_view text, std::u16string& out);
+bool unescape(std::string_view text, std::string& out);
+
+// ---- documents ----
+
+struct Problem {
+    std::size_t offset;
+    const char* what;  // what is wrong, as a phrase
+};
+// What the XML library lets through although XML 1.0 forbids it: malformed
+// UTF-8, raw control characters and non-characters, character references to
+// characters XML cannot hold, references to undefined entities, document
+// type declarations. Comments, CDATA sections and processing instructions
+// are checked for their characters only.
+std::optional<Problem> checkDocument(std::string_view utf8) noexcept;
+// 1-based line of a byte offset.
+std::size_t lineOf(std::string_view buffer, std::size_t offset) noexcept;
+// Whether the text is an XML name without colon.
+bool isNCName(std::string_view utf8) noexcept;
+
+// ---- scalars ----
+
+void appendUuid(std::string& out, const boost::uuids::uuid& uuid);
+// Exactly 36 characters of 8-4-4-4-12 hexadecimal text (either case).
+bool parseUuid(std::string_view text, boost::uuids::uuid& uuid) noexcept;
+template <class N>
+bool parseNumber(std::string_view text, N& value) noexcept;
+
+}  // namespace qe::zero::io::text

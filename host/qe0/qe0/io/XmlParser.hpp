@@ -1,0 +1,72 @@
+#pragma once
+// Reading XML text (the syntax is documented in "qe0/io/XmlFormat.hpp") into
+// a new model.
+
+#include <functional>
+#include <string>
+
+#include "qe0/Model.hpp"
+
+namespace qe::zero::io {
+
+class ParseCustomizer {
+public:
+    // With evolve on, text in an older data-model version of a schema family
+    // that has an evolution hook is carried to the hook's version after it is
+    // read (see EvolutionHooks); with evolve off (the default) the text is
+    // read in the version it names.
+    void setEvolveIfNeeded(bool evolve) noexcept { m_evolve = evolve; }
+    bool getEvolveIfNeeded() const noexcept { return m_evolve; }
+
+private:
+    bool m_evolve = false;
+};
+
+// What an evolution hook is asked to do.
+struct EvolutionRequest {
+    std::u16string family;       // the namespace without its version segment
+    std::u16string fromVersion;  // the version the text was written in
+    std::u16string toVersion;    // the version the hook was registered for
+};
+
+// Carries a model read in an older version to the hook's version and returns
+// the evolved model (may be `parsed` itself); an exception fails the parse.
+using EvolutionHook = std::function<Model(const Model& parsed, const EvolutionRequest& request)>;
+
+// Extension point for an evolution engine: one hook per schema family.
+// The parser reads text of that family in its own version (its schema must
+// be registered), then, when evolve is on and that version is not the hook's,
+// hands the model to the hook and gives the hook's result as its own.
+class EvolutionHooks {
+public:
+    // Replaces an earlier hook of the family.
+    static void registerHook(std::u16string family, std::u16string toVersion, EvolutionHook hook);
+    static void unregisterHook(const std::u16string& family);
+};
+
+class XmlParser {
+public:
+    ParseCustomizer& getCustomizer() noexcept { return m_customizer; }
+    const ParseCustomizer& getCustomizer() const noexcept { return m_customizer; }
+
+    // Reads a document into a new model, created by the framework's builder
+    // factories (or element factories and reflection) inside one transaction
+    // of that model; elements keep their UUIDs; references are set once every
+    // element exists. The model's load counter is at least 1 while the text
+    // is read and back to its old value afterwards, on every path. On failure
+    // a "qe0:messages" message naming the line is thrown (exceptions of
+    // element classes pass unchanged), the new model is destroyed and the
+    // resulting model is empty.
+    void parseString(const std::u16string& text);
+    // The same for UTF-8 text.
+    void parseString(const std::string& text);
+
+    // The model of the last successful parse; empty otherwise.
+    const Model& getResultingModel() const noexcept { return m_model; }
+
+private:
+    ParseCustomizer m_customizer;
+    Model m_model;
+};
+
+}  // namespace qe::zero::io
