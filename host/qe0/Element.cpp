@@ -141,7 +141,7 @@ void ModelElement::Impl::setPropertyValue(const meta::Property& property, const 
         items = value.getValues();
     }
     for (const Value& item : items) item.checkCompatible(property->getType());
-    Transaction t = getModelImpl()->beginTransaction(false);
+    Transaction t = getModel()->beginTransaction(false);
     target->clear();
     for (const Value& item : items) target->addValue(item);
     t.commit();

@@ -43,6 +43,21 @@ Model& Model::operator=(Model&& other) noexcept {
 Model::~Model() { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 void Model::reset() noexcept { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 Model::operator bool() const noexcept { return m_impl && m_impl->isValid(); }
+
+namespace {
+Model::Impl* standInModel() noexcept {
+    // Never released: it holds a reference of its own.
+    static Model::Impl* const dead = [] {
+        auto* m = new Model::Impl(boost::uuids::uuid{});
+        m->addRef();
+        m->destroy();
+        return m;
+    }();
+    return dead;
+}
+}  // namespace
+
+Model::Impl* Model::operator->() const noexcept { return m_impl ? m_impl : standInModel(); }
 Model Model::create(const boost::uuids::uuid& uuid, ModelConstellation, DefaultWorkQueueFactory) {
     return Model(new Impl(uuid.is_nil() ? ElementImpl::generateNewUuid() : uuid));
 }

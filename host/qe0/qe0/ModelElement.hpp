@@ -21,19 +21,29 @@
 //
 // What the generated X::Impl provides (see the virtual slots of
 // ModelElement::Impl below for each one's contract):
-//   - constructor Impl(const Model&, const boost::uuids::uuid&) forwarding to
-//     the base; fields at their defaults; owned collections bound to `this`;
-//   - getMetaClass, the reflection slots (own properties, else the base's),
+//   - constructors Impl(const Model&, const uuid&) and Impl(const
+//     ModelElement::Builder&, const uuid&) forwarding to the base; fields at
+//     their defaults; owned collections bound to (this, property, ...);
+//   - getMetaClass, the reflection slots (own properties, else the base's;
+//     an override repeats the default tag argument PUBLIC_ACCESS),
 //     inverseAdd / inverseRemove for own containments and opposites,
 //     doDestroy (children first), basicDisassociateAll, createChanges,
-//     createStorage (an X::Impl::Storage deriving from Base::Impl::Storage),
-//     copyValue / copyStateFromStorage, getPropertyByIndex;
+//     createStorage (an X::Impl::Storage deriving from Base::Impl::Storage,
+//     mark count = highest stored index + 1), copyValue /
+//     copyStateFromStorage, getPropertyByIndex;
 //   - notifyModifying(storedIndex) before every change of a stored property,
-//     inside a transaction of the element's model;
+//     inside a transaction of the element's model (collections announce their
+//     own edits; calling it for a collection's index as well is harmless);
 //   - X::Impl::Storage overriding revertUnchanged and getOldValue for own
-//     properties, answering the base otherwise.
-// Roll-back, change reports, model membership, container links, validity and
-// proxies are the framework's.
+//     properties, answering the base otherwise;
+//   - X::create as createElement<X>(model, uuid) and X::Builder::doCreate as
+//     createFromBuilder<X::Impl>(flag, uuid, cascade) (qe0/Model.hpp, below).
+// Roll-back, change reports, model membership, container links (including
+// the `owner` property: basicSetContainer, setOldContainer), validity and
+// proxies are the framework's. Roll-back restores attributes and single
+// handles through copyStateFromStorage, and collections through the edits
+// they logged, so every edit is undone exactly even where the generated code
+// makes it without a notification of its own (inverseRemove).
 
 #include <atomic>
 #include <cstdint>

@@ -48,7 +48,9 @@ public:
     // True when not empty and not destroyed.
     explicit operator bool() const noexcept;
     Impl* impl() const noexcept { return m_impl; }
-    Impl* operator->() const noexcept { return m_impl; }
+    // An empty handle reaches a destroyed stand-in model: queries answer
+    // empty, and transactions are refused with "ModelDestroyed".
+    Impl* operator->() const noexcept;
     void reset() noexcept;
 
     // "qe.zero.Model".

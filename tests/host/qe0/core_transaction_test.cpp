@@ -305,6 +305,8 @@ TEST(Model, released_model_leaves_held_elements_invalid_without_a_model) {
     EXPECT_FALSE(kept);
     EXPECT_FALSE(kept->getModel());
     EXPECT_TRUE(kept->container().isNull());
+    EXPECT_EQ(refusal([&] { kept->setLabel(u"x"); }), "ModelDestroyed");
+    EXPECT_TRUE(kept->getModel()->findElement(kept->identifier()).isNull());
 }
 
 }  // namespace
