@@ -9,15 +9,6 @@ namespace {
 
 using foundation::core::except::IMsgIDException;
 
-std::string refusal(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const IMsgIDException& e) {
-        return e.getMessageId().key;
-    }
-    return "";
-}
-
 struct Fixture {
     Model m = Model::create();
     Root a = Root::create(m);

@@ -12,14 +12,6 @@ namespace {
 
 using foundation::core::except::IMsgIDException;
 
-std::string keyOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const IMsgIDException& e) {
-        return e.getMessageId().key;
-    }
-    return "";
-}
 
 TEST(Element, nil_uuid_gives_fresh_lower_case_identity) {
     Model m = Model::create();
@@ -69,7 +61,7 @@ TEST(Setter, current_value_opens_no_transaction_and_calls_no_hook) {
     };
     // Inside a read-only transaction any change would be refused.
     Transaction ro = m->beginReadOnlyTransaction();
-    EXPECT_EQ(keyOf([&] { i->setLabel(u"same"); }), "");
+    EXPECT_EQ(refusal([&] { i->setLabel(u"same"); }), "");
     EXPECT_EQ(hookCalls, 0);
     EXPECT_EQ(m->transactionDepth(), 1u);
 }
@@ -81,7 +73,7 @@ TEST(Setter, hook_refusal_happens_before_any_transaction) {
         if (v == u"bad") reportException<::qe0::messages::InvalidValue>();
     };
     auto freezer = m->freeze();  // a transaction would be refused with another message
-    EXPECT_EQ(keyOf([&] { i->setLabel(u"bad"); }), "InvalidValue");
+    EXPECT_EQ(refusal([&] { i->setLabel(u"bad"); }), "InvalidValue");
     EXPECT_EQ(i->getLabel(), u"");
 }
 
@@ -95,7 +87,7 @@ TEST(Setter, failure_after_the_change_rolls_it_back) {
         r->setName(u"side effect");
         reportException<::qe0::messages::InvalidValue>();
     };
-    EXPECT_EQ(keyOf([&] { i->setLabel(u"new"); }), "InvalidValue");
+    EXPECT_EQ(refusal([&] { i->setLabel(u"new"); }), "InvalidValue");
     EXPECT_EQ(seenOld, u"");
     EXPECT_EQ(i->getLabel(), u"");
     EXPECT_EQ(r->getName(), u"");
@@ -137,11 +129,11 @@ TEST(Reflection, refusals_name_the_property) {
         EXPECT_EQ(e.getMessageId().key, "CannotSetReadOnlyProperty");
         EXPECT_EQ(e.getArguments().at(0), foundation::core::except::MessageArgument(std::u16string(u"qe0test.Root.Summary")));
     }
-    EXPECT_EQ(keyOf([&] { r->getPropertyValue(S().iLabel); }), "NoSuchProperty");
-    EXPECT_EQ(keyOf([&] { r->setPropertyValue(S().rCount, Value::createPrimitiveValue(u"5")); }),
+    EXPECT_EQ(refusal([&] { r->getPropertyValue(S().iLabel); }), "NoSuchProperty");
+    EXPECT_EQ(refusal([&] { r->setPropertyValue(S().rCount, Value::createPrimitiveValue(u"5")); }),
               "CannotCastIncompatibleTypes");
     EXPECT_EQ(r->getCount(), 0);
-    EXPECT_EQ(keyOf([&] { r->invoke(meta::Operation(), {}); }), "NoSuchOperation");
+    EXPECT_EQ(refusal([&] { r->invoke(meta::Operation(), {}); }), "NoSuchOperation");
 }
 
 TEST(Element, reference_to_a_destroyed_element_of_the_same_model_is_kept) {

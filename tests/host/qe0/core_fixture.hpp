@@ -584,6 +584,16 @@ protected:
 
 // ---------------------------------------------------------------- helpers
 
+// The key of the message exception that f throws; empty when it throws none.
+inline std::string refusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        return e.getMessageId().key;
+    }
+    return "";
+}
+
 // A full, deterministic text dump of a model: every element in walk order
 // with its container and every stored property.
 std::string dump(const Model& model);

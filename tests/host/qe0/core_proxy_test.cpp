@@ -9,15 +9,6 @@ namespace {
 
 using foundation::core::except::IMsgIDException;
 
-std::string refusal(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const IMsgIDException& e) {
-        return e.getMessageId().key;
-    }
-    return "";
-}
-
 // Two models: `here` references items of `there` through proxies.
 struct TwoModels {
     Model here = Model::create();
