@@ -248,6 +248,7 @@ struct Doc {
 };
 template <class Text>
 Doc read(const Text& text, bool evolve = false) {
+    S();  // the schemas are registered
     io::XmlParser parser;
     parser.getCustomizer().setEvolveIfNeeded(evolve);
     parser.parseString(text);

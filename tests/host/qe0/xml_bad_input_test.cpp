@@ -1,0 +1,291 @@
+// Text the XML form does not allow: each gives its own message, and the
+// parse leaves no model behind.
+
+#include <gtest/gtest.h>
+
+#include "fl/except.hpp"
+#include "fl/i18n.hpp"
+#include "qe0/io/XmlFormat.hpp"
+#include "xml_fixture.hpp"
+
+namespace xmltest {
+namespace {
+
+const std::string kBase = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Library xmlns="http://xmltest.invalid/qe0/library/V2" xmlns:qe="http://qe0.invalid/xml/1" xmlns:o="http://xmltest.invalid/qe0/other/O1/other" qe:package="lib" qe:id="00000000-0000-4000-8000-000000000001" Name="City" Count="3" Shade="Blue" Active="true">
+  <Extent Unit="cm" Width="20"/>
+  <Tags>first</Tags>
+  <Shades>Red</Shades>
+  <Shelves qe:class="Shelf" qe:id="00000000-0000-4000-8000-000000000002" Name="One">
+    <Books qe:class="Book" qe:id="00000000-0000-4000-8000-000000000003" Name="Alpha" Pages="10"/>
+  </Shelves>
+  <Labels qe:class="Label" qe:id="00000000-0000-4000-8000-000000000004" Key="a" Text="A"/>
+  <Labels qe:class="Label" qe:id="00000000-0000-4000-8000-000000000005" Key="b" Text="B"/>
+  <Favorite qe:ref="00000000-0000-4000-8000-000000000003"/>
+  <Extras qe:class="o:Tag" qe:id="00000000-0000-4000-8000-000000000006" Word="w"/>
+</Library>
+)";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "not in the document: " << from;
+    else text.replace(at, from.size(), to);
+    return text;
+}
+
+// Elements constructed while a test runs, and their models, held as an
+// element class or a listener of the model might hold them.
+struct Capture {
+    std::vector<ModelElement> built;
+    std::vector<Model> models;
+    Capture() {
+        hooks().onConstructed = [this](ModelElement::Impl& e) {
+            built.emplace_back(&e);
+            models.push_back(e.getModel());
+        };
+    }
+    ~Capture() { hooks().clear(); }
+    // Nothing that the parse built is left in a live model.
+    void expectNothingLeft() const {
+        for (const ModelElement& e : built) EXPECT_FALSE(e && !e->isProxy()) << "a built element is still valid";
+        for (const Model& m : models) EXPECT_FALSE(m) << "the parse left a live model";
+    }
+};
+
+struct Outcome {
+    std::string key;
+    std::u16string text;
+    bool modelLeft = false;
+};
+
+template <class Text>
+Outcome parse(const Text& text) {
+    S();  // the schemas are registered
+    io::XmlParser parser;
+    Outcome out;
+    try {
+        parser.parseString(text);
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        out.key = e.getMessageId().key;
+        out.text = e.getMessageText();
+    }
+    out.modelLeft = static_cast<bool>(parser.getResultingModel());
+    return out;
+}
+
+TEST(XmlBadInput, the_base_document_is_valid) {
+    const Doc doc = read(kBase);
+    EXPECT_EQ(doc->get(u"Name").getValue<std::u16string>(), u"City");
+    const Node shelf(static_cast<Node::Impl*>(doc->elements(u"Shelves").rawAt(0).impl()));
+    EXPECT_TRUE(doc->get(u"Favorite").getElement() == shelf->elements(u"Books").rawAt(0));
+    EXPECT_EQ(doc->elements(u"Labels").size(), 2u);
+}
+
+TEST(XmlBadInput, each_fault_gives_its_message_and_leaves_no_model) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* key;
+    };
+    const Case cases[] = {
+        // Not well-formed XML.
+        {"truncated", kBase.substr(0, kBase.size() / 2), "XmlMalformed"},
+        {"mismatched end tag", replaced(kBase, "</Shelves>", "</Shelf>"), "XmlMalformed"},
+        {"unclosed attribute", replaced(kBase, "Name=\"City\"", "Name=\"City"), "XmlMalformed"},
+        {"empty text", "", "XmlMalformed"},
+        {"second root element", kBase + "<Library/>", "XmlMalformed"},
+        {"document type declaration", replaced(kBase, "<Library ", "<!DOCTYPE Library>\n<Library "), "XmlMalformed"},
+        {"undefined entity", replaced(kBase, "Name=\"City\"", "Name=\"City&nbsp;\""), "XmlMalformed"},
+        {"reference to NUL", replaced(kBase, "Name=\"City\"", "Name=\"Ci&#0;ty\""), "XmlMalformed"},
+        {"reference to a surrogate", replaced(kBase, "Name=\"City\"", "Name=\"Ci&#xD800;ty\""), "XmlMalformed"},
+        {"reference out of range", replaced(kBase, "Name=\"City\"", "Name=\"&#x110000;\""), "XmlMalformed"},
+        {"raw control character", replaced(kBase, "Name=\"City\"", "Name=\"Ci\x01ty\""), "XmlMalformed"},
+        {"raw NUL", replaced(kBase, "Name=\"City\"", std::string("Name=\"Ci\0ty\"", 11)), "XmlMalformed"},
+        {"malformed UTF-8", replaced(kBase, "Name=\"City\"", "Name=\"Ci\xC3ty\""), "XmlMalformed"},
+        {"overlong UTF-8", replaced(kBase, "Name=\"City\"", "Name=\"\xC0\xAE\""), "XmlMalformed"},
+        // Document and classes.
+        {"wrong root element", replaced(replaced(kBase, "<Library ", "<Librar "), "</Library>", "</Librar>"),
+         "XmlWrongRootElement"},
+        {"root in the framework namespace", replaced(replaced(kBase, "<Library ", "<qe:Library "), "</Library>", "</qe:Library>"),
+         "XmlWrongRootElement"},
+        {"unknown namespace", replaced(kBase, "library/V2\"", "library/V9\""), "XmlUnknownNamespace"},
+        {"no namespace", replaced(kBase, "xmlns=\"http://xmltest.invalid/qe0/library/V2\" ", ""), "XmlUnknownNamespace"},
+        {"unknown package", replaced(kBase, "qe:package=\"lib\"", "qe:package=\"lob\""), "XmlUnknownPackage"},
+        {"unknown class", replaced(kBase, "qe:class=\"Shelf\"", "qe:class=\"Shelving\""), "XmlUnknownClass"},
+        {"undeclared prefix", replaced(kBase, "qe:class=\"o:Tag\"", "qe:class=\"p:Tag\""), "XmlUnknownClass"},
+        {"unknown qualified class", replaced(kBase, "qe:class=\"o:Tag\"", "qe:class=\"other.Label\""), "XmlUnknownClass"},
+        {"missing class", replaced(kBase, " qe:class=\"Shelf\"", ""), "XmlMissingClass"},
+        {"abstract class",
+         "<Entry xmlns=\"http://xmltest.invalid/qe0/library/V2\" xmlns:qe=\"http://qe0.invalid/xml/1\" "
+         "qe:package=\"lib\" qe:id=\"00000000-0000-4000-8000-000000000001\"/>",
+         "XmlAbstractClass"},
+        {"containment of the wrong class", replaced(kBase, "<Shelves qe:class=\"Shelf\"", "<Shelves qe:class=\"Book\""),
+         "XmlWrongClass"},
+        {"class of another package in a containment", replaced(kBase, "qe:class=\"o:Tag\"", "qe:class=\"Label\""),
+         "XmlWrongClass"},
+        // Properties.
+        {"unknown attribute", replaced(kBase, "Name=\"City\"", "Name=\"City\" Bogus=\"1\""), "XmlUnknownProperty"},
+        {"unknown element", replaced(kBase, "<Tags>", "<Bogus/><Tags>"), "XmlUnknownProperty"},
+        {"prefixed element", replaced(kBase, "<Tags>first</Tags>", "<o:Tags>first</o:Tags>"), "XmlUnknownProperty"},
+        {"unknown framework attribute", replaced(kBase, "Name=\"City\"", "Name=\"City\" qe:bogus=\"1\""), "XmlUnknownProperty"},
+        {"transient property", replaced(kBase, "Name=\"City\"", "Name=\"City\" Scratch=\"x\""), "XmlUnknownProperty"},
+        {"derived property", replaced(kBase, "Name=\"City\"", "Name=\"City\" Summary=\"x\""), "XmlUnknownProperty"},
+        {"container side of a containment",
+         replaced(kBase, "Name=\"One\">", "Name=\"One\">\n<owner qe:ref=\"00000000-0000-4000-8000-000000000001\"/>"),
+         "XmlUnknownProperty"},
+        {"containment as attribute", replaced(kBase, "Name=\"City\"", "Name=\"City\" Shelves=\"x\""), "XmlMisplacedProperty"},
+        {"datatype property as attribute", replaced(kBase, "Name=\"City\"", "Name=\"City\" Extent=\"x\""),
+         "XmlMisplacedProperty"},
+        {"attribute given twice", replaced(kBase, "Name=\"City\"", "Name=\"City\" Name=\"Town\""), "XmlDuplicateValue"},
+        {"attribute also as value element", replaced(kBase, "<Tags>", "<Name>Town</Name><Tags>"), "XmlDuplicateValue"},
+        {"datatype given twice", replaced(kBase, "<Tags>", "<Extent Unit=\"in\"/><Tags>"), "XmlDuplicateValue"},
+        {"single reference given twice",
+         replaced(kBase, "<Extras", "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"/><Extras"),
+         "XmlDuplicateValue"},
+        // Values.
+        {"bad literal", replaced(kBase, "Shade=\"Blue\"", "Shade=\"Purple\""), "XmlInvalidLiteral"},
+        {"literal in the wrong case", replaced(kBase, "Shade=\"Blue\"", "Shade=\"blue\""), "XmlInvalidLiteral"},
+        {"empty literal", replaced(kBase, "Shade=\"Blue\"", "Shade=\"\""), "XmlInvalidLiteral"},
+        {"literal of another enumeration", replaced(kBase, "Shade=\"Blue\"", "Shade=\"Explicit\""), "XmlInvalidLiteral"},
+        {"bad literal in a value element", replaced(kBase, "<Shades>Red</Shades>", "<Shades>Redd</Shades>"),
+         "XmlInvalidLiteral"},
+        {"text for an integer", replaced(kBase, "Count=\"3\"", "Count=\"three\""), "XmlInvalidValue"},
+        {"integer overflow", replaced(kBase, "Count=\"3\"", "Count=\"2147483648\""), "XmlInvalidValue"},
+        {"integer with a plus sign", replaced(kBase, "Count=\"3\"", "Count=\"+3\""), "XmlInvalidValue"},
+        {"integer with blanks", replaced(kBase, "Count=\"3\"", "Count=\" 3\""), "XmlInvalidValue"},
+        {"empty integer", replaced(kBase, "Count=\"3\"", "Count=\"\""), "XmlInvalidValue"},
+        {"boolean as yes", replaced(kBase, "Active=\"true\"", "Active=\"yes\""), "XmlInvalidValue"},
+        {"boolean as 1", replaced(kBase, "Active=\"true\"", "Active=\"1\""), "XmlInvalidValue"},
+        {"negative natural", replaced(kBase, "Pages=\"10\"", "Pages=\"-1\""), "XmlInvalidValue"},
+        {"16-bit overflow", replaced(kBase, "Count=\"3\"", "Count=\"3\" Small=\"65536\""), "XmlInvalidValue"},
+        {"64-bit as exponent", replaced(kBase, "Count=\"3\"", "Count=\"3\" Big=\"1e3\""), "XmlInvalidValue"},
+        {"malformed UUID value", replaced(kBase, "Count=\"3\"", "Count=\"3\" Ident=\"not-a-uuid\""), "XmlInvalidValue"},
+        {"bad datatype field", replaced(kBase, "Width=\"20\"", "Width=\"wide\""), "XmlInvalidValue"},
+        {"unknown escape", replaced(kBase, "<Tags>first</Tags>", "<Tags qe:escaped=\"true\">\\q</Tags>"),
+         "XmlInvalidValue"},
+        {"truncated escape", replaced(kBase, "<Tags>first</Tags>", "<Tags qe:escaped=\"true\">\\u12</Tags>"),
+         "XmlInvalidValue"},
+        {"byte escape in a UTF-16 text", replaced(kBase, "<Tags>first</Tags>", "<Tags qe:escaped=\"true\">\\x41</Tags>"),
+         "XmlInvalidValue"},
+        {"unit escape in an 8-bit text",
+         replaced(kBase, "Key=\"a\" Text=\"A\"/>", "Text=\"A\"><Key qe:escaped=\"true\">\\u0041</Key></Labels>"),
+         "XmlInvalidValue"},
+        // Element structure.
+        {"text inside an element node", replaced(kBase, "<Tags>", "stray text<Tags>"), "XmlUnexpectedContent"},
+        {"namespace declaration below the root", replaced(kBase, "<Shelves qe:class", "<Shelves xmlns:x=\"urn:x\" qe:class"),
+         "XmlUnexpectedContent"},
+        {"element inside a value element", replaced(kBase, "<Tags>first</Tags>", "<Tags><b/></Tags>"), "XmlUnexpectedContent"},
+        {"attribute on a value element", replaced(kBase, "<Tags>first</Tags>", "<Tags x=\"1\">first</Tags>"),
+         "XmlUnexpectedContent"},
+        {"escaped flag neither true nor false", replaced(kBase, "<Tags>first</Tags>", "<Tags qe:escaped=\"yes\">first</Tags>"),
+         "XmlUnexpectedContent"},
+        {"reference with ref and proxy",
+         replaced(kBase, "<Favorite qe:ref=", "<Favorite qe:proxy=\"00000000-0000-4000-8000-000000000003\" qe:ref="),
+         "XmlUnexpectedContent"},
+        {"reference with class", replaced(kBase, "<Favorite qe:ref=", "<Favorite qe:class=\"Book\" qe:ref="),
+         "XmlUnexpectedContent"},
+        {"reference with content", replaced(kBase, "000000000003\"/>\n  <Extras", "000000000003\">x</Favorite>\n  <Extras"),
+         "XmlUnexpectedContent"},
+        // Identities and references.
+        {"missing identifier", replaced(kBase, " qe:id=\"00000000-0000-4000-8000-000000000002\"", ""), "XmlMissingIdentifier"},
+        {"short identifier", replaced(kBase, "000000000002\"", "00000000002\""), "XmlInvalidIdentifier"},
+        {"identifier with a bad digit", replaced(kBase, "000000000002\"", "00000000000g\""), "XmlInvalidIdentifier"},
+        {"nil identifier", replaced(kBase, "00000000-0000-4000-8000-000000000002", "00000000-0000-0000-0000-000000000000"),
+         "XmlInvalidIdentifier"},
+        {"duplicate identifier", replaced(kBase, "000000000005\"", "000000000004\""), "XmlDuplicateIdentifier"},
+        {"identifier of the root again", replaced(kBase, "000000000006\"", "000000000001\""), "XmlDuplicateIdentifier"},
+        {"dangling reference", replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                                        "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000099\""),
+         "XmlDanglingReference"},
+        {"reference to an element of the wrong class",
+         replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                  "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000002\""),
+         "XmlWrongClass"},
+        {"proxy of the wrong class", replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                                              "<Favorite qe:proxy=\"00000000-0000-4000-8000-000000000099\" qe:class=\"Shelf\""),
+         "XmlWrongClass"},
+        {"proxy without class", replaced(kBase, "<Favorite qe:ref=", "<Favorite qe:proxy="), "XmlMissingClass"},
+        {"proxy of an unknown class", replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                                               "<Favorite qe:proxy=\"00000000-0000-4000-8000-000000000099\" qe:class=\"Novel\""),
+         "XmlUnknownClass"},
+        {"reference with a malformed identifier", replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                                                           "<Favorite qe:ref=\"3\""),
+         "XmlInvalidIdentifier"},
+        {"two records under one key", replaced(kBase, "Key=\"b\"", "Key=\"a\""), "UniquenessConstraint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Capture capture;
+        const Outcome out = parse(c.text);
+        EXPECT_EQ(out.key, c.key);
+        EXPECT_FALSE(out.modelLeft);
+        capture.expectNothingLeft();
+    }
+}
+
+TEST(XmlBadInput, messages_name_the_line_of_the_fault) {
+    struct Case {
+        std::string text;
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {replaced(kBase, "<Shades>Red</Shades>", "<Shades>Redd</Shades>"), u"(line 5)"},
+        {replaced(kBase, "Pages=\"10\"", "Pages=\"ten\""), u"(line 7)"},
+        {replaced(kBase, "</Shelves>", "</Shelf>"), u"(line 8)"},
+        {replaced(kBase, "Name=\"City\"", "Name=\"Ci\x01ty\""), u"(line 2)"},
+        {replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                  "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000099\""),
+         u"(line 11)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = parse(c.text);
+        EXPECT_NE(out.text.find(c.line), std::u16string::npos) << fl::i18n::to_string(out.text);
+    }
+}
+
+TEST(XmlBadInput, utf16_text_with_an_unpaired_surrogate_is_malformed) {
+    std::u16string text = fl::i18n::to_ustring(kBase);
+    const std::size_t at = text.find(u"City");
+    for (char16_t unit : {u'\xD800', u'\xDFFF'}) {
+        std::u16string bad = text;
+        bad[at] = unit;
+        const Outcome out = parse(bad);
+        EXPECT_EQ(out.key, "XmlMalformed");
+        EXPECT_FALSE(out.modelLeft);
+    }
+    EXPECT_EQ(parse(text).key, "");
+}
+
+TEST(XmlBadInput, byte_order_marks_are_accepted) {
+    EXPECT_EQ(parse("\xEF\xBB\xBF" + kBase).key, "");
+    EXPECT_EQ(parse(u"\xFEFF" + fl::i18n::to_ustring(kBase)).key, "");
+}
+
+TEST(XmlBadInput, nesting_deeper_than_the_limit_is_refused_before_the_stack_runs_out) {
+    auto document = [](std::size_t depth) {
+        std::string text = kBase.substr(0, kBase.find('>', kBase.find("<Library")) + 1);
+        for (std::size_t i = 1; i < depth; ++i) {
+            char id[40];
+            std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012zx", i + 100);
+            text += "<Branches qe:class=\"Library\" qe:id=\"" + std::string(id) + "\">";
+        }
+        for (std::size_t i = 1; i < depth; ++i) text += "</Branches>";
+        return text + "</Library>";
+    };
+    EXPECT_EQ(parse(document(io::kMaxDepth)).key, "");
+    Capture capture;
+    EXPECT_EQ(parse(document(io::kMaxDepth + 1)).key, "XmlNestingTooDeep");
+    capture.expectNothingLeft();
+    EXPECT_EQ(parse(document(200000)).key, "XmlNestingTooDeep");
+}
+
+TEST(XmlBadInput, values_over_the_limit_are_refused) {
+    const std::string huge(io::kMaxValueBytes + 1, 'x');
+    const std::string fits(io::kMaxValueBytes, 'x');
+    EXPECT_EQ(parse(replaced(kBase, "Name=\"City\"", "Name=\"" + huge + "\"")).key, "XmlValueTooLarge");
+    EXPECT_EQ(parse(replaced(kBase, "<Tags>first</Tags>", "<Tags>" + huge + "</Tags>")).key, "XmlValueTooLarge");
+    EXPECT_EQ(parse(replaced(kBase, "Name=\"City\"", "Name=\"" + fits + "\"")).key, "");
+}
+
+}  // namespace
+}  // namespace xmltest
