@@ -23,6 +23,9 @@ void refuseDuplicateKey() { reportException<msg::UniquenessConstraint>(); }
 meta::DataType datatypeOf(const meta::Property& property) {
     return property ? meta::DataType::cast(property->getType()) : meta::DataType();
 }
+meta::Enum enumOf(const meta::Property& property) {
+    return property ? meta::Enum::cast(property->getType()) : meta::Enum();
+}
 }  // namespace detail
 
 GenericCollectionInterface::~GenericCollectionInterface() = default;

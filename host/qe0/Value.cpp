@@ -104,18 +104,22 @@ Value Value::createEmptyElementValue(const meta::Class& type) {
 
 Value Value::createEmptyValue(const meta::Property& property) {
     if (!property) return Value();
-    const meta::Type& t = property->getType();
-    std::uint32_t flags = property->isMany() ? (property->isKeyed() ? VALUE_KEYED : VALUE_MANY) : VALUE_SINGLE;
+    Value v = createEmptyValue(property->getType());
+    v.m_flags = property->isMany() ? (property->isKeyed() ? VALUE_KEYED : VALUE_MANY) : VALUE_SINGLE;
+    return v;
+}
+
+Value Value::createEmptyValue(const meta::Type& type) {
     ValueKind kind = ValueKind::Empty;
-    if (t) {
-        switch (t->getKind()) {
+    if (type) {
+        switch (type->getKind()) {
             case meta::TypeKind::Class: kind = ValueKind::Element; break;
             case meta::TypeKind::Enumeration: kind = ValueKind::Enum; break;
             case meta::TypeKind::DataType: kind = ValueKind::DataType; break;
-            case meta::TypeKind::Primitive: kind = meta::PrimitiveType::cast(t)->getValueKind(); break;
+            case meta::TypeKind::Primitive: kind = meta::PrimitiveType::cast(type)->getValueKind(); break;
         }
     }
-    return Value(kind, flags, t, std::monostate{});
+    return Value(kind, VALUE_SINGLE, type, std::monostate{});
 }
 
 Value Value::createEnumValue(const meta::EnumLiteral& literal) {

@@ -373,6 +373,31 @@ private:
 
 // ---- collections of values ----
 
+namespace detail {
+meta::DataType datatypeOf(const meta::Property& property);
+meta::Enum enumOf(const meta::Property& property);
+// A plain value as a Value typed by the collection's property: a primitive,
+// an enumeration value (V an enum type) or datatype content.
+template <class V>
+Value toValue(const meta::Property& property, const V& v) {
+    if constexpr (primitiveKindOf<V>() != ValueKind::Empty) {
+        return Value::createPrimitiveValue(v);
+    } else if constexpr (std::is_enum_v<V>) {
+        return Value::createEnumValue(enumOf(property), static_cast<std::int32_t>(v));
+    } else {
+        return Value::createDatatypeValue(datatypeOf(property), v);
+    }
+}
+template <class V>
+V fromValue(const Value& value) {
+    if constexpr (primitiveKindOf<V>() != ValueKind::Empty || std::is_enum_v<V>) {
+        return value.getValue<V>();
+    } else {
+        return value.getDatatype<V>();
+    }
+}
+}  // namespace detail
+
 class AbstractPrimitiveCollection : public AbstractOwnedCollection {
 public:
     using AbstractOwnedCollection::AbstractOwnedCollection;
@@ -541,10 +566,10 @@ public:
     std::vector<Value> getValues() const override {
         std::vector<Value> out;
         out.reserve(m_values.size());
-        for (const V& v : m_values) out.push_back(Value::createPrimitiveValue(v));
+        for (const V& v : m_values) out.push_back(detail::toValue(m_property, v));
         return out;
     }
-    void addValue(const Value& value) override { add(value.getValue<V>()); }
+    void addValue(const Value& value) override { add(detail::fromValue<V>(value)); }
     std::unique_ptr<AbstractPrimitiveCollection> createDetachedCopy() const override {
         auto copy = std::make_unique<BasicPrimitiveList>(nullptr, m_property);
         copy->m_values = m_values;
@@ -577,6 +602,7 @@ using ReferenceCollection = ElementSequence<T>;
 namespace detail {
 [[noreturn]] void refuseDuplicateKey();
 meta::DataType datatypeOf(const meta::Property& property);
+meta::Enum enumOf(const meta::Property& property);
 }
 
 template <class K, class T>
@@ -656,23 +682,13 @@ template <class K, class V>
 std::vector<Value> PrimitiveMap<K, V>::getValues() const {
     std::vector<Value> out;
     out.reserve(m_values.size());
-    for (const auto& kv : m_values) {
-        if constexpr (detail::primitiveKindOf<V>() != ValueKind::Empty) {
-            out.push_back(Value::createPrimitiveValue(kv.second));
-        } else {
-            out.push_back(Value::createDatatypeValue(detail::datatypeOf(m_property), kv.second));
-        }
-    }
+    for (const auto& kv : m_values) out.push_back(detail::toValue(m_property, kv.second));
     return out;
 }
 
 template <class K, class V>
 void PrimitiveMap<K, V>::addValue(const Value& value) {
-    if constexpr (detail::primitiveKindOf<V>() != ValueKind::Empty) {
-        insert(value.template getValue<V>());
-    } else {
-        insert(value.template getDatatype<V>());
-    }
+    insert(detail::fromValue<V>(value));
 }
 
 }  // namespace qe::zero

@@ -10,6 +10,7 @@
 
 #include <boost/uuid/uuid.hpp>
 
+#include "qe0/Exceptions.hpp"
 #include "qe0/FlatIndex.hpp"
 #include "qe0/Listener.hpp"
 #include "qe0/ModelElement.hpp"
@@ -161,9 +162,11 @@ private:
 
 // The body of a generated X::create: in one transaction of `model`, a new
 // X::Impl(model, uuid) announced to the model (nil UUID: a fresh identity).
-// A failure leaves the model without the element.
+// A failure leaves the model without the element; an empty model is refused
+// with "CannotCreateWithoutModel".
 template <class X>
 X createElement(const Model& model, const boost::uuids::uuid& uuid = {}) {
+    if (!model.impl()) reportException<::qe0::messages::CannotCreateWithoutModel>();
     Transaction t = model->beginTransaction(false);
     X x(new typename X::Impl(model, uuid));
     ModelElement::Impl::announceCreated(*x.impl());

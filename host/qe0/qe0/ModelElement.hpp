@@ -444,6 +444,11 @@ protected:
     // orchestrator opened for this builder and committed at the end.
     template <class ImplT, class Cascade>
     ModelElement createFromBuilder(bool flag, const boost::uuids::uuid& uuid, Cascade&& cascade);
+    // The same for classes whose construction needs more than (builder, uuid):
+    // make() gives the new element's handle (not yet announced); unless
+    // `flag`, it is announced and complete(handle) gives it the rest.
+    template <class Make, class Complete>
+    ModelElement createFromBuilder(bool flag, Make&& make, Complete&& complete);
 
 private:
     friend class Orchestrator;
@@ -478,26 +483,32 @@ private:
     bool m_open = true;
 };
 
-template <class ImplT, class Cascade>
-ModelElement ModelElement::Builder::createFromBuilder(bool flag, const boost::uuids::uuid& uuid, Cascade&& cascade) {
-    auto make = [&] {
-        auto* impl = new ImplT(*this, uuid);
-        ModelElement element(impl);
-        if (!flag) {
-            Impl::announceCreated(*impl);
-            cascade(*impl);
+template <class Make, class Complete>
+ModelElement ModelElement::Builder::createFromBuilder(bool flag, Make&& make, Complete&& complete) {
+    auto build = [&] {
+        ModelElement element = make();
+        if (!flag && !element.isNull()) {
+            Impl::announceCreated(*element.impl());
+            complete(element);
         }
         return element;
     };
     if (m_orchestrator) {
         ModelElement done = m_orchestrator->getCreatedElement(*this);
         if (done) return done;
-        return make();
+        return build();
     }
     Orchestrator orchestrator(*this);
-    ModelElement element = make();
+    ModelElement element = build();
     orchestrator.commit();
     return element;
+}
+
+template <class ImplT, class Cascade>
+ModelElement ModelElement::Builder::createFromBuilder(bool flag, const boost::uuids::uuid& uuid, Cascade&& cascade) {
+    return createFromBuilder(
+        flag, [&] { return ModelElement(new ImplT(*this, uuid)); },
+        [&](const ModelElement& element) { cascade(*static_cast<ImplT*>(element.impl())); });
 }
 
 // Thin holder of one caller-owned child builder for createInto<P>.

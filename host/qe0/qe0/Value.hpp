@@ -110,6 +110,8 @@ public:
     static Value createEmptyElementValue(const meta::Class& type);
     // An empty optional value of the property's type and multiplicity.
     static Value createEmptyValue(const meta::Property& property);
+    // An empty single value typed by `type` (a class gives an empty element value).
+    static Value createEmptyValue(const meta::Type& type);
     // The literal's value; an empty literal gives an empty value.
     static Value createEnumValue(const meta::EnumLiteral& literal);
     static Value createEnumValue(const meta::Enum& type, std::int32_t value);

@@ -123,6 +123,7 @@ TEST(Builder, flagged_creation_skips_announcement_and_children) {
 TEST(Builder, creation_needs_a_model) {
     Root::Builder b;
     EXPECT_EQ(refusal([&] { b.create(); }), "CannotCreateWithoutModel");
+    EXPECT_EQ(refusal([&] { Root::create(Model()); }), "CannotCreateWithoutModel");
     Model m = Model::create();
     b.setModel(m);
     EXPECT_TRUE(b.create());

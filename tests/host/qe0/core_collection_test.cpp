@@ -216,6 +216,27 @@ TEST(PrimitiveCollections, sequence_keeps_duplicates_set_refuses_them) {
     EXPECT_FALSE(set.isMapInterface());
 }
 
+TEST(PrimitiveCollections, enumeration_and_datatype_items_read_and_write_as_typed_values) {
+    enum class Shade : std::int32_t { Red = 0, Green = 1 };
+    PrimitiveSequence<Shade> shades(nullptr, S().rNotes);
+    shades.addValue(Value::createEnumValue(S().green));
+    ASSERT_EQ(shades.size(), 1u);
+    EXPECT_EQ(shades[0], Shade::Green);
+    EXPECT_EQ(shades.getValues().at(0).getEnumValue(), 1);
+    EXPECT_EQ(shades.getValues().at(0).kind(), ValueKind::Enum);
+
+    struct Size {
+        std::string unit;
+        int n = 0;
+        bool operator==(const Size&) const = default;
+    };
+    PrimitiveMap<std::string, Size> sizes(nullptr, meta::Property(), [](const Size& v) { return v.unit; });
+    sizes.addValue(Value::createDatatypeValue(S().info, Size{"cm", 3}));
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes.lookup("cm")->n, 3);
+    EXPECT_EQ(sizes.getValues().at(0).getDatatype<Size>(), (Size{"cm", 3}));
+}
+
 TEST(Collections, generic_interface_tells_the_kind) {
     Fixture f;
     EXPECT_TRUE(f.items().isSequenceInterface());

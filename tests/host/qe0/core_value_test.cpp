@@ -131,6 +131,19 @@ TEST(Value, empty_value_of_a_property_has_its_type_and_multiplicity) {
     }
 }
 
+TEST(Value, empty_value_of_a_type_is_typed_and_single) {
+    const std::pair<meta::Type, ValueKind> cases[] = {
+        {S().info, ValueKind::DataType}, {S().color, ValueKind::Enum}, {S().item, ValueKind::Element},
+        {S().rName->getType(), ValueKind::String16}};
+    for (const auto& [type, kind] : cases) {
+        Value v = Value::createEmptyValue(type);
+        EXPECT_EQ(v.kind(), kind) << type->getQualifiedName();
+        EXPECT_EQ(v.getType(), type);
+        EXPECT_EQ(v.flags(), VALUE_SINGLE);
+        EXPECT_FALSE(v);
+    }
+}
+
 TEST(Value, datatype_content_is_copied_compared_and_typed) {
     Value a = Value::createDatatypeValue(S().info, Info{"u", 1});
     Value b = a;
