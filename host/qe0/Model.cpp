@@ -238,23 +238,13 @@ Storage& Model::Impl::storageFor(ModelElement::Impl& element) {
     return *element.m_txStorage;
 }
 
-namespace {
-// Whether a record of the element made in this transaction level holds the index.
-bool covered(const ModelElement::Impl::Storage* s, std::uint64_t serial, std::uint32_t index,
-             Storage* (*previous)(const Storage*), std::uint64_t (*serialOf)(const Storage*)) {
-    for (; s && serialOf(s) == serial; s = previous(s))
-        if (s->hasMark(index)) return true;
-    return false;
-}
-}  // namespace
-
 void ModelAccess::recordProperty(Model::Impl& model, Impl& element, std::uint32_t index) {
     if (model.m_rollingBack) return;
     model.checkWritable();
     const std::uint64_t serial = model.m_frames.back().serial;
-    if (covered(element.m_txStorage, serial, index, [](const Storage* s) { return s->m_previous; },
-                [](const Storage* s) { return s->m_frameSerial; }))
-        return;
+    // Already recorded by this element in the innermost transaction level?
+    for (const Storage* o = element.m_txStorage; o && o->m_frameSerial == serial; o = o->m_previous)
+        if (o->hasMark(index)) return;
     // A collection logs each of its edits for roll-back, so its content is
     // recorded once per outermost transaction (for change reports), not once
     // per nested level.
@@ -537,19 +527,16 @@ void Model::Impl::finishOutermost() {
     if (wantsModify && !m_log.empty()) {
         DeepChangeReport<ModelElement> report = buildReport(0);
         if (!report.empty()) {
-            m_committing = true;
             try {
                 std::vector<AbstractListenerHolder*> holders;
                 for (const auto& h : m_listeners) holders.push_back(h.get());
                 for (AbstractListenerHolder* h : holders)
                     if (hasListenerHolder(h) && h->wantsModifyOnCommit()) h->modifyOnCommit(report);
             } catch (...) {
-                m_committing = false;
                 // Inner transactions a listener left open are undone with the rest.
                 undoTo(0);
                 throw;
             }
-            m_committing = false;
             if (m_frames.size() > 1) undoTo(1);
         }
     }

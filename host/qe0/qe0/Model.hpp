@@ -145,7 +145,6 @@ private:
     boost::uuids::uuid m_uuid;
     bool m_valid = true;
     bool m_rollingBack = false;
-    bool m_committing = false;
     int m_freezeCount = 0;
     int m_thawCount = 0;
     int m_loadCounter = 0;
