@@ -50,6 +50,17 @@ inline void failPoint() {
     if (n > 0 && --n == 0) throw InjectedFailure();
 }
 
+// Counts the test elements alive, to prove that nothing is kept past its end.
+inline int& liveElements() {
+    static int n = 0;
+    return n;
+}
+struct LiveCount {
+    LiveCount() { ++liveElements(); }
+    LiveCount(const LiveCount&) = delete;
+    ~LiveCount() { --liveElements(); }
+};
+
 struct Schema {
     meta::Package package;
     meta::Class root, item, record;
@@ -202,6 +213,7 @@ public:
 private:
     friend class Item;
     friend class Item::Builder;
+    LiveCount m_live;
     std::u16string m_label;
     mutable Item m_buddy;
     ElementSequence<Root> m_fans;
@@ -329,6 +341,7 @@ public:
 
 private:
     friend class Record;
+    LiveCount m_live;
     std::string m_key;
     std::u16string m_text;
 };
@@ -472,6 +485,7 @@ public:
 private:
     friend class Root;
     friend class Root::Builder;
+    LiveCount m_live;
     std::u16string m_name;
     std::int32_t m_count = 0;
     PrimitiveSequence<std::u16string> m_notes;

@@ -287,6 +287,28 @@ TEST(Model, destroy_invalidates_every_element_and_refuses_writes) {
     EXPECT_EQ(refusal([&] { f.a->setName(u"x"); }), "ModelDestroyed");
 }
 
+TEST(Model, create_destroy_and_rollback_cycles_leave_no_element_behind) {
+    const int before = liveElements();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        Tree f;
+        Item stale = Item::create(f.m);
+        f.x->setBuddy(stale);  // a reference to an element destroyed below
+        stale->destroy();
+        {
+            Transaction t = f.m->beginTransaction(true);
+            f.a->destroy();
+            Root made = Root::create(f.m);
+            made->getItemsMutable().add(Item::create(f.m));
+        }  // rolled back
+        Transaction t = f.m->beginTransaction(true);
+        f.b->getFavoritesMutable().add(f.y);
+        f.y->getFansMutable().add(f.a);
+        t.commit();
+        f.a->destroy();
+    }
+    EXPECT_EQ(liveElements(), before);
+}
+
 TEST(Model, released_model_leaves_held_elements_invalid_without_a_model) {
     Item kept;
     {
