@@ -302,9 +302,9 @@ TEST(Model, create_destroy_and_rollback_cycles_leave_no_element_behind) {
         }  // rolled back
         Transaction t = f.m->beginTransaction(true);
         f.b->getFavoritesMutable().add(f.y);
-        f.y->getFansMutable().add(f.a);
+        f.y->getFansMutable().add(f.a);  // a and y now hold each other
         t.commit();
-        f.a->destroy();
+        f.b->destroy();
     }
     EXPECT_EQ(liveElements(), before);
 }
