@@ -82,18 +82,15 @@ private:
         Value value;
     };
 
+    // The schema is the one of the written element's class; the unqualified
+    // package counts only when it lies in that schema.
     void setUpNamespaces() {
         const meta::Class rootClass = m_root->getMetaClass();
-        const std::string& unqualified = m_customizer.getUnqualifiedPackage();
-        if (!unqualified.empty()) {
-            for (const auto& [package, prefix] : m_customizer.getRegisteredPackages())
-                if (package && package->getQualifiedName() == unqualified) m_unqualified = package;
-            if (!m_unqualified && rootClass) m_unqualified = findPackage(rootOf(rootClass->getOwningPackage()), unqualified);
-        }
-        const meta::Package base = m_unqualified ? m_unqualified : rootClass ? rootClass->getOwningPackage() : meta::Package();
-        m_schema = rootOf(base);
+        m_schema = rootClass ? rootOf(rootClass->getOwningPackage()) : meta::Package();
         if (!m_schema || m_schema->getUri().empty())
             reportException<msg::XmlWriteNoNamespace>(rootClass ? rootClass->getQualifiedName() : std::string());
+        const std::string& unqualified = m_customizer.getUnqualifiedPackage();
+        if (!unqualified.empty()) m_unqualified = findPackage(m_schema, unqualified);
         for (const auto& [package, prefix] : m_customizer.getRegisteredPackages())
             if (package && !prefix.empty() && !package->getUri().empty())
                 m_prefixes.emplace_back(package, fl::i18n::to_string(prefix));

@@ -82,7 +82,8 @@
 //     itself. A value element may carry qe:escaped="true" even without escapes.
 //
 // Limits, refused by writer and reader alike
-//   - elements nested deeper than kMaxDepth levels;
+//   - element nodes and datatype values nested deeper than kMaxDepth levels
+//     (the root is at level 1; value elements holding text do not count);
 //   - a single value longer than kMaxValueBytes bytes of UTF-8.
 //
 // The reader refuses, each with its own "qe0:messages" message naming the
@@ -104,7 +105,7 @@ namespace qe::zero::io {
 inline constexpr const char* kNamespace = "http://qe0.invalid/xml/1";
 // The prefix the writer binds to kNamespace; the reader accepts any prefix bound to it.
 inline constexpr const char* kPrefix = "qe";
-// Deepest nesting of element nodes (the root is at depth 1).
+// Deepest nesting of element nodes and datatype values (the root is at depth 1).
 inline constexpr std::size_t kMaxDepth = 512;
 // Longest single value, in bytes of UTF-8.
 inline constexpr std::size_t kMaxValueBytes = std::size_t{16} * 1024 * 1024;
