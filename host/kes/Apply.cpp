@@ -75,7 +75,14 @@ private:
         ModelElement owner;
         const RecordedProperty* property;
         const PropertyValue* value;
+        // A collection's entries before anything changed: the kept front and
+        // back of a recorded part come from here.
+        std::vector<ModelElement> presentElements;
+        std::vector<Value> presentValues;
+        int containment = -1;  // position in m_containments
     };
+    // A containment property being restored, and the children it held and
+    // holds in the part that changes (the kept ends keep their links).
     struct Containment {
         ModelElement owner;
         const RecordedProperty* property;
@@ -113,14 +120,49 @@ private:
     void collectSlots() {
         for (const Target& t : m_targets) {
             const ClassLayout& layout = m_layouts.of(*t.element.impl());
+            const std::optional<ElementState>& other = m_side == Side::Before ? t.change->after : t.change->before;
             for (const PropertyState& ps : t.state->properties) {
                 const RecordedProperty* rp = layout.find(ps.index);
                 if (!rp || ps.value.index() != static_cast<std::size_t>(rp->kind)) outOfStep();
-                m_slots.push_back(Slot{t.element, rp, &ps.value});
+                Slot slot{t.element, rp, &ps.value, {}, {}, -1};
+                if (rp->kind == PropertyKind::ElementCollection) {
+                    const ElementList& list = std::get<ElementList>(ps.value);
+                    slot.presentElements = elements(t.element, *rp).snapshot();
+                    checkPresentSize(slot.presentElements.size(), other, ps.index);
+                    checkKept(slot.presentElements.size(), list.keepFront, list.keepBack);
+                    if (rp->containment) {
+                        slot.containment = static_cast<int>(m_containments.size());
+                        const auto first = slot.presentElements.begin() + list.keepFront;
+                        const auto last = slot.presentElements.end() - list.keepBack;
+                        m_containments.push_back(Containment{t.element, rp, {first, last}, {}});
+                    }
+                } else if (rp->kind == PropertyKind::ValueCollection) {
+                    const ValueList& list = std::get<ValueList>(ps.value);
+                    slot.presentValues = values(t.element, *rp).getValues();
+                    checkPresentSize(slot.presentValues.size(), other, ps.index);
+                    checkKept(slot.presentValues.size(), list.keepFront, list.keepBack);
+                } else if (rp->kind == PropertyKind::Element && rp->containment) {
+                    m_containments.push_back(Containment{t.element, rp, members(t.element, *rp), {}});
+                }
+                m_slots.push_back(std::move(slot));
                 m_restored.emplace(t.element.impl(), rp->index);
-                if (rp->containment) m_containments.push_back(Containment{t.element, rp, members(t.element, *rp), {}});
             }
         }
+    }
+
+    // The present collection must be the recorded other side of the commit.
+    static void checkPresentSize(std::size_t present, const std::optional<ElementState>& other, std::uint32_t index) {
+        const PropertyValue* v = other ? other->find(index) : nullptr;
+        if (!v) return;
+        std::size_t recorded = 0;
+        if (const auto* list = std::get_if<ElementList>(v)) recorded = list->keepFront + list->refs.size() + list->keepBack;
+        if (const auto* list = std::get_if<ValueList>(v)) recorded = list->keepFront + list->values.size() + list->keepBack;
+        if (recorded != present) outOfStep();
+    }
+
+    // The kept front and back must fit in the present collection.
+    static void checkKept(std::size_t present, std::uint32_t keepFront, std::uint32_t keepBack) {
+        if (std::size_t{keepFront} + keepBack > present) outOfStep();
     }
 
     void releaseSurvivors() {
@@ -179,18 +221,62 @@ private:
     void restoreCollections() {
         for (const Slot& s : m_slots) {
             if (s.property->kind == PropertyKind::ElementCollection) {
+                const ElementList& list = std::get<ElementList>(*s.value);
+                const std::vector<ModelElement>& present = s.presentElements;
+                std::vector<ModelElement> middle;
+                middle.reserve(list.refs.size());
+                for (const Ref& r : list.refs) middle.push_back(resolve(r));
                 qe::zero::AbstractElementCollection& live = elements(s.owner, *s.property);
-                std::unique_ptr<qe::zero::AbstractElementCollection> wanted = live.createDetached();
-                for (const Ref& r : std::get<ElementList>(*s.value).refs) wanted->basicAdd(resolve(r));
-                live.basicCopyValues(wanted.get());
+                if (canSplice(live, *s.property, present, list)) {
+                    // Only the middle changes: in a unique collection an
+                    // element of either middle is in no kept part.
+                    for (std::size_t i = list.keepFront; i < present.size() - list.keepBack; ++i)
+                        live.basicRemove(present[i]);
+                    for (std::size_t i = 0; i < middle.size(); ++i) live.basicInsert(list.keepFront + i, middle[i]);
+                } else {
+                    std::unique_ptr<qe::zero::AbstractElementCollection> wanted = live.createDetached();
+                    for (std::size_t i = 0; i < list.keepFront; ++i) wanted->basicAdd(kept(present[i]));
+                    for (const ModelElement& e : middle) wanted->basicAdd(e);
+                    for (std::size_t i = present.size() - list.keepBack; i < present.size(); ++i)
+                        wanted->basicAdd(kept(present[i]));
+                    live.basicCopyValues(wanted.get());
+                }
+                if (s.containment >= 0) m_containments[static_cast<std::size_t>(s.containment)].after = std::move(middle);
             } else if (s.property->kind == PropertyKind::ValueCollection) {
+                const ValueList& list = std::get<ValueList>(*s.value);
+                const std::vector<Value>& present = s.presentValues;
                 qe::zero::AbstractPrimitiveCollection& live = values(s.owner, *s.property);
                 std::unique_ptr<qe::zero::AbstractPrimitiveCollection> wanted = live.createDetachedCopy();
                 wanted->clear();
-                for (const Value& v : std::get<ValueList>(*s.value).values) wanted->addValue(v);
+                for (std::size_t i = 0; i < list.keepFront; ++i) wanted->addValue(present[i]);
+                for (const Value& v : list.values) wanted->addValue(v);
+                for (std::size_t i = present.size() - list.keepBack; i < present.size(); ++i)
+                    wanted->addValue(present[i]);
                 live.copyValuesFrom(wanted.get());
             }
         }
+    }
+
+    // Whether the collection can be edited in its middle alone: it is unique
+    // (so an element is found by itself), not emptied beforehand (keyed), and
+    // its kept ends hold no handle that must be re-pointed.
+    bool canSplice(const qe::zero::AbstractElementCollection& live, const RecordedProperty& property,
+                   const std::vector<ModelElement>& present, const ElementList& list) const {
+        if (!live.isUnique() || property.keyed || live.size() != present.size()) return false;
+        if (list.keepFront + list.keepBack == 0) return false;
+        for (std::size_t i = 0; i < list.keepFront; ++i)
+            if (!(kept(present[i]) == present[i])) return false;
+        for (std::size_t i = present.size() - list.keepBack; i < present.size(); ++i)
+            if (!(kept(present[i]) == present[i])) return false;
+        return true;
+    }
+
+    // A kept entry; one that names a dead object whose UUID was just given to
+    // a new one names the new one.
+    ModelElement kept(const ModelElement& e) const {
+        if (e.isNull() || e || e->isProxy()) return e;
+        ModelElement now = m_model->findElement(e->identifier());
+        return now.isNull() ? e : now;
     }
 
     // A handle that names a dead object whose UUID was just given to a new one.
@@ -233,12 +319,11 @@ private:
 
     void restoreLinks() {
         for (Containment& c : m_containments) {
-            c.after = members(c.owner, *c.property);
-            for (const ModelElement& m : c.before) {
-                bool kept = false;
-                for (const ModelElement& a : c.after) kept = kept || a == m;
-                if (!kept) m_loose.push_back(Loose{m, c.owner, c.property->index});
-            }
+            if (c.property->kind == PropertyKind::Element) c.after = members(c.owner, *c.property);
+            std::unordered_set<const void*> held;
+            for (const ModelElement& a : c.after) held.insert(a.impl());
+            for (const ModelElement& m : c.before)
+                if (!held.count(m.impl())) m_loose.push_back(Loose{m, c.owner, c.property->index});
         }
         for (const Loose& l : m_loose) {
             ModelElement::Impl* e = l.element.impl();

@@ -3,6 +3,8 @@
 #include "Capture.hpp"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "qe0/Collections.hpp"
 #include "qe0/Value.hpp"
@@ -29,7 +31,30 @@ using qe::zero::ModelElement;
 using qe::zero::Value;
 namespace meta = qe::zero::meta;
 
+static_assert(std::is_same_v<std::variant_alternative_t<0, PropertyValue>, AttributeValue> &&
+              std::is_same_v<std::variant_alternative_t<1, PropertyValue>, ElementValue> &&
+              std::is_same_v<std::variant_alternative_t<2, PropertyValue>, ElementList> &&
+              std::is_same_v<std::variant_alternative_t<3, PropertyValue>, ValueList> &&
+              static_cast<int>(PropertyKind::ValueCollection) == 3);
+
 namespace {
+
+template <class List, class T>
+void trimLists(List& before, List& after, std::vector<T> List::*items) {
+    std::vector<T>& a = before.*items;
+    std::vector<T>& b = after.*items;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t front = 0;
+    while (front < shorter && a[front] == b[front]) ++front;
+    std::size_t back = 0;
+    while (back < shorter - front && a[a.size() - 1 - back] == b[b.size() - 1 - back]) ++back;
+    a.erase(a.end() - static_cast<std::ptrdiff_t>(back), a.end());
+    a.erase(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(front));
+    b.erase(b.end() - static_cast<std::ptrdiff_t>(back), b.end());
+    b.erase(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(front));
+    before.keepFront = after.keepFront = static_cast<std::uint32_t>(front);
+    before.keepBack = after.keepBack = static_cast<std::uint32_t>(back);
+}
 
 // The child's end of a containment: the container records the same link.
 bool isContainerEnd(const meta::Property& p) {
@@ -115,6 +140,14 @@ ElementState toState(const ClassLayout& layout, const std::vector<PropertyValue>
     for (std::size_t i = 0; i < values.size(); ++i)
         state.properties.push_back(PropertyState{layout.properties[i].index, values[i]});
     return state;
+}
+
+void trimShared(PropertyValue& before, PropertyValue& after) {
+    if (auto* a = std::get_if<ElementList>(&before)) {
+        if (auto* b = std::get_if<ElementList>(&after)) trimLists(*a, *b, &ElementList::refs);
+    } else if (auto* c = std::get_if<ValueList>(&before)) {
+        if (auto* d = std::get_if<ValueList>(&after)) trimLists(*c, *d, &ValueList::values);
+    }
 }
 
 }  // namespace kes::detail

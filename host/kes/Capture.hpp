@@ -13,6 +13,7 @@
 
 namespace kes::detail {
 
+// In the order of PropertyValue's alternatives.
 enum class PropertyKind { Attribute, Element, ElementCollection, ValueCollection };
 
 struct RecordedProperty {
@@ -55,5 +56,8 @@ PropertyValue readProperty(const qe::zero::ModelElement::Impl& element, const Re
 std::vector<PropertyValue> readAll(const qe::zero::ModelElement::Impl& element, const ClassLayout& layout);
 // The same as a state.
 ElementState toState(const ClassLayout& layout, const std::vector<PropertyValue>& values);
+// Two sides of one collection property, whole, become the parts between
+// what they share at the front and at the back. Other values stay as they are.
+void trimShared(PropertyValue& before, PropertyValue& after);
 
 }  // namespace kes::detail

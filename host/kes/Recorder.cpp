@@ -156,9 +156,11 @@ ChangeSet Recorder::absorb(const DeepChangeReport<ModelElement>& report) {
             // their keys may have changed, and restoring keys needs it rebuilt.
             if (!differs && !rp.keyed) continue;
             changed = changed || differs;
-            before.properties.push_back(PropertyState{rp.index, was});
-            after.properties.push_back(PropertyState{rp.index, now});
-            was = std::move(now);
+            PropertyValue old = std::move(was);
+            was = now;
+            trimShared(old, now);
+            before.properties.push_back(PropertyState{rp.index, std::move(old)});
+            after.properties.push_back(PropertyState{rp.index, std::move(now)});
         }
         if (!before.properties.empty())
             out.elements.push_back(ElementChange{e->identifier(), layout.metaClass, std::move(before), std::move(after)});

@@ -47,12 +47,20 @@ struct ElementValue {  // a single reference or containment
     Ref ref;
     bool operator==(const ElementValue&) const = default;
 };
-struct ElementList {  // a collection of elements, in the collection's order
+// Collections, in the collection's order. A modification records only the
+// part between what its two sides share at the front and at the back: the
+// collection is its present first `keepFront` entries, then the recorded
+// ones, then its present last `keepBack` entries. A whole state keeps none.
+struct ElementList {
     std::vector<Ref> refs;
+    std::uint32_t keepFront = 0;
+    std::uint32_t keepBack = 0;
     bool operator==(const ElementList&) const = default;
 };
-struct ValueList {  // a collection of plain values, in the collection's order
+struct ValueList {
     std::vector<qe::zero::Value> values;
+    std::uint32_t keepFront = 0;
+    std::uint32_t keepBack = 0;
     bool operator==(const ValueList&) const = default;
 };
 using PropertyValue = std::variant<AttributeValue, ElementValue, ElementList, ValueList>;
@@ -107,9 +115,11 @@ using ReferrerLookup = std::function<std::vector<std::pair<boost::uuids::uuid, s
 // Properties are set through reflection (so the classes' setters run);
 // collections are replaced exactly, order included, without opposite upkeep,
 // since every end that the commit changed is itself recorded.
-// On failure (a setter refuses, a referenced element is missing, which
-// raises "qe0:messages" "InvalidValue") the transaction is rolled back and
-// the model is as before; the exception passes on.
+// Re-creation goes through the class's registered element factory
+// ("NoSuchType" without one). On failure (a setter refuses, a referenced
+// element is missing or of another class, which raises "qe0:messages"
+// "InvalidValue") the transaction is rolled back and the model is as before;
+// the exception passes on.
 void applyChangeSet(const qe::zero::Model& model, const ChangeSet& changes, Side side,
                     const ReferrerLookup& referrers = {});
 

@@ -20,7 +20,13 @@
 //
 // Old values come from the workspace's own copy of the tracked model's
 // committed state, taken when the workspace starts and kept in step with
-// each commit: change reports name what changed, the copy gives what it was.
+// each commit: change reports name what changed, the copy gives what it was
+// (the framework's undo records are gone by the time a commit is reported).
+// The copy costs memory and a full read of the model at start; each commit
+// then costs what it touched. Undoing a destruction also scans the copy once
+// for references that still name the destroyed elements.
+// A transaction that changed nothing in the end (every change reverted, or
+// only a keyed collection re-filed as it was) makes no commit.
 
 #include <memory>
 #include <vector>
@@ -164,7 +170,7 @@ public:
     // The newest commit of the line.
     Commit getTip() const { return tip; }
     // The commit of the line whose parent is `commit`; empty when `commit` is
-    // the tip or not on the line.
+    // the tip or not on the line. Walks the line back from the tip.
     Commit getNext(const Commit& commit) const;
 
     // Destroys every commit of the line.

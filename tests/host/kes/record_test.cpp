@@ -51,6 +51,27 @@ TEST(Record, collection_change_records_old_and_new_order) {
     EXPECT_EQ(ids(after), (std::vector{w.bId, w.cId, w.aId}));
 }
 
+TEST(Record, collection_change_records_only_the_part_between_shared_ends) {
+    World w;
+    boost::uuids::uuid id;
+    w.edit([&](World& x) {
+        Item d = newItem(x.tracked, u"d");
+        x.main()->getItemsMutable().insert(2, d);
+        id = d->identifier();
+    });
+    const kes::ElementChange* c = w.ws().getCtx()->getChanges().find(w.mainId);
+    ASSERT_NE(c, nullptr);
+    const auto& before = std::get<kes::ElementList>(*c->before->find(S().rItems->getIndex()));
+    const auto& after = std::get<kes::ElementList>(*c->after->find(S().rItems->getIndex()));
+    EXPECT_TRUE(before.refs.empty());
+    ASSERT_EQ(after.refs.size(), 1u);
+    EXPECT_EQ(after.refs[0].uuid, id);
+    EXPECT_EQ(after.keepFront, 2u);
+    EXPECT_EQ(after.keepBack, 1u);
+    EXPECT_EQ(before.keepFront, after.keepFront);
+    EXPECT_EQ(before.keepBack, after.keepBack);
+}
+
 TEST(Record, destruction_records_every_value_needed_to_recreate_the_element) {
     World w;
     w.edit([](World& x) { x.a()->destroy(); });
