@@ -1,6 +1,6 @@
 // Moving a model to one side of a change set.
 //
-// The order matters more than it seems:
+// The steps, in this order:
 //  1. elements that exist on the target side but not now are created, bare
 //     and uncontained, so that every later step can name them;
 //  2. elements that do not exist on the target side ("doomed") give up the
