@@ -1,0 +1,89 @@
+#include "velmark/data/DictionaryEvents.hpp"
+
+#include <algorithm>
+
+namespace velmark::data {
+
+VelmarkEventHandler::~VelmarkEventHandler() {
+    if (m_mgr) m_mgr->unlink(*this);
+}
+
+void VelmarkEventHandler::notifyDictionaryParamChangeEvent(KRRootBD*) {}
+
+bool VelmarkEventHandler::ownByEventMgr() const { return false; }
+
+VelmarkEventMgr::~VelmarkEventMgr() {
+    while (VelmarkEventHandler* handler = m_first) {
+        unlink(*handler);
+        if (handler->ownByEventMgr()) delete handler;
+    }
+}
+
+void VelmarkEventMgr::addHandler(VelmarkEventHandler* handler) {
+    if (!handler || handler->m_mgr) return;
+    handler->m_mgr = this;
+    handler->m_previous = nullptr;
+    handler->m_next = m_first;
+    if (m_first) m_first->m_previous = handler;
+    m_first = handler;
+    ++m_count;
+}
+
+void VelmarkEventMgr::removeHandler(VelmarkEventHandler* handler) {
+    if (!handler || handler->m_mgr != this) return;
+    unlink(*handler);
+    if (handler->ownByEventMgr()) delete handler;
+}
+
+void VelmarkEventMgr::unlink(VelmarkEventHandler& handler) noexcept {
+    for (VelmarkEventHandler** cursor : m_cursors) {
+        if (*cursor == &handler) *cursor = handler.m_next;
+    }
+    if (handler.m_previous) {
+        handler.m_previous->m_next = handler.m_next;
+    } else {
+        m_first = handler.m_next;
+    }
+    if (handler.m_next) handler.m_next->m_previous = handler.m_previous;
+    handler.m_mgr = nullptr;
+    handler.m_next = nullptr;
+    handler.m_previous = nullptr;
+    --m_count;
+}
+
+template <class Call>
+void VelmarkEventMgr::notifyAll(Call call) {
+    VelmarkEventHandler* next = m_first;
+    m_cursors.push_back(&next);
+    struct PopCursor {
+        std::vector<VelmarkEventHandler**>& cursors;
+        VelmarkEventHandler** mine;
+        ~PopCursor() { cursors.erase(std::find(cursors.begin(), cursors.end(), mine)); }
+    } pop{m_cursors, &next};
+    while (VelmarkEventHandler* handler = next) {
+        next = handler->m_next;
+        call(*handler);
+    }
+}
+
+void VelmarkEventMgr::notifyPreOpenInstance(const std::u16string& id) {
+    notifyAll([&](VelmarkEventHandler& h) { h.notifyPreOpenInstance(id); });
+}
+
+void VelmarkEventMgr::notifyPostOpenInstance(ConnectionOrContainer& dictionary) {
+    notifyAll([&](VelmarkEventHandler& h) { h.notifyPostOpenInstance(dictionary); });
+}
+
+void VelmarkEventMgr::notifyPreCloseInstance(ConnectionOrContainer& dictionary) {
+    notifyAll([&](VelmarkEventHandler& h) { h.notifyPreCloseInstance(dictionary); });
+}
+
+void VelmarkEventMgr::notifyPostCloseInstance(const std::u16string& id) {
+    notifyAll([&](VelmarkEventHandler& h) { h.notifyPostCloseInstance(id); });
+}
+
+void VelmarkEventMgr::notifyDictionaryParamChangeEvent(KRRootBD* root) {
+    notifyAll([&](VelmarkEventHandler& h) { h.notifyDictionaryParamChangeEvent(root); });
+}
+
+}  // namespace velmark::data

@@ -1,0 +1,58 @@
+#pragma once
+// The seam between the registry and the lifecycle pieces that live in other
+// source files: the package part handler (closure scan, handler
+// registration), the versioning manager, the shipping dictionaries and the
+// recomputation of calculated data. Each provider installs itself here from
+// its own file at load time; tests install fakes. Only the registry, its
+// listeners, the data-dictionary event handler and the facade read it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "krdd/DDConnection.hpp"
+#include "velmark/data/Handles.hpp"
+#include "velmark/export.hpp"
+
+namespace velmark::data::lifecycle {
+
+// The dictionary's part in every package file.
+inline constexpr char16_t kDictionaryPartName[] = u"/coderData/velmark.xml";
+
+// What the package part handler's source provides. Failures of the host's
+// closure queries are thrown as message exceptions; two different
+// dictionaries in one closure as "OneDictionaryPerClosure".
+class VELMARK_API PackagePartAccess {
+public:
+    virtual ~PackagePartAccess();
+    // The file spec of the closure member that holds the dictionary part;
+    // the connection's own file spec when no member holds it.
+    virtual std::u16string getPartHolderFileSpec(const krdd::DDConnection& connection) = 0;
+    // Whether any member of the connection's closure holds the part.
+    virtual bool closureHasPart(const krdd::DDConnection& connection) = 0;
+    // False only when both closures hold a dictionary and they differ.
+    virtual bool isOneDictionaryPerClosure(const krdd::DDConnection& first, const krdd::DDConnection& second) = 0;
+    // A new part handler for the connection's part holder, registered with the connection.
+    virtual void registerPartHandler(const krdd::DDConnection& connection) = 0;
+};
+
+struct VELMARK_API RegistryCollaborators {
+    // Null until the part handler's source installs it; packageParts() refuses then.
+    std::shared_ptr<PackagePartAccess> packageParts;
+    // Run by every ModelRegistry::getInstance(); nothing while not installed.
+    std::function<void()> fetchVersioningManager;
+    // Run by the first ModelRegistry::getInstance(); nothing while not installed.
+    std::function<void()> loadShippingDictionaries;
+    // Run inside the registry's preparing transaction (api::initializeTransients).
+    std::function<void(const Container&)> initializeTransients;
+    // Run by the change listener while a commit runs (api::updateCalculatedCoderData).
+    std::function<void(const Container&)> updateCalculatedCoderData;
+};
+
+// The process-wide set, built on first use with the api defaults.
+VELMARK_API RegistryCollaborators& registryCollaborators();
+
+// The installed part access; NotAvailableYet while none is installed.
+VELMARK_API PackagePartAccess& packageParts();
+
+}  // namespace velmark::data::lifecycle

@@ -1,0 +1,52 @@
+#pragma once
+// The two model listeners of a dictionary opened from a package file, kept in
+// its registry record under "dictionary_dirty_listener" and
+// "velmark_data_listener". The model's listener holder owns each listener;
+// the record detaches it from the model when it lets it go (see ModelRegistry).
+
+#include <string>
+
+#include "qe0/Listener.hpp"
+#include "qe0/Model.hpp"
+#include "velmark/data/CoderDataEntry.hpp"
+#include "velmark/data/Container.hpp"
+
+namespace velmark::data {
+
+// After each committed transaction that changed the dictionary in more than
+// its display-name cache switches, marks the dictionary part dirty on the
+// package connection of its file. Never throws: a package that cannot be
+// reached simply loses the mark.
+class DirtyListenerKRDD : public qe::zero::Listener {
+public:
+    DirtyListenerKRDD(qe::zero::Model model, std::u16string fileSpec);
+    ~DirtyListenerKRDD() override;
+    void listenerRemoved() override;
+    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report);
+
+private:
+    qe::zero::Model m_model;
+    std::u16string m_fileSpec;
+};
+
+// While a transaction commits, recomputes the dictionary's calculated data
+// once for every entry whose creation, destruction or change can affect it.
+// What the recomputation throws passes to the commit, which rolls back.
+class ChangeListener : public qe::zero::Listener {
+public:
+    explicit ChangeListener(Container container);
+    ~ChangeListener() override;
+    void listenerRemoved() override;
+    void modifyOnCommit(const qe::zero::DeepChangeReport<CoderDataEntry>& report);
+
+private:
+    qe::zero::Model m_model;
+    Container m_container;
+};
+
+// Whether a committed transaction changes what is stored: it created or
+// destroyed an element, or changed a property other than "DisplayNameCache"
+// and "useDisplayNameCacheDuringCodegen".
+bool changesStoredDictionary(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report);
+
+}  // namespace velmark::data
