@@ -848,7 +848,7 @@ def gen_impl_core(s, c):
     out.append("")
     if not c.abstract:
         out += [f"{X} {x}::create(const qe::zero::Model& model, const boost::uuids::uuid& uuid) {{",
-                f"    return qe::zero::createElement<{X}>(detail::requireModel(model), uuid);", "}", ""]
+                f"    return qe::zero::createElement<{X}>(model, uuid);", "}", ""]
     for k in c.chain:
         for p in k.stored:
             if p.kind == "attrmap":
@@ -1341,16 +1341,15 @@ def gen_builder(s, c):
                     "    getMask().set(static_cast<std::size_t>(index));", "    return index;", "}", ""]
         out += [f"qe::zero::ModelElement {x}::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) {{",
                 f"    {x}::Impl::BuilderImpl& level = level{x}();",
-                "    return detail::createFromBuilder(",
-                "        *this, flag,",
+                "    return createFromBuilder(",
+                "        flag,",
                 "        [&] {",
                 f"            {X} element(new {X}::Impl(level, uuid));",
                 "            element.impl()->adoptBuilderValues(level);",
                 "            return element;",
                 "        },",
-                f"        [&](const {X}& element) {{",
-                "            qe::zero::ModelElement::Impl::announceCreated(*element.impl());",
-                "            element.impl()->cascadeCreation(level);",
+                "        [&](const qe::zero::ModelElement& element) {",
+                f"            static_cast<{X}::Impl*>(element.impl())->cascadeCreation(level);",
                 "        });", "}", ""]
 
     # Constrainables
@@ -1460,7 +1459,7 @@ def gen_serializer_source(s, d):
              "                                       const qe::zero::Value& newValue) const {",
              f"    {D} copy = value.getDatatype<{D}>();", "    doSetPropertyValue(copy, property, newValue);",
              f"    return qe::zero::Value::createDatatypeValue({dt}, std::move(copy));", "}", "",
-             f"qe::zero::Value {cls}::createEmptyOptionalValue() const {{ return qe::zero::Value(); }}", "",
+             f"qe::zero::Value {cls}::createEmptyOptionalValue() const {{ return qe::zero::Value::createEmptyValue({dt}); }}", "",
              f"qe::zero::Value {cls}::createDefaultValue() const {{ return qe::zero::Value::createDatatypeValue({dt}, {D}()); }}", "",
              f"qe::zero::Value {cls}::combineAsUnmanagedSequenceValue(const qe::zero::meta::Type& type,",
              "                                                        const std::vector<qe::zero::Value>& values) const {",

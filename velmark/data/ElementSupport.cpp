@@ -20,11 +20,6 @@ qe::zero::Transaction beginTransaction(const qe::zero::ModelElement::Impl& eleme
     return model->beginTransaction(false);
 }
 
-const qe::zero::Model& requireModel(const qe::zero::Model& model) {
-    if (!model) qe::zero::reportException<qe0::messages::CannotCreateWithoutModel>();
-    return model;
-}
-
 bool isLoading(const qe::zero::ModelElement::Impl& element) {
     const qe::zero::Model::Impl* model = element.getModelImpl();
     return model && model->getLoadCounter() >= 1;

@@ -2,7 +2,7 @@
 // What the generated element classes share, so that each generated source
 // holds only its class's own dispatch: transactions, proxy and read-only
 // refusals, typed reflection values, proxy resolution of single fields, the
-// comparisons of undo records, composite creation and the type factories.
+// comparisons of undo records, children of builders and the type factories.
 // Hand-written halves use NotAvailableYet for bodies a later change supplies.
 
 #include <cstdint>
@@ -49,8 +49,6 @@ inline void refuseProxy(const qe::zero::ModelElement::Impl& element) {
 // A transaction (generated flag false) on the element's model; "ModelDestroyed"
 // once the model is gone.
 qe::zero::Transaction beginTransaction(const qe::zero::ModelElement::Impl& element);
-// The model itself; "CannotCreateWithoutModel" for an empty handle.
-const qe::zero::Model& requireModel(const qe::zero::Model& model);
 
 // While a reader fills the model, keyed element maps leave their proxies alone.
 bool isLoading(const qe::zero::ModelElement::Impl& element);
@@ -126,29 +124,6 @@ std::unique_ptr<qe::zero::AbstractElementCollection> recordCollection(const C& c
     return copy;
 }
 
-// doCreate of a concrete builder: inside a composite creation an element
-// already made for the builder is given again; otherwise `make` constructs
-// the element and, unless `flag`, `complete` announces it and creates its
-// children. Outside a composite creation the builder opens one for itself.
-template <class Make, class Complete>
-qe::zero::ModelElement createFromBuilder(qe::zero::ModelElement::Builder& builder, bool flag, Make make,
-                                         Complete complete) {
-    auto createOne = [&]() {
-        auto element = make();
-        if (!flag) complete(element);
-        return qe::zero::ModelElement(element);
-    };
-    if (qe::zero::ModelElement::Builder::Orchestrator* orchestrator = builder.getOrchestrator()) {
-        qe::zero::ModelElement done = orchestrator->getCreatedElement(builder);
-        if (done) return done;
-        return createOne();
-    }
-    qe::zero::ModelElement::Builder::Orchestrator orchestrator(builder);
-    qe::zero::ModelElement element = createOne();
-    orchestrator.commit();
-    return element;
-}
-
 // A child created from an owned nested builder within the enclosing builder's creation.
 qe::zero::ModelElement createChild(qe::zero::ModelElement::Builder& enclosing, qe::zero::ModelElement::Builder& child);
 // Whether a nested builder may serve the property: present, and of a class
@@ -164,24 +139,14 @@ qe::zero::AbstractOwnedCollection* makeElementCollection(const qe::zero::ModelEl
     return new qe::zero::UnorderedElementSet<T>(owner.impl(), property);
 }
 
-// Whether the framework's value lists can hold V yet: they turn their content
-// into values as primitives only, so enumeration and datatype values get no
-// collection (a null factory answer) until they can.
-template <class V>
-inline constexpr bool kValueListsHold = requires(const V& v) { qe::zero::Value::createPrimitiveValue(v); };
-
 // Values of a datatype or an enumeration: an ordered property that allows
 // duplicates gets a sequence, any other one a set (which keeps its order).
 template <class V>
 qe::zero::AbstractOwnedCollection* makeValueCollection(const qe::zero::ModelElement& owner,
                                                        const qe::zero::meta::Property& property) {
-    if constexpr (kValueListsHold<V>) {
-        if (property->isOrdered() && !property->isUnique())
-            return new qe::zero::PrimitiveSequence<V>(owner.impl(), property);
-        return new qe::zero::PrimitiveSet<V>(owner.impl(), property);
-    } else {
-        return nullptr;
-    }
+    if (property->isOrdered() && !property->isUnique())
+        return new qe::zero::PrimitiveSequence<V>(owner.impl(), property);
+    return new qe::zero::PrimitiveSet<V>(owner.impl(), property);
 }
 
 template <class B>
