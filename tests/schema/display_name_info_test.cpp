@@ -91,9 +91,12 @@ TEST(DisplayNameInfoSerializer, set_gives_a_changed_copy_and_leaves_the_value_al
     EXPECT_EQ(renamed.getDatatype<DisplayNameInfo>(), record("other", u"Old"));
 }
 
-TEST(DisplayNameInfoSerializer, refuses_a_property_of_another_type_and_a_value_of_the_wrong_type) {
+TEST(DisplayNameInfoSerializer, makes_default_and_empty_values_and_refuses_foreign_properties_and_wrong_types) {
     const Value v = serializer().createDefaultValue();
     EXPECT_EQ(v.getDatatype<DisplayNameInfo>(), DisplayNameInfo());
+    const Value empty = serializer().createEmptyOptionalValue();
+    EXPECT_FALSE(empty.hasPayload());
+    EXPECT_EQ(empty.getType(), schema().dt_DisplayNameInfo);
     for (const meta::Property* p : {&schema().prop_Container_ID, &schema().prop_CoderDataNamedEntry_Name}) {
         velmark_test::expectFramework([&] { serializer().getPropertyValue(v, *p); }, "NoSuchProperty",
                                       {(*p)->getName(), u"velmark.data.DisplayNameInfo"});
