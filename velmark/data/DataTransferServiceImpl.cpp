@@ -11,7 +11,12 @@ namespace velmark::data {
 std::string DataTransferService::Impl::getSection() const { return "Coder_Data.RTEDefinitions"; }
 
 void DataTransferService::Impl::init() {
-    notAvailableYet("DataTransferService::Impl::init");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    // The setters refuse a proxy before they compare, so a proxy is refused
+    // even when both modes already are Implicit.
+    setReadMode(RTEWhenToCallRule::Implicit);
+    setWriteMode(RTEWhenToCallRule::Implicit);
+    transaction.commit();
 }
 
 bool DataTransferService::Impl::isEqual(const ::velmark::data::DataTransferService& other) const {

@@ -11,7 +11,12 @@ namespace velmark::data {
 std::string RootIOService::Impl::getSection() const { return "Coder_Data.RTEDefinitions"; }
 
 void RootIOService::Impl::init() {
-    notAvailableYet("RootIOService::Impl::init");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    // The setters refuse a proxy before they compare, so a proxy is refused
+    // even when both modes already are Implicit.
+    setInputMode(RTEWhenToCallRule::Implicit);
+    setOutputMode(RTEWhenToCallRule::Implicit);
+    transaction.commit();
 }
 
 bool RootIOService::Impl::isEqual(const ::velmark::data::RootIOService& other) const {
