@@ -12,9 +12,6 @@ Listener::~Listener() = default;
 void Listener::listenerRemoved() {}
 
 AbstractListenerHolder::~AbstractListenerHolder() = default;
-void AbstractListenerHolder::listenerRemoved() {
-    if (const Listener* l = getListener()) const_cast<Listener*>(l)->listenerRemoved();
-}
 
 ReportData::ReportData() = default;
 ReportData::ReportData(const ReportData&) = default;

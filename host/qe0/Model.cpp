@@ -206,6 +206,16 @@ bool Model::Impl::hasListener(const Listener* listener) const noexcept {
     return false;
 }
 
+bool Model::Impl::detachListener(const Listener* listener) noexcept {
+    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+        if ((*it)->getListener() == listener) {
+            m_listeners.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Model::Impl::removeListener(const Listener* listener) {
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
         if ((*it)->getListener() == listener) {

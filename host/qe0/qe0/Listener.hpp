@@ -77,16 +77,20 @@ private:
     std::vector<T> m_destroyed;
 };
 
-// What the model keeps for one listener.
+// What the model keeps for one listener. It does not own the listener: a
+// listener that is destroyed is no longer notified (and detaches itself with
+// Model::Impl::detachListener).
 class AbstractListenerHolder {
 public:
     virtual ~AbstractListenerHolder();
+    // The listener's identity (the pointer may dangle once it is destroyed).
     virtual const Listener* getListener() const noexcept = 0;
     virtual bool wantsModifyOnCommit() const noexcept = 0;
     virtual bool wantsTransactionCommitted() const noexcept = 0;
     virtual void modifyOnCommit(const DeepChangeReport<ModelElement>& report) = 0;
     virtual void transactionCommitted(const DeepChangeReport<ModelElement>& report) = 0;
-    void listenerRemoved();
+    // Tells a listener still alive that the model dropped it.
+    virtual void listenerRemoved() = 0;
 };
 
 namespace detail {
@@ -104,25 +108,30 @@ struct ReportArg<R (C::*)(const DeepChangeReport<T>&)> {
 template <class L>
 class ListenerHolder final : public AbstractListenerHolder {
 public:
-    explicit ListenerHolder(std::shared_ptr<L> listener) : m_listener(std::move(listener)) {}
-    const Listener* getListener() const noexcept override { return m_listener.get(); }
+    explicit ListenerHolder(const std::shared_ptr<L>& listener) : m_listener(listener), m_identity(listener.get()) {}
+    const Listener* getListener() const noexcept override { return m_identity; }
     bool wantsModifyOnCommit() const noexcept override { return requires { &L::modifyOnCommit; }; }
     bool wantsTransactionCommitted() const noexcept override { return requires { &L::transactionCommitted; }; }
     void modifyOnCommit(const DeepChangeReport<ModelElement>& report) override {
         if constexpr (requires { &L::modifyOnCommit; }) {
             using T = typename detail::ReportArg<decltype(&L::modifyOnCommit)>::type;
-            m_listener->modifyOnCommit(DeepChangeReport<T>::filter(report));
+            if (std::shared_ptr<L> l = m_listener.lock()) l->modifyOnCommit(DeepChangeReport<T>::filter(report));
         }
     }
     void transactionCommitted(const DeepChangeReport<ModelElement>& report) override {
         if constexpr (requires { &L::transactionCommitted; }) {
             using T = typename detail::ReportArg<decltype(&L::transactionCommitted)>::type;
-            m_listener->transactionCommitted(DeepChangeReport<T>::filter(report));
+            if (std::shared_ptr<L> l = m_listener.lock())
+                l->transactionCommitted(DeepChangeReport<T>::filter(report));
         }
+    }
+    void listenerRemoved() override {
+        if (std::shared_ptr<L> l = m_listener.lock()) l->listenerRemoved();
     }
 
 private:
-    std::shared_ptr<L> m_listener;
+    std::weak_ptr<L> m_listener;
+    const Listener* m_identity;
 };
 
 template <class T>

@@ -90,16 +90,20 @@ public:
 
     // ---- listeners ----
     // Wraps the listener in ListenerHolder<L>; false (nothing added) when the
-    // same listener was added before.
+    // same listener was added before. The model does not keep the listener
+    // alive.
     template <class L>
-    bool addDeepListener(std::shared_ptr<L> listener) {
+    bool addDeepListener(const std::shared_ptr<L>& listener) {
         if (!listener || hasListener(listener.get())) return false;
-        m_listeners.push_back(std::make_unique<ListenerHolder<L>>(std::move(listener)));
+        m_listeners.push_back(std::make_unique<ListenerHolder<L>>(listener));
         return true;
     }
     bool hasListener(const Listener* listener) const noexcept;
     // Drops the listener's holder and calls its listenerRemoved(); false when not added.
     bool removeListener(const Listener* listener);
+    // Drops the holder without calling back: for a listener detaching itself,
+    // as from its destructor. False when not added.
+    bool detachListener(const Listener* listener) noexcept;
 
 private:
     friend class Transaction;

@@ -227,6 +227,37 @@ TEST(Listeners, duplicates_are_refused_and_removal_tells_the_listener) {
     EXPECT_TRUE(f.rec->reports.empty());
 }
 
+// Detaches itself when destroyed, as a listener owned elsewhere does.
+struct SelfDetaching : Listener {
+    Model model;
+    int removed = 0;
+    int reports = 0;
+    explicit SelfDetaching(const Model& m) : model(m) {}
+    ~SelfDetaching() override {
+        if (model) model->detachListener(this);
+    }
+    void transactionCommitted(const DeepChangeReport<ModelElement>&) { ++reports; }
+    void listenerRemoved() override {
+        ++removed;
+        model.reset();
+    }
+};
+
+TEST(Listeners, the_model_does_not_keep_a_listener_alive) {
+    Fixture f;
+    auto owned = std::make_shared<SelfDetaching>(f.m);
+    std::weak_ptr<SelfDetaching> watch = owned;
+    const Listener* identity = owned.get();
+    f.m->addDeepListener(owned);
+    f.a->setName(u"heard");
+    EXPECT_EQ(owned->reports, 1);
+    owned.reset();  // its owner lets it go
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(f.m->hasListener(identity));
+    f.a->setName(u"after");  // no dangling notification
+    EXPECT_EQ(f.rec->reports.size(), 2u);
+}
+
 TEST(Listeners, model_destruction_drops_its_listeners) {
     Fixture f;
     f.m->destroy();
