@@ -70,10 +70,11 @@ protected:
     vd::SoftwareComponentTemplate addTemplate() { return addTemplate(definitions); }
 
     // A storage class with four unstructured implementations, appended to `defs`
-    // and allowable nowhere.
-    vd::StorageClass addStorageClass(const vd::C_Definitions& defs) {
+    // and allowable nowhere. A name is given before it has an owner.
+    vd::StorageClass addStorageClass(const vd::C_Definitions& defs, const std::u16string& name = {}) {
         const qe::zero::Model m = defs->getModel();
         const vd::StorageClass sc = vd::StorageClass::create(m);
+        if (!name.empty()) sc->setName(name);
         sc->setComponentSingleInstance(vd::UnstructuredImplementation::create(m));
         sc->setComponentMultiInstance(vd::UnstructuredImplementation::create(m));
         sc->setSubcomponentSingleInstance(vd::UnstructuredImplementation::create(m));
@@ -81,7 +82,7 @@ protected:
         defs->getStorageClassesMutable().add(sc);
         return sc;
     }
-    vd::StorageClass addStorageClass() { return addStorageClass(definitions); }
+    vd::StorageClass addStorageClass(const std::u16string& name = {}) { return addStorageClass(definitions, name); }
 
     // The names of the categories of the template whose AllowableStorageClasses
     // (or AllowableMemorySections) hold the entry, in schema order.

@@ -1,12 +1,90 @@
 #include "velmark/data/StorageClass.hpp"
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "velmark/data/CategoryAllowability.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/GroupImplementation.hpp"
+#include "velmark/data/SoftwareComponentTemplate.hpp"
 
 // The hand-written half of StorageClass: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
 // NotAvailableYet; an about-to-set rule that is still to come accepts every value.
 
 namespace velmark::data {
+
+namespace {
+
+// The categories whose allowability the AccessibleBy getters read. They differ
+// from the lists the setters write: "ModelData" serves both kinds of data and
+// so tells neither.
+const std::vector<std::string> kParameterReadCategories{"LocalParameters", "GlobalParameters", "ParameterArguments"};
+const std::vector<std::string> kSignalReadCategories{"Inports",          "Outports",         "Constants",
+                                                     "InternalData",     "SharedLocalDataStores",
+                                                     "GlobalDataStores", "DataTransfers"};
+
+// The four implementations in the order in which their values are compared
+// and written.
+std::array<GroupImplementation, 4> implementations(const StorageClass::Impl& storageClass) {
+    return {storageClass.getComponentSingleInstance(), storageClass.getSubcomponentSingleInstance(),
+            storageClass.getComponentMultiInstance(), storageClass.getSubcomponentMultiInstance()};
+}
+
+// The value the four implementations agree on; "InvalidStorageClassConfiguration"
+// (name, property) when they differ or one of them is missing.
+template <class Getter>
+auto agreedValue(const StorageClass::Impl& storageClass, Getter get, const char* property) {
+    const std::array<GroupImplementation, 4> all = implementations(storageClass);
+    for (const GroupImplementation& implementation : all)
+        if (!implementation)
+            qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
+                storageClass.getName(), std::string(property));
+    const auto first = ((*all[0].impl()).*get)();
+    for (std::size_t i = 1; i < all.size(); ++i)
+        if (!(((*all[i].impl()).*get)() == first))
+            qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
+                storageClass.getName(), std::string(property));
+    return first;
+}
+
+// Whether the storage class is allowable in one of the categories of its
+// definitions' default template; with no template yet, "VELMARK" is made and
+// the answer is true. A storage class that no definitions own is allowable nowhere.
+bool accessibleIn(const StorageClass::Impl& storageClass, const std::vector<std::string>& categories) {
+    const C_Definitions owner = storageClass.getOwner();
+    if (!owner) return false;
+    if (!owner->hasSoftwareComponentTemplates()) {
+        owner->create(u"SoftwareComponentTemplate", u"VELMARK");
+        return true;
+    }
+    const SoftwareComponentTemplate tmpl = owner->getSoftwareComponentTemplates().front();
+    for (const DataConfiguration& configuration : storageClass.getConfiguration())
+        for (const std::string& category : categories) {
+            const DataConfiguration candidate = getCategoryConfiguration(tmpl, category);
+            if (!candidate.isNull() && candidate == configuration) return true;
+        }
+    return false;
+}
+
+// Adds the storage class to, or takes it out of, the categories. The storage
+// class itself is edited, not an entry found under its name: a referenced
+// dictionary may hold one of the same name, and a new entry has no name yet
+// when the factory makes it allowable.
+void editCategories(const StorageClass::Impl& storageClass, bool on, const std::vector<std::string>& categories) {
+    const StorageClass self = storageClass.This();
+    for (const std::string& category : categories) {
+        if (on)
+            addToAllowableStorageClasses(self, category);
+        else
+            removeFromAllowableStorageClasses(self, category);
+    }
+}
+
+}  // namespace
 
 void StorageClass::Impl::aboutToSetPreserveDimensions(bool value) const {}
 
@@ -67,7 +145,7 @@ void StorageClass::Impl::setDataScope(::velmark::data::ScopeEnum value) {
 }
 
 ::velmark::data::DataInitEnum StorageClass::Impl::getDataInit() const {
-    notAvailableYet("StorageClass::Impl::getDataInit");
+    return agreedValue(*this, &GroupImplementation::Impl::getDataInit, "DataInit");
 }
 
 void StorageClass::Impl::setDataInit(::velmark::data::DataInitEnum value) {
@@ -75,19 +153,29 @@ void StorageClass::Impl::setDataInit(::velmark::data::DataInitEnum value) {
 }
 
 bool StorageClass::Impl::getAccessibleByParameters() const {
-    notAvailableYet("StorageClass::Impl::getAccessibleByParameters");
+    return accessibleIn(*this, kParameterReadCategories);
 }
 
 void StorageClass::Impl::setAccessibleByParameters(bool value) {
-    notAvailableYet("StorageClass::Impl::setAccessibleByParameters");
+    if (value == getAccessibleByParameters()) return;
+    if (value && getDataInit() == DataInitEnum::Dynamic)
+        qe::zero::reportException<CorvennaCoderApp::data::ParameterConstraintCannotHaveDynamicInit>();
+    editCategories(*this, value, getParameterCategoryNames());
+    // A category shared with signals ("ModelData") keeps the storage class
+    // while it stays accessible by signals.
+    if (getAccessibleBySignals()) editCategories(*this, true, getSignalCategoryNames());
 }
 
 bool StorageClass::Impl::getAccessibleBySignals() const {
-    notAvailableYet("StorageClass::Impl::getAccessibleBySignals");
+    return accessibleIn(*this, kSignalReadCategories);
 }
 
 void StorageClass::Impl::setAccessibleBySignals(bool value) {
-    notAvailableYet("StorageClass::Impl::setAccessibleBySignals");
+    if (value == getAccessibleBySignals()) return;
+    if (value && getDataInit() == DataInitEnum::Static)
+        qe::zero::reportException<CorvennaCoderApp::data::SignalConstraintCannotHaveStaticInit>();
+    editCategories(*this, value, getSignalCategoryNames());
+    if (getAccessibleByParameters()) editCategories(*this, true, getParameterCategoryNames());
 }
 
 ::velmark::data::DataAccessEnum StorageClass::Impl::getDataAccess() const {
