@@ -1,81 +1,354 @@
 #include "velmark/data/C_Definitions.hpp"
 
-#include "velmark/data/ElementSupport.hpp"
+#include <array>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
 
-// The hand-written half of C_Definitions: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+#include "velmark/data/AbstractMemorySection.hpp"
+#include "velmark/data/AbstractStorageClass.hpp"
+#include "velmark/data/CoderDataFactory.hpp"
+#include "velmark/data/Container.hpp"
+#include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/FunctionClass.hpp"
+#include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyStorageClass.hpp"
+#include "velmark/data/MemorySection.hpp"
+#include "velmark/data/PackageChecksum.hpp"
+#include "velmark/data/ReferenceContainerInfo.hpp"
+#include "velmark/data/ReferencedDictionaries.hpp"
+#include "velmark/data/SequenceEdits.hpp"
+#include "velmark/data/RuntimeEnvironment.hpp"
+#include "velmark/data/SoftwareComponentTemplate.hpp"
+#include "velmark/data/StorageClass.hpp"
+#include "velmark/data/TimerService.hpp"
+
+// The hand-written half of C_Definitions: creating, finding and removing
+// entries by class name and entry name, the closure lists over the referenced
+// dictionaries, and the operations on the definitions as a whole.
 
 namespace velmark::data {
+
+namespace {
+
+constexpr std::u16string_view kBuiltinPackage = u"CorvennaBuiltin";
+
+// The entry groups a class name selects. Each operation has its own table of
+// accepted names; a group name does not restrict the kind of entry found.
+enum class Group { None, StorageClasses, MemorySections, FunctionClasses, Templates, Runtime, Timers };
+
+// The names that findEntry and remove share; findEntriesByClassNameOrName
+// knows the first kCollectedNames of them. The runtime environment answers to
+// one more name of each operation's own (singular for find, plural for remove).
+constexpr std::pair<std::u16string_view, Group> kEntryNames[] = {
+    {u"StorageClass", Group::StorageClasses},
+    {u"AbstractStorageClass", Group::StorageClasses},
+    {u"LegacyStorageClass", Group::StorageClasses},
+    {u"MemorySection", Group::MemorySections},
+    {u"AbstractMemorySection", Group::MemorySections},
+    {u"LegacyMemorySection", Group::MemorySections},
+    {u"FunctionClass", Group::FunctionClasses},
+    {u"FunctionCustomizationTemplate", Group::FunctionClasses},
+    {u"SoftwareComponentTemplate", Group::Templates},
+    {u"RuntimeEnvironment", Group::Runtime},
+    {u"Timer", Group::Timers},
+    {u"Timers", Group::Timers},
+    {u"TimerService", Group::Timers},
+    {u"TimerServices", Group::Timers},
+};
+constexpr std::size_t kCollectedNames = 6;
+constexpr std::u16string_view kFindRuntimeName = u"RTEDefinition";
+constexpr std::u16string_view kRemoveRuntimeName = u"RTEDefinitions";
+
+Group groupOf(const std::u16string& className, std::u16string_view runtimeName,
+              std::size_t known = std::size(kEntryNames)) {
+    for (std::size_t i = 0; i < known; ++i)
+        if (className == kEntryNames[i].first) return kEntryNames[i].second;
+    if (!runtimeName.empty() && className == runtimeName) return Group::Runtime;
+    return Group::None;
+}
+
+using detail::destroyAll;
+using detail::findByName;
+using detail::members;
+using detail::removeByName;
+
+// The storage classes or memory sections of the referenced dictionaries, one
+// level deep and in the order of the records, then the definitions' own.
+template <class T, class Own>
+std::vector<T> withClosure(const C_Definitions::Impl& self, const Own& own,
+                           const qe::zero::ElementSequence<T>& (C_Definitions::Impl::*of)() const) {
+    std::vector<T> out;
+    if (const Container owner = self.getOwner()) {
+        for (const ReferenceContainerInfo& record : owner->getReferencedContainers()) {
+            if (record.isNull()) continue;
+            const Container referenced = findReferencedContainer(record->getName());
+            if (!referenced) continue;
+            const C_Definitions definitions = referenced->getCDefinitions();
+            if (!definitions) continue;
+            for (T member : (definitions.impl()->*of)()) out.push_back(member);
+        }
+    }
+    for (T member : own) out.push_back(member);
+    return out;
+}
+
+std::vector<ReferenceContainerInfo> recordsOf(const C_Definitions::Impl& definitions) {
+    const Container owner = definitions.getOwner();
+    if (!owner) return {};
+    return members<ReferenceContainerInfo>(owner->getReferencedContainers());
+}
+
+// Every member of `first` has a partner in `second` by its own isEqual. Not
+// symmetric: a partner may serve several members, and sizes are not compared.
+template <class T, class Other>
+bool isEqualUnordered(const std::vector<T>& first, const std::vector<Other>& second) {
+    if (first.empty()) return second.empty();
+    if (second.empty()) return false;
+    for (const T& a : first) {
+        bool partnered = false;
+        for (const Other& b : second)
+            if (a->isEqual(b)) partnered = true;
+        if (!partnered) return false;
+    }
+    return true;
+}
+
+template <class T>
+bool is(const qe::zero::ModelElement& element) {
+    return qe::zero::elementConformsTo(element, T::metaClass());
+}
+
+}  // namespace
 
 std::string C_Definitions::Impl::getSection() const { return "Coder_Data"; }
 
 void C_Definitions::Impl::init() {
-    notAvailableYet("C_Definitions::Impl::init");
+    static constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 3> kBuiltinLegacy{{
+        {u"CorvennaBuiltin_BuiltinExportedGlobal", u"BuiltinExportedGlobal"},
+        {u"CorvennaBuiltin_BuiltinImportedExtern", u"BuiltinImportedExtern"},
+        {u"CorvennaBuiltin_BuiltinImportedExternPointer", u"BuiltinImportedExternPointer"},
+    }};
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    removeAll();
+    const auto componentTemplate =
+        qe::zero::handle_cast<SoftwareComponentTemplate>(create(u"SoftwareComponentTemplate", u"VELMARK"));
+    for (const auto& [name, className] : kBuiltinLegacy) {
+        const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(create(u"LegacyStorageClass", std::u16string(name)));
+        legacy->setClassName(std::u16string(className));
+        legacy->setPackage(std::u16string(kBuiltinPackage));
+        makeAllowableInDefaultCategories(componentTemplate, legacy);
+    }
+    transaction.commit();
 }
 
 ::velmark::data::CoderDataEntry C_Definitions::Impl::create(const std::u16string& CoderDataType, const std::u16string& CoderDataName) {
-    notAvailableYet("C_Definitions::Impl::create");
+    const CoderDataEntry found = findEntry(CoderDataType, CoderDataName);
+    if (!found.isNull()) return found;
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    CoderDataFactory factory(*this);
+    const CoderDataEntry made = factory(CoderDataType, CoderDataName);
+    transaction.commit();
+    return made;
 }
 
 void C_Definitions::Impl::remove(const std::u16string& CoderDataType, const std::u16string& CoderDataName) {
-    notAvailableYet("C_Definitions::Impl::remove");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    const Container owner = getOwner();
+    switch (groupOf(CoderDataType, kRemoveRuntimeName)) {
+    case Group::StorageClasses:
+        removeByName(getStorageClassesMutable(), CoderDataName);
+        break;
+    case Group::MemorySections:
+        removeByName(getMemorySectionsMutable(), CoderDataName);
+        break;
+    case Group::FunctionClasses:
+        removeByName(getFunctionClassesMutable(), CoderDataName);
+        break;
+    case Group::Templates:
+        removeByName(getSoftwareComponentTemplatesMutable(), CoderDataName);
+        break;
+    case Group::Runtime:
+        // The container holds one runtime environment: it goes whatever its name.
+        if (owner && owner->hasRTEDefinition()) owner->getRTEDefinition()->destroy();
+        break;
+    case Group::Timers:
+        if (owner && owner->hasRTEDefinition())
+            removeByName(owner->getRTEDefinition()->getTimerServicesMutable(), CoderDataName);
+        break;
+    case Group::None:
+        break;
+    }
+    transaction.commit();
 }
 
 void C_Definitions::Impl::removeAll() {
-    notAvailableYet("C_Definitions::Impl::removeAll");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    destroyAll(getStorageClassesMutable());
+    destroyAll(getMemorySectionsMutable());
+    destroyAll(getFunctionClassesMutable());
+    destroyAll(getSoftwareComponentTemplatesMutable());
+    if (const Container owner = getOwner()) {
+        destroyAll(owner->getReferencedContainersMutable());
+        owner->getDisplayNameCacheMutable().clear();
+    }
+    transaction.commit();
 }
 
 ::velmark::data::CoderDataEntry C_Definitions::Impl::findEntry(const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
-    notAvailableYet("C_Definitions::Impl::findEntry");
+    switch (groupOf(CoderDataType, kFindRuntimeName)) {
+    case Group::StorageClasses:
+        return findByName<AbstractStorageClass>(getStorageClassesWithClosure(), CoderDataName);
+    case Group::MemorySections:
+        return findByName<AbstractMemorySection>(getMemorySectionsWithClosure(), CoderDataName);
+    case Group::FunctionClasses:
+        return findByName<FunctionClass>(getFunctionClasses(), CoderDataName);
+    case Group::Templates:
+        return findByName<SoftwareComponentTemplate>(getSoftwareComponentTemplates(), CoderDataName);
+    case Group::Runtime: {
+        const Container owner = getOwner();
+        if (!owner) return CoderDataEntry();
+        const RuntimeEnvironment runtime = owner->getRTEDefinition();
+        if (runtime && runtime->getName() == CoderDataName) return runtime;
+        return CoderDataEntry();
+    }
+    case Group::Timers: {
+        const Container owner = getOwner();
+        if (!owner) return CoderDataEntry();
+        const RuntimeEnvironment runtime = owner->getRTEDefinition();
+        if (!runtime) return CoderDataEntry();
+        return findByName<TimerService>(runtime->getTimerServices(), CoderDataName);
+    }
+    case Group::None:
+        break;
+    }
+    return CoderDataEntry();
 }
 
 std::vector<::velmark::data::CoderDataEntry> C_Definitions::Impl::findEntriesByClassNameOrName(const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
-    notAvailableYet("C_Definitions::Impl::findEntriesByClassNameOrName");
+    // Legacy entries answer to their ClassName, every other one to its Name.
+    auto collect = [&CoderDataName](const auto& candidates, auto legacyClassName) {
+        std::vector<CoderDataEntry> out;
+        for (const auto& candidate : candidates) {
+            if (candidate.isNull()) continue;
+            const std::optional<std::u16string> className = legacyClassName(candidate);
+            if ((className ? *className : candidate->getName()) == CoderDataName) out.push_back(candidate);
+        }
+        return out;
+    };
+    switch (groupOf(CoderDataType, {}, kCollectedNames)) {
+    case Group::StorageClasses:
+        return collect(getStorageClassesWithClosure(), [](const AbstractStorageClass& c) -> std::optional<std::u16string> {
+            if (const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(c)) return legacy->getClassName();
+            return std::nullopt;
+        });
+    case Group::MemorySections:
+        return collect(getMemorySectionsWithClosure(), [](const AbstractMemorySection& s) -> std::optional<std::u16string> {
+            if (const auto legacy = qe::zero::handle_cast<LegacyMemorySection>(s)) return legacy->getClassName();
+            return std::nullopt;
+        });
+    default:
+        return {};
+    }
 }
 
 bool C_Definitions::Impl::isEqual(const ::velmark::data::AbstractDefinitions& other) const {
-    notAvailableYet("C_Definitions::Impl::isEqual");
+    const auto that = qe::zero::handle_cast<C_Definitions>(other);
+    if (that.isNull()) return false;
+    const C_Definitions::Impl& b = *that.impl();
+    return isEqualUnordered(members<SoftwareComponentTemplate>(getSoftwareComponentTemplates()),
+                            members<SoftwareComponentTemplate>(b.getSoftwareComponentTemplates())) &&
+           isEqualUnordered(members<AbstractMemorySection>(getMemorySections()),
+                            members<AbstractMemorySection>(b.getMemorySections())) &&
+           isEqualUnordered(members<AbstractStorageClass>(getStorageClasses()),
+                            members<AbstractStorageClass>(b.getStorageClasses())) &&
+           isEqualUnordered(members<FunctionClass>(getFunctionClasses()),
+                            members<FunctionClass>(b.getFunctionClasses())) &&
+           isEqualUnordered(recordsOf(*this), recordsOf(b));
 }
 
 bool C_Definitions::Impl::isEmpty() const {
-    notAvailableYet("C_Definitions::Impl::isEmpty");
+    return getStorageClassesWithClosure().empty() && getMemorySections().empty() && getFunctionClasses().empty() &&
+           getSoftwareComponentTemplates().empty() && recordsOf(*this).empty();
 }
 
 std::u16string C_Definitions::Impl::getUUID() const {
-    notAvailableYet("C_Definitions::Impl::getUUID");
+    const std::string text = qe::zero::uuidToString(identifier());
+    return std::u16string(text.begin(), text.end());
 }
 
 bool C_Definitions::Impl::isDefault() const {
-    notAvailableYet("C_Definitions::Impl::isDefault");
+    static constexpr std::array<std::u16string_view, 2> kDefaultPackages{u"Corvenna", kBuiltinPackage};
+    const std::vector<std::u16string> packages = getLegacyPackageNames();
+    if (packages.size() > kDefaultPackages.size()) return false;
+    for (std::size_t i = 0; i < packages.size(); ++i)
+        if (packages[i] != kDefaultPackages[i]) return false;
+    for (const AbstractStorageClass& storageClass : getStorageClassesWithClosure())
+        if (is<StorageClass>(storageClass) && !storageClass->getIsBuiltin()) return false;
+    for (const AbstractMemorySection& memorySection : getMemorySections())
+        if (is<MemorySection>(memorySection)) return false;
+    if (!getFunctionClasses().empty()) return false;
+    const std::vector<ReferenceContainerInfo> records = recordsOf(*this);
+    if (records.size() != 2) return false;
+    for (const ReferenceContainerInfo& record : records) {
+        const std::u16string name = record->getName();
+        if (name != kDefaultPackages[0] && name != kDefaultPackages[1]) return false;
+    }
+    return true;
 }
 
 std::vector<std::u16string> C_Definitions::Impl::getLegacyPackageNames() const {
-    notAvailableYet("C_Definitions::Impl::getLegacyPackageNames");
+    std::set<std::u16string> names;
+    for (const AbstractStorageClass& storageClass : getStorageClasses())
+        if (const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(storageClass)) names.insert(legacy->getPackage());
+    for (const AbstractMemorySection& memorySection : getMemorySections())
+        if (const auto legacy = qe::zero::handle_cast<LegacyMemorySection>(memorySection)) names.insert(legacy->getPackage());
+    for (const ReferenceContainerInfo& record : recordsOf(*this)) names.insert(record->getName());
+    return {names.begin(), names.end()};
 }
 
 std::vector<std::u16string> C_Definitions::Impl::getNonBuiltinLegacyPackageNames() const {
-    notAvailableYet("C_Definitions::Impl::getNonBuiltinLegacyPackageNames");
+    std::vector<std::u16string> names = getLegacyPackageNames();
+    std::erase(names, kBuiltinPackage);
+    return names;
 }
 
 void C_Definitions::Impl::addLegacyPackageChecksum(const std::string& packageName, const std::string& checksum) {
-    notAvailableYet("C_Definitions::Impl::addLegacyPackageChecksum");
+    auto& checksums = getPackageChecksumsMutable();
+    if (const PackageChecksum record = checksums.lookup(packageName)) {
+        record->setChecksum(checksum);
+        return;
+    }
+    const PackageChecksum record = PackageChecksum::create(getModel());
+    record->setPackageName(packageName);
+    record->setChecksum(checksum);
+    checksums.insert(record);
 }
 
 void C_Definitions::Impl::convertDataInitFromAutoToDynamic() {
-    notAvailableYet("C_Definitions::Impl::convertDataInitFromAutoToDynamic");
+    for (const AbstractStorageClass& entry : members<AbstractStorageClass>(getStorageClasses())) {
+        const auto storageClass = qe::zero::handle_cast<StorageClass>(entry);
+        if (storageClass && storageClass->getDataInit() == DataInitEnum::Auto)
+            storageClass->setDataInit(DataInitEnum::Dynamic);
+    }
 }
 
 void C_Definitions::Impl::convertDataAccessFromPointerToDirect() {
-    notAvailableYet("C_Definitions::Impl::convertDataAccessFromPointerToDirect");
+    for (const AbstractStorageClass& entry : members<AbstractStorageClass>(getStorageClasses())) {
+        const auto storageClass = qe::zero::handle_cast<StorageClass>(entry);
+        if (storageClass && storageClass->getDataAccess() == DataAccessEnum::Pointer)
+            storageClass->setDataAccess(DataAccessEnum::Direct);
+    }
 }
 
 std::vector<::velmark::data::AbstractStorageClass> C_Definitions::Impl::getStorageClassesWithClosure() const {
-    notAvailableYet("C_Definitions::Impl::getStorageClassesWithClosure");
+    return withClosure(*this, getStorageClasses(), &C_Definitions::Impl::getStorageClasses);
 }
 
 std::vector<::velmark::data::AbstractMemorySection> C_Definitions::Impl::getMemorySectionsWithClosure() const {
-    notAvailableYet("C_Definitions::Impl::getMemorySectionsWithClosure");
+    return withClosure(*this, getMemorySections(), &C_Definitions::Impl::getMemorySections);
 }
 
 }  // namespace velmark::data

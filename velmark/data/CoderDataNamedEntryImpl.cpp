@@ -1,17 +1,88 @@
 #include "velmark/data/CoderDataNamedEntry.hpp"
 
-#include "velmark/data/ElementSupport.hpp"
+#include <string>
+#include <vector>
 
-// The hand-written half of CoderDataNamedEntry: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Container.hpp"
+#include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/FunctionClass.hpp"
+#include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyStorageClass.hpp"
+#include "velmark/data/MemorySection.hpp"
+#include "velmark/data/PropertyValidator.hpp"
+#include "velmark/data/StorageClass.hpp"
+
+// The hand-written half of CoderDataNamedEntry: the entry-name rule, which
+// validates every new name and keeps the names of storage classes, memory
+// sections and function classes unique before the setter's transaction opens.
 
 namespace velmark::data {
 
-void CoderDataNamedEntry::Impl::aboutToSetName(const std::u16string& value) const {}
+namespace {
+
+// Read at each use: the host may switch it at any time.
+bool multiplePackagesSupported() { return KRFEAT_SupportMultiplePackage->getValue() != 0; }
+
+[[noreturn]] void refuseDuplicate(const std::u16string& name) {
+    foundation::core::except::throwMessage(CorvennaCoderApp::data::DuplicateName(name));
+}
+
+// The part after the first "_"; the whole name without one.
+std::u16string baseName(const std::u16string& name) {
+    const std::size_t underscore = name.find(u'_');
+    return underscore == std::u16string::npos ? name : name.substr(underscore + 1);
+}
+
+// A name already held in the dictionary or a referenced one refuses `n`,
+// except a built-in non-legacy storage class. With one package per base name,
+// the names P_n of the dictionary's legacy packages P refuse it too.
+void checkPackages(const C_Definitions& owner, const std::u16string& kind, const std::u16string& n,
+                   const std::vector<std::u16string>& packages) {
+    const auto found = qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(kind, n));
+    if (!found.isNull()) {
+        if (kind != u"StorageClass" || found->isLegacy() || !found->getIsBuiltin()) refuseDuplicate(n);
+    }
+    if (multiplePackagesSupported()) return;
+    for (const std::u16string& package : packages)
+        if (!owner->findEntry(kind, package + u"_" + n).isNull()) refuseDuplicate(n);
+}
+
+template <class T>
+bool is(const CoderDataNamedEntry::Impl& entry) {
+    return qe::zero::elementConformsTo(entry.This(), T::metaClass());
+}
+
+}  // namespace
+
+void CoderDataNamedEntry::Impl::aboutToSetName(const std::u16string& value) const {
+    const PropertyValidator validator;
+    validator.checkEmpty(value, u"Name");
+    validator.checkName(value);
+    const auto owner = qe::zero::handle_cast<C_Definitions>(container());
+    if (owner.isNull()) return;
+    const std::vector<std::u16string> packages = owner->getLegacyPackageNames();
+    if (is<StorageClass>(*this)) {
+        checkPackages(owner, u"StorageClass", value, packages);
+    } else if (is<LegacyStorageClass>(*this)) {
+        if (!multiplePackagesSupported()) checkPackages(owner, u"StorageClass", baseName(value), packages);
+    } else if (is<MemorySection>(*this)) {
+        checkPackages(owner, u"MemorySection", value, packages);
+    } else if (is<LegacyMemorySection>(*this)) {
+        if (!multiplePackagesSupported()) checkPackages(owner, u"MemorySection", baseName(value), packages);
+    } else if (is<FunctionClass>(*this)) {
+        if (!owner->findEntry(u"FunctionClass", value).isNull()) refuseDuplicate(value);
+    }
+}
 
 bool CoderDataNamedEntry::Impl::getIsFromShippingContainer() const {
-    notAvailableYet("CoderDataNamedEntry::Impl::getIsFromShippingContainer");
+    // The dictionary's root: the first top-level container of the model.
+    const qe::zero::Model model = getModel();
+    if (!model) return false;
+    for (const qe::zero::ModelElement& element : model->getTopLevelElements())
+        if (const auto root = qe::zero::handle_cast<Container>(element)) return root->isShippingDictionary();
+    return false;
 }
 
 bool CoderDataNamedEntry::Impl::isLegacy() const {

@@ -1,25 +1,39 @@
 #include "velmark/data/Container.hpp"
 
+#include "velmark/data/AbstractDefinitions.hpp"
+#include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/ReferenceContainerInfo.hpp"
+#include "velmark/data/RuntimeEnvironment.hpp"
+#include "velmark/data/SequenceEdits.hpp"
 
-// The hand-written half of Container: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+// The hand-written half of Container: what kind of dictionary it is, whether
+// it holds anything, its reset, its definition sets by class name, and the
+// records of the dictionaries it references.
 
 namespace velmark::data {
 
 std::string Container::Impl::getSection() const { return "Coder_Data"; }
 
 bool Container::Impl::isShippingDictionary() const {
-    notAvailableYet("Container::Impl::isShippingDictionary");
+    return m_context == "shipping_dictionary";
 }
 
 void Container::Impl::init() {
-    notAvailableYet("Container::Impl::init");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    if (const C_Definitions old = getCDefinitions()) {
+        old->removeAll();
+        old->destroy();
+    }
+    setCDefinitions(C_Definitions::create(getModel()));
+    detail::destroyAll(getReferencedContainersMutable());
+    if (const RuntimeEnvironment runtime = getRTEDefinition()) runtime->destroy();
+    transaction.commit();
 }
 
 bool Container::Impl::isEmpty() const {
-    notAvailableYet("Container::Impl::isEmpty");
+    const C_Definitions definitions = getCDefinitions();
+    return (!definitions || definitions->isEmpty()) && !hasRTEDefinition();
 }
 
 void Container::Impl::replaceReferencedContainers() {
@@ -27,19 +41,25 @@ void Container::Impl::replaceReferencedContainers() {
 }
 
 ::velmark::data::AbstractDefinitions Container::Impl::getDefinitionByType(const std::string& typeName) const {
-    notAvailableYet("Container::Impl::getDefinitionByType");
+    if (typeName == "C_Definitions") return getCDefinitions();
+    for (const AbstractDefinitions definitions : getDefinitions())
+        if (!definitions.isNull() && definitions->getMetaClass()->getName8() == typeName) return definitions;
+    foundation::core::except::throwMessage(CorvennaCoderApp::data::InvalidDefinitionType(typeName));
 }
 
 bool Container::Impl::hasReferencedContainer(const std::u16string& containerName) const {
-    notAvailableYet("Container::Impl::hasReferencedContainer");
+    return !detail::findByName<ReferenceContainerInfo>(getReferencedContainers(), containerName).isNull();
 }
 
 void Container::Impl::addReferencedContainer(const std::u16string& containerName) {
-    notAvailableYet("Container::Impl::addReferencedContainer");
+    if (hasReferencedContainer(containerName)) return;
+    const ReferenceContainerInfo record = ReferenceContainerInfo::create(getModel());
+    record->setName(containerName);
+    getReferencedContainersMutable().add(record);
 }
 
 void Container::Impl::removeReferencedContainer(const std::u16string& containerName) {
-    notAvailableYet("Container::Impl::removeReferencedContainer");
+    detail::removeByName(getReferencedContainersMutable(), containerName);
 }
 
 }  // namespace velmark::data

@@ -1,0 +1,136 @@
+#pragma once
+// Fixtures of the entry tests: in-memory dictionaries, entries placed without
+// the factory (so their names skip the name rule), and a stand-in for the
+// registry that serves referenced dictionaries under "!" followed by a name.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "krfeature/KrFeature.hpp"
+#include "qe0/Listener.hpp"
+#include "qe0/Model.hpp"
+#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Container.hpp"
+#include "velmark/data/FunctionClass.hpp"
+#include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyStorageClass.hpp"
+#include "velmark/data/MemorySection.hpp"
+#include "velmark/data/ReferencedDictionaries.hpp"
+#include "velmark/data/SoftwareComponentTemplate.hpp"
+#include "velmark/data/StorageClass.hpp"
+#include "MessageExpectations.hpp"
+
+namespace entries_test {
+
+namespace vd = velmark::data;
+
+// One dictionary: a model and its initialised container with empty definitions.
+struct Dictionary {
+    qe::zero::Model model = qe::zero::Model::create();
+    vd::Container container = vd::Container::create(model);
+
+    Dictionary() { container->init(); }
+    vd::C_Definitions defs() const { return container->getCDefinitions(); }
+
+    // An entry made by its builder (name and isBuiltin set there, so the name
+    // rule does not run) and appended to the definitions' sequence for it.
+    template <class T>
+    T add(const std::u16string& name, bool builtin = false) {
+        typename T::Builder builder(model);
+        builder.doSetName(name);
+        builder.doSetIsBuiltin(builtin);
+        return place(qe::zero::handle_cast<T>(builder.create()));
+    }
+    template <class T>
+    T addLegacy(const std::u16string& name, const std::u16string& package, const std::u16string& className = {}) {
+        typename T::Builder builder(model);
+        builder.doSetName(name);
+        builder.doSetPackage(package);
+        builder.doSetClassName(className);
+        return place(qe::zero::handle_cast<T>(builder.create()));
+    }
+
+private:
+    template <class T>
+    T place(const T& entry) {
+        const vd::C_Definitions d = defs();
+        if constexpr (std::is_base_of_v<vd::AbstractStorageClass, T>) d->getStorageClassesMutable().add(entry);
+        else if constexpr (std::is_base_of_v<vd::AbstractMemorySection, T>) d->getMemorySectionsMutable().add(entry);
+        else if constexpr (std::is_same_v<vd::FunctionClass, T>) d->getFunctionClassesMutable().add(entry);
+        else d->getSoftwareComponentTemplatesMutable().add(entry);
+        return entry;
+    }
+};
+
+// Serves the dictionaries added here under "!" + name while it lives, in
+// place of the registry; puts the lookup it found back at the end.
+class ShippingStandIn {
+public:
+    ShippingStandIn()
+        : m_previous(vd::setReferencedContainerLookup([this](const std::u16string& id) {
+              const auto it = m_byId.find(id);
+              return it == m_byId.end() ? vd::Container() : it->second;
+          })) {}
+    ~ShippingStandIn() { vd::setReferencedContainerLookup(std::move(m_previous)); }
+    ShippingStandIn(const ShippingStandIn&) = delete;
+    ShippingStandIn& operator=(const ShippingStandIn&) = delete;
+
+    void add(const std::u16string& name, const Dictionary& dictionary) { m_byId[u"!" + name] = dictionary.container; }
+
+private:
+    std::map<std::u16string, vd::Container> m_byId;
+    vd::ContainerLookup m_previous;
+};
+
+// Counts the transactions that commit at the outermost level.
+struct CommitCounter : qe::zero::Listener {
+    int commits = 0;
+    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>&) { ++commits; }
+};
+inline std::shared_ptr<CommitCounter> countCommits(const qe::zero::Model& model) {
+    auto counter = std::make_shared<CommitCounter>();
+    model->addDeepListener(counter);
+    return counter;
+}
+
+// A message exception as "catalog:key" with its arguments.
+struct Refusal {
+    std::string key;
+    std::vector<std::u16string> arguments;
+    bool operator==(const Refusal&) const = default;
+    friend void PrintTo(const Refusal& r, std::ostream* os) {
+        *os << r.key << "(";
+        for (const std::u16string& a : r.arguments) *os << "'" << std::string(a.begin(), a.end()) << "' ";
+        *os << ")";
+    }
+};
+
+// What `action` refused with; nullopt when it returned normally.
+inline std::optional<Refusal> refusalOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        Refusal r{e.getMessageId().catalog + ":" + e.getMessageId().key, {}};
+        for (const auto& a : e.getArguments()) r.arguments.push_back(velmark_test::argumentText(a));
+        return r;
+    }
+    return std::nullopt;
+}
+
+inline Refusal data(std::string key, std::vector<std::u16string> arguments = {}) {
+    return {"CorvennaCoderApp:data:" + key, std::move(arguments)};
+}
+
+// Legacy entries of different packages may share base names while this is on.
+inline krfeature::ScopedFeatureValue multiplePackages(bool on) {
+    return krfeature::ScopedFeatureValue(*KRFEAT_SupportMultiplePackage, on ? 1 : 0);
+}
+
+}  // namespace entries_test
