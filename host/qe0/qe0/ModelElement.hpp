@@ -315,6 +315,7 @@ private:
 
     enum : std::uint32_t { kValid = 1, kProxy = 2, kInModel = 4, kDestroying = 8, kOutside = 16 };
 
+    std::uint32_t m_flags = kValid;  // first: it fills the base's tail after the count
     // Not counted: a model that dies clears it in every element it still knows
     // (its own, and those outside its index: not yet announced, destroyed, proxies).
     Model::Impl* m_model = nullptr;
@@ -323,7 +324,6 @@ private:
     boost::uuids::uuid m_uuid{};
     std::uint32_t m_containmentIndex = 0;
     std::uint32_t m_slot = 0;  // in the model: position in walk order; outside: in the outside list
-    std::uint32_t m_flags = kValid;
 };
 
 // The undo record of one element in one transaction: the values of the
