@@ -209,10 +209,15 @@ BENCHMARK(BM_Create100kInOneTransaction)->Unit(benchmark::kMillisecond);
 // The cost of one change must not depend on the size of the model.
 void BM_ChangeOneElementInModelOf(benchmark::State& state) {
     const std::size_t n = static_cast<std::size_t>(state.range(0));
-    const std::size_t before = mallinfo2().uordblks;
+    // Heap in use, including the large blocks the allocator maps on its own.
+    auto inUse = [] {
+        const struct mallinfo2 mi = mallinfo2();
+        return mi.uordblks + mi.hblkhd;
+    };
+    const std::size_t before = inUse();
     Model m = Model::create();
     std::vector<Node> nodes = populate(m, n);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = inUse();
     // The handles held by the benchmark itself are 8 bytes each.
     state.counters["bytes_per_element"] =
         static_cast<double>(after - before - nodes.capacity() * sizeof(Node)) / static_cast<double>(n);
