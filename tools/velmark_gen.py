@@ -12,7 +12,8 @@ tools/schema_table_check.py before anything is written. Under OUTDIR:
                                          MetaPackageVelmark_data.hpp and the
                                          datatype serializer's header
     src/<X>.gen.cpp                      the generated half of each class, the
-                                         schema object and the serializer
+                                         schema object (its weave step in a
+                                         source of its own) and the serializer
 A file is rewritten only when its content changes, so that a regeneration that
 changes nothing rebuilds nothing.
 
@@ -1698,11 +1699,17 @@ def gen_schema_source(s):
              "    weave_velmark(&registry, &serializers);", "    weave_velmark_data(&registry, &serializers);",
              "    build.commit();", "    registry.registerRootPackage(pkg_root);", "}", ""]
     body += gen_instantiate(s)
-    body += gen_weave(s)
     body += ["}  // namespace velmark::data"]
-    includes = [hdr("MetaPackageVelmark_data"), "<memory>", "<mutex>", "<string>", "<boost/uuid/uuid.hpp>",
-                q("fl/messages.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp"),
-                q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"), q("velmark/data/ElementSupport.hpp")]
+    includes = [hdr("MetaPackageVelmark_data"), "<mutex>", "<string>", "<boost/uuid/uuid.hpp>",
+                q("fl/messages.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp")]
+    return source(s, includes, join(body))
+
+
+def gen_weave_source(s):
+    """The weave step apart from the rest: it alone needs every class (invokers, factories)."""
+    body = ["namespace velmark::data {", ""] + gen_weave(s) + ["}  // namespace velmark::data"]
+    includes = [hdr("MetaPackageVelmark_data"), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
+                q("velmark/data/ElementSupport.hpp")]
     includes += [hdr(c.name) for c in s.class_list]
     includes += [hdr(d.row["serializer"].split("::")[-1]) for d in s.datatype_list]
     return source(s, includes, join(body))
@@ -1718,7 +1725,8 @@ def outputs(s):
     out = [(inc + "Enumerations.hpp", lambda: gen_enumerations(s)),
            (inc + "Handles.hpp", lambda: gen_handles(s)),
            (inc + "MetaPackageVelmark_data.hpp", lambda: gen_schema_header(s)),
-           ("src/MetaPackageVelmark_data.gen.cpp", lambda: gen_schema_source(s))]
+           ("src/MetaPackageVelmark_data.gen.cpp", lambda: gen_schema_source(s)),
+           ("src/MetaPackageVelmark_data_weave.gen.cpp", lambda: gen_weave_source(s))]
     for c in s.class_list:
         out.append((inc + f"{c.name}.hpp", lambda c=c: gen_class_header(s, c)))
         out.append((f"src/{c.name}.gen.cpp", lambda c=c: gen_class_source(s, c)))
