@@ -1,0 +1,109 @@
+#include "velmark/data/XMLSerializationHelper.hpp"
+
+#include <type_traits>
+#include <vector>
+
+#include "fl/messages.hpp"
+#include "krsv/messages.hpp"
+#include "krsv/warnings.hpp"
+#include "qe0/io/XmlParser.hpp"
+#include "qe0/meta/Meta.hpp"
+#include "qe0/meta/MetaRegistry.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
+#include "velmark/data/VelmarkVersions.hpp"
+
+namespace velmark::data {
+
+namespace {
+
+// The version tests look for the namespace anywhere in the text, as a plain substring.
+bool mentionsVersion(const std::u16string& xml, const std::u16string& version) {
+    return xml.find(XMLSerializationHelper::getSchemaNamespacePrefix() + version) != std::u16string::npos;
+}
+
+template <class Text>
+void serializeInto(const Container& container, Text& text) {
+    qe::zero::io::XmlSerializer serializer;
+    XMLSerializationHelper::getSerializer(container, serializer);
+    if constexpr (std::is_same_v<Text, std::u16string>) {
+        serializer.serialize(container, qe::zero::io::SerializationOutput::forUTF16String(text));
+    } else {
+        serializer.serialize(container, qe::zero::io::SerializationOutput::forUTF8String(text));
+    }
+}
+
+template <class Text>
+qe::zero::Model parse(const Text& text, bool evolve) {
+    qe::zero::io::XmlParser parser;
+    parser.getCustomizer().setEvolveIfNeeded(evolve);
+    parser.parseString(text);
+    return parser.getResultingModel();
+}
+
+}  // namespace
+
+const std::u16string& XMLSerializationHelper::getSchemaNamespacePrefix() {
+    // The schema object's root URI ends in the current version; the family before it is the prefix.
+    static const std::u16string prefix = [] {
+        const std::u16string& uri = MetaPackageVelmark_data::getInstance().pkg_root->getUri();
+        return qe::zero::meta::MetaRegistry::parseUri(uri).second + u"/";
+    }();
+    return prefix;
+}
+
+void XMLSerializationHelper::getSerializer(const Container& container, qe::zero::io::XmlSerializer& serializer) {
+    const qe::zero::meta::Class metaClass = container.isNull() ? Container::metaClass() : container->getMetaClass();
+    const qe::zero::meta::Package& package = metaClass->getOwningPackage();
+    qe::zero::io::SerializeCustomizer& customizer = serializer.getCustomizer();
+    customizer.registerPackage(package, u"");
+    customizer.setUnqualifiedPackage(package->getQualifiedName());
+    serializer.setShouldSerializeAssociations(true);
+}
+
+void XMLSerializationHelper::serializeContainerAsUTF8String(const Container& container, std::string& text) {
+    serializeInto(container, text);
+}
+
+void XMLSerializationHelper::serializeContainerAsUTF16String(const Container& container, std::u16string& text) {
+    serializeInto(container, text);
+}
+
+qe::zero::Model XMLSerializationHelper::loadModelFromUTF16String(const std::u16string& text, bool evolve) {
+    return parse(text, evolve);
+}
+
+qe::zero::Model XMLSerializationHelper::loadModelFromUTF8String(const std::string& text, bool evolve) {
+    return parse(text, evolve);
+}
+
+Container XMLSerializationHelper::getContainerFromModel(qe::zero::Model& model) {
+    if (!model) return Container();
+    for (const qe::zero::ModelElement& element : model->getTopLevelElements())
+        if (Container container = qe::zero::handle_cast<Container>(element)) return container;
+    return Container();
+}
+
+bool XMLSerializationHelper::isVelmarkCurrent(const std::u16string& xml) {
+    const std::u16string current = VelmarkVersions::getInstance()->getCurrentVersion();
+    return !current.empty() && mentionsVersion(xml, current);
+}
+
+bool XMLSerializationHelper::isVelmarkCompatible(const std::u16string& xml) {
+    if (xml.find(getSchemaNamespacePrefix()) == std::u16string::npos) return true;
+    for (const DataModelVersionSpecification& spec : VelmarkVersions::getInstance()->getVelmarkVersionSpecifications())
+        if (mentionsVersion(xml, spec.getVersion())) return true;
+    return false;
+}
+
+void XMLSerializationHelper::checkMultiNonBuiltinPackages(const Container& container) {
+    if (container.isNull()) return;
+    const C_Definitions definitions = container->getCDefinitions();
+    if (definitions.isNull()) return;
+    const std::vector<std::u16string> names = definitions->getNonBuiltinLegacyPackageNames();
+    if (names.size() < 2) return;
+    const CorvennaCoderApp::data::SinglePackageBefore19a message(names.front());
+    krsvReportAsWarning(krsvCreateDiagnostic(message.id(), message.arguments()));
+}
+
+}  // namespace velmark::data
