@@ -3,9 +3,10 @@
 // collections of plain values.
 //
 // An owned collection is bound to its owner element and the owner's property.
-// Before its first edit in a transaction it records the owner's property for
-// roll-back (the owner's notifyModifying with the property's stored index),
-// so every edit, also one without opposite upkeep, is undone exactly. A
+// Every edit, also one without opposite upkeep, is logged in the owner's
+// model and undone exactly on roll-back (savepoints included); before the
+// first edit in an outermost transaction the owner's property is recorded
+// once (notifyModifying with its stored index) for the change report. A
 // detached collection (no owner, as held by undo records) records nothing.
 // Each edit other than the basic ones runs in a transaction of its own on the
 // owner's model (nested in the open one, if any), so a refused edit leaves
