@@ -281,9 +281,9 @@ void ModelAccess::recordContainer(Model::Impl& model, Impl& element) {
 }
 
 void ModelAccess::logAction(Model::Impl& model, Impl& element, std::unique_ptr<UndoAction> action) {
-    model.m_log.reserve(model.m_log.size() + 1);
+    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Action, 0, &element, nullptr, action.get()});
+    action.release();
     element.addRef();  // the log's
-    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Action, 0, &element, nullptr, action.release()});
 }
 
 void ModelAccess::recordAll(Impl& element) {
@@ -296,8 +296,17 @@ void ModelAccess::recordAll(Impl& element) {
 
 void ModelAccess::created(Model::Impl& model, Impl& element) {
     model.checkWritable();
-    if (!model.m_index.insert(element.m_uuid, &element)) reportException<msg::InvalidValue>();
+    // Two elements of one model never share an identity.
+    if (model.m_index.find(element.m_uuid)) reportException<msg::InvalidValue>();
     model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Created, 0, &element, nullptr});
+    try {
+        model.m_slots.push_back(nullptr);  // room for addElement
+        model.m_slots.pop_back();
+        model.m_index.insert(element.m_uuid, &element);
+    } catch (...) {
+        model.m_log.pop_back();
+        throw;
+    }
     element.addRef();  // the log's
     model.addElement(element);
 }
