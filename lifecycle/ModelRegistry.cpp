@@ -5,6 +5,7 @@
 #include "fl/messages.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "lifecycle/RegistryListeners.hpp"
+#include "qe0/Exceptions.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/Container.hpp"
 
@@ -146,6 +147,8 @@ Container ModelRegistry::findNamedContainer(const std::u16string& name) const {
 }
 
 void ModelRegistry::setupContainerStruct(qe::zero::Model model, Container container, const std::u16string& id) {
+    // A parsed part without a container gives an empty handle: nothing to register.
+    if (!container || !model) qe::zero::reportException<qe0::messages::InvalidValue>();
     const std::u16string key = id;
     m_eventMgr.notifyPreOpenInstance(key);
     auto record = std::make_shared<ModelRegistryInfo>(model, container);
@@ -156,6 +159,8 @@ void ModelRegistry::setupContainerStruct(qe::zero::Model model, Container contai
 }
 
 void ModelRegistry::setContainerStruct(const std::u16string& id, qe::zero::Model& model, Container& container) {
+    // Refused before the old record is closed, so the registry stays as it was.
+    if (!container || !model) qe::zero::reportException<qe0::messages::InvalidValue>();
     const std::u16string key = id;
     deleteModelInstance(key);
     setupContainerStruct(model, container, key);
@@ -246,6 +251,7 @@ std::shared_ptr<DataSourceInterface> ModelRegistry::getDataSource(const std::str
 }
 
 std::shared_ptr<DataSourceInterface> ModelRegistry::getDataSource(const Container& container) const {
+    if (!container) return nullptr;
     return getDataSource(container->getContext());
 }
 

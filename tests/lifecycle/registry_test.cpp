@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -114,6 +115,25 @@ TEST_F(Registry, a_throwing_pre_close_handler_keeps_the_record_and_a_throwing_po
         events.handler.onEvent = nullptr;
         registry.removeAllInstances();
     }
+}
+
+TEST_F(Registry, an_empty_container_is_refused_and_leaves_the_record_in_place) {
+    Dictionary d;
+    registry.setContainer(u"/a.krdd", d.model, d.container);
+    AddedEventLog events(&log);
+    qe::zero::Model noModel;
+    vd::Container none;
+    const std::vector<std::function<void()>> registrations = {
+        [&] { registry.setContainer(u"/a.krdd", d.model, none); },
+        [&] { registry.setContainer(u"/a.krdd", noModel, d.container); },
+        [&] { registry.setBuiltinContainer(u"/a.krdd", d.model, none); },
+        [&] { registry.setupContainerStruct(d.model, none, u"/a.krdd"); },
+    };
+    for (const auto& registration : registrations)
+        expectMessage(registration, "qe0:messages", "InvalidValue", {});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(registry.getContainer(u"/a.krdd"), d.container);
+    EXPECT_EQ(registry.getDataSource(none), nullptr);
 }
 
 TEST_F(Registry, removing_all_instances_sends_no_event) {

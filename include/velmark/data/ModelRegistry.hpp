@@ -98,7 +98,9 @@ public:
     Container findNamedContainer(const std::u16string& name) const;
 
     // Registers the pair under `id` (pre-open, record, ID set, post-open),
-    // replacing any record stored there without closing it.
+    // replacing any record stored there without closing it. An empty model
+    // or container is refused ("InvalidValue") before any event; the
+    // registering operations below refuse it before closing anything.
     void setupContainerStruct(qe::zero::Model model, Container container, const std::u16string& id);
     // Closes a record of `id` first, then registers.
     void setContainerStruct(const std::u16string& id, qe::zero::Model& model, Container& container);
@@ -127,7 +129,7 @@ public:
     void removeAllInstances();
 
     bool hasDataSource(const std::string& type) const;
-    // Empty for a type that is not registered.
+    // Empty for a type that is not registered (and for an empty container).
     std::shared_ptr<DataSourceInterface> getDataSource(const std::string& type) const;
     std::shared_ptr<DataSourceInterface> getDataSource(const Container& container) const;
     // Takes ownership; replaces the source of the same type.
