@@ -169,6 +169,17 @@ TEST_F(Registry, an_unregistered_id_gets_one_empty_initialised_dictionary_on_fir
     EXPECT_EQ(log.size(), 2u);
 }
 
+TEST_F(Registry, a_dictionary_closed_by_its_own_post_open_handler_is_reported_not_returned) {
+    AddedEventLog events(&log);
+    events.handler.onEvent = [&](const std::u16string& e) {
+        if (e == u"postOpen") registry.deleteModelInstance(u"!brief");
+    };
+    EXPECT_THROW(registry.getContainer(u"!brief"), std::logic_error);
+    EXPECT_FALSE(registry.hasModelInstance(u"!brief"));
+    EXPECT_EQ(log, (std::vector<std::u16string>{u"preOpen !brief", u"postOpen !brief", u"preClose !brief",
+                                                 u"postClose !brief"}));
+}
+
 TEST_F(Registry, the_clipboard_is_one_container_under_its_own_id) {
     vd::Container clipboard;
     LIFECYCLE_NEEDS(clipboard = registry.getClipboard());
