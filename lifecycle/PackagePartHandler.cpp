@@ -1,0 +1,237 @@
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include "fl/except.hpp"
+#include "fl/i18n.hpp"
+#include "fl/messages.hpp"
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "lifecycle/RegistryCollaborators.hpp"
+#include "qe0/Transaction.hpp"
+#include "velmark/data/Container.hpp"
+#include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
+
+namespace velmark::data {
+
+namespace {
+
+using krdiag::util::diagnostics;
+
+// The host the maker's schemas (and so the relationship types) live on.
+constexpr char16_t kSchemasHost[] = u"http://schemas.velmark.invalid";
+
+const std::u16string kPartName = lifecycle::kDictionaryPartName;
+const std::u16string kRelationshipType = std::u16string(kSchemasHost) + u"/corvennaModel/2017/relationships/velmark";
+const std::u16string kContentType = u"application/vnd.zorvane.corvenna.qe0+xml";
+
+struct ClosureCacheEntry {
+    std::u16string stamp;
+    bool hasPart = false;
+};
+
+// File spec -> answer of the closure scan at that time stamp; entries are
+// replaced, never removed.
+std::map<std::u16string, ClosureCacheEntry>& closureCache() {
+    static std::map<std::u16string, ClosureCacheEntry> cache;
+    return cache;
+}
+
+void throwIfAny(const diagnostics& diag) {
+    if (diag.hasAny()) krdiag::util::throwDiagnosticsAsMException(diag);
+}
+
+krdd::DDConnection connect(const std::u16string& fileSpec) {
+    diagnostics diag = diagnostics::getEmptyInstance();
+    krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(fileSpec, 0, diag);
+    throwIfAny(diag);
+    return connection;
+}
+
+ModelRegistry& registry() { return *ModelRegistry::getInstance(); }
+
+bool decideHasPart(const std::u16string& spec) {
+    if (!registry().hasModelInstance(spec))
+        return krdd::KrDDPackager::hasPart(spec, kPartName, kRelationshipType);
+    const Container container = registry().getContainer(spec);
+    if (container->getIsRemoved()) return false;
+    return !container->isEmpty();
+}
+
+// The registry's side of the seam, installed at load time.
+class PartAccess final : public lifecycle::PackagePartAccess {
+public:
+    std::u16string getPartHolderFileSpec(const krdd::DDConnection& c) override {
+        return lifecycle::getPartHolderFileSpec(c);
+    }
+    bool closureHasPart(const krdd::DDConnection& c) override { return lifecycle::closureHasPart(c); }
+    bool isOneDictionaryPerClosure(const krdd::DDConnection& a, const krdd::DDConnection& b) override {
+        return lifecycle::isOneDictionaryPerClosure(a, b);
+    }
+    void registerPartHandler(const krdd::DDConnection& c) override { lifecycle::registerPartHandler(c); }
+};
+
+[[maybe_unused]] const bool kInstalled = [] {
+    lifecycle::registryCollaborators().packageParts = std::make_shared<PartAccess>();
+    return true;
+}();
+
+}  // namespace
+
+KrddVelmarkPartHandler::KrddVelmarkPartHandler(std::u16string fileSpec) : KrDDCustomPart(std::move(fileSpec)) {}
+
+KrddVelmarkPartHandler::~KrddVelmarkPartHandler() = default;
+
+std::u16string KrddVelmarkPartHandler::partName() const { return kPartName; }
+
+std::u16string KrddVelmarkPartHandler::relationshipType() const { return kRelationshipType; }
+
+std::u16string KrddVelmarkPartHandler::contentType() const { return kContentType; }
+
+void KrddVelmarkPartHandler::doSave() {
+    const std::u16string spec = fileSpec();
+    if (!registry().hasModelInstance(spec)) return;
+    const Container container = registry().getContainer(spec);
+    std::u16string text;
+    if (!container->isEmpty() && !container->getIsRemoved())
+        XMLSerializationHelper::serializeContainerAsUTF16String(container, text);
+    krdd::KrDDPackager::writeString(spec, partName(), relationshipType(), contentType(), text);
+    if (text.empty()) return;
+    qe::zero::Transaction t = container->getModel()->beginTransaction(true);
+    container->setIsRemoved(false);
+    t.commit();
+}
+
+void KrddVelmarkPartHandler::doLoad() {
+    const std::u16string spec = fileSpec();
+    std::u16string text;
+    krdd::KrDDPackager::readString(spec, partName(), relationshipType(), contentType(), text);
+    if (text.empty()) {
+        registry().deleteModelInstance(spec);
+        return;
+    }
+    if (!XMLSerializationHelper::isVelmarkCompatible(text))
+        foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryCreatedInANewerRelease(spec));
+    qe::zero::Model model = XMLSerializationHelper::loadModelFromUTF16String(text, true);
+    Container container = XMLSerializationHelper::getContainerFromModel(model);
+    const krdd::DDConnection connection = connect(spec);
+    registry().setContainer(connection, model, container);
+}
+
+void KrddVelmarkPartHandler::doExport(const std::u16string&, const std::u16string&) {
+    throw std::logic_error("the export of a dictionary to an older release is not available yet");
+}
+
+void KrddVelmarkPartHandler::doClose(bool packageCloses) {
+    if (packageCloses && registry().hasModelInstance(fileSpec())) registry().deleteModelInstance(fileSpec());
+}
+
+namespace lifecycle {
+
+const std::u16string& dictionaryRelationshipType() { return kRelationshipType; }
+
+const std::u16string& dictionaryContentType() { return kContentType; }
+
+PartHolder findPartHolder(const krdd::DDConnection& connection) {
+    diagnostics diag = diagnostics::getEmptyInstance();
+    const auto members = connection.dependencyClosureInfo(diag);
+    throwIfAny(diag);
+    PartHolder holder;
+    for (const auto& [spec, time] : members) {
+        const std::u16string stamp = fl::i18n::to_ustring(boost::posix_time::to_simple_string(time));
+        auto& cache = closureCache();
+        const auto it = cache.find(spec);
+        bool hasPart = false;
+        if (it != cache.end() && it->second.stamp == stamp) {
+            hasPart = it->second.hasPart;
+        } else {
+            hasPart = decideHasPart(spec);
+            cache[spec] = ClosureCacheEntry{stamp, hasPart};
+        }
+        if (!hasPart) continue;
+        if (!holder.found || isSameDictionary(holder.fileSpec, spec)) {
+            holder = PartHolder{true, spec};
+        } else {
+            foundation::core::except::throwMessage(CorvennaCoderApp::data::OneDictionaryPerClosure(holder.fileSpec, spec));
+        }
+    }
+    return holder;
+}
+
+std::u16string getPartHolderFileSpec(const krdd::DDConnection& connection) {
+    PartHolder holder = findPartHolder(connection);
+    return holder.found ? std::move(holder.fileSpec) : connection.filespec();
+}
+
+bool closureHasPart(const krdd::DDConnection& connection) { return findPartHolder(connection).found; }
+
+bool isOneDictionaryPerClosure(const krdd::DDConnection& first, const krdd::DDConnection& second) {
+    const PartHolder a = findPartHolder(first);
+    const PartHolder b = findPartHolder(second);
+    if (!a.found || !b.found) return true;
+    return isSameDictionary(a.fileSpec, b.fileSpec);
+}
+
+bool isSameDictionary(const std::u16string& first, const std::u16string& second) {
+    if (registry().hasModelInstance(first) && registry().hasModelInstance(second))
+        return registry().getContainer(first)->getID() == registry().getContainer(second)->getID();
+    return first == second;
+}
+
+void registerPartHandler(const krdd::DDConnection& connection) {
+    auto handler = std::make_shared<KrddVelmarkPartHandler>(getPartHolderFileSpec(connection));
+    diagnostics diag = diagnostics::getEmptyInstance();
+    connection.registerCustomPart(handler, diag);
+    throwIfAny(diag);
+}
+
+namespace {
+
+std::shared_ptr<krdd::KrDDCustomPart> registeredPart(const krdd::DDConnection& connection) {
+    diagnostics diag = diagnostics::getEmptyInstance();
+    std::shared_ptr<krdd::KrDDCustomPart> part = connection.getCustomPart(kPartName, diag);
+    throwIfAny(diag);
+    return part;
+}
+
+}  // namespace
+
+void loadDictionaryPart(const krdd::DDConnection& connection) {
+    if (!closureHasPart(connection)) return;
+    registerPartHandler(connection);
+    registeredPart(connection)->doLoad();
+}
+
+void saveDictionaryPart(const krdd::DDConnection& connection) { registeredPart(connection)->doSave(); }
+
+std::vector<std::u16string> getFurtherPartHolders(const krdd::DDConnection& connection) {
+    diagnostics diag = diagnostics::getEmptyInstance();
+    const std::vector<std::u16string> members = connection.dependencyClosure(diag);
+    throwIfAny(diag);
+    std::vector<std::u16string> further;
+    bool first = true;
+    for (const std::u16string& spec : members) {
+        if (isContainerRemoved(spec) || !krdd::KrDDPackager::hasPart(spec, kPartName, kRelationshipType)) continue;
+        if (first) {
+            first = false;
+        } else {
+            further.push_back(spec);
+        }
+    }
+    return further;
+}
+
+bool isContainerEmpty(const std::u16string& fileSpec) { return registry().getContainer(fileSpec)->isEmpty(); }
+
+bool isContainerRemoved(const std::u16string& fileSpec) {
+    return registry().getContainer(fileSpec)->getIsRemoved();
+}
+
+}  // namespace lifecycle
+
+}  // namespace velmark::data
