@@ -13,7 +13,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "fl/except.hpp"
@@ -28,6 +27,8 @@
 #include "velmark/data/Container.hpp"
 #include "velmark/data/DictionaryEvents.hpp"
 #include "velmark/data/ModelRegistry.hpp"
+// The shared checks of message exceptions of the product tests.
+#include "tests/velmark/MessageExpectations.hpp"
 
 namespace lifecycle_test {
 
@@ -192,27 +193,7 @@ struct Dictionary {
     }
 };
 
-// Runs `action` and expects the message exception catalog:key with these arguments.
-inline void expectMessage(const std::function<void()>& action, const std::string& catalog, const std::string& key,
-                          const std::vector<std::u16string>& arguments) {
-    try {
-        action();
-    } catch (const foundation::core::except::IMsgIDException& e) {
-        EXPECT_EQ(e.getMessageId().catalog, catalog);
-        EXPECT_EQ(e.getMessageId().key, key);
-        std::vector<std::u16string> got;
-        for (const auto& a : e.getArguments()) {
-            if (const auto* wide = std::get_if<std::u16string>(&a)) {
-                got.push_back(*wide);
-            } else {
-                got.push_back(fl::i18n::to_ustring(std::get<std::string>(a)));
-            }
-        }
-        EXPECT_EQ(got, arguments) << "arguments of " << key;
-        return;
-    }
-    ADD_FAILURE() << "expected " << catalog << ":" << key << ", nothing was thrown";
-}
+using velmark_test::expectMessage;
 
 // The registry, emptied for one test and emptied again afterwards.
 class RegistryTest : public ::testing::Test {
