@@ -39,7 +39,7 @@ SoftwareComponentTemplate firstTemplate(const C_Definitions& definitions) {
 }
 
 // The first template of the definitions; "VELMARK" is made through create()
-// when they hold none. Empty only for empty definitions.
+// when they hold none. Empty for an empty definitions handle.
 SoftwareComponentTemplate defaultTemplate(const C_Definitions& definitions) {
     if (!definitions) return {};
     if (!definitions->hasSoftwareComponentTemplates()) definitions->create(u"SoftwareComponentTemplate", u"VELMARK");
