@@ -500,7 +500,7 @@ DeepChangeReport<ModelElement> Model::Impl::buildReport(std::size_t from) const 
         std::shared_ptr<ModelElement::Impl::Changes> changes(e->createChanges().release());
         for (std::uint32_t k : changed) changes->setChanged(k);
         report.m_modified.emplace_back(e);
-        report.m_changed.push_back(ReportData::Entry{ModelElement(e), std::move(changes)});
+        report.m_changed.push_back(DeepChangeReport<ModelElement>::Entry{ModelElement(e), std::move(changes)});
     }
     report.indexChanged();
     return report;
