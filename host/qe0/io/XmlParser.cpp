@@ -524,7 +524,8 @@ private:
     AbstractElementCollection* elementCollection(const ModelElement& owner, const PropertyPlan& pp,
                                                  const pugi::xml_node& where) {
         Value v = owner->getPropertyValue(pp.property, ModelElement::Impl::IN_MEMORY_ONLY);
-        auto* c = dynamic_cast<AbstractElementCollection*>(v.getCollection());
+        AbstractOwnedCollection* owned = v.getCollection();
+        auto* c = owned && owned->isElementCollection() ? static_cast<AbstractElementCollection*>(owned) : nullptr;
         if (!c) reportException<msg::XmlMisplacedProperty>(pp.name, std::string(owner->getMetaClass()->getQualifiedName()), line(where));
         return c;
     }

@@ -272,8 +272,9 @@ private:
                     if (pp.form == Form::Reference && !m_associations) break;
                     Value v = get(pp);
                     if (AbstractOwnedCollection* c = v.getCollection()) {
-                        auto* ec = dynamic_cast<AbstractElementCollection*>(c);
-                        if (!ec) reportException<msg::XmlWriteUnsupportedType>(pp.property->getQualifiedName());
+                        if (!c->isElementCollection())
+                            reportException<msg::XmlWriteUnsupportedType>(pp.property->getQualifiedName());
+                        auto* ec = static_cast<AbstractElementCollection*>(c);
                         for (std::size_t i = 0; i < ec->size(); ++i) elementValue(pp, ec->rawAt(i), depth + 1);
                     } else if (v.kind() == ValueKind::Sequence || v.kind() == ValueKind::Set) {
                         for (const Value& item : v.getValues()) elementValue(pp, item.getElement(), depth + 1);

@@ -1,5 +1,6 @@
 #include "io/XmlText.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -119,12 +120,19 @@ inline bool plainAscii(unsigned char c) {
     return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
 }
 
-int hexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Hexadecimal digit values by byte; -1 for other bytes.
+constexpr auto kHexDigits = [] {
+    std::array<signed char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = -1;
+    for (int i = 0; i < 10; ++i) t['0' + i] = static_cast<signed char>(i);
+    for (int i = 0; i < 6; ++i) {
+        t['a' + i] = static_cast<signed char>(10 + i);
+        t['A' + i] = static_cast<signed char>(10 + i);
+    }
+    return t;
+}();
+
+int hexValue(char c) noexcept { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 bool startsWith(std::string_view s, std::size_t i, std::string_view what) noexcept {
     return s.size() - i >= what.size() && s.compare(i, what.size(), what) == 0;
@@ -195,9 +203,12 @@ void appendUtf8(std::string& out, std::u16string_view in) {
 }
 
 bool toUtf16(std::string_view in, std::u16string& out) {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size();)
+    // ASCII, the common case, in one pass; the rest character by character.
+    std::size_t ascii = 0;
+    while (ascii < in.size() && static_cast<unsigned char>(in[ascii]) < 0x80) ++ascii;
+    out.resize(ascii);
+    for (std::size_t k = 0; k < ascii; ++k) out[k] = static_cast<unsigned char>(in[k]);
+    for (std::size_t i = ascii; i < in.size();)
         if (!takeUtf8(in, i, out)) return false;
     return true;
 }
@@ -262,21 +273,37 @@ bool needsEscape(std::string_view bytes) noexcept {
 }
 
 void appendXml(std::string& out, std::u16string_view value) {
+    // Through a small buffer: one append per chunk instead of one per character.
+    char buffer[512];
+    std::size_t used = 0;
+    std::string chunk;
     for (std::size_t i = 0; i < value.size(); ++i) {
+        if (used > sizeof buffer - 8) {
+            out.append(buffer, used);
+            used = 0;
+        }
         char32_t c = value[i];
         if (c < 0x80) {
-            if (plainAscii(static_cast<unsigned char>(c)))
-                out.push_back(static_cast<char>(c));
-            else
-                putXmlAscii(out, static_cast<char>(c));
+            if (plainAscii(static_cast<unsigned char>(c))) {
+                buffer[used++] = static_cast<char>(c);
+            } else {
+                chunk.clear();
+                putXmlAscii(chunk, static_cast<char>(c));
+                std::memcpy(buffer + used, chunk.data(), chunk.size());
+                used += chunk.size();
+            }
             continue;
         }
         if (isHigh(c) && i + 1 < value.size() && isLow(value[i + 1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (value[i + 1] - 0xDC00);
             ++i;
         }
-        putUtf8(out, c);
+        chunk.clear();
+        putUtf8(chunk, c);
+        std::memcpy(buffer + used, chunk.data(), chunk.size());
+        used += chunk.size();
     }
+    out.append(buffer, used);
 }
 
 void appendXml(std::string& out, std::string_view utf8) {

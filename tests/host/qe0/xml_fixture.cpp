@@ -234,6 +234,7 @@ struct Builder {
             pi.property = p;
             const meta::Type t = p->getType();
             if (t->isClass()) {
+                pi.elementType = meta::Class::cast(t);
                 const meta::Property& o = p->getOpposite();
                 if (o && o->isContainment() && !p->isContainment())
                     pi.slot = Slot::Owner;
@@ -369,30 +370,27 @@ meta::Class Node::metaClass() { return ModelElement::metaClass(); }
 
 Node::Impl::Impl(const Model& model, const boost::uuids::uuid& uuid, const ClassInfo& info)
     : ModelElement::Impl(model, uuid), m_info(&info) {
-    initCells();
+    initCells(nullptr);
     if (hooks().onConstructed) hooks().onConstructed(*this);
 }
 
 Node::Impl::Impl(const ModelElement::Builder& builder, const boost::uuids::uuid& uuid)
     : ModelElement::Impl(builder, uuid), m_info(&static_cast<const Node::Builder&>(builder).info()) {
-    initCells();
-    const auto& b = static_cast<const Node::Builder&>(builder);
-    for (std::uint32_t i = 1; i <= m_info->count(); ++i) {
-        if (!b.getMask().test(i)) continue;
-        if (m_info->props[i].slot == Slot::Attr) m_cells[i].value = b.values[i];
-        for (const Value& v : b.lists[i]) m_cells[i].collection->addValue(v);
-    }
+    initCells(&static_cast<const Node::Builder&>(builder));
     if (hooks().onConstructed) hooks().onConstructed(*this);
 }
 
-void Node::Impl::initCells() {
+// Attributes at the builder's values or their defaults, collections empty
+// (then filled with the builder's values).
+void Node::Impl::initCells(const Node::Builder* builder) {
     m_cells.resize(m_info->props.size());
     for (std::uint32_t i = 1; i <= m_info->count(); ++i) {
         const PropInfo& pi = m_info->props[i];
         Cell& c = m_cells[i];
         const meta::Property& opposite = pi.property->getOpposite();
+        const bool given = builder && builder->getMask().test(i);
         switch (pi.slot) {
-            case Slot::Attr: c.value = pi.defaultValue; break;
+            case Slot::Attr: c.value = given ? builder->slots[i].value : pi.defaultValue; break;
             case Slot::AttrMany:
                 if (pi.property->getType() == meta::MetaRegistry::getInstance().getType("String"))
                     c.collection = std::make_unique<PrimitiveSequence<std::u16string>>(this, pi.property);
@@ -416,6 +414,8 @@ void Node::Impl::initCells() {
             }
             default: break;
         }
+        if (given)
+            for (const Value& v : builder->slots[i].list) c.collection->addValue(v);
     }
 }
 
@@ -463,7 +463,7 @@ Value Node::Impl::getPropertyValue(const meta::Property& p, Tag tag) const {
     const bool raw = tag != PUBLIC_ACCESS;
     const std::uint32_t i = p->getIndex();
     Cell& c = m_cells[i];
-    const meta::Class type = meta::Class::cast(p->getType());
+    const meta::Class& type = pi->elementType;
     switch (pi->slot) {
         case Slot::Attr: return c.value;
         case Slot::ContainOne: return Value::createElementValue(c.element, type);
@@ -694,16 +694,14 @@ std::unique_ptr<ModelElement::Impl::Changes> Node::Impl::createChanges() const {
 }
 
 std::unique_ptr<ModelElement::Impl::Storage> Node::Impl::createStorage() const {
-    auto s = std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), m_info->count() + 1);
-    s->saved.resize(m_cells.size());
-    return s;
+    return std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), m_info->count() + 1);
 }
 
 void Node::Impl::copyValue(ModelElement::Impl::Storage& storage, std::uint32_t i) const {
     auto& st = static_cast<Storage&>(storage);
     if (i == 0 || i > m_info->count()) return ModelElement::Impl::copyValue(storage, i);
     const Cell& c = m_cells[i];
-    Cell& saved = st.saved[i];
+    Cell& saved = st.slot(i);
     switch (m_info->props[i].slot) {
         case Slot::Attr: saved.value = c.value; break;
         case Slot::ContainOne:
@@ -727,10 +725,9 @@ void Node::Impl::copyValue(ModelElement::Impl::Storage& storage, std::uint32_t i
 
 void Node::Impl::copyStateFromStorage(const ModelElement::Impl::Storage& storage) {
     const auto& st = static_cast<const Storage&>(storage);
-    for (std::uint32_t i = 1; i <= m_info->count(); ++i) {
+    for (const auto& [i, saved] : st.saved) {
         if (!st.hasMark(i)) continue;
         Cell& c = m_cells[i];
-        const Cell& saved = st.saved[i];
         switch (m_info->props[i].slot) {
             case Slot::Attr: c.value = saved.value; break;
             case Slot::ContainOne:
@@ -754,12 +751,26 @@ meta::Property Node::Impl::getPropertyByIndex(std::uint32_t index) const {
     return ModelElement::Impl::getPropertyByIndex(index);
 }
 
+Node::Impl::Cell& Node::Impl::Storage::slot(std::uint32_t index) {
+    for (auto& [i, cell] : saved)
+        if (i == index) return cell;
+    return saved.emplace_back(index, Cell()).second;
+}
+
+const Node::Impl::Cell* Node::Impl::Storage::find(std::uint32_t index) const {
+    for (const auto& [i, cell] : saved)
+        if (i == index) return &cell;
+    return nullptr;
+}
+
 void Node::Impl::Storage::revertUnchanged(const ModelElement::Impl& element) {
     const auto& e = static_cast<const Node::Impl&>(element);
+    static const Cell kNothing;
     for (std::uint32_t i = 1; i <= e.m_info->count(); ++i) {
         if (!hasMark(i)) continue;
         const Cell& now = e.m_cells[i];
-        const Cell& was = saved[i];
+        const Cell* recorded = find(i);
+        const Cell& was = recorded ? *recorded : kNothing;
         bool same = false;
         switch (e.m_info->props[i].slot) {
             case Slot::Attr: same = was.value == now.value; break;
@@ -777,19 +788,15 @@ void Node::Impl::Storage::revertUnchanged(const ModelElement::Impl& element) {
 }
 
 Value Node::Impl::Storage::getOldValue(const meta::Property& p, Tag tag) const {
-    const std::uint32_t i = p ? p->getIndex() : 0;
-    if (i > 0 && i < saved.size() && hasMark(i) && saved[i].value.kind() != ValueKind::Empty) return saved[i].value;
+    const Cell* recorded = p && hasMark(p->getIndex()) ? find(p->getIndex()) : nullptr;
+    if (recorded && recorded->value.kind() != ValueKind::Empty) return recorded->value;
     return ModelElement::Impl::Storage::getOldValue(p, tag);
 }
 
 // ---- Builder ----
 
 Node::Builder::Builder(const ClassInfo& info, const Model& model)
-    : ModelElement::Builder(model, info.props.size()),
-      values(info.props.size()),
-      lists(info.props.size()),
-      children(info.props.size()),
-      m_info(&info) {}
+    : ModelElement::Builder(model, info.props.size()), slots(info.props.size()), m_info(&info) {}
 
 int Node::Builder::setOrAdd(const meta::Property& p, const Value& v) {
     const PropInfo* pi = m_info->find(p);
@@ -798,9 +805,9 @@ int Node::Builder::setOrAdd(const meta::Property& p, const Value& v) {
     v.checkCompatible(p->getType());
     const auto i = static_cast<int>(p->getIndex());
     if (pi->slot == Slot::Attr)
-        values[i] = v.hasPayload() ? v : pi->defaultValue;
+        slots[i].value = v.hasPayload() ? v : pi->defaultValue;
     else
-        lists[i].push_back(v);
+        slots[i].list.push_back(v);
     getMask().set(i);
     return i;
 }
@@ -810,8 +817,8 @@ int Node::Builder::setOrAdd(const meta::Property& p, std::unique_ptr<ModelElemen
     if (child && pi && (pi->slot == Slot::ContainOne || pi->slot == Slot::ContainMany) &&
         child->getMetaClass()->conformsTo(p->getType())) {
         const auto i = static_cast<int>(p->getIndex());
-        if (pi->slot == Slot::ContainOne) children[i].clear();
-        children[i].push_back(std::move(child));
+        if (pi->slot == Slot::ContainOne) slots[i].children.clear();
+        slots[i].children.push_back(std::move(child));
         getMask().set(i);
         return i;
     }
@@ -821,9 +828,9 @@ int Node::Builder::setOrAdd(const meta::Property& p, std::unique_ptr<ModelElemen
 ModelElement Node::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) {
     return createFromBuilder<Node::Impl>(flag, uuid, [this](Node::Impl& e) {
         for (std::uint32_t i = 1; i <= m_info->count(); ++i) {
-            if (!getMask().test(i) || children[i].empty()) continue;
+            if (!getMask().test(i) || slots[i].children.empty()) continue;
             const meta::Property& p = m_info->props[i].property;
-            for (auto& b : children[i]) {
+            for (auto& b : slots[i].children) {
                 getOrchestrator()->addBuilder(*b);
                 ModelElement child = b->create();
                 if (m_info->props[i].slot == Slot::ContainOne)

@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "qe0/Collections.hpp"
 #include "qe0/Exceptions.hpp"
 #include "qe0/Model.hpp"
@@ -74,6 +76,7 @@ struct PropInfo {
     Slot slot = Slot::Attr;
     Value defaultValue;          // Attr
     std::uint32_t keyIndex = 0;  // ContainMap: stored index of the key in the child class
+    meta::Class elementType;     // element-valued slots
 };
 
 struct ClassInfo {
@@ -179,7 +182,7 @@ public:
     meta::Property getPropertyByIndex(std::uint32_t index) const override;
 
 private:
-    void initCells();
+    void initCells(const Node::Builder* builder);
     ModelElement resolvedRef(std::uint32_t index) const;
     void setAttribute(const PropInfo& pi, const Value& v);
     const ClassInfo* m_info;
@@ -189,7 +192,10 @@ private:
 class Node::Impl::Storage : public ModelElement::Impl::Storage {
 public:
     using ModelElement::Impl::Storage::Storage;
-    std::vector<Cell> saved;
+    // The recorded properties only, by stored index.
+    boost::container::small_vector<std::pair<std::uint32_t, Cell>, 2> saved;
+    Cell& slot(std::uint32_t index);
+    const Cell* find(std::uint32_t index) const;
     void revertUnchanged(const ModelElement::Impl& element) override;
     Value getOldValue(const meta::Property& p, Tag tag) const override;
 };
@@ -202,9 +208,14 @@ public:
     int setOrAdd(const meta::Property& p, std::unique_ptr<ModelElement::Builder>& child) override;
     const ClassInfo& info() const noexcept { return *m_info; }
 
-    std::vector<Value> values;
-    std::vector<std::vector<Value>> lists;
-    std::vector<std::vector<std::unique_ptr<ModelElement::Builder>>> children;
+    // By stored index: an attribute's value, the values of a many-valued
+    // attribute, the builders of a containment's children.
+    struct Given {
+        Value value;
+        std::vector<Value> list;
+        std::vector<std::unique_ptr<ModelElement::Builder>> children;
+    };
+    std::vector<Given> slots;
 
 protected:
     ModelElement doCreate(bool flag, const boost::uuids::uuid& uuid) override;
