@@ -119,6 +119,9 @@ void KrddVelmarkPartHandler::doLoad() {
         foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryCreatedInANewerRelease(spec));
     qe::zero::Model model = XMLSerializationHelper::loadModelFromUTF16String(text, true);
     Container container = XMLSerializationHelper::getContainerFromModel(model);
+    // A part whose root is some other class would register a dictionary without a container.
+    if (container.isNull())
+        foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryPartHoldsNoContainer(spec));
     const krdd::DDConnection connection = connect(spec);
     registry().setContainer(connection, model, container);
 }

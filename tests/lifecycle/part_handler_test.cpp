@@ -1,0 +1,258 @@
+// The dictionary part of a package file: load into the registry, save back,
+// close, refusals that leave the registry as it was, and the closure rule.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "krdd/KrDDPackager.hpp"
+#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "LifecycleTestSupport.hpp"
+#include "qe0/Collections.hpp"
+#include "qe0/Transaction.hpp"
+#include "velmark/data/StorageClass.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
+
+namespace {
+
+namespace vd = velmark::data;
+namespace lc = velmark::data::lifecycle;
+using lifecycle_test::Dictionary;
+using lifecycle_test::TempFolder;
+
+// A dictionary that is not empty: one storage class.
+struct FilledDictionary : Dictionary {
+    explicit FilledDictionary(const std::u16string& id) {
+        qe::zero::Transaction t = model->beginTransaction(true);
+        container->setID(id);
+        definitions->getStorageClassesMutable().add(storageClass);
+        storageClass->setName(u"SavedClass");
+        t.commit();
+    }
+    vd::StorageClass storageClass = vd::StorageClass::create(model);
+};
+
+void writePart(const std::u16string& spec, const std::u16string& text) {
+    krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
+                                    lc::dictionaryContentType(), text);
+}
+
+std::u16string readPart(const std::u16string& spec) {
+    std::u16string text;
+    krdd::KrDDPackager::readString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
+                                   lc::dictionaryContentType(), text);
+    return text;
+}
+
+std::u16string xmlOf(const vd::Container& c) {
+    std::u16string text;
+    vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
+    return text;
+}
+
+// The real part access, with the api steps that the registry runs stubbed out.
+class PartHandlerTest : public ::testing::Test {
+protected:
+    PartHandlerTest() : m_saved(lc::registryCollaborators()), registry(*vd::ModelRegistry::getInstance()) {
+        lc::registryCollaborators().initializeTransients = [](const vd::Container&) {};
+        lc::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&) {};
+        registry.removeAllInstances();
+    }
+    ~PartHandlerTest() override {
+        registry.removeAllInstances();
+        lc::registryCollaborators() = m_saved;
+    }
+
+    // A package file holding the dictionary's part, connected to.
+    krdd::DDConnection packageWith(const std::string& name, const vd::Container& c) {
+        const krdd::DDConnection connection = folder.package(name);
+        writePart(connection.filespec(), xmlOf(c));
+        return connection;
+    }
+
+    lc::RegistryCollaborators m_saved;
+    vd::ModelRegistry& registry;
+    TempFolder folder;
+    std::vector<std::u16string> log;
+};
+
+TEST_F(PartHandlerTest, load_registers_the_parsed_dictionary_with_its_uuids) {
+    FilledDictionary d(u"saved-dictionary");
+    const krdd::DDConnection c = packageWith("a.krdd", d.container);
+    lifecycle_test::AddedEventLog events(&log);
+    lc::loadDictionaryPart(c);
+    ASSERT_TRUE(registry.hasModelInstance(c.filespec()));
+    const vd::Container loaded = registry.getContainer(c.filespec());
+    EXPECT_EQ(loaded->identifier(), d.container->identifier());
+    ASSERT_EQ(loaded->getCDefinitions()->getStorageClasses().size(), 1u);
+    EXPECT_EQ(loaded->getCDefinitions()->getStorageClasses().front()->identifier(), d.storageClass->identifier());
+    EXPECT_EQ(loaded->getID(), c.filespec());
+    EXPECT_EQ(log, (std::vector<std::u16string>{u"preOpen " + c.filespec(), u"postOpen " + c.filespec()}));
+}
+
+TEST_F(PartHandlerTest, load_of_an_empty_part_closes_the_registered_dictionary) {
+    const krdd::DDConnection c = folder.package("empty.krdd");
+    vd::KrddVelmarkPartHandler handler(c.filespec());
+    lifecycle_test::AddedEventLog events(&log);
+    handler.doLoad();
+    EXPECT_TRUE(log.empty()) << "nothing registered: nothing happens";
+    registry.getContainer(c.filespec());
+    log.clear();
+    handler.doLoad();
+    EXPECT_FALSE(registry.hasModelInstance(c.filespec()));
+    EXPECT_EQ(log, (std::vector<std::u16string>{u"preClose " + c.filespec(), u"postClose " + c.filespec()}));
+}
+
+TEST_F(PartHandlerTest, refused_parts_leave_the_registry_as_it_was) {
+    const krdd::DDConnection c = folder.package("bad.krdd");
+    const vd::Container before = registry.getContainer(c.filespec());
+    vd::KrddVelmarkPartHandler handler(c.filespec());
+    struct Case {
+        std::u16string text;
+        std::string key;
+    };
+    const std::u16string prefix = vd::XMLSerializationHelper::getSchemaNamespacePrefix();
+    const std::vector<Case> cases = {
+        {u"<Container xmlns=\"" + prefix + u"R2099a\"/>", "DictionaryCreatedInANewerRelease"},
+        {u"<Container xmlns=\"" + prefix + u"R2021b\"", ""},
+        {u"<?xml version=\"1.0\"?><Container/>", ""},
+    };
+    lifecycle_test::AddedEventLog events(&log);
+    for (const Case& k : cases) {
+        writePart(c.filespec(), k.text);
+        if (k.key.empty()) {
+            EXPECT_THROW(handler.doLoad(), foundation::core::except::IMsgIDException) << fl::i18n::to_string(k.text);
+        } else {
+            lifecycle_test::expectMessage([&] { handler.doLoad(); }, "CorvennaCoderApp:data", k.key, {c.filespec()});
+        }
+        EXPECT_EQ(registry.getContainer(c.filespec()), before);
+    }
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PartHandlerTest, part_whose_root_is_no_container_is_refused) {
+    FilledDictionary d(u"root-not-container");
+    std::u16string text;
+    qe::zero::io::XmlSerializer serializer;
+    vd::XMLSerializationHelper::getSerializer(d.container, serializer);
+    serializer.serialize(d.storageClass, qe::zero::io::SerializationOutput::forUTF16String(text));
+    const krdd::DDConnection c = folder.package("sc.krdd");
+    writePart(c.filespec(), text);
+    vd::KrddVelmarkPartHandler handler(c.filespec());
+    lifecycle_test::expectMessage([&] { handler.doLoad(); }, "CorvennaCoderApp:data", "DictionaryPartHoldsNoContainer",
+                                  {c.filespec()});
+    EXPECT_FALSE(registry.hasModelInstance(c.filespec()));
+}
+
+TEST_F(PartHandlerTest, save_writes_nothing_empty_or_the_dictionary) {
+    const krdd::DDConnection c = folder.package("save.krdd");
+    vd::KrddVelmarkPartHandler handler(c.filespec());
+    writePart(c.filespec(), u"<kept/>");
+    handler.doSave();
+    EXPECT_EQ(readPart(c.filespec()), u"<kept/>") << "nothing registered: part not written";
+
+    FilledDictionary d(c.filespec());
+    qe::zero::Model model = d.model;
+    vd::Container container = d.container;
+    registry.setContainer(c.filespec(), model, container);
+    handler.doSave();
+    EXPECT_EQ(readPart(c.filespec()), xmlOf(d.container));
+
+    {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        d.container->setIsRemoved(true);
+        t.commit();
+    }
+    handler.doSave();
+    EXPECT_EQ(readPart(c.filespec()), u"") << "removed dictionary";
+
+    Dictionary empty;
+    registry.setContainer(c.filespec(), empty.model, empty.container);
+    writePart(c.filespec(), u"<old/>");
+    handler.doSave();
+    EXPECT_EQ(readPart(c.filespec()), u"") << "empty dictionary";
+}
+
+TEST_F(PartHandlerTest, save_then_load_gives_the_saved_dictionary_back) {
+    const krdd::DDConnection c = folder.package("again.krdd");
+    FilledDictionary d(c.filespec());
+    registry.setContainer(c.filespec(), d.model, d.container);
+    lc::registerPartHandler(c);
+    lc::saveDictionaryPart(c);
+    registry.deleteModelInstance(c.filespec());
+    lc::loadDictionaryPart(c);
+    const vd::Container back = registry.getContainer(c.filespec());
+    EXPECT_EQ(back->identifier(), d.container->identifier());
+    EXPECT_EQ(back->getCDefinitions()->getStorageClasses().front()->getName(), d.storageClass->getName());
+}
+
+TEST_F(PartHandlerTest, close_acts_only_with_the_flag) {
+    const krdd::DDConnection c = folder.package("close.krdd");
+    registry.getContainer(c.filespec());
+    vd::KrddVelmarkPartHandler handler(c.filespec());
+    handler.doClose(false);
+    EXPECT_TRUE(registry.hasModelInstance(c.filespec()));
+    handler.doClose(true);
+    EXPECT_FALSE(registry.hasModelInstance(c.filespec()));
+}
+
+// a.krdd references b.krdd; parts are written after the reference, so the
+// event handler has nothing to refuse when it is added.
+class ClosureTest : public PartHandlerTest {
+protected:
+    ClosureTest() {
+        a = folder.package("a.krdd");
+        b = folder.package("b.krdd");
+        krdiag::util::diagnostics diag;
+        a.addReference(b.filespec(), diag);
+        EXPECT_FALSE(diag.hasAny());
+    }
+    krdd::DDConnection a, b;
+};
+
+TEST_F(ClosureTest, two_different_dictionaries_are_refused_first_holder_then_member) {
+    FilledDictionary da(u"first-dictionary"), db(u"other-dictionary");
+    writePart(a.filespec(), xmlOf(da.container));
+    writePart(b.filespec(), xmlOf(db.container));
+    lifecycle_test::expectMessage([&] { lc::findPartHolder(a); }, "CorvennaCoderApp:data", "OneDictionaryPerClosure",
+                                  {a.filespec(), b.filespec()});
+}
+
+TEST_F(ClosureTest, removed_member_holds_no_part) {
+    FilledDictionary da(u"first-dict"), db(u"second-dict");
+    writePart(a.filespec(), xmlOf(da.container));
+    writePart(b.filespec(), xmlOf(db.container));
+    registry.setContainer(b.filespec(), db.model, db.container);
+    {
+        qe::zero::Transaction t = db.model->beginTransaction(true);
+        db.container->setIsRemoved(true);
+        t.commit();
+    }
+    const lc::PartHolder holder = lc::findPartHolder(a);
+    EXPECT_TRUE(holder.found);
+    EXPECT_EQ(holder.fileSpec, a.filespec());
+    EXPECT_TRUE(lc::getFurtherPartHolders(a).empty());
+}
+
+TEST_F(ClosureTest, further_holders_are_every_part_holder_but_the_first) {
+    FilledDictionary da(u"first-dict"), db(u"second-dict");
+    writePart(a.filespec(), xmlOf(da.container));
+    writePart(b.filespec(), xmlOf(db.container));
+    EXPECT_EQ(lc::getFurtherPartHolders(a), (std::vector<std::u16string>{b.filespec()}));
+}
+
+TEST_F(ClosureTest, unchanged_time_stamp_keeps_the_cached_answer) {
+    const krdd::DDConnection lone = folder.package("lone.krdd");
+    EXPECT_FALSE(lc::closureHasPart(lone));
+    // A dictionary registered in memory does not change the cached answer while the file's stamp stays.
+    FilledDictionary d(lone.filespec());
+    registry.setContainer(lone.filespec(), d.model, d.container);
+    EXPECT_FALSE(lc::closureHasPart(lone));
+    // Writing the file gives a new stamp: the member is asked again.
+    registry.deleteModelInstance(lone.filespec());
+    writePart(lone.filespec(), xmlOf(d.container));
+    EXPECT_TRUE(lc::closureHasPart(lone));
+}
+
+}  // namespace
