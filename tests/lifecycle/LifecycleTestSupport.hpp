@@ -28,7 +28,7 @@
 #include "velmark/data/DictionaryEvents.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 // The shared checks of message exceptions of the product tests.
-#include "tests/velmark/MessageExpectations.hpp"
+#include "MessageExpectations.hpp"
 
 namespace lifecycle_test {
 

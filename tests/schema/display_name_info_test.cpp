@@ -11,7 +11,7 @@
 #include "velmark/data/DisplayNameInfo.hpp"
 #include "velmark/data/DisplayNameInfoDatatypeSerializer.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
-#include "../velmark/MessageExpectations.hpp"
+#include "MessageExpectations.hpp"
 
 namespace {
 
