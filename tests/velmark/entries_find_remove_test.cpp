@@ -174,6 +174,20 @@ TEST(FindEntry, closure_is_one_level_deep_and_keeps_duplicates) {
     EXPECT_TRUE(own.defs()->findEntry(u"StorageClass", u"Deep").isNull());
 }
 
+TEST(FindEntry, record_names_from_files_reach_neither_the_clipboard_nor_new_dictionaries) {
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    const vd::Container clipboard = registry.getClipboard();
+    if (!clipboard->hasCDefinitions()) clipboard->init();
+    clipboard->getCDefinitions()->getStorageClassesMutable().add(vd::StorageClass::create(clipboard->getModel()));
+    Dictionary d;
+    d.container->addReferencedContainer(u"%clipboard");
+    d.container->addReferencedContainer(u"NobodyOpenedThis");
+    EXPECT_TRUE(d.defs()->getStorageClassesWithClosure().empty());
+    EXPECT_TRUE(d.defs()->getMemorySectionsWithClosure().empty());
+    EXPECT_FALSE(registry.hasModelInstance(u"!NobodyOpenedThis"));
+    registry.deleteModelInstance(u"!%clipboard");
+}
+
 TEST(FindEntry, group_names_do_not_restrict_the_kind_found) {
     Dictionary d;
     const auto plain = d.add<vd::StorageClass>(u"Plain");

@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the entry tests: in-memory dictionaries, entries placed without
-// the factory (so their names skip the name rule), and a stand-in for the
-// registry that serves referenced dictionaries under "!" followed by a name.
+// the factory (so their names skip the name rule), and referenced
+// dictionaries registered under "!" followed by their name.
 
 #include <functional>
 #include <map>
@@ -22,7 +22,7 @@
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
-#include "velmark/data/ReferencedDictionaries.hpp"
+#include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "MessageExpectations.hpp"
@@ -69,24 +69,24 @@ private:
     }
 };
 
-// Serves the dictionaries added here under "!" + name while it lives, in
-// place of the registry; puts the lookup it found back at the end.
+// Registers the dictionaries added here under "!" + name, as the registry
+// keeps shipping dictionaries, and closes them again at the end.
 class ShippingStandIn {
 public:
-    ShippingStandIn()
-        : m_previous(vd::setReferencedContainerLookup([this](const std::u16string& id) {
-              const auto it = m_byId.find(id);
-              return it == m_byId.end() ? vd::Container() : it->second;
-          })) {}
-    ~ShippingStandIn() { vd::setReferencedContainerLookup(std::move(m_previous)); }
+    ShippingStandIn() = default;
+    ~ShippingStandIn() {
+        for (const std::u16string& id : m_ids) vd::ModelRegistry::getInstance()->deleteModelInstance(id);
+    }
     ShippingStandIn(const ShippingStandIn&) = delete;
     ShippingStandIn& operator=(const ShippingStandIn&) = delete;
 
-    void add(const std::u16string& name, const Dictionary& dictionary) { m_byId[u"!" + name] = dictionary.container; }
+    void add(const std::u16string& name, const Dictionary& dictionary) {
+        m_ids.push_back(u"!" + name);
+        vd::ModelRegistry::getInstance()->setupContainerStruct(dictionary.model, dictionary.container, m_ids.back());
+    }
 
 private:
-    std::map<std::u16string, vd::Container> m_byId;
-    vd::ContainerLookup m_previous;
+    std::vector<std::u16string> m_ids;
 };
 
 // Counts the transactions that commit at the outermost level.

@@ -16,9 +16,9 @@
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
+#include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/PackageChecksum.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
-#include "velmark/data/ReferencedDictionaries.hpp"
 #include "velmark/data/SequenceEdits.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
@@ -84,7 +84,9 @@ std::vector<T> withClosure(const C_Definitions::Impl& self, const Own& own,
     if (const Container owner = self.getOwner()) {
         for (const ReferenceContainerInfo& record : owner->getReferencedContainers()) {
             if (record.isNull()) continue;
-            const Container referenced = findReferencedContainer(record->getName());
+            // A name read from a file: a dictionary nobody registered stays
+            // unregistered, and the clipboard is never reached through it.
+            const Container referenced = ModelRegistry::getInstance()->findNamedContainer(record->getName());
             if (!referenced) continue;
             const C_Definitions definitions = referenced->getCDefinitions();
             if (!definitions) continue;

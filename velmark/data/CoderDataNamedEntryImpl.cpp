@@ -13,6 +13,7 @@
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/PropertyValidator.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
 
 // The hand-written half of CoderDataNamedEntry: the entry-name rule, which
 // validates every new name and keeps the names of storage classes, memory
@@ -77,12 +78,9 @@ void CoderDataNamedEntry::Impl::aboutToSetName(const std::u16string& value) cons
 }
 
 bool CoderDataNamedEntry::Impl::getIsFromShippingContainer() const {
-    // The dictionary's root: the first top-level container of the model.
-    const qe::zero::Model model = getModel();
-    if (!model) return false;
-    for (const qe::zero::ModelElement& element : model->getTopLevelElements())
-        if (const auto root = qe::zero::handle_cast<Container>(element)) return root->isShippingDictionary();
-    return false;
+    qe::zero::Model model = getModel();
+    const Container root = XMLSerializationHelper::getContainerFromModel(model);
+    return root && root->isShippingDictionary();
 }
 
 bool CoderDataNamedEntry::Impl::isLegacy() const {
