@@ -272,3 +272,25 @@ TEST(DefinitionsConversions, pass_over_legacy_storage_classes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DefinitionsWithoutContainer, work_on_their_own_entries) {
+    const qe::zero::Model model = qe::zero::Model::create();
+    const auto loose = vd::C_Definitions::create(model);
+    EXPECT_TRUE(loose->isEmpty());
+    const auto sc = loose->create(u"StorageClass", u"S");
+    ASSERT_TRUE(sc);
+    EXPECT_EQ(qe::zero::ModelElement(loose->findEntry(u"StorageClass", u"S")), qe::zero::ModelElement(sc));
+    EXPECT_TRUE(loose->findEntry(u"RuntimeEnvironment", u"R").isNull());
+    EXPECT_FALSE(loose->isEmpty());
+    EXPECT_TRUE(loose->getLegacyPackageNames().empty());
+    EXPECT_FALSE(loose->isDefault());
+    loose->init();
+    EXPECT_FALSE(sc);
+    EXPECT_EQ(loose->getStorageClasses().size(), 3u);
+    loose->removeAll();
+    EXPECT_TRUE(loose->isEmpty());
+}
+
+}  // namespace
