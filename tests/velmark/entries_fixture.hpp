@@ -69,8 +69,8 @@ private:
     }
 };
 
-// Registers the dictionaries added here under "!" + name, as the registry
-// keeps shipping dictionaries, and closes them again at the end.
+// Registers the dictionaries added here under "!" + name as shipping
+// dictionaries, and closes them again at the end.
 class ShippingStandIn {
 public:
     ShippingStandIn() = default;
@@ -80,9 +80,9 @@ public:
     ShippingStandIn(const ShippingStandIn&) = delete;
     ShippingStandIn& operator=(const ShippingStandIn&) = delete;
 
-    void add(const std::u16string& name, const Dictionary& dictionary) {
+    void add(const std::u16string& name, Dictionary& dictionary) {
         m_ids.push_back(u"!" + name);
-        vd::ModelRegistry::getInstance()->setupContainerStruct(dictionary.model, dictionary.container, m_ids.back());
+        vd::ModelRegistry::getInstance()->setBuiltinContainer(m_ids.back(), dictionary.model, dictionary.container);
     }
 
 private:

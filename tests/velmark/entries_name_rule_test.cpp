@@ -264,6 +264,14 @@ TEST(EntryNameRule, an_entry_comes_from_a_shipping_container_only_under_that_exa
     }
 }
 
+TEST(EntryNameRule, entries_of_a_registered_shipping_dictionary_come_from_a_shipping_container) {
+    Dictionaries d;
+    const auto shipped = d.shipped.add<vd::MemorySection>(u"Shipped");
+    const auto own = d.own.add<vd::MemorySection>(u"Own");
+    EXPECT_TRUE(shipped->getIsFromShippingContainer());
+    EXPECT_FALSE(own->getIsFromShippingContainer());
+}
+
 TEST(EntryNameRule, an_entry_of_a_model_without_container_is_not_from_a_shipping_container) {
     const qe::zero::Model model = qe::zero::Model::create();
     EXPECT_FALSE(vd::StorageClass::create(model)->getIsFromShippingContainer());
