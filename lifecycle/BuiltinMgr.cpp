@@ -8,6 +8,7 @@
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "velmark/data/Container.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/ModelServices.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
@@ -71,6 +72,9 @@ void BuiltinMgr::loadShippingDictionaryUsingLowLevelAPIs(const std::u16string& f
         registry->deleteModelInstance(fileSpec);
         return;
     }
+    // The parser resolves the part's namespace among the registered schemas;
+    // at the first registry use nothing may have registered ours yet.
+    MetaPackageVelmark_data::getInstance();
     qe::zero::Model model = XMLSerializationHelper::loadModelFromUTF16String(text, evolve);
     Container container = XMLSerializationHelper::getContainerFromModel(model);
     registry->setBuiltinContainer(fileSpec, model, container);
