@@ -1,0 +1,288 @@
+// The static operations on dictionaries of package files: open through the
+// part handler, save, close and open again, the dirty mark, the closure rule
+// and removal, undo and redo of committed changes.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
+#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "LifecycleTestSupport.hpp"
+#include "qe0/Transaction.hpp"
+#include "velmark/data/AbstractStorageClass.hpp"
+#include "velmark/data/StorageClass.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/data/api.hpp"
+
+namespace {
+
+namespace vd = velmark::data;
+namespace lc = velmark::data::lifecycle;
+using lifecycle_test::Dictionary;
+using lifecycle_test::expectMessage;
+using lifecycle_test::TempFolder;
+
+std::u16string xmlOf(const vd::Container& c) {
+    std::u16string text;
+    vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
+    return text;
+}
+
+std::vector<std::u16string> storageClassNames(const vd::Container& c) {
+    std::vector<std::u16string> names;
+    for (const vd::AbstractStorageClass sc : c->getCDefinitions()->getStorageClasses()) names.push_back(sc->getName());
+    return names;
+}
+
+void addStorageClass(const vd::Container& c, const std::u16string& name) {
+    qe::zero::Transaction t = c->getModel()->beginTransaction(true);
+    const vd::StorageClass sc = vd::StorageClass::create(c->getModel());
+    c->getCDefinitions()->getStorageClassesMutable().add(sc);
+    sc->setName(name);
+    t.commit();
+}
+
+void closePackage(const std::u16string& spec) {
+    krdiag::util::diagnostics diag;
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+    EXPECT_FALSE(diag.hasAny());
+}
+
+// The real part handler and api steps, on an emptied registry.
+class ApiDictionaryTest : public ::testing::Test {
+protected:
+    ApiDictionaryTest() : m_saved(lc::registryCollaborators()), registry(registryWithSchema()) {
+        registry.removeAllInstances();
+    }
+    // The first registry use reads the shipping dictionaries, whose XML needs
+    // the dictionary schema registered (a process that starts here has not
+    // touched it yet), and recomputes their templates, a step still to come
+    // in another source; that first load is not tried again.
+    static vd::ModelRegistry& registryWithSchema() {
+        static_cast<void>(vd::Container::metaClass());
+        try {
+            return *vd::ModelRegistry::getInstance();
+        } catch (const std::logic_error& notYet) {
+            if (std::string(notYet.what()).find("is not available yet") == std::string::npos) throw;
+        }
+        return *vd::ModelRegistry::getInstance();
+    }
+    ~ApiDictionaryTest() override {
+        registry.removeAllInstances();
+        lc::registryCollaborators() = m_saved;
+    }
+
+    // A package file whose part holds a dictionary with the given storage
+    // classes, written through the registry and saveDictionaryToDisk; the
+    // package is closed afterwards, so nothing of it stays registered.
+    std::u16string savedPackage(const std::string& name, const std::vector<std::u16string>& classes,
+                                const std::u16string& id = u"") {
+        const krdd::DDConnection connection = folder.package(name);
+        Dictionary d;
+        {
+            qe::zero::Transaction t = d.model->beginTransaction(true);
+            if (!id.empty()) d.container->setID(id);
+            t.commit();
+        }
+        for (const auto& c : classes) addStorageClass(d.container, c);
+        registry.setContainer(connection, d.model, d.container);
+        vd::api::saveDictionaryToDisk(connection.filespec());
+        closePackage(connection.filespec());
+        EXPECT_FALSE(registry.hasModelInstance(connection.filespec()));
+        return connection.filespec();
+    }
+
+    krdd::DDConnection connection(const std::u16string& spec) {
+        krdiag::util::diagnostics diag;
+        krdd::DDConnection c = krdd::theKRDDMgr()->connectToDD(spec, 0, diag);
+        EXPECT_FALSE(diag.hasAny());
+        return c;
+    }
+
+    lc::RegistryCollaborators m_saved;
+    vd::ModelRegistry& registry;
+    TempFolder folder;
+};
+
+TEST_F(ApiDictionaryTest, open_edit_save_close_and_open_again_gives_the_saved_dictionary) {
+    const std::u16string spec = savedPackage("round.krdd", {u"First"});
+
+    const vd::Container opened = vd::api::getDictionary(spec);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->getID(), spec);
+    EXPECT_EQ(storageClassNames(opened), std::vector<std::u16string>{u"First"});
+
+    addStorageClass(opened, u"Second");
+    vd::api::saveDictionaryToDisk(spec);
+    const std::u16string saved = xmlOf(opened);
+    closePackage(spec);
+    EXPECT_FALSE(registry.hasModelInstance(spec));
+
+    const vd::Container again = vd::api::getDictionary(spec);
+    EXPECT_EQ(storageClassNames(again), (std::vector<std::u16string>{u"First", u"Second"}));
+    EXPECT_EQ(xmlOf(again), saved);
+    EXPECT_EQ(again->identifier(), opened->identifier());
+}
+
+TEST_F(ApiDictionaryTest, get_dictionary_of_a_registered_dictionary_returns_it_without_reloading) {
+    const std::u16string spec = savedPackage("kept.krdd", {u"OnDisk"});
+    const vd::Container first = vd::api::getDictionary(spec);
+    addStorageClass(first, u"Unsaved");
+    const vd::Container second = vd::api::getDictionary(spec);
+    EXPECT_EQ(second.impl(), first.impl());
+    EXPECT_EQ(storageClassNames(second), (std::vector<std::u16string>{u"OnDisk", u"Unsaved"}));
+    EXPECT_FALSE(vd::api::isFrozen(second)) << "a file outside the shipping folder is not frozen";
+}
+
+TEST_F(ApiDictionaryTest, load_from_disk_reads_the_part_again) {
+    const std::u16string spec = savedPackage("reload.krdd", {u"OnDisk"});
+    addStorageClass(vd::api::getDictionary(spec), u"Unsaved");
+    const vd::Container reloaded = vd::api::loadDictionaryFromDisk(spec);
+    EXPECT_EQ(storageClassNames(reloaded), std::vector<std::u16string>{u"OnDisk"});
+}
+
+TEST_F(ApiDictionaryTest, part_is_dirty_after_a_change_but_not_after_a_display_name_cache_change) {
+    const std::u16string spec = savedPackage("dirty.krdd", {u"Clean"});
+    const vd::Container c = vd::api::getDictionary(spec);
+    const krdd::DDConnection conn = connection(spec);
+    krdiag::util::diagnostics diag;
+    conn.setHasDirtyCustomParts(false, diag);
+    ASSERT_FALSE(conn.isPartDirty(lifecycle_test::kPart, diag));
+
+    {
+        qe::zero::Transaction t = c->getModel()->beginTransaction(true);
+        vd::DisplayNameInfo info;
+        info.setUUID("0b7d5e3c-0000-4000-8000-000000000001");
+        info.setDisplayName(u"Shown");
+        c->getDisplayNameCacheMutable().insert(info);
+        t.commit();
+    }
+    ASSERT_EQ(c->getDisplayNameCache().size(), 1u);
+    EXPECT_FALSE(conn.isPartDirty(lifecycle_test::kPart, diag)) << "display-name cache alone";
+    EXPECT_FALSE(conn.getHasDirtyCustomParts(diag));
+
+    addStorageClass(c, u"Changed");
+    EXPECT_TRUE(conn.getHasDirtyCustomParts(diag) || conn.isPartDirty(lifecycle_test::kPart, diag));
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST_F(ApiDictionaryTest, missing_package_file_is_refused_and_registers_nothing) {
+    const std::u16string spec = folder.spec("missing.krdd");
+    for (const auto& open : {+[](const std::u16string& s) { vd::api::getDictionary(s); },
+                             +[](const std::u16string& s) { vd::api::loadDictionaryFromDisk(s); },
+                             +[](const std::u16string& s) { vd::api::saveDictionaryToDisk(s); },
+                             +[](const std::u16string& s) { vd::api::hasDictionary(s); },
+                             +[](const std::u16string& s) { vd::api::removeSharedVelmark(s); }}) {
+        EXPECT_THROW(open(spec), foundation::core::except::IMsgIDException);
+        EXPECT_TRUE(registry.isEmpty());
+    }
+}
+
+TEST_F(ApiDictionaryTest, has_dictionary_tells_whether_the_closure_holds_the_part) {
+    const std::u16string with = savedPackage("with.krdd", {u"Held"});
+    const krdd::DDConnection without = folder.package("without.krdd");
+    EXPECT_TRUE(vd::api::hasDictionary(with));
+    EXPECT_FALSE(vd::api::hasDictionary(without.filespec()));
+}
+
+TEST_F(ApiDictionaryTest, remove_empties_the_dictionary_keeps_it_registered_and_saves_an_empty_part) {
+    const std::u16string spec = savedPackage("removed.krdd", {u"Gone"});
+    const vd::Container c = vd::api::getDictionary(spec);
+    vd::api::remove(c);
+    EXPECT_TRUE(c->getIsRemoved());
+    EXPECT_TRUE(c->getCDefinitions()->getStorageClasses().empty());
+    EXPECT_TRUE(registry.hasModelInstance(spec));
+    vd::api::saveDictionaryToDisk(spec);
+    EXPECT_FALSE(vd::api::hasDictionary(spec));
+}
+
+TEST_F(ApiDictionaryTest, remove_shared_dictionary_removes_the_dictionary_of_the_file) {
+    const std::u16string spec = savedPackage("shared.krdd", {u"Shared"});
+    vd::api::removeSharedVelmark(spec);
+    const vd::Container c = registry.getContainer(spec);
+    EXPECT_TRUE(c->getIsRemoved());
+    EXPECT_TRUE(c->getCDefinitions()->getStorageClasses().empty());
+}
+
+// a.krdd references b.krdd (and c.krdd); their parts hold different dictionaries.
+class ApiClosureTest : public ApiDictionaryTest {
+protected:
+    void reference(const std::u16string& from, const std::u16string& to) {
+        krdiag::util::diagnostics diag;
+        connection(from).addReference(to, diag);
+        ASSERT_FALSE(diag.hasAny());
+    }
+    // Parts written after the references, so adding them has nothing to refuse.
+    std::u16string packageWithPart(const std::string& name, const std::u16string& id) {
+        Dictionary d;
+        {
+            qe::zero::Transaction t = d.model->beginTransaction(true);
+            d.container->setID(id);
+            t.commit();
+        }
+        addStorageClass(d.container, u"Entry");
+        const std::u16string spec = folder.spec(name);
+        krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
+                                        lc::dictionaryContentType(), xmlOf(d.container));
+        return spec;
+    }
+};
+
+TEST_F(ApiClosureTest, two_dictionaries_in_one_closure_are_refused_on_open) {
+    const std::u16string a = folder.package("a.krdd").filespec();
+    const std::u16string b = folder.package("b.krdd").filespec();
+    reference(a, b);
+    packageWithPart("a.krdd", u"dictionary-a");
+    packageWithPart("b.krdd", u"dictionary-b");
+    expectMessage([&] { vd::api::getDictionary(a); }, "CorvennaCoderApp:data", "OneDictionaryPerClosure", {a, b});
+    EXPECT_FALSE(registry.hasModelInstance(a));
+}
+
+TEST_F(ApiClosureTest, remove_in_a_closure_of_three_dictionaries_names_the_further_files) {
+    const std::u16string a = folder.package("a.krdd").filespec();
+    const std::u16string b = folder.package("b.krdd").filespec();
+    const std::u16string c = folder.package("c.krdd").filespec();
+    reference(a, b);
+    reference(a, c);
+    packageWithPart("a.krdd", u"dictionary-a");
+    packageWithPart("b.krdd", u"dictionary-b");
+    packageWithPart("c.krdd", u"dictionary-c");
+    const std::vector<std::u16string> closure = [&] {
+        krdiag::util::diagnostics diag;
+        return connection(a).dependencyClosure(diag);
+    }();
+    ASSERT_EQ(closure.size(), 3u);
+    expectMessage([&] { vd::api::removeSharedVelmark(a); }, "CorvennaCoderApp:data",
+                  "OneDictionaryPerClosureDuringRemove", {a, closure[1] + u", " + closure[2]});
+}
+
+TEST_F(ApiDictionaryTest, undo_and_redo_restore_the_committed_states_between_them) {
+    const std::u16string spec = savedPackage("undo.krdd", {u"Base"});
+    const vd::Container c = vd::api::getDictionary(spec);
+    vd::api::startChangeTracking(c);
+    addStorageClass(c, u"One");
+    addStorageClass(c, u"Two");
+
+    using Names = std::vector<std::u16string>;
+    vd::api::undo(c);
+    EXPECT_EQ(storageClassNames(c), (Names{u"Base", u"One"}));
+    vd::api::undo(c);
+    EXPECT_EQ(storageClassNames(c), (Names{u"Base"}));
+    vd::api::undo(c);
+    EXPECT_EQ(storageClassNames(c), (Names{u"Base"})) << "never past the state tracking started from";
+    vd::api::redo(c);
+    EXPECT_EQ(storageClassNames(c), (Names{u"Base", u"One"}));
+    vd::api::redo(c);
+    EXPECT_EQ(storageClassNames(c), (Names{u"Base", u"One", u"Two"}));
+    EXPECT_FALSE(registry.getIgnoreBusinessRule(spec));
+
+    vd::api::stopChangeTracking(c);
+    vd::api::undo(c);
+    EXPECT_EQ(storageClassNames(c), (Names{u"Base", u"One", u"Two"})) << "nothing without tracking";
+}
+
+}  // namespace
