@@ -24,13 +24,15 @@
 //   - The root element's tag is the class reference (below) of the written
 //     element. Namespace declarations appear on the root element only:
 //       xmlns      the schema namespace: the URI of the root package of the
-//                  schema, which ends in the data-model version (its last
-//                  path segment, as meta::MetaRegistry::parseUri splits it);
+//                  written element's class, which ends in the data-model
+//                  version (its last path segment, as
+//                  meta::MetaRegistry::parseUri splits it);
 //       xmlns:qe   kNamespace, the framework's own attributes (qe:...);
 //       xmlns:p    for each package registered with a non-empty prefix p,
 //                  the package's own URI, in registration order.
 //   - qe:package on the root names the unqualified package by its qualified
-//     name; it is present only when the writer was given one.
+//     name; it is present only when the writer was given one that lies in
+//     that schema.
 //
 // Class references ("qe:class" values and the root's tag)
 //   - "Name"   a class of the unqualified package;
