@@ -65,11 +65,6 @@ TEST_F(KrddEvents, a_referenced_closure_with_a_dictionary_opens_the_dictionary_o
     collaborators.parts->hasPart[b.filespec()] = true;
     krdiag::util::diagnostics diag;
     a.addReference(b.filespec(), diag);
-    for (std::size_t i = 0; i < diag.count(); ++i) {
-        if (krdiag::util::getMessageFromDiagnosticItem(diag.item(i)).find(u"is not available yet") !=
-            std::u16string::npos)
-            GTEST_SKIP() << "opening a dictionary by file spec is still to come";
-    }
     EXPECT_FALSE(diag.hasAny());
     EXPECT_TRUE(registry.hasModelInstance(a.filespec()));
 }
