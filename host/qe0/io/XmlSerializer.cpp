@@ -327,16 +327,19 @@ private:
     }
 
     // Whether the element is written in this document: the root or inside it
-    // through written containments only.
-    bool inside(const ModelElement& target) const {
+    // through written containments only. Answers are kept per container, so
+    // the many references into one collection walk up only once.
+    bool inside(const ModelElement& target) {
         if (target.isNull() || target->isProxy() || target->getModelImpl() != m_model) return false;
-        for (ModelElement x = target; !x.isNull();) {
-            if (x == m_root) return true;
-            const meta::Property p = x->containmentFeature();
-            if (!p || !p->isContainment() || !detail::isWritten(p)) return false;
-            x = x->container();
-        }
-        return false;
+        if (target == m_root) return true;
+        const meta::Property p = target->containmentFeature();
+        if (!p || !p->isContainment() || !detail::isWritten(p)) return false;
+        const ModelElement holder = target->container();
+        auto known = m_inside.find(holder.impl());
+        if (known != m_inside.end()) return known->second;
+        const bool answer = inside(holder);
+        m_inside.emplace(holder.impl(), answer);
+        return answer;
     }
 
     void elementValue(const PropertyPlan& pp, const ModelElement& target, std::size_t depth) {
@@ -410,6 +413,7 @@ private:
     detail::PlanCache m_plans;
     std::unordered_map<const void*, ClassInfo> m_classes;
     std::vector<std::vector<Pending>> m_pending;
+    std::unordered_map<const void*, bool> m_inside;
     std::string m_out;
 };
 
