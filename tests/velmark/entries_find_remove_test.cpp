@@ -306,3 +306,20 @@ TEST(RemoveAll, refused_work_leaves_everything_in_place) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FindEntry, a_shipping_dictionary_of_the_table_is_loaded_when_a_record_names_it) {
+    using namespace entries_test;
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    registry.deleteModelInstance(u"!hwn");
+    Dictionary d;
+    d.container->addReferencedContainer(u"hwn");
+    d.defs()->getStorageClassesWithClosure();
+    // Loaded through the shipping table (read-only), unlike a name outside it.
+    ASSERT_TRUE(registry.hasModelInstance(u"!hwn"));
+    EXPECT_TRUE(registry.getContainer(u"!hwn")->getModel()->isFrozen());
+    registry.deleteModelInstance(u"!hwn");
+}
+
+}  // namespace

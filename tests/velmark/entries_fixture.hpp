@@ -22,7 +22,9 @@
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
+#include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/ModelServices.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "MessageExpectations.hpp"
@@ -70,23 +72,43 @@ private:
 };
 
 // Registers the dictionaries added here under "!" + name as shipping
-// dictionaries, and closes them again at the end.
+// dictionaries; at the end closes them and puts back the dictionaries that
+// were registered under those names before (the installation's shipping
+// dictionaries), frozen again when they were.
 class ShippingStandIn {
 public:
     ShippingStandIn() = default;
     ~ShippingStandIn() {
-        for (const std::u16string& id : m_ids) vd::ModelRegistry::getInstance()->deleteModelInstance(id);
+        vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+        for (const std::u16string& name : m_names) registry.deleteModelInstance(u"!" + name);
+        for (Replaced& r : m_replaced) {
+            vd::builtin_cache::cacheContainerInstance(r.name, r.model, r.container);
+            if (r.frozen) vd::ModelServices::freeze(u"!" + r.name);
+        }
     }
     ShippingStandIn(const ShippingStandIn&) = delete;
     ShippingStandIn& operator=(const ShippingStandIn&) = delete;
 
     void add(const std::u16string& name, Dictionary& dictionary) {
-        m_ids.push_back(u"!" + name);
-        vd::ModelRegistry::getInstance()->setBuiltinContainer(m_ids.back(), dictionary.model, dictionary.container);
+        vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+        const std::u16string id = u"!" + name;
+        if (registry.hasModelInstance(id)) {
+            const vd::ModelRegistry::ModelRegistryInfo& held = registry.getContainerStruct(id);
+            m_replaced.push_back({name, held.model, held.container, held.freezer != nullptr});
+        }
+        m_names.push_back(name);
+        registry.setBuiltinContainer(id, dictionary.model, dictionary.container);
     }
 
 private:
-    std::vector<std::u16string> m_ids;
+    struct Replaced {
+        std::u16string name;
+        qe::zero::Model model;
+        vd::Container container;
+        bool frozen;
+    };
+    std::vector<std::u16string> m_names;
+    std::vector<Replaced> m_replaced;
 };
 
 // Counts the transactions that commit at the outermost level.

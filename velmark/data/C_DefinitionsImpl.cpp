@@ -5,10 +5,12 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
+#include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/CoderDataFactory.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
@@ -75,6 +77,18 @@ using detail::findByName;
 using detail::members;
 using detail::removeByName;
 
+// The dictionary a record names. The name is read from a file: a shipping
+// dictionary of the installation's table is loaded on first use, any other
+// name finds only what is registered (nothing is created for it), and the
+// clipboard's private record is never reached.
+Container referencedDictionary(const std::u16string& name) {
+    if (const Container registered = ModelRegistry::getInstance()->findNamedContainer(name)) return registered;
+    BuiltinMgr shipping;
+    for (const BuiltinMgr::BuiltinContainerInfo& row : shipping.getBuiltinContainerInfo())
+        if (std::get<0>(row) == name) return shipping.getShippingKrddContainer(name);
+    return Container();
+}
+
 // The storage classes or memory sections of the referenced dictionaries, one
 // level deep and in the order of the records, then the definitions' own.
 template <class T, class Own>
@@ -84,9 +98,7 @@ std::vector<T> withClosure(const C_Definitions::Impl& self, const Own& own,
     if (const Container owner = self.getOwner()) {
         for (const ReferenceContainerInfo& record : owner->getReferencedContainers()) {
             if (record.isNull()) continue;
-            // A name read from a file: a dictionary nobody registered stays
-            // unregistered, and the clipboard is never reached through it.
-            const Container referenced = ModelRegistry::getInstance()->findNamedContainer(record->getName());
+            const Container referenced = referencedDictionary(record->getName());
             if (!referenced) continue;
             const C_Definitions definitions = referenced->getCDefinitions();
             if (!definitions) continue;
