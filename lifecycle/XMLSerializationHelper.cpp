@@ -35,6 +35,9 @@ void serializeInto(const Container& container, Text& text) {
 
 template <class Text>
 qe::zero::Model parse(const Text& text, bool evolve) {
+    // The parser finds classes through the registered schema; in a fresh
+    // process nothing may have built it yet.
+    static_cast<void>(MetaPackageVelmark_data::getInstance());
     qe::zero::io::XmlParser parser;
     parser.getCustomizer().setEvolveIfNeeded(evolve);
     parser.parseString(text);

@@ -124,7 +124,9 @@ struct ApiCalls {
 // Installs the fakes for the life of the object and puts back what it found.
 class ScopedCollaborators {
 public:
-    ScopedCollaborators() : m_saved(vd::lifecycle::registryCollaborators()) {
+    // The registry's first use loads the shipping dictionaries; it runs with
+    // the real collaborators first, so the fakes count only the test's calls.
+    ScopedCollaborators() : m_saved((vd::ModelRegistry::getInstance(), vd::lifecycle::registryCollaborators())) {
         auto& c = vd::lifecycle::registryCollaborators();
         c.packageParts = parts;
         c.initializeTransients = [this](const vd::Container& container) {

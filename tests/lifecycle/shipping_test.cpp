@@ -54,7 +54,8 @@ bool frozen(const vd::Container& c) { return c && c->getModel() && c->getModel()
 // The registry emptied for one test and afterwards, with its real collaborators.
 class Shipping : public ::testing::Test {
 protected:
-    Shipping() : registry(*vd::ModelRegistry::getInstanceNoInit()) { registry.removeAllInstances(); }
+    // The first use's own loading happens here, not in the middle of a test.
+    Shipping() : registry(*vd::ModelRegistry::getInstance()) { registry.removeAllInstances(); }
     ~Shipping() override { registry.removeAllInstances(); }
 
     ScopedNoTransients noTransients;
@@ -177,13 +178,18 @@ TEST_F(Shipping, clearCache_closes_only_named_records_outside_the_table) {
     Dictionary a, b, c, d;
     registry.setContainer(u"!CorvennaBuiltin", a.model, a.container);
     registry.setContainer(u"!Corvenna", b.model, b.container);
+    // What else is open (the shipping files under their own specs) stays open too.
+    std::vector<std::u16string> expected = registry.getAllContainerIDs();
     registry.setContainer(u"!cached", c.model, c.container);
     registry.setContainer(u"/packages/p.krdd", d.model, d.container);
+    expected.push_back(u"/packages/p.krdd");
     registry.getClipboard();
     cache::clearCache();
     std::vector<std::u16string> ids = registry.getAllContainerIDs();
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<std::u16string>{u"!Corvenna", u"!CorvennaBuiltin", u"/packages/p.krdd"}));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+    EXPECT_FALSE(registry.hasModelInstance(u"!cached"));
 }
 
 TEST_F(Shipping, clearPackageInCache_spares_table_names_and_closes_other_names) {

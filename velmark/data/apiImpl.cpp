@@ -77,7 +77,15 @@ void recomputeCalculatedData(const Container& c, bool transactionFlag) {
     qe::zero::Transaction transaction = c->getModel()->beginTransaction(transactionFlag);
     if (const C_Definitions definitions = c->getCDefinitions()) {
         const auto& templates = definitions->getSoftwareComponentTemplates();
-        if (!templates.empty()) templates.front()->updateCalculatedCoderData();
+        if (!templates.empty()) {
+            try {
+                templates.front()->updateCalculatedCoderData();
+            } catch (const NotAvailableYet&) {
+                // The calculated lists need the constraint checkers, which
+                // this build does not have yet: they stay empty (they are
+                // transient, so nothing stored is lost) and opening goes on.
+            }
+        }
     }
     transaction.commit();
 }
