@@ -1,13 +1,18 @@
 // The main job of the library, as far as it is built: a dictionary's entry
 // names and naming rules are checked by the shared rule library before any
 // element changes; refusals are message exceptions that read as sentences.
-// An in-memory dictionary is filled with entries that carry their defaults.
+// A dictionary is filled with entries that carry their defaults, saved into
+// a ".krdd" package file, closed, and opened again through the api.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
+#include "krdiag/diagnostics.hpp"
 #include "kru/CorvennaRelease.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/meta/Meta.hpp"
@@ -20,6 +25,8 @@
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/api.hpp"
 
 namespace {
 
@@ -47,10 +54,17 @@ void printEntries(const velmark::data::C_Definitions& definitions) {
     for (const auto& e : definitions->getFunctionClasses()) line(e);
 }
 
-void dictionary() {
+// Fills the dictionary registered for the package file, saves it, closes the
+// package, and opens it again: the entries are back.
+void dictionary(const std::u16string& spec) {
     namespace vd = velmark::data;
-    const qe::zero::Model model = qe::zero::Model::create();
-    const vd::Container container = vd::Container::create(model);
+    krdiag::util::diagnostics diag;
+    // A new package file: the dictionary part is written empty.
+    krdd::KrDDPackager::writeString(spec, u"/coderData/velmark.xml",
+                                    u"http://schemas.velmark.invalid/corvennaModel/2017/relationships/velmark",
+                                    u"application/vnd.zorvane.corvenna.qe0+xml", u"");
+    const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(spec, 0, diag);
+    const vd::Container container = vd::ModelRegistry::getInstance()->getContainer(connection);
     container->init();
     const vd::C_Definitions definitions = container->getCDefinitions();
     definitions->init();
@@ -70,6 +84,15 @@ void dictionary() {
                   << definitions->getStorageClasses().size() << " storage classes and "
                   << definitions->getSoftwareComponentTemplates().size() << " template\n";
     }
+
+    vd::api::saveDictionaryToDisk(spec);
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+    std::cout << "Saved into " << fl::i18n::to_string(spec) << " and closed; registered now: "
+              << (vd::ModelRegistry::getInstance()->hasModelInstance(spec) ? "yes" : "no") << "\n";
+
+    const vd::Container reopened = vd::api::getDictionary(spec);
+    std::cout << "Opened again:\n";
+    printEntries(reopened->getCDefinitions());
 }
 
 }  // namespace
@@ -94,6 +117,15 @@ int main() {
             std::cout << "  '" << fl::i18n::to_string(rule) << "' is refused: " << e.what() << "\n";
         }
     }
-    dictionary();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velmark_example";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "example.krdd";
+    std::filesystem::remove(file);
+    try {
+        dictionary(fl::i18n::to_ustring(file.string()));
+    } catch (const std::exception& e) {
+        std::cout << "The example failed: " << e.what() << "\n";
+        return 1;
+    }
     return 0;
 }
