@@ -1,0 +1,162 @@
+// Opening and saving dictionaries of 1k, 10k and 100k storage classes
+// through the registry (api::getDictionary, api::saveDictionaryToDisk),
+// against the package layer and the XML alone on the same file in the same
+// run. The summary gives the registry's own share of each.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "fl/i18n.hpp"
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "qe0/Transaction.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Container.hpp"
+#include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/StorageClass.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/data/api.hpp"
+
+namespace {
+
+using namespace velmark::data;
+
+const std::u16string kPart = u"/coderData/velmark.xml";
+const std::u16string kRelationship = u"http://schemas.velmark.invalid/corvennaModel/2017/relationships/velmark";
+const std::u16string kContentType = u"application/vnd.zorvane.corvenna.qe0+xml";
+
+std::u16string text16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+void closePackage(const std::u16string& spec) {
+    krdiag::util::diagnostics diag;
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+}
+
+// A package file holding a dictionary of `count` storage classes, made once.
+const std::u16string& package(int count) {
+    static std::map<int, std::u16string> files;
+    auto& spec = files[count];
+    if (!spec.empty()) return spec;
+    const auto folder = std::filesystem::temp_directory_path() / "velmark_bench_registry";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / ("dict_" + std::to_string(count) + ".krdd");
+    std::filesystem::remove(file);
+    spec = fl::i18n::to_ustring(file.string());
+    krdd::KrDDPackager::writeString(spec, kPart, kRelationship, kContentType, u"");
+    krdiag::util::diagnostics diag;
+    const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(spec, 0, diag);
+    const Container container = ModelRegistry::getInstance()->getContainer(connection);
+    {
+        const qe::zero::Model model = container->getModel();
+        qe::zero::Transaction t = model->beginTransaction(true);
+        C_Definitions definitions = container->getCDefinitions();
+        if (!definitions) {
+            definitions = C_Definitions::create(model);
+            container->setCDefinitions(definitions);
+        }
+        auto& classes = definitions->getStorageClassesMutable();
+        classes.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            StorageClass sc = StorageClass::create(model);
+            sc->setName(text16("Storage_" + std::to_string(i)));  // named before it joins: no dictionary-wide check
+            sc->setDescription(u"A storage class for signals & parameters");
+            classes.add(sc);
+        }
+        t.commit();
+    }
+    api::saveDictionaryToDisk(spec);
+    closePackage(spec);
+    return spec;
+}
+
+std::map<std::string, double>& seconds() {
+    static std::map<std::string, double> s;
+    return s;
+}
+
+void BM_OpenThroughRegistry(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const Container c = api::getDictionary(spec);
+        benchmark::DoNotOptimize(c);
+        state.PauseTiming();
+        closePackage(spec);
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenPackageAndXmlOnly(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::u16string text;
+        krdd::KrDDPackager::readString(spec, kPart, kRelationship, kContentType, text);
+        qe::zero::Model m = XMLSerializationHelper::loadModelFromUTF16String(text, true);
+        benchmark::DoNotOptimize(m);
+        state.PauseTiming();
+        m->destroy();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SaveThroughRegistry(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    const Container c = api::getDictionary(spec);
+    for (auto _ : state) api::saveDictionaryToDisk(spec);
+    benchmark::DoNotOptimize(c);
+    closePackage(spec);
+}
+
+void BM_SavePackageAndXmlOnly(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    const Container c = api::getDictionary(spec);
+    for (auto _ : state) {
+        std::u16string text;
+        XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
+        krdd::KrDDPackager::writeString(spec, kPart, kRelationship, kContentType, text);
+    }
+    closePackage(spec);
+}
+
+#define VELMARK_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OpenThroughRegistry) VELMARK_SIZES;
+BENCHMARK(BM_OpenPackageAndXmlOnly) VELMARK_SIZES;
+BENCHMARK(BM_SaveThroughRegistry) VELMARK_SIZES;
+BENCHMARK(BM_SavePackageAndXmlOnly) VELMARK_SIZES;
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds()[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+double at(const char* bench, int size) {
+    auto it = seconds().find(std::string(bench) + "/" + std::to_string(size));
+    return it == seconds().end() ? 0.0 : it->second;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-8s %22s %22s\n", "classes", "registry share, open", "registry share, save");
+    for (int n : {1000, 10000, 100000}) {
+        const double open = at("BM_OpenThroughRegistry", n), openBase = at("BM_OpenPackageAndXmlOnly", n);
+        const double save = at("BM_SaveThroughRegistry", n), saveBase = at("BM_SavePackageAndXmlOnly", n);
+        if (open == 0 || openBase == 0 || save == 0 || saveBase == 0) continue;
+        std::printf("%-8d %21.1f%% %21.1f%%\n", n, 100.0 * (open - openBase) / open, 100.0 * (save - saveBase) / save);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
