@@ -10,11 +10,15 @@
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
+#include "kru/CorvennaRelease.hpp"
+#include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Transaction.hpp"
+#include "qe0/io/IOFormatProvider.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/VelmarkVersions.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 
 namespace velmark::data {
@@ -126,8 +130,88 @@ void KrddVelmarkPartHandler::doLoad() {
     registry().setContainer(connection, model, container);
 }
 
-void KrddVelmarkPartHandler::doExport(const std::u16string&, const std::u16string&) {
-    throw std::logic_error("the export of a dictionary to an older release is not available yet");
+namespace {
+
+// The devolved model is written in the schema's own namespace; the root
+// element's default namespace is what tells a reader the data-model version,
+// so only that one declaration is made to name the target version. Values and
+// every other text of the document stay as written. Throws when the root
+// element does not declare the expected namespace, so that no part claiming
+// the wrong version is written.
+std::u16string namingVersion(std::u16string xml, const std::u16string& ownVersion, const std::u16string& targetVersion) {
+    if (ownVersion == targetVersion) return xml;
+    std::size_t tag = xml.find(u'<');
+    while (tag != std::u16string::npos && tag + 1 < xml.size() && (xml[tag + 1] == u'?' || xml[tag + 1] == u'!'))
+        tag = xml.find(u'<', tag + 1);
+    // Attribute values escape '>' and '"', so the first '>' ends the root's start tag
+    // and a quoted xmlns cannot occur inside a value.
+    const std::size_t end = tag == std::u16string::npos ? tag : xml.find(u'>', tag);
+    const std::u16string declaration = u" xmlns=\"";
+    const std::size_t at = end == std::u16string::npos ? end : xml.find(declaration, tag);
+    const std::u16string& prefix = XMLSerializationHelper::getSchemaNamespacePrefix();
+    const std::u16string expected = prefix + ownVersion + u"\"";
+    const std::size_t value = at == std::u16string::npos ? at : at + declaration.size();
+    if (at == std::u16string::npos || at > end || xml.compare(value, expected.size(), expected) != 0)
+        throw std::runtime_error("the exported dictionary does not declare the schema's own namespace on its root");
+    xml.replace(value + prefix.size(), ownVersion.size(), targetVersion);
+    return xml;
+}
+
+// Destroys the devolved copy on every path: its elements would otherwise keep it alive.
+struct DestroyOnExit {
+    qe::zero::Model& model;
+    ~DestroyOnExit() {
+        try {
+            if (model && model->isValid()) model->destroy();
+        } catch (...) {
+        }
+    }
+};
+
+}  // namespace
+
+void KrddVelmarkPartHandler::doExport(const std::u16string& targetFileSpec, const std::u16string& release) {
+    const std::u16string spec = fileSpec();
+    if (!registry().hasModelInstance(spec)) return;
+    const auto write = [&](const std::u16string& text) {
+        krdd::KrDDPackager::writeString(targetFileSpec, partName(), relationshipType(), contentType(), text);
+    };
+    // A label that names no release, or a release this one does not know yet,
+    // is refused before anything is written: an empty part would pass for a
+    // successful export and lose the dictionary.
+    const kru::CorvennaRelease target = kru::CorvennaRelease::fromString(release);
+    const kru::CorvennaRelease lastWithoutVersion(2017, kru::ReleaseLetter::b);
+    const bool beforeVersions = target.isValid() && (target < lastWithoutVersion || target == lastWithoutVersion);
+    const std::u16string version = VelmarkVersions::getInstance()->getMetaModelVersion(release);
+    if (!beforeVersions && version.empty())
+        foundation::core::except::throwMessage(CorvennaCoderApp::data::ExportToUnknownRelease(release));
+
+    const Container container = registry().getContainer(spec);
+    if (container->isEmpty() || container->getIsRemoved() || beforeVersions) {
+        write(u"");
+        return;
+    }
+    if (target < kru::CorvennaRelease(2019, kru::ReleaseLetter::a))
+        XMLSerializationHelper::checkMultiNonBuiltinPackages(container);
+
+    std::u16string text;
+    XMLSerializationHelper::serializeContainerAsUTF16String(container, text);
+    if (text.empty()) {
+        write(u"");
+        return;
+    }
+    const std::shared_ptr<DataModelVersioningManager> manager =
+        VelmarkManagerFactory::getVelmarkDataModelVersioningManager();
+    qe::zero::Model devolved =
+        manager->applyDevolution(text, qe::zero::services::IOFormatProvider::FORMAT_XML, version);
+    const DestroyOnExit cleanup{devolved};
+    for (const qe::zero::ModelElement& element : devolved->getTopLevelElements()) {
+        if (!manager->isA(element->getMetaClass(), u"velmark.data.Container")) continue;
+        std::u16string exported;
+        XMLSerializationHelper::serializeContainerAsUTF16String(qe::zero::handle_cast<Container>(element), exported);
+        write(namingVersion(std::move(exported), manager->getVersion(), version));
+        return;
+    }
 }
 
 void KrddVelmarkPartHandler::doClose(bool packageCloses) {
