@@ -38,8 +38,11 @@ public:
     // cannot be read or parsed leaves the registry as it was. Otherwise the
     // parsed (evolved) dictionary replaces the record of the container ID.
     void doLoad() override;
-    // Writing for an older release needs the versioning manager, which is not
-    // there yet: refused with a logic error, nothing written.
+    // Writes the dictionary into targetFileSpec for an older release: nothing
+    // when none is registered; an empty part before R2018a or for an empty or
+    // removed dictionary; otherwise the devolved XML naming the target version.
+    // An unknown release is refused ("ExportToUnknownRelease"); any failure
+    // leaves the target unwritten.
     void doExport(const std::u16string& targetFileSpec, const std::u16string& release) override;
     // With the flag true, closes the dictionary registered under the file spec.
     void doClose(bool packageCloses) override;
