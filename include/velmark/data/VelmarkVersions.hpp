@@ -37,7 +37,7 @@ public:
     void addVelmarkVersions();
     // Maps each release after the last row up to the running release
     // (kru::CorvennaRelease::getCurrent()) to the version of the newest row
-    // before it. Adds no specification; does nothing while the running
+    // before it. Adds no version row; does nothing while the running
     // release is not later than the rows.
     void resolveMissingReleases();
 
