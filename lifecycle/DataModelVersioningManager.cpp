@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "kru/CorvennaRelease.hpp"
+#include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/io/XmlParser.hpp"
 #include "qe0/meta/MetaRegistry.hpp"
@@ -16,6 +17,15 @@ namespace velmark::data {
 namespace evo = qe::zero::evolution;
 
 namespace {
+
+// The registry's first use creates the versioning manager, which registers the
+// schema's family with the evolution engine, so older dictionaries upgrade on load.
+[[maybe_unused]] const bool kInstalled = [] {
+    lifecycle::registryCollaborators().fetchVersioningManager = [] {
+        static_cast<void>(VelmarkManagerFactory::getVelmarkDataModelVersioningManager());
+    };
+    return true;
+}();
 
 // Which downgrade step runs which operation; upgrades run none.
 struct StepRow {

@@ -130,7 +130,7 @@ meta::Class findClass(const meta::Package& top, std::string_view qualifiedName) 
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_text(text) {}
+    Reader(std::string_view text, bool evolve) : m_text(text), m_evolve(evolve) {}
 
     Model read() {
         if (auto problem = text::checkDocument(m_text))
@@ -238,11 +238,27 @@ private:
             reportException<msg::XmlUnknownNamespace>(quote(m_defaultNs), line(root));
         for (const meta::Package& p : meta::MetaRegistry::getInstance().getRootPackages())
             if (p->getUri() == m_schemaUri && !m_schemaUri.empty()) m_schema = p;
+        if (!m_schema && m_evolve) m_schema = olderVersionSchema();
         if (!m_schema) reportException<msg::XmlUnknownNamespace>(quote(m_defaultNs), line(root));
         if (pugi::xml_attribute a = root.attribute(m_attrPackage.c_str())) {
             m_unqualified = findPackage(m_schema, a.value());
             if (!m_unqualified) reportException<msg::XmlUnknownPackage>(quote(a.value()), line(root));
         }
+    }
+
+    // Text of another version of a registered family that has an evolution
+    // hook is read in the registered schema (the versions differ only in their
+    // namespace); the hook then carries the model to its version.
+    meta::Package olderVersionSchema() const {
+        const std::u16string family = meta::MetaRegistry::parseUri(m_schemaUri).second;
+        if (family.empty()) return {};
+        {
+            std::lock_guard lock(hookMutex());
+            if (hookTable().find(family) == hookTable().end()) return {};
+        }
+        for (const meta::Package& p : meta::MetaRegistry::getInstance().getRootPackages())
+            if (meta::MetaRegistry::parseUri(p->getUri()).second == family) return p;
+        return {};
     }
 
     meta::Package packageByUri(const std::string& uri) {
@@ -689,6 +705,7 @@ private:
     }
 
     std::string_view m_text;
+    bool m_evolve = false;
     pugi::xml_document m_doc;
     std::string m_defaultNs;
     std::u16string m_schemaUri;
@@ -709,7 +726,7 @@ private:
 // Reads the document and carries it through the family's evolution hook when asked to.
 Model readDocument(std::string_view utf8, bool evolve) {
     if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.remove_prefix(3);
-    Reader reader(utf8);
+    Reader reader(utf8, evolve);
     Model model = reader.read();
     if (!evolve) return model;
     auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
