@@ -407,6 +407,18 @@ public:
     virtual std::unique_ptr<AbstractPrimitiveCollection> createDetachedCopy() const = 0;
     // Replaces the content by the source's (by nothing when null).
     virtual void copyValuesFrom(const AbstractPrimitiveCollection* source) = 0;
+
+protected:
+    // copyValuesFrom of a collection whose content is one container: an equal
+    // content records nothing; otherwise the edit is recorded for roll-back.
+    template <class Values>
+    void replaceValues(Values& values, const Values* source) {
+        if (source ? values == *source : values.empty()) return;
+        modifying();
+        auto old = values;
+        if (source) values = *source; else values.clear();
+        recordUndo([&values, old] { values = old; });
+    }
 };
 
 // What an insert does with a key already present.
@@ -492,11 +504,7 @@ public:
     }
     void copyValuesFrom(const AbstractPrimitiveCollection* source) override {
         auto* src = dynamic_cast<const PrimitiveMap*>(source);
-        if (src ? m_values == src->m_values : m_values.empty()) return;
-        modifying();
-        auto old = m_values;
-        if (src) m_values = src->m_values; else m_values.clear();
-        recordUndo([this, old] { m_values = old; });
+        replaceValues(m_values, src ? &src->m_values : nullptr);
     }
 
 private:
@@ -578,11 +586,7 @@ public:
     }
     void copyValuesFrom(const AbstractPrimitiveCollection* source) override {
         auto* src = dynamic_cast<const BasicPrimitiveList*>(source);
-        if (src ? m_values == src->m_values : m_values.empty()) return;
-        modifying();
-        auto old = m_values;
-        if (src) m_values = src->m_values; else m_values.clear();
-        recordUndo([this, old] { m_values = old; });
+        replaceValues(m_values, src ? &src->m_values : nullptr);
     }
 
 private:
