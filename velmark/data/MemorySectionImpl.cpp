@@ -1,22 +1,66 @@
 #include "velmark/data/MemorySection.hpp"
 
+#include <optional>
+
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/PropertyValidator.hpp"
 
 // The hand-written half of MemorySection: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+// NotAvailableYet.
+//
+// The statement rules depend on the current StatementsSurround: "$N" names
+// the variable and only makes sense when the statements surround each one.
 
 namespace velmark::data {
 
-void MemorySection::Impl::aboutToSetComment(const std::u16string& value) const {}
+namespace {
 
-void MemorySection::Impl::aboutToSetPreStatement(const std::u16string& value) const {}
+// The tokens that statements may hold under a mode; none (no check) for a
+// number outside the enumeration.
+std::optional<TokenSet> statementTokens(StatementsSurroundEnum mode) {
+    switch (static_cast<int>(mode)) {
+        case static_cast<int>(StatementsSurroundEnum::AllVariables): return TokenSet{"$R"};
+        case static_cast<int>(StatementsSurroundEnum::EachVariable): return TokenSet{"$R", "$N"};
+        default: return std::nullopt;
+    }
+}
 
-void MemorySection::Impl::aboutToSetPostStatement(const std::u16string& value) const {}
+void checkStatement(const std::u16string& value, StatementsSurroundEnum mode, const std::u16string& propertyName) {
+    if (const std::optional<TokenSet> allowed = statementTokens(mode))
+        PropertyValidator().checkMemSecTokens(value, *allowed, propertyName);
+}
 
-void MemorySection::Impl::aboutToSetStatementsSurround(::velmark::data::StatementsSurroundEnum value) const {}
+}  // namespace
 
-void MemorySection::Impl::aboutToSetAlignment(std::uint32_t value) const {}
+void MemorySection::Impl::aboutToSetComment(const std::u16string& value) const {
+    PropertyValidator().checkCStyleComment(value, u"Comment");
+}
+
+void MemorySection::Impl::aboutToSetPreStatement(const std::u16string& value) const {
+    checkStatement(value, getStatementsSurround(), u"PreStatement");
+}
+
+void MemorySection::Impl::aboutToSetPostStatement(const std::u16string& value) const {
+    checkStatement(value, getStatementsSurround(), u"PostStatement");
+}
+
+void MemorySection::Impl::aboutToSetStatementsSurround(::velmark::data::StatementsSurroundEnum value) const {
+    // A mode change never fails: statements the new mode would refuse are
+    // emptied, both of them, before the mode's own transaction opens.
+    try {
+        checkStatement(getPreStatement(), value, u"PreStatement");
+        checkStatement(getPostStatement(), value, u"PostStatement");
+    } catch (...) {
+        auto& self = const_cast<MemorySection::Impl&>(*this);
+        self.setPreStatement(u"");
+        self.setPostStatement(u"");
+    }
+}
+
+void MemorySection::Impl::aboutToSetAlignment(std::uint32_t value) const {
+    PropertyValidator().checkMultipleOf8(value, u"Alignment");
+}
 
 std::u16string MemorySection::Impl::getDisplayName() const {
     return getName();
@@ -28,7 +72,14 @@ void MemorySection::Impl::setDisplayName(const std::u16string& value) {
 }
 
 bool MemorySection::Impl::isEqual(const ::velmark::data::AbstractMemorySection& other) const {
-    notAvailableYet("MemorySection::Impl::isEqual");
+    // Settings only: names, flags, owner and allowability are not compared.
+    const MemorySection section = qe::zero::handle_cast<MemorySection>(other);
+    if (section.isNull()) return false;
+    const MemorySection::Impl& o = *section.impl();
+    return getDescription() == o.getDescription() && getComment() == o.getComment() &&
+           getPreStatement() == o.getPreStatement() && getPostStatement() == o.getPostStatement() &&
+           getAlignment() == o.getAlignment() && getStatementsSurround() == o.getStatementsSurround() &&
+           getSize() == o.getSize();
 }
 
 ::velmark::data::MemorySection MemorySection::Impl::clone() const {
