@@ -1,6 +1,8 @@
 #include "velmark/data/FunctionClass.hpp"
 
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/MemorySection.hpp"
+#include "velmark/data/PropertyValidator.hpp"
 
 // The hand-written half of FunctionClass: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -8,7 +10,15 @@
 
 namespace velmark::data {
 
-void FunctionClass::Impl::aboutToSetFunctionName(const std::u16string& value) const {}
+void FunctionClass::Impl::aboutToSetFunctionName(const std::u16string& value) const {
+    // No token is required; each allowed one may stand once.
+    static const TokenSet allowed{"$C", "$M", "$N", "$R", "$U"};
+    const PropertyValidator validator;
+    validator.checkEmpty(value, u"FunctionName");
+    validator.checkNamingRuleDecorators(value);
+    validator.checkTokens(value, allowed, u"FunctionName");
+    validator.checkCustomStr(value, u"FunctionName");
+}
 
 std::u16string FunctionClass::Impl::getDisplayName() const {
     return getName();
@@ -34,7 +44,10 @@ std::string FunctionClass::Impl::getSection() const { return "Coder_Data.Functio
 }
 
 bool FunctionClass::Impl::isEqual(const ::velmark::data::FunctionClass& other) const {
-    notAvailableYet("FunctionClass::Impl::isEqual");
+    // The memory section by identity: equal settings of two sections do not count.
+    if (other.isNull()) return false;
+    return getDescription() == other->getDescription() && getFunctionName() == other->getFunctionName() &&
+           getMemorySection() == other->getMemorySection();
 }
 
 }  // namespace velmark::data
