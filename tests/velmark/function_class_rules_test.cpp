@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "velmark/data/DataSources.hpp"
 #include "entries_fixture.hpp"
 
 namespace {
@@ -123,6 +124,45 @@ TEST(FunctionClassDisplayName, setting_it_renames_under_the_name_rule) {
     EXPECT_EQ(refusalOf([&] { fc->setDisplayName(u"Renamed"); }), std::nullopt);
     EXPECT_EQ(fc->getName(), u"Renamed");
     EXPECT_EQ(fc->getDisplayName(), u"Renamed");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace entries_test;
+
+// The registry knows the sources of package files and shipping dictionaries
+// once one of them was opened; these tests open none.
+void registerFileSources() {
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    if (!registry.hasDataSource("dictionary")) registry.addDataSource(new vd::KrddInterface());
+    if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
+}
+
+TEST(FunctionClassDataSource, names_the_dictionary_by_its_context) {
+    registerFileSources();
+    struct Case {
+        const char* title;
+        std::string context;
+        std::u16string id;
+        bool builtin;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {"a dictionary file names itself", "dictionary", u"plant.sldd", false, u"plant.sldd"},
+        {"a context without data source", "none", u"plant.sldd", false, u""},
+        {"a built-in entry of a shipping dictionary drops the mark", "shipping_dictionary", u"!Ship", true, u"Ship"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Dictionary d;
+        d.container->setContext(c.context);
+        d.container->setID(c.id);
+        EXPECT_EQ(d.add<vd::FunctionClass>(u"Fc", c.builtin)->getDataSource(), c.expected);
+    }
+    qe::zero::Model model = qe::zero::Model::create();
+    EXPECT_EQ(vd::FunctionClass::create(model)->getDataSource(), u"");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "velmark/data/DataSources.hpp"
 #include "entries_fixture.hpp"
 
 namespace {
@@ -81,6 +82,57 @@ TEST(MemorySectionDisplayName, setting_it_renames_under_the_name_rule) {
         EXPECT_EQ(section->getName(), name);
         EXPECT_EQ(section->getDisplayName(), name);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace entries_test;
+
+// The registry knows the sources of package files and shipping dictionaries
+// once one of them was opened; these tests open none.
+void registerFileSources() {
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    if (!registry.hasDataSource("dictionary")) registry.addDataSource(new vd::KrddInterface());
+    if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
+}
+
+struct DataSourceCase {
+    const char* title;
+    std::string context;
+    std::u16string id;
+    bool builtin;
+    std::u16string expected;
+};
+
+const std::vector<DataSourceCase>& dataSourceCases() {
+    static const std::vector<DataSourceCase> cases = {
+        {"a dictionary file names itself", "dictionary", u"plant.sldd", false, u"plant.sldd"},
+        {"a context without data source", "none", u"plant.sldd", false, u""},
+        {"a built-in entry of a shipping dictionary drops the mark", "shipping_dictionary", u"!Ship", true, u"Ship"},
+    };
+    return cases;
+}
+
+TEST(MemorySectionDataSource, names_the_dictionary_by_its_context) {
+    registerFileSources();
+    for (const DataSourceCase& c : dataSourceCases()) {
+        SCOPED_TRACE(c.title);
+        Dictionary d;
+        d.container->setContext(c.context);
+        d.container->setID(c.id);
+        const vd::MemorySection plain = d.add<vd::MemorySection>(u"Sec", c.builtin);
+        const vd::LegacyMemorySection legacy = d.addLegacy<vd::LegacyMemorySection>(u"Leg", u"Pkg", u"Cls");
+        EXPECT_EQ(plain->getDataSource(), c.expected);
+        // A legacy section shows its package wherever there is a data source.
+        EXPECT_EQ(legacy->getDataSource(), c.context == "none" ? u"" : u"Pkg");
+    }
+}
+
+TEST(MemorySectionDataSource, an_unowned_section_has_none) {
+    qe::zero::Model model = qe::zero::Model::create();
+    EXPECT_EQ(vd::MemorySection::create(model)->getDataSource(), u"");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/PropertyValidator.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of FunctionClass: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -30,7 +31,13 @@ void FunctionClass::Impl::setDisplayName(const std::u16string& value) {
 }
 
 std::u16string FunctionClass::Impl::getDataSource() const {
-    notAvailableYet("FunctionClass::Impl::getDataSource");
+    // Function classes are looked up among the dictionary's own only, which
+    // finds this one. Without definitions there is no dictionary to name.
+    const C_Definitions owner = getOwner();
+    if (owner.isNull()) return {};
+    CoderDataNamedEntry entry = qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(u"FunctionClass", getName()));
+    if (entry.isNull()) entry = This();
+    return getDataSourceOfDefinitions(owner, entry);
 }
 
 std::string FunctionClass::Impl::getSection() const { return "Coder_Data.FunctionClasses"; }
