@@ -1,58 +1,166 @@
 #include "velmark/data/AccessMethod.hpp"
 
+#include "velmark/data/AccessMethodContext.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/PropertyValidator.hpp"
+#include "velmark/data/StorageClass.hpp"
 
-// The hand-written half of AccessMethod: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+// The hand-written half of AccessMethod: which access functions exist
+// (AllowedAccess and the Has*Function answers follow from its two contexts),
+// their names, and the rules that tie them to AccessMode and to the owning
+// storage class's scope.
 
 namespace velmark::data {
 
-void AccessMethod::Impl::aboutToSetAccessMode(::velmark::data::AccessModeEnum value) const {}
+namespace {
 
-void AccessMethod::Impl::didSetAccessMode(::velmark::data::AccessModeEnum oldValue) {}
+const char16_t* const kDefaultGetRule = u"get_$N$M";
+const char16_t* const kDefaultSetRule = u"set_$N$M";
 
-::velmark::data::AllowedAccessEnum AccessMethod::Impl::getAllowedAccess() const {
-    notAvailableYet("AccessMethod::Impl::getAllowedAccess");
+// A get and a set function of one name clash unless "$M" tells them apart.
+// While the framework fills the model, stored names are taken as they are.
+bool lacksRequiredGetSetToken(const qe::zero::ModelElement::Impl& element, const std::u16string& name) {
+    if (detail::isLoading(element)) return false;
+    return !PropertyValidator().hasRequiredTokens(name, {"$M"});
 }
 
+[[noreturn]] void refuseSameGetSet() {
+    foundation::core::except::throwMessage(CorvennaCoderApp::data::GetSetCannotBeSame());
+}
+
+// Contexts compare equal when both are absent or both are present and equal.
+bool sameContext(const AccessMethodContext& a, const AccessMethodContext& b) {
+    if (!a || !b) return !a && !b;
+    return a->isEqual(b);
+}
+
+}  // namespace
+
+// ---- AccessMode ----
+
+void AccessMethod::Impl::aboutToSetAccessMode(::velmark::data::AccessModeEnum value) const {
+    // A macro expands to the data itself; there is no address to hand out.
+    if (value == AccessModeEnum::Pointer && m_IsMacro)
+        foundation::core::except::throwMessage(CorvennaCoderApp::data::MacroRequiresByValue());
+}
+
+// Inside the setter's transaction: the new mode and any context it needs
+// commit or roll back together.
+void AccessMethod::Impl::didSetAccessMode(::velmark::data::AccessModeEnum) {
+    if (m_AccessMode == AccessModeEnum::Pointer || m_AccessMode == AccessModeEnum::PointerPass)
+        setAllowedAccess(AllowedAccessEnum::ReadWrite);
+}
+
+// ---- AllowedAccess and the two functions ----
+
+::velmark::data::AllowedAccessEnum AccessMethod::Impl::getAllowedAccess() const {
+    const bool hasGetContext = static_cast<bool>(getGet());
+    const bool hasSetContext = static_cast<bool>(getSet());
+    if (hasGetContext && !hasSetContext) return AllowedAccessEnum::ReadOnly;
+    if (hasGetContext || !hasSetContext) return AllowedAccessEnum::ReadWrite;
+    return AllowedAccessEnum::WriteOnly;
+}
+
+// A value other than ReadWrite is refused before anything changes; the
+// context switches run in one transaction, so a failure in the second undoes
+// the first.
 void AccessMethod::Impl::setAllowedAccess(::velmark::data::AllowedAccessEnum value) {
-    notAvailableYet("AccessMethod::Impl::setAllowedAccess");
+    if (value == getAllowedAccess()) return;
+    if (value != AllowedAccessEnum::ReadWrite) {
+        if (m_AccessMode == AccessModeEnum::Pointer)
+            foundation::core::except::throwMessage(CorvennaCoderApp::data::PointerMustAllowReadWrite());
+        // Without an owner there is no scope that needs both functions.
+        const StorageClass owner = getOwner();
+        if (owner && owner->getDataScope() == ScopeEnum::Exported)
+            foundation::core::except::throwMessage(CorvennaCoderApp::data::ExportedScopeMustAllowReadWrite());
+    }
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    switch (value) {
+        case AllowedAccessEnum::ReadWrite:
+            setHasGetFunction(true);
+            setHasSetFunction(true);
+            break;
+        case AllowedAccessEnum::ReadOnly:
+            setHasGetFunction(true);
+            setHasSetFunction(false);
+            break;
+        case AllowedAccessEnum::WriteOnly:
+            setHasSetFunction(true);
+            setHasGetFunction(false);
+            break;
+    }
+    transaction.commit();
 }
 
 bool AccessMethod::Impl::getHasGetFunction() const {
-    notAvailableYet("AccessMethod::Impl::getHasGetFunction");
-}
-
-void AccessMethod::Impl::setHasGetFunction(bool value) {
-    notAvailableYet("AccessMethod::Impl::setHasGetFunction");
-}
-
-std::u16string AccessMethod::Impl::getGetFunctionName() const {
-    notAvailableYet("AccessMethod::Impl::getGetFunctionName");
-}
-
-void AccessMethod::Impl::setGetFunctionName(const std::u16string& value) {
-    notAvailableYet("AccessMethod::Impl::setGetFunctionName");
+    return getGet() && getAllowedAccess() != AllowedAccessEnum::WriteOnly;
 }
 
 bool AccessMethod::Impl::getHasSetFunction() const {
-    notAvailableYet("AccessMethod::Impl::getHasSetFunction");
+    return getSet() && getAllowedAccess() != AllowedAccessEnum::ReadOnly;
+}
+
+namespace {
+
+// Creating a context takes three framework steps (create, name, attach); one
+// transaction keeps a refusal of the last from leaving a stray context.
+void switchFunction(AccessMethod::Impl& self, const AccessMethodContext& current, bool on, const char16_t* rule,
+                    void (AccessMethod::Impl::*attach)(const AccessMethodContext&)) {
+    if (on == static_cast<bool>(current)) return;
+    if (!on) {
+        current->destroy();
+        return;
+    }
+    qe::zero::Transaction transaction = self.getModel()->beginTransaction(true);
+    const AccessMethodContext context = AccessMethodContext::create(self.getModel());
+    context->setNamingRule(rule);
+    (self.*attach)(context);
+    transaction.commit();
+}
+
+}  // namespace
+
+void AccessMethod::Impl::setHasGetFunction(bool value) {
+    switchFunction(*this, getGet(), value, kDefaultGetRule, &AccessMethod::Impl::setGet);
 }
 
 void AccessMethod::Impl::setHasSetFunction(bool value) {
-    notAvailableYet("AccessMethod::Impl::setHasSetFunction");
+    switchFunction(*this, getSet(), value, kDefaultSetRule, &AccessMethod::Impl::setSet);
+}
+
+// ---- function names ----
+
+std::u16string AccessMethod::Impl::getGetFunctionName() const {
+    const AccessMethodContext context = getGet();
+    return context ? context->getNamingRule() : std::u16string();
 }
 
 std::u16string AccessMethod::Impl::getSetFunctionName() const {
-    notAvailableYet("AccessMethod::Impl::getSetFunctionName");
+    const AccessMethodContext context = getSet();
+    return context ? context->getNamingRule() : std::u16string();
 }
 
+void AccessMethod::Impl::setGetFunctionName(const std::u16string& value) {
+    if (!getHasGetFunction()) return;
+    if (getHasSetFunction() && m_AccessMode != AccessModeEnum::Pointer) {
+        if (value == getSet()->getNamingRule() && lacksRequiredGetSetToken(*this, value)) refuseSameGetSet();
+    }
+    getGet()->setNamingRule(value);
+}
+
+// Data passed by pointer is written through the pointer: its set function
+// keeps the name it has.
 void AccessMethod::Impl::setSetFunctionName(const std::u16string& value) {
-    notAvailableYet("AccessMethod::Impl::setSetFunctionName");
+    if (!getHasSetFunction() || m_AccessMode == AccessModeEnum::Pointer) return;
+    if (getHasGetFunction()) {
+        if (value == getGet()->getNamingRule() && lacksRequiredGetSetToken(*this, value)) refuseSameGetSet();
+    }
+    getSet()->setNamingRule(value);
 }
 
 std::string AccessMethod::Impl::getSection() const { return "Coder_Data.AccessMethods"; }
+
+// ---- copy and comparison ----
 
 ::velmark::data::AccessMethod AccessMethod::Impl::clone() const {
     notAvailableYet("AccessMethod::Impl::clone");
@@ -62,8 +170,10 @@ std::string AccessMethod::Impl::getSection() const { return "Coder_Data.AccessMe
     notAvailableYet("AccessMethod::Impl::copyTo");
 }
 
+// Only the functions count; mode, macro flag and memory section do not.
 bool AccessMethod::Impl::isEqual(const ::velmark::data::AccessMethod& other) const {
-    notAvailableYet("AccessMethod::Impl::isEqual");
+    if (!other) return false;
+    return sameContext(getGet(), other->getGet()) && sameContext(getSet(), other->getSet());
 }
 
 }  // namespace velmark::data
