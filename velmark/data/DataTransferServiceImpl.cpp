@@ -19,8 +19,17 @@ void DataTransferService::Impl::init() {
     transaction.commit();
 }
 
+// Services of different dictionaries are equal when all six values agree; an
+// empty handle stands for no service and equals none.
 bool DataTransferService::Impl::isEqual(const ::velmark::data::DataTransferService& other) const {
-    notAvailableYet("DataTransferService::Impl::isEqual");
+    if (!other) return false;
+    // The fields themselves: the getters return copies, and this compares without allocating.
+    const Impl& o = *other.impl();
+    return m_DataImplicitReadFunctionName == o.m_DataImplicitReadFunctionName &&
+           m_DataImplicitWriteFunctionName == o.m_DataImplicitWriteFunctionName &&
+           m_DataExplicitReadFunctionName == o.m_DataExplicitReadFunctionName &&
+           m_DataExplicitWriteFunctionName == o.m_DataExplicitWriteFunctionName && m_ReadMode == o.m_ReadMode &&
+           m_WriteMode == o.m_WriteMode;
 }
 
 }  // namespace velmark::data

@@ -19,8 +19,11 @@ void RootIOService::Impl::init() {
     transaction.commit();
 }
 
+// Only the two call modes count: the function-name templates do not. An empty
+// handle stands for no service and equals none.
 bool RootIOService::Impl::isEqual(const ::velmark::data::RootIOService& other) const {
-    notAvailableYet("RootIOService::Impl::isEqual");
+    if (!other) return false;
+    return getInputMode() == other->getInputMode() && getOutputMode() == other->getOutputMode();
 }
 
 }  // namespace velmark::data
