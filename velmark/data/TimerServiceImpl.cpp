@@ -1,6 +1,16 @@
 #include "velmark/data/TimerService.hpp"
 
+#include <stdexcept>
+
+#include "fl/messages.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "krdiag/except.hpp"
+#include "krsv/warnings.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/RuntimeEnvironment.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of TimerService: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -8,8 +18,17 @@
 
 namespace velmark::data {
 
+// Empty without the chain runtime environment, container, definitions.
 std::u16string TimerService::Impl::getDataSource() const {
-    notAvailableYet("TimerService::Impl::getDataSource");
+    const RuntimeEnvironment rte = getOwner();
+    if (!rte) return {};
+    const Container owner = rte->getOwner();
+    if (!owner) return {};
+    const C_Definitions definitions = owner->getCDefinitions();
+    if (!definitions) return {};
+    // The first timer of this name, which is this one unless an earlier one shares it.
+    const auto found = qe::zero::handle_cast<CoderDataNamedEntry>(definitions->findEntry(u"Timer", getName()));
+    return getDataSourceText(owner, found ? found : CoderDataNamedEntry(This()));
 }
 
 std::u16string TimerService::Impl::getDisplayName() const {
@@ -27,12 +46,50 @@ void TimerService::Impl::init() {
     // A new timer service already holds its defaults from construction.
 }
 
+// The five function names decide; name, isBuiltin and owner do not. An empty
+// handle equals no timer service.
 bool TimerService::Impl::isEqual(const ::velmark::data::TimerService& other) const {
-    notAvailableYet("TimerService::Impl::isEqual");
+    if (!other) return false;
+    // The fields themselves: the getters return copies.
+    const Impl& o = *other.impl();
+    return m_TimeResolutionFunctionName == o.m_TimeResolutionFunctionName &&
+           m_TimeFunctionName == o.m_TimeFunctionName && m_TimeTickFunctionName == o.m_TimeTickFunctionName &&
+           m_DeltaTimeFunctionName == o.m_DeltaTimeFunctionName &&
+           m_DeltaTimeTickFunctionName == o.m_DeltaTimeTickFunctionName;
 }
 
+// Appends the copy to rte under a name free in rte's dictionary. A copy into
+// another runtime environment whose dictionary already has the name warns with
+// "DuplicateNameRenaming"; a copy beside its source renames silently. A failure
+// rolls back, leaving rte's timer services as they were.
 ::velmark::data::TimerService TimerService::Impl::copyTo(const ::velmark::data::RuntimeEnvironment& rte) const {
-    notAvailableYet("TimerService::Impl::copyTo");
+    // Without a dictionary there is no name to keep unique: refused before anything changes.
+    if (!rte) throw std::invalid_argument("TimerService::copyTo: no target runtime environment");
+    const Container container = rte->getOwner();
+    if (!container || !container->getCDefinitions())
+        throw std::invalid_argument("TimerService::copyTo: the target runtime environment belongs to no dictionary");
+    const C_Definitions definitions = container->getCDefinitions();
+
+    qe::zero::Transaction transaction = rte->getModel()->beginTransaction(true);
+    const bool nameTaken = static_cast<bool>(definitions->findEntry(u"Timer", getName()));
+    const TimerService copy = TimerService::create(rte->getModel());
+    rte->getTimerServicesMutable().add(copy);
+
+    krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
+    copyProperties(This(), copy, diag);
+    copy->setName(getUniqueCopyName(definitions, u"TimerService", getName()));
+    if (container->getStatus() != StatusEnum::Initializing) copy->setIsBuiltin(false);
+
+    const RuntimeEnvironment source = getOwner();
+    if (nameTaken && (!source || source->identifier() != rte->identifier())) {
+        krdiag::util::diagnostics warning = krdiag::util::diagnostics::getEmptyInstance();
+        warning.add(krdiag::except::ExceptionWithCauses(
+            CorvennaCoderApp::data::DuplicateNameRenaming(getName(), copy->getName())));
+        krsvReportAsWarning(warning);
+        warning.clear();
+    }
+    transaction.commit();
+    return copy;
 }
 
 }  // namespace velmark::data
