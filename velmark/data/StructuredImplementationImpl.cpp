@@ -1,28 +1,67 @@
 #include "velmark/data/StructuredImplementation.hpp"
 
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/PropertyValidator.hpp"
 
-// The hand-written half of StructuredImplementation: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+// The hand-written half of StructuredImplementation: the eight naming rules
+// of the structure and the self structure, each with the tokens its names may
+// take, and the implementation's copy and comparison.
 
 namespace velmark::data {
 
-void StructuredImplementation::Impl::aboutToSetTypeNamingRule(const std::u16string& value) const {}
+namespace {
 
-void StructuredImplementation::Impl::aboutToSetInstanceNamingRule(const std::u16string& value) const {}
+// One check for every naming rule: it runs in every state of the model and
+// the registry, and requires no token.
+void checkNamingRule(const std::u16string& value, const TokenSet& allowed, const std::u16string& propertyName) {
+    const PropertyValidator validator;
+    validator.checkEmpty(value, propertyName);
+    validator.checkNamingRuleDecorators(value);
+    validator.checkTokens(value, allowed, propertyName);
+    validator.checkCustomStr(value, propertyName);
+}
 
-void StructuredImplementation::Impl::aboutToSetReferenceNamingRule(const std::u16string& value) const {}
+}  // namespace
 
-void StructuredImplementation::Impl::aboutToSetArgumentNamingRule(const std::u16string& value) const {}
+void StructuredImplementation::Impl::aboutToSetTypeNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
+    checkNamingRule(value, allowed, u"TypeNamingRule");
+}
 
-void StructuredImplementation::Impl::aboutToSetSelfReferenceNamingRule(const std::u16string& value) const {}
+void StructuredImplementation::Impl::aboutToSetInstanceNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$I", "$M"};
+    checkNamingRule(value, allowed, u"InstanceNamingRule");
+}
 
-void StructuredImplementation::Impl::aboutToSetSelfInstanceNamingRule(const std::u16string& value) const {}
+void StructuredImplementation::Impl::aboutToSetReferenceNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
+    checkNamingRule(value, allowed, u"ReferenceNamingRule");
+}
 
-void StructuredImplementation::Impl::aboutToSetSelfArgumentNamingRule(const std::u16string& value) const {}
+void StructuredImplementation::Impl::aboutToSetArgumentNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$I", "$M"};
+    checkNamingRule(value, allowed, u"ArgumentNamingRule");
+}
 
-void StructuredImplementation::Impl::aboutToSetSelfTypeNamingRule(const std::u16string& value) const {}
+void StructuredImplementation::Impl::aboutToSetSelfReferenceNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
+    checkNamingRule(value, allowed, u"SelfReferenceNamingRule");
+}
+
+void StructuredImplementation::Impl::aboutToSetSelfInstanceNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
+    checkNamingRule(value, allowed, u"SelfInstanceNamingRule");
+}
+
+void StructuredImplementation::Impl::aboutToSetSelfArgumentNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$I", "$G", "$U", "$M"};
+    checkNamingRule(value, allowed, u"SelfArgumentNamingRule");
+}
+
+void StructuredImplementation::Impl::aboutToSetSelfTypeNamingRule(const std::u16string& value) const {
+    static const TokenSet allowed{"$R", "$G", "$U", "$M"};
+    checkNamingRule(value, allowed, u"SelfTypeNamingRule");
+}
 
 ::velmark::data::GroupImplementation StructuredImplementation::Impl::clone() const {
     notAvailableYet("StructuredImplementation::Impl::clone");

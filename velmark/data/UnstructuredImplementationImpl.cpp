@@ -2,9 +2,9 @@
 
 #include "velmark/data/ElementSupport.hpp"
 
-// The hand-written half of UnstructuredImplementation: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+// The hand-written half of UnstructuredImplementation: flat data has no
+// rules beyond those of every group implementation; this class adds its copy
+// and its comparison.
 
 namespace velmark::data {
 
@@ -12,8 +12,13 @@ namespace velmark::data {
     notAvailableYet("UnstructuredImplementation::Impl::clone");
 }
 
+// The qualifier is not part of what makes two flat implementations equal.
 bool UnstructuredImplementation::Impl::isEqual(const ::velmark::data::GroupImplementation& impl) const {
-    notAvailableYet("UnstructuredImplementation::Impl::isEqual");
+    if (!impl || !qe::zero::elementConformsTo(impl, UnstructuredImplementation::metaClass())) return false;
+    return getHeaderFile() == impl->getHeaderFile() && getScope() == impl->getScope() &&
+           getDataInit() == impl->getDataInit() && getDataInstantiation() == impl->getDataInstantiation() &&
+           getDefinitionFile() == impl->getDefinitionFile() && getIsConst() == impl->getIsConst() &&
+           getIsVolatile() == impl->getIsVolatile();
 }
 
 }  // namespace velmark::data
