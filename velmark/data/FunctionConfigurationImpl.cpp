@@ -1,5 +1,6 @@
 #include "velmark/data/FunctionConfiguration.hpp"
 
+#include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/ElementSupport.hpp"
 
 // The hand-written half of FunctionConfiguration: its rules, derived properties and model operations.
@@ -10,8 +11,16 @@ namespace velmark::data {
 
 std::string FunctionConfiguration::Impl::getSection() const { return "Coder_Data.SoftwareComponentTemplates"; }
 
+// Only the initial memory sections count, by their settings: configurations of
+// two dictionaries can be equal, whatever function classes they name. An empty
+// handle equals no configuration.
 bool FunctionConfiguration::Impl::isEqual(const ::velmark::data::FunctionConfiguration& other) const {
-    notAvailableYet("FunctionConfiguration::Impl::isEqual");
+    if (!other) return false;
+    const AbstractMemorySection theirs = other->getInitialMemorySection();
+    const AbstractMemorySection mine = getInitialMemorySection();
+    if (!mine) return !theirs;
+    if (!theirs) return false;
+    return mine->isEqual(theirs);
 }
 
 }  // namespace velmark::data

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "velmark/data/DataConfiguration.hpp"
+#include "velmark/data/FunctionConfiguration.hpp"
 #include "velmark/data/ElementSupport.hpp"
 
 // The hand-written half of SoftwareComponentTemplate: its rules, derived properties and model operations.
@@ -13,8 +14,41 @@ namespace velmark::data {
 
 std::string SoftwareComponentTemplate::Impl::getSection() const { return "Coder_Data.SoftwareComponentTemplates"; }
 
+namespace {
+
+// A missing configuration equals only a missing one; else this side's comparison.
+template <class C>
+bool sameConfiguration(const C& mine, const C& theirs) {
+    if (!mine) return !theirs;
+    return mine->isEqual(theirs);
+}
+
+// Pairs of one kind in order, up to the first unequal one.
+template <class C, std::size_t N>
+bool sameConfigurations(const SoftwareComponentTemplate::Impl& self, const SoftwareComponentTemplate& other,
+                        C (SoftwareComponentTemplate::Impl::*const (&getters)[N])() const) {
+    for (const auto getter : getters)
+        if (!sameConfiguration((self.*getter)(), (other.impl()->*getter)())) return false;
+    return true;
+}
+
+}  // namespace
+
+// Nine of the eleven data configurations take part (not GlobalParameters and
+// GlobalDataStores), then the three function configurations, whatever the data
+// found; names, isBuiltin and owners do not. An empty handle equals no template.
 bool SoftwareComponentTemplate::Impl::isEqual(const ::velmark::data::SoftwareComponentTemplate& other) const {
-    notAvailableYet("SoftwareComponentTemplate::Impl::isEqual");
+    if (!other) return false;
+    static constexpr DataConfiguration (Impl::*const kData[])() const = {
+        &Impl::getInports,         &Impl::getOutports,           &Impl::getConstants,
+        &Impl::getInternalData,    &Impl::getDataTransfers,      &Impl::getLocalParameters,
+        &Impl::getParameterArguments, &Impl::getModelData,       &Impl::getSharedLocalDataStores,
+    };
+    static constexpr FunctionConfiguration (Impl::*const kFunctions[])() const = {
+        &Impl::getInitializeTerminate, &Impl::getExecution, &Impl::getSharedUtility};
+    const bool data = sameConfigurations(*this, other, kData);
+    const bool functions = sameConfigurations(*this, other, kFunctions);
+    return data && functions;
 }
 
 // Each configuration recomputes in a transaction of its own; the first failure
