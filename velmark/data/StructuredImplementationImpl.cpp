@@ -11,6 +11,17 @@ namespace velmark::data {
 
 namespace {
 
+// The tokens each rule may take: "$I" only in the rules that name an
+// instance or an argument, "$N" in neither self type nor self argument.
+const TokenSet kTypeTokens{"$R", "$N", "$G", "$U", "$M"};
+const TokenSet kInstanceTokens{"$R", "$N", "$G", "$U", "$I", "$M"};
+const TokenSet kReferenceTokens{"$R", "$N", "$G", "$U", "$M"};
+const TokenSet kArgumentTokens{"$R", "$N", "$G", "$U", "$I", "$M"};
+const TokenSet kSelfReferenceTokens{"$R", "$N", "$G", "$U", "$M"};
+const TokenSet kSelfInstanceTokens{"$R", "$N", "$G", "$U", "$M"};
+const TokenSet kSelfArgumentTokens{"$R", "$I", "$G", "$U", "$M"};
+const TokenSet kSelfTypeTokens{"$R", "$G", "$U", "$M"};
+
 // One check for every naming rule: it runs in every state of the model and
 // the registry, and requires no token.
 void checkNamingRule(const std::u16string& value, const TokenSet& allowed, const std::u16string& propertyName) {
@@ -24,43 +35,35 @@ void checkNamingRule(const std::u16string& value, const TokenSet& allowed, const
 }  // namespace
 
 void StructuredImplementation::Impl::aboutToSetTypeNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
-    checkNamingRule(value, allowed, u"TypeNamingRule");
+    checkNamingRule(value, kTypeTokens, u"TypeNamingRule");
 }
 
 void StructuredImplementation::Impl::aboutToSetInstanceNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$I", "$M"};
-    checkNamingRule(value, allowed, u"InstanceNamingRule");
+    checkNamingRule(value, kInstanceTokens, u"InstanceNamingRule");
 }
 
 void StructuredImplementation::Impl::aboutToSetReferenceNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
-    checkNamingRule(value, allowed, u"ReferenceNamingRule");
+    checkNamingRule(value, kReferenceTokens, u"ReferenceNamingRule");
 }
 
 void StructuredImplementation::Impl::aboutToSetArgumentNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$I", "$M"};
-    checkNamingRule(value, allowed, u"ArgumentNamingRule");
+    checkNamingRule(value, kArgumentTokens, u"ArgumentNamingRule");
 }
 
 void StructuredImplementation::Impl::aboutToSetSelfReferenceNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
-    checkNamingRule(value, allowed, u"SelfReferenceNamingRule");
+    checkNamingRule(value, kSelfReferenceTokens, u"SelfReferenceNamingRule");
 }
 
 void StructuredImplementation::Impl::aboutToSetSelfInstanceNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$N", "$G", "$U", "$M"};
-    checkNamingRule(value, allowed, u"SelfInstanceNamingRule");
+    checkNamingRule(value, kSelfInstanceTokens, u"SelfInstanceNamingRule");
 }
 
 void StructuredImplementation::Impl::aboutToSetSelfArgumentNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$I", "$G", "$U", "$M"};
-    checkNamingRule(value, allowed, u"SelfArgumentNamingRule");
+    checkNamingRule(value, kSelfArgumentTokens, u"SelfArgumentNamingRule");
 }
 
 void StructuredImplementation::Impl::aboutToSetSelfTypeNamingRule(const std::u16string& value) const {
-    static const TokenSet allowed{"$R", "$G", "$U", "$M"};
-    checkNamingRule(value, allowed, u"SelfTypeNamingRule");
+    checkNamingRule(value, kSelfTypeTokens, u"SelfTypeNamingRule");
 }
 
 ::velmark::data::GroupImplementation StructuredImplementation::Impl::clone() const {
