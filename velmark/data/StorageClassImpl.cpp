@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
+#include "velmark/data/CoderDataFactory.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/ElementSupport.hpp"
@@ -34,21 +37,53 @@ std::array<GroupImplementation, 4> implementations(const StorageClass::Impl& sto
             storageClass.getComponentMultiInstance(), storageClass.getSubcomponentMultiInstance()};
 }
 
-// The value the four implementations agree on; "InvalidStorageClassConfiguration"
-// (name, property) when they differ or one of them is missing.
-template <class Getter>
-auto agreedValue(const StorageClass::Impl& storageClass, Getter get, const char* property) {
+// The four implementations; "InvalidStorageClassConfiguration" (name,
+// property) when a slot is empty, so that no rule reads or writes through an
+// empty handle.
+std::array<GroupImplementation, 4> presentImplementations(const StorageClass::Impl& storageClass,
+                                                          const char* property) {
     const std::array<GroupImplementation, 4> all = implementations(storageClass);
     for (const GroupImplementation& implementation : all)
         if (!implementation)
             qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
                 storageClass.getName(), std::string(property));
+    return all;
+}
+
+// The value the four implementations agree on; "InvalidStorageClassConfiguration"
+// (name, property) when they differ or one of them is missing.
+template <class Getter>
+auto agreedValue(const StorageClass::Impl& storageClass, Getter get, const char* property) {
+    const std::array<GroupImplementation, 4> all = presentImplementations(storageClass, property);
     const auto first = ((*all[0].impl()).*get)();
     for (std::size_t i = 1; i < all.size(); ++i)
         if (!(((*all[i].impl()).*get)() == first))
             qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
                 storageClass.getName(), std::string(property));
     return first;
+}
+
+// Writes the value into the four implementations in one transaction: either
+// all four take it or, when one of their rules refuses, none does.
+template <class Setter, class V>
+void setOnAll(const StorageClass::Impl& storageClass, Setter set, const V& value, const char* property) {
+    const std::array<GroupImplementation, 4> all = presentImplementations(storageClass, property);
+    qe::zero::Transaction transaction = storageClass.getModel()->beginTransaction(true);
+    for (const GroupImplementation& implementation : all) ((*implementation.impl()).*set)(value);
+    transaction.commit();
+}
+
+// Non-direct access may keep the Exported scope only while the host allows it.
+bool exportedDataAccessSupported() { return KRFEAT_SupportExportedDataAccess->getValue() != 0; }
+
+// The access method the access-method setters write through; "InvalidStorageClassConfiguration"
+// (name, property) when the storage class has none.
+AccessMethod requireAccessMethod(const StorageClass::Impl& storageClass, const char* property) {
+    const AccessMethod accessMethod = storageClass.getAccessMethod();
+    if (!accessMethod)
+        qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
+            storageClass.getName(), std::string(property));
+    return accessMethod;
 }
 
 // Whether the storage class is allowable in one of the categories of its
@@ -86,7 +121,10 @@ void editCategories(const StorageClass::Impl& storageClass, bool on, const std::
 
 }  // namespace
 
-void StorageClass::Impl::aboutToSetPreserveDimensions(bool value) const {}
+void StorageClass::Impl::aboutToSetPreserveDimensions(bool value) const {
+    if (value && getDataAccess() != DataAccessEnum::Direct)
+        qe::zero::reportException<CorvennaCoderApp::data::PreserveDimensionsRequiresDirectAccess>();
+}
 
 std::u16string StorageClass::Impl::getStorageType() const {
     notAvailableYet("StorageClass::Impl::getStorageType");
@@ -97,11 +135,11 @@ void StorageClass::Impl::setStorageType(const std::u16string& value) {
 }
 
 std::u16string StorageClass::Impl::getHeaderFile() const {
-    notAvailableYet("StorageClass::Impl::getHeaderFile");
+    return agreedValue(*this, &GroupImplementation::Impl::getHeaderFile, "HeaderFile");
 }
 
 void StorageClass::Impl::setHeaderFile(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setHeaderFile");
+    setOnAll(*this, &GroupImplementation::Impl::setHeaderFile, value, "HeaderFile");
 }
 
 std::u16string StorageClass::Impl::getDefinitionFile() const {
@@ -137,11 +175,42 @@ void StorageClass::Impl::setOtherQualifier(const std::u16string& value) {
 }
 
 ::velmark::data::ScopeEnum StorageClass::Impl::getDataScope() const {
-    notAvailableYet("StorageClass::Impl::getDataScope");
+    return agreedValue(*this, &GroupImplementation::Impl::getScope, "DataScope");
 }
 
 void StorageClass::Impl::setDataScope(::velmark::data::ScopeEnum value) {
-    notAvailableYet("StorageClass::Impl::setDataScope");
+    if (value == getDataScope()) return;
+    if (value != ScopeEnum::Exported && value != ScopeEnum::Imported)
+        foundation::core::except::throwMessage(qe0::messages::InvalidValue());
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    if (value == ScopeEnum::Exported) {
+        const DataAccessEnum access = getDataAccess();
+        if (access == DataAccessEnum::Macro)
+            qe::zero::reportException<CorvennaCoderApp::data::MacroRequiresImported>();
+        if (access != DataAccessEnum::Direct && !exportedDataAccessSupported())
+            qe::zero::reportException<CorvennaCoderApp::data::NondirectAccessRequiresImported>();
+    }
+    const std::array<GroupImplementation, 4> all = presentImplementations(*this, "DataScope");
+    // An implementation becomes exported only while its header file holds "$R"
+    // or "$N"; "$N$G.h" satisfies both scopes, so a refusal of the first
+    // implementation is answered by passing through it. A refusal that has
+    // another cause comes back from the loop below.
+    bool adjusted = false;
+    try {
+        all[0]->setScope(value);
+    } catch (...) {
+        setHeaderFile(u"$N$G.h");
+        adjusted = true;
+    }
+    for (const GroupImplementation& implementation : all) implementation->setScope(value);
+    if (value == ScopeEnum::Imported) {
+        // "$N.h" names the generated header, which imported data has not.
+        if (adjusted || getHeaderFile() == u"$N.h") setHeaderFile(u"$G.h");
+    } else {
+        if (adjusted) setHeaderFile(u"$N.h");
+        if (const AccessMethod accessMethod = getAccessMethod()) accessMethod->setAllowedAccess(AllowedAccessEnum::ReadWrite);
+    }
+    transaction.commit();
 }
 
 ::velmark::data::DataInitEnum StorageClass::Impl::getDataInit() const {
@@ -179,11 +248,49 @@ void StorageClass::Impl::setAccessibleBySignals(bool value) {
 }
 
 ::velmark::data::DataAccessEnum StorageClass::Impl::getDataAccess() const {
-    notAvailableYet("StorageClass::Impl::getDataAccess");
+    if (const AccessMethod accessMethod = getAccessMethod())
+        return accessMethod->getIsMacro() ? DataAccessEnum::Macro : DataAccessEnum::Function;
+    return getDataAccessType() == DataAccessTypeEnum::Pointer ? DataAccessEnum::Pointer : DataAccessEnum::Direct;
 }
 
 void StorageClass::Impl::setDataAccess(::velmark::data::DataAccessEnum value) {
-    notAvailableYet("StorageClass::Impl::setDataAccess");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    if (value == getDataAccess()) {
+        transaction.commit();
+        return;
+    }
+    switch (value) {
+    case DataAccessEnum::Function:
+    case DataAccessEnum::Macro: {
+        // The storage class itself, not an entry found under its name: a
+        // referenced dictionary may hold a storage class of the same name.
+        // A change between function and macro access starts again from the
+        // default access method, so custom function names are dropped.
+        const AccessMethod accessMethod = createDefaultAccessMethod(This());
+        if (value == DataAccessEnum::Macro) {
+            accessMethod->setIsMacro(true);
+            accessMethod->setAccessMode(AccessModeEnum::Value);
+            setDataScope(ScopeEnum::Imported);
+        }
+        if (!exportedDataAccessSupported()) setDataScope(ScopeEnum::Imported);
+        setPreserveDimensions(false);
+        break;
+    }
+    case DataAccessEnum::Pointer:
+    case DataAccessEnum::Direct:
+        if (const AccessMethod accessMethod = getAccessMethod()) accessMethod->destroy();
+        if (value == DataAccessEnum::Pointer) {
+            setDataAccessType(DataAccessTypeEnum::Pointer);
+            setDataScope(ScopeEnum::Imported);
+            setPreserveDimensions(false);
+        } else {
+            setDataAccessType(DataAccessTypeEnum::Direct);
+        }
+        break;
+    default:
+        foundation::core::except::throwMessage(qe0::messages::InvalidValue());
+    }
+    transaction.commit();
 }
 
 std::u16string StorageClass::Impl::getStructureTypeName() const {
@@ -263,51 +370,63 @@ void StorageClass::Impl::setMultiInstanceStructureGrouping(const std::u16string&
 }
 
 bool StorageClass::Impl::getDirectlyAccessExternalData() const {
-    notAvailableYet("StorageClass::Impl::getDirectlyAccessExternalData");
+    return getAccessMode() == AccessModeEnum::Pointer;
 }
 
 void StorageClass::Impl::setDirectlyAccessExternalData(bool value) {
-    notAvailableYet("StorageClass::Impl::setDirectlyAccessExternalData");
+    // Off keeps passing a pointer, only no longer to the external data itself.
+    setAccessMode(value ? AccessModeEnum::Pointer : AccessModeEnum::PointerPass);
 }
 
 ::velmark::data::AccessFunctionSignaturesEnum StorageClass::Impl::getAccessFunctionSignatures() const {
-    notAvailableYet("StorageClass::Impl::getAccessFunctionSignatures");
+    const AccessModeEnum mode = getAccessMode();
+    return mode == AccessModeEnum::Pointer || mode == AccessModeEnum::PointerPass ? AccessFunctionSignaturesEnum::Pointer
+                                                                                  : AccessFunctionSignaturesEnum::Value;
 }
 
 void StorageClass::Impl::setAccessFunctionSignatures(::velmark::data::AccessFunctionSignaturesEnum value) {
-    notAvailableYet("StorageClass::Impl::setAccessFunctionSignatures");
+    if (getDirectlyAccessExternalData()) {
+        // Direct access to external data always passes a pointer.
+        if (value == AccessFunctionSignaturesEnum::Pointer) return;
+        qe::zero::reportException<CorvennaCoderApp::data::CannotSetAccessSignatures>();
+    }
+    setAccessMode(value == AccessFunctionSignaturesEnum::Pointer ? AccessModeEnum::PointerPass : AccessModeEnum::Value);
 }
 
 ::velmark::data::AccessModeEnum StorageClass::Impl::getAccessMode() const {
-    notAvailableYet("StorageClass::Impl::getAccessMode");
+    const AccessMethod accessMethod = getAccessMethod();
+    return accessMethod ? accessMethod->getAccessMode() : AccessModeEnum::Value;
 }
 
 void StorageClass::Impl::setAccessMode(::velmark::data::AccessModeEnum value) {
-    notAvailableYet("StorageClass::Impl::setAccessMode");
+    requireAccessMethod(*this, "AccessMode")->setAccessMode(value);
 }
 
 ::velmark::data::AllowedAccessEnum StorageClass::Impl::getAllowedAccess() const {
-    notAvailableYet("StorageClass::Impl::getAllowedAccess");
+    const AccessMethod accessMethod = getAccessMethod();
+    return accessMethod ? accessMethod->getAllowedAccess() : AllowedAccessEnum::ReadWrite;
 }
 
 void StorageClass::Impl::setAllowedAccess(::velmark::data::AllowedAccessEnum value) {
-    notAvailableYet("StorageClass::Impl::setAllowedAccess");
+    requireAccessMethod(*this, "AllowedAccess")->setAllowedAccess(value);
 }
 
 std::u16string StorageClass::Impl::getGetFunctionName() const {
-    notAvailableYet("StorageClass::Impl::getGetFunctionName");
+    const AccessMethod accessMethod = getAccessMethod();
+    return accessMethod && accessMethod->getHasGetFunction() ? accessMethod->getGetFunctionName() : std::u16string();
 }
 
 void StorageClass::Impl::setGetFunctionName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setGetFunctionName");
+    requireAccessMethod(*this, "GetFunctionName")->setGetFunctionName(value);
 }
 
 std::u16string StorageClass::Impl::getSetFunctionName() const {
-    notAvailableYet("StorageClass::Impl::getSetFunctionName");
+    const AccessMethod accessMethod = getAccessMethod();
+    return accessMethod && accessMethod->getHasSetFunction() ? accessMethod->getSetFunctionName() : std::u16string();
 }
 
 void StorageClass::Impl::setSetFunctionName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setSetFunctionName");
+    requireAccessMethod(*this, "SetFunctionName")->setSetFunctionName(value);
 }
 
 ::velmark::data::ScopeEnum StorageClass::Impl::getScope() const {
