@@ -1,9 +1,16 @@
 #include "velmark/data/RuntimeEnvironment.hpp"
 
+#include <stdexcept>
+
+#include "krdiag/diagnostics.hpp"
 #include "velmark/data/DataTransferService.hpp"
 #include "velmark/data/RootIOService.hpp"
 #include "velmark/data/TimerService.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/UnorderedEquality.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of RuntimeEnvironment: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -33,8 +40,15 @@ bool RuntimeEnvironment::Impl::hasTimerService() const {
     return true;
 }
 
+// Empty for a runtime environment that no container holds, or whose container
+// has no definitions.
 std::u16string RuntimeEnvironment::Impl::getDataSource() const {
-    notAvailableYet("RuntimeEnvironment::Impl::getDataSource");
+    const Container owner = getOwner();
+    if (!owner) return {};
+    const C_Definitions definitions = owner->getCDefinitions();
+    if (!definitions) return {};
+    const auto found = qe::zero::handle_cast<CoderDataNamedEntry>(definitions->findEntry(u"RuntimeEnvironment", getName()));
+    return getDataSourceText(owner, found ? found : CoderDataNamedEntry(This()));
 }
 
 std::u16string RuntimeEnvironment::Impl::getDisplayName() const {
@@ -78,12 +92,42 @@ void RuntimeEnvironment::Impl::init() {
     transaction.commit();
 }
 
+// The copy replaces c's runtime environment and carries the plain values only:
+// no timer services and no services. A failure rolls back, leaving c with its
+// previous runtime environment.
 ::velmark::data::RuntimeEnvironment RuntimeEnvironment::Impl::copyTo(const ::velmark::data::Container& c) const {
-    notAvailableYet("RuntimeEnvironment::Impl::copyTo");
+    if (!c) throw std::invalid_argument("RuntimeEnvironment::copyTo: no target container");
+    qe::zero::Transaction transaction = c->getModel()->beginTransaction(true);
+    const RuntimeEnvironment copy = RuntimeEnvironment::create(c->getModel());
+    c->setRTEDefinition(copy);
+    krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
+    copyProperties(This(), copy, diag);
+    // c's runtime environment is the unnamed copy by now, so the source's name is free
+    // unless it is empty.
+    copy->setName(getUniqueCopyName(c->getCDefinitions(), u"RuntimeEnvironment", getName()));
+    if (c->getStatus() != StatusEnum::Initializing) copy->setIsBuiltin(false);
+    transaction.commit();
+    return copy;
 }
 
+namespace {
+
+// A missing service equals only a missing one.
+template <class S>
+bool sameService(const S& mine, const S& theirs) {
+    if (!mine) return !theirs;
+    return mine->isEqual(theirs);
+}
+
+}  // namespace
+
+// Timer lists from this side only, then the two services; names, descriptions
+// and file names do not count. An empty handle equals no runtime environment.
 bool RuntimeEnvironment::Impl::isEqual(const ::velmark::data::RuntimeEnvironment& other) const {
-    notAvailableYet("RuntimeEnvironment::Impl::isEqual");
+    if (!other) return false;
+    return isEqualUnordered(getTimerServices(), other->getTimerServices()) &&
+           sameService(getDataTransferService(), other->getDataTransferService()) &&
+           sameService(getRootIOService(), other->getRootIOService());
 }
 
 }  // namespace velmark::data
