@@ -1,15 +1,45 @@
 #include "velmark/data/LegacyStorageClass.hpp"
 
-#include "velmark/data/ElementSupport.hpp"
+#include <vector>
 
-// The hand-written half of LegacyStorageClass: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/LegacyProperty.hpp"
+
+// The hand-written half of LegacyStorageClass: a storage class taken over
+// from a class-based package answers its display name and its accessibility
+// from its package, its class name and its legacy property records.
 
 namespace velmark::data {
 
+namespace {
+
+// The package of the built-in legacy entries, whose names stand for themselves.
+constexpr char16_t kBuiltinPackage[] = u"CorvennaBuiltin";
+
+// The record that says which data may use the storage class.
+const std::string kDataUsageKey = "DataUsage";
+
+std::u16string dataUsageOf(const LegacyStorageClass::Impl& self) {
+    const LegacyProperty record = self.getLegacyProps().lookup(kDataUsageKey);
+    // Without the record nothing may use it.
+    return record.isNull() ? std::u16string() : record->getValue();
+}
+
+}  // namespace
+
 std::u16string LegacyStorageClass::Impl::getDisplayName() const {
-    notAvailableYet("LegacyStorageClass::Impl::getDisplayName");
+    if (getPackage() == kBuiltinPackage) return getName();
+    // Read at each call: the host may switch it at any time.
+    if (KRFEAT_SupportMultiplePackage->getValue() == 0) return getClassName();
+    // The package tells apart entries that would otherwise show the same text;
+    // an entry no definitions hold has nothing to be told apart from.
+    const C_Definitions owner = getOwner();
+    if (owner.isNull()) return getClassName();
+    const std::vector<CoderDataEntry> sameText = owner->findEntriesByClassNameOrName(u"LegacyStorageClass", getClassName());
+    if (sameText.size() < 2) return getClassName();
+    return getClassName() + u" (" + getPackage() + u")";
 }
 
 void LegacyStorageClass::Impl::setDisplayName(const std::u16string& value) {
@@ -18,7 +48,8 @@ void LegacyStorageClass::Impl::setDisplayName(const std::u16string& value) {
 }
 
 bool LegacyStorageClass::Impl::getAccessibleByParameters() const {
-    notAvailableYet("LegacyStorageClass::Impl::getAccessibleByParameters");
+    const std::u16string usage = dataUsageOf(*this);
+    return usage == u"Parameter" || usage == u"SignalOrParameter";
 }
 
 void LegacyStorageClass::Impl::setAccessibleByParameters(bool value) {
@@ -26,7 +57,8 @@ void LegacyStorageClass::Impl::setAccessibleByParameters(bool value) {
 }
 
 bool LegacyStorageClass::Impl::getAccessibleBySignals() const {
-    notAvailableYet("LegacyStorageClass::Impl::getAccessibleBySignals");
+    const std::u16string usage = dataUsageOf(*this);
+    return usage == u"Signal" || usage == u"SignalOrParameter";
 }
 
 void LegacyStorageClass::Impl::setAccessibleBySignals(bool value) {
@@ -37,12 +69,26 @@ bool LegacyStorageClass::Impl::isLegacy() const {
     return true;
 }
 
+// The same class of the same package under the same name and attribute
+// schema; records and description are not compared.
 bool LegacyStorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& other) const {
-    notAvailableYet("LegacyStorageClass::Impl::isEqual");
+    const LegacyStorageClass legacy = qe::zero::handle_cast<LegacyStorageClass>(other);
+    if (legacy.isNull()) return false;
+    return getClassName() == legacy->getClassName() && getPackage() == legacy->getPackage() &&
+           getName() == legacy->getName() && getCSCAttributesSchema() == legacy->getCSCAttributesSchema();
 }
 
+// No transaction of its own: each step commits in its own, nested in the caller's.
 void LegacyStorageClass::Impl::addNonInstanceSpecificProp(const std::string& name, const std::u16string& value) {
-    notAvailableYet("LegacyStorageClass::Impl::addNonInstanceSpecificProp");
+    const LegacyProperty held = getLegacyProps().lookup(name);
+    if (!held.isNull()) {
+        held->setValue(value);
+        return;
+    }
+    const LegacyProperty record = LegacyProperty::create(getModel());
+    record->setName(name);
+    record->setValue(value);
+    getLegacyPropsMutable().insert(record);
 }
 
 ::velmark::data::LegacyStorageClass LegacyStorageClass::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
