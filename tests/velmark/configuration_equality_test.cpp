@@ -14,6 +14,7 @@
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/FunctionConfiguration.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/StorageClass.hpp"
 
@@ -37,6 +38,13 @@ protected:
         const vd::MemorySection s = vd::MemorySection::create(m);
         s->setDescription(description);
         return s;
+    }
+    // Legacy storage classes compare by name, package, class name and attributes schema.
+    static vd::LegacyStorageClass legacyClass(const Model& m, const std::u16string& className) {
+        const vd::LegacyStorageClass sc = vd::LegacyStorageClass::create(m);
+        sc->setPackage(u"Pkg");
+        sc->setClassName(className);
+        return sc;
     }
     static vd::LegacyMemorySection legacySection(const Model& m) {
         const vd::LegacyMemorySection s = vd::LegacyMemorySection::create(m);
@@ -137,6 +145,25 @@ TEST_F(DataConfigurations, what_takes_part_and_in_which_direction) {
          false, false},
         {"an initial storage class on one side",
          [this](auto&, const vd::DataConfiguration& b) { b->setInitialStorageClass(vd::StorageClass::create(m2)); },
+         false, false},
+        {"allowing storage class X against allowing X and Y",
+         [this](const vd::DataConfiguration& a, const vd::DataConfiguration& b) {
+             a->getAllowableStorageClassesMutable().add(legacyClass(m1, u"X"));
+             b->getAllowableStorageClassesMutable().add(legacyClass(m2, u"Y"));
+             b->getAllowableStorageClassesMutable().add(legacyClass(m2, u"X"));
+         },
+         true, false},
+        {"initial storage classes of equal settings",
+         [this](const vd::DataConfiguration& a, const vd::DataConfiguration& b) {
+             a->setInitialStorageClass(legacyClass(m1, u"X"));
+             b->setInitialStorageClass(legacyClass(m2, u"X"));
+         },
+         true, true},
+        {"initial storage classes of different settings",
+         [this](const vd::DataConfiguration& a, const vd::DataConfiguration& b) {
+             a->setInitialStorageClass(legacyClass(m1, u"X"));
+             b->setInitialStorageClass(legacyClass(m2, u"Y"));
+         },
          false, false},
         {"an allowable memory section on one side",
          [this](auto&, const vd::DataConfiguration& b) { b->getAllowableMemorySectionsMutable().add(section(m2, u"x")); },
