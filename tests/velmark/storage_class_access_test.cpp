@@ -296,6 +296,46 @@ INSTANTIATE_TEST_SUITE_P(Table, ImportedHeader,
                          ::testing::Values(ImportCase{"$N.h", "$G.h"}, ImportCase{"$N$G.h", "$N$G.h"},
                                            ImportCase{"x_$N.h", "x_$N.h"}, ImportCase{"$R_$N.h", "$R_$N.h"}));
 
+// An implementation becomes exported only while its header file holds "$R"
+// or "$N": other header files pass through "$N$G.h" and end on "$N.h".
+class ExportedHeader : public DataAccess, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ExportedHeader, header_without_required_token_becomes_the_generated_header) {
+    const std::u16string header(GetParam().header, GetParam().header + std::char_traits<char>::length(GetParam().header));
+    const std::u16string after(GetParam().after, GetParam().after + std::char_traits<char>::length(GetParam().after));
+    sc->setDataScope(Scope::Imported);
+    sc->setHeaderFile(header);
+    sc->setDataScope(Scope::Exported);
+    EXPECT_EQ(sc->getDataScope(), Scope::Exported);
+    EXPECT_EQ(sc->getHeaderFile(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExportedHeader,
+                         ::testing::Values(ImportCase{"$G.h", "$N.h"}, ImportCase{"plain.h", "$N.h"},
+                                           ImportCase{"$N$G.h", "$N$G.h"}, ImportCase{"x_$N.h", "x_$N.h"},
+                                           ImportCase{"$R_x.h", "$R_x.h"}));
+
+TEST_F(DataAccess, exported_header_refusal_on_a_later_implementation_is_not_retried) {
+    // Only the first implementation's refusal is answered by the header
+    // adjustment; when a later one refuses, the whole change is taken back.
+    sc->setDataScope(Scope::Imported);
+    sc->setHeaderFile(u"$G.h");
+    slot(CSI)->setHeaderFile(u"x_$N.h");
+    expectRefusedUnchanged(sc, [&] { sc->setDataScope(Scope::Exported); }, "MissingRequiredToken",
+                           {u"$N, $R", u"HeaderFile"});
+}
+
+TEST_F(DataAccess, exporting_a_function_storage_class_restores_read_write_access) {
+    auto flag = exportedDataAccess(true);
+    sc->setDataAccess(vd::DataAccessEnum::Function);
+    sc->setDataScope(Scope::Imported);
+    sc->setAllowedAccess(vd::AllowedAccessEnum::ReadOnly);
+    ASSERT_EQ(sc->getAllowedAccess(), vd::AllowedAccessEnum::ReadOnly);
+    sc->setDataScope(Scope::Exported);
+    EXPECT_EQ(sc->getAllowedAccess(), vd::AllowedAccessEnum::ReadWrite);
+    EXPECT_EQ(sc->getDataScope(), Scope::Exported);
+}
+
 TEST_F(DataAccess, setting_the_current_scope_changes_nothing_even_with_generated_header_under_imported) {
     setScopeOfEach(Scope::Imported);
     ASSERT_EQ(sc->getHeaderFile(), u"$N.h");
@@ -441,6 +481,19 @@ TEST_F(DataAccess, signatures_and_external_access_write_the_access_mode) {
     EXPECT_EQ(sc->getAccessMode(), Mode::PointerPass) << "off keeps passing a pointer";
     sc->setAccessFunctionSignatures(vd::AccessFunctionSignaturesEnum::Value);
     EXPECT_EQ(sc->getAccessMode(), Mode::Value);
+}
+
+TEST_F(DataAccess, function_names_are_read_and_written_through_the_access_method) {
+    sc->setDataAccess(Access::Function);
+    EXPECT_EQ(sc->getGetFunctionName(), sc->getAccessMethod()->getGetFunctionName());
+    EXPECT_EQ(sc->getSetFunctionName(), sc->getAccessMethod()->getSetFunctionName());
+    sc->setGetFunctionName(u"read_$N");
+    sc->setSetFunctionName(u"write_$N");
+    EXPECT_EQ(sc->getGetFunctionName(), u"read_$N");
+    EXPECT_EQ(sc->getSetFunctionName(), u"write_$N");
+    sc->setAllowedAccess(vd::AllowedAccessEnum::ReadOnly);
+    EXPECT_EQ(sc->getAllowedAccess(), vd::AllowedAccessEnum::ReadOnly);
+    EXPECT_EQ(sc->getSetFunctionName(), u"") << "without a set function there is no set function name";
 }
 
 TEST_F(DataAccess, access_mode_setter_writes_the_access_method) {

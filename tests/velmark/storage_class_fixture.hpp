@@ -184,4 +184,23 @@ protected:
     }
 };
 
+// A storage class whose implementations a test replaces by structured ones.
+class PackagingTest : public StorageClassTest {
+protected:
+    // Puts a new structured implementation with that placement into the slot.
+    vd::StructuredImplementation structure(Slot s, vd::PlacementEnum placement) {
+        const vd::StructuredImplementation implementation = vd::StructuredImplementation::create(model);
+        implementation->setPlacement(placement);
+        setSlot(sc, s, implementation);
+        return implementation;
+    }
+    void structureMultiInstance(vd::PlacementEnum placement = vd::PlacementEnum::InParent) {
+        structure(CMI, placement);
+        structure(SMI, placement);
+    }
+    static void expectInvalid(const std::function<void()>& read, const char16_t* property) {
+        velmark_test::expectMessage(read, kData, "InvalidStorageClassConfiguration", {u"SC", property});
+    }
+};
+
 }  // namespace storage_class_test

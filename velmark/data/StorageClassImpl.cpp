@@ -1,9 +1,11 @@
 #include "velmark/data/StorageClass.hpp"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "fl/i18n.hpp"
 #include "velmark/coderdata/feature.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
@@ -13,6 +15,9 @@
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
+#include "velmark/data/StructuredImplementation.hpp"
+#include "velmark/data/UnstructuredImplementation.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of StorageClass: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -86,6 +91,154 @@ AccessMethod requireAccessMethod(const StorageClass::Impl& storageClass, const c
     return accessMethod;
 }
 
+// ---- packaging ----
+
+constexpr char16_t kUnstructured[] = u"Unstructured";
+constexpr char16_t kStructured[] = u"Structured";
+constexpr char16_t kMixed[] = u"Mixed";
+
+StructuredImplementation structured(const GroupImplementation& implementation) {
+    return qe::zero::handle_cast<StructuredImplementation>(implementation);
+}
+bool isStructured(const GroupImplementation& implementation) { return static_cast<bool>(structured(implementation)); }
+bool same(const GroupImplementation& a, const GroupImplementation& b) { return a->isEqual(b); }
+
+[[noreturn]] void reportInvalid(const StorageClass::Impl& storageClass, const std::string& property) {
+    qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(storageClass.getName(),
+                                                                                        property);
+}
+
+// The storage type the four implementations make; none when they fit no
+// storage type.
+std::optional<std::u16string> storageTypeOf(const StorageClass::Impl& storageClass) {
+    const auto [csi, ssi, cmi, smi] = presentImplementations(storageClass, "StorageType");
+    if (storageClass.getIsPolymorphic()) {
+        if (isStructured(cmi) && isStructured(smi) && same(csi, ssi) && same(cmi, smi)) return kMixed;
+        return std::nullopt;
+    }
+    if (!isStructured(csi)) {
+        if (!isStructured(ssi) && !isStructured(cmi) && !isStructured(smi) && same(csi, ssi) && same(csi, cmi) &&
+            same(csi, smi))
+            return kUnstructured;
+        return std::nullopt;
+    }
+    if (!isStructured(ssi) || !isStructured(cmi) || !isStructured(smi) || !same(csi, ssi) || !same(cmi, smi))
+        return std::nullopt;
+    const StructuredImplementation single = structured(csi);
+    const StructuredImplementation multi = structured(cmi);
+    if (multi->getPlacement() == PlacementEnum::InParent && single->getPlacement() == PlacementEnum::Standalone &&
+        haveSameImplementationProperties(*single.impl(), cmi, false))
+        return kStructured;
+    return kMixed;
+}
+
+// The packaging of the single-instance pair; none when the two differ in kind.
+std::optional<std::u16string> singleInstanceStorageTypeOf(const StorageClass::Impl& storageClass) {
+    const auto all = presentImplementations(storageClass, "SingleInstance.Packaging");
+    const bool csi = isStructured(all[0]);
+    if (csi != isStructured(all[1])) return std::nullopt;
+    return csi ? kStructured : kUnstructured;
+}
+
+// One implementation slot, as the packaging changes replace them.
+struct SlotAccess {
+    GroupImplementation (StorageClass::Impl::*get)() const;
+    void (StorageClass::Impl::*set)(const GroupImplementation&);
+};
+constexpr SlotAccess kComponentSingle{&StorageClass::Impl::getComponentSingleInstance,
+                                      &StorageClass::Impl::setComponentSingleInstance};
+constexpr SlotAccess kComponentMulti{&StorageClass::Impl::getComponentMultiInstance,
+                                     &StorageClass::Impl::setComponentMultiInstance};
+constexpr SlotAccess kSubcomponentSingle{&StorageClass::Impl::getSubcomponentSingleInstance,
+                                         &StorageClass::Impl::setSubcomponentSingleInstance};
+constexpr SlotAccess kSubcomponentMulti{&StorageClass::Impl::getSubcomponentMultiInstance,
+                                        &StorageClass::Impl::setSubcomponentMultiInstance};
+
+// Puts a new implementation of the kind into the slot, carrying the eight
+// group properties of the old one, which is destroyed. Placement and naming
+// rules start again from their defaults, also when the kind stays.
+void replaceImplementation(StorageClass::Impl& storageClass, const SlotAccess& slot, bool asStructured) {
+    const GroupImplementation old = (storageClass.*slot.get)();
+    const GroupImplementation fresh = asStructured ? GroupImplementation(cloneStructuredImplementation(*old.impl()))
+                                                   : GroupImplementation(cloneUnstructuredImplementation(*old.impl()));
+    (storageClass.*slot.set)(fresh);
+    old->destroy();
+}
+
+// The caller's transaction holds the change.
+void replaceSingleInstance(StorageClass::Impl& storageClass, bool asStructured) {
+    presentImplementations(storageClass, "SingleInstance.Packaging");
+    replaceImplementation(storageClass, kComponentSingle, asStructured);
+    replaceImplementation(storageClass, kSubcomponentSingle, asStructured);
+}
+
+// All four slots get copies of the kind; structured multi-instance data lies
+// in its parent, and with standaloneSingle the single-instance placements are
+// set too. The caller's transaction holds the change.
+void repackage(StorageClass::Impl& storageClass, bool asStructured, bool standaloneSingle) {
+    presentImplementations(storageClass, "StorageType");
+    for (const SlotAccess* slot : {&kComponentSingle, &kComponentMulti, &kSubcomponentSingle, &kSubcomponentMulti})
+        replaceImplementation(storageClass, *slot, asStructured);
+    if (!asStructured) return;
+    if (standaloneSingle) {
+        structured(storageClass.getComponentSingleInstance())->setPlacement(PlacementEnum::Standalone);
+        structured(storageClass.getSubcomponentSingleInstance())->setPlacement(PlacementEnum::Standalone);
+    }
+    structured(storageClass.getComponentMultiInstance())->setPlacement(PlacementEnum::InParent);
+    structured(storageClass.getSubcomponentMultiInstance())->setPlacement(PlacementEnum::InParent);
+}
+
+// Replaces the implementations for the storage type, whatever the current
+// one; a text other than the three is refused ("InvalidStorageClassPkgConfiguration").
+void applyStorageType(StorageClass::Impl& storageClass, const std::u16string& text) {
+    qe::zero::Transaction transaction = storageClass.getModel()->beginTransaction(true);
+    if (text == kUnstructured) {
+        storageClass.setIsPolymorphic(false);
+        repackage(storageClass, false, false);
+    } else if (text == kStructured) {
+        storageClass.setIsPolymorphic(false);
+        repackage(storageClass, true, true);
+    } else if (text == kMixed) {
+        storageClass.setIsPolymorphic(true);
+        repackage(storageClass, true, false);
+        storageClass.setDataInstantiation(DataInstantiationEnum::PerInstance);
+    } else {
+        qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassPkgConfiguration>(
+            text, storageClass.getName());
+    }
+    transaction.commit();
+}
+
+// A property of structured implementations: the first one's value when the
+// others agree with it, else "InvalidStorageClassConfiguration" (name, property).
+template <std::size_t N, class Getter>
+auto agreedStructured(const StorageClass::Impl& storageClass, const std::array<GroupImplementation, N>& group,
+                      Getter get, const char* property) {
+    const auto first = ((*structured(group[0]).impl()).*get)();
+    for (std::size_t i = 1; i < N; ++i)
+        if (!(((*structured(group[i]).impl()).*get)() == first)) reportInvalid(storageClass, property);
+    return first;
+}
+
+// Writes a naming rule into the four implementations of a structured storage
+// class in one transaction; "InvalidPropertyName" (property) for any other
+// storage type.
+void setStructureRule(const StorageClass::Impl& storageClass,
+                      void (StructuredImplementation::Impl::*set)(const std::u16string&), const std::u16string& value,
+                      const char* property) {
+    qe::zero::Transaction transaction = storageClass.getModel()->beginTransaction(true);
+    if (storageClass.getStorageType() != kStructured)
+        qe::zero::reportException<CorvennaCoderApp::data::InvalidPropertyName>(std::string(property));
+    for (const GroupImplementation& implementation : implementations(storageClass))
+        ((*structured(implementation).impl()).*set)(value);
+    transaction.commit();
+}
+
+bool multiInstanceStructured(const StorageClass::Impl& storageClass) {
+    const auto all = presentImplementations(storageClass, "MultiInstance.Packaging");
+    return isStructured(all[2]) && isStructured(all[3]);
+}
+
 // Whether the storage class is allowable in one of the categories of its
 // definitions' default template; with no template yet, "VELMARK" is made and
 // the answer is true. A storage class that no definitions own is allowable nowhere.
@@ -127,11 +280,16 @@ void StorageClass::Impl::aboutToSetPreserveDimensions(bool value) const {
 }
 
 std::u16string StorageClass::Impl::getStorageType() const {
-    notAvailableYet("StorageClass::Impl::getStorageType");
+    const std::optional<std::u16string> type = storageTypeOf(*this);
+    if (!type) reportInvalid(*this, "StorageType");
+    return *type;
 }
 
 void StorageClass::Impl::setStorageType(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setStorageType");
+    // A storage class whose implementations fit no storage type is repaired by
+    // any valid one instead of refusing on the read of the current one.
+    if (storageTypeOf(*this) == value) return;
+    applyStorageType(*this, value);
 }
 
 std::u16string StorageClass::Impl::getHeaderFile() const {
@@ -143,35 +301,38 @@ void StorageClass::Impl::setHeaderFile(const std::u16string& value) {
 }
 
 std::u16string StorageClass::Impl::getDefinitionFile() const {
-    notAvailableYet("StorageClass::Impl::getDefinitionFile");
+    const std::u16string definitionFile =
+        agreedValue(*this, &GroupImplementation::Impl::getDefinitionFile, "DefinitionFile");
+    // Imported data is defined elsewhere, whatever the implementations still hold.
+    return getDataScope() == ScopeEnum::Imported ? std::u16string() : definitionFile;
 }
 
 void StorageClass::Impl::setDefinitionFile(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setDefinitionFile");
+    setOnAll(*this, &GroupImplementation::Impl::setDefinitionFile, value, "DefinitionFile");
 }
 
 bool StorageClass::Impl::getConst() const {
-    notAvailableYet("StorageClass::Impl::getConst");
+    return agreedValue(*this, &GroupImplementation::Impl::getIsConst, "IsConst");
 }
 
 void StorageClass::Impl::setConst(bool value) {
-    notAvailableYet("StorageClass::Impl::setConst");
+    setOnAll(*this, &GroupImplementation::Impl::setIsConst, value, "IsConst");
 }
 
 bool StorageClass::Impl::getVolatile() const {
-    notAvailableYet("StorageClass::Impl::getVolatile");
+    return agreedValue(*this, &GroupImplementation::Impl::getIsVolatile, "IsVolatile");
 }
 
 void StorageClass::Impl::setVolatile(bool value) {
-    notAvailableYet("StorageClass::Impl::setVolatile");
+    setOnAll(*this, &GroupImplementation::Impl::setIsVolatile, value, "IsVolatile");
 }
 
 std::u16string StorageClass::Impl::getOtherQualifier() const {
-    notAvailableYet("StorageClass::Impl::getOtherQualifier");
+    return agreedValue(*this, &GroupImplementation::Impl::getQualifier, "Qualifier");
 }
 
 void StorageClass::Impl::setOtherQualifier(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setOtherQualifier");
+    setOnAll(*this, &GroupImplementation::Impl::setQualifier, value, "Qualifier");
 }
 
 ::velmark::data::ScopeEnum StorageClass::Impl::getDataScope() const {
@@ -218,7 +379,26 @@ void StorageClass::Impl::setDataScope(::velmark::data::ScopeEnum value) {
 }
 
 void StorageClass::Impl::setDataInit(::velmark::data::DataInitEnum value) {
-    notAvailableYet("StorageClass::Impl::setDataInit");
+    setOnAll(*this, &GroupImplementation::Impl::setDataInit, value, "DataInit");
+    // A second transaction: a failure among the categories keeps the new DataInit.
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    switch (value) {
+    case DataInitEnum::Static:
+        setAccessibleByParameters(true);
+        setAccessibleBySignals(false);
+        break;
+    case DataInitEnum::Dynamic:
+        setAccessibleByParameters(false);
+        setAccessibleBySignals(true);
+        break;
+    case DataInitEnum::Auto:
+        setAccessibleByParameters(true);
+        setAccessibleBySignals(true);
+        break;
+    default:
+        break;
+    }
+    transaction.commit();
 }
 
 bool StorageClass::Impl::getAccessibleByParameters() const {
@@ -294,79 +474,129 @@ void StorageClass::Impl::setDataAccess(::velmark::data::DataAccessEnum value) {
 }
 
 std::u16string StorageClass::Impl::getStructureTypeName() const {
-    notAvailableYet("StorageClass::Impl::getStructureTypeName");
+    if (getStorageType() != kStructured) return {};
+    return agreedStructured(*this, implementations(*this), &StructuredImplementation::Impl::getTypeNamingRule,
+                            "TypeNamingRule");
 }
 
 void StorageClass::Impl::setStructureTypeName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setStructureTypeName");
+    setStructureRule(*this, &StructuredImplementation::Impl::setTypeNamingRule, value, "StructureTypeName");
 }
 
 std::u16string StorageClass::Impl::getStructureInstanceName() const {
-    notAvailableYet("StorageClass::Impl::getStructureInstanceName");
+    if (getStorageType() != kStructured) return {};
+    return agreedStructured(*this, implementations(*this), &StructuredImplementation::Impl::getInstanceNamingRule,
+                            "StructureInstanceName");
 }
 
 void StorageClass::Impl::setStructureInstanceName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setStructureInstanceName");
+    setStructureRule(*this, &StructuredImplementation::Impl::setInstanceNamingRule, value, "StructureInstanceName");
 }
 
-bool StorageClass::Impl::getDifferentInstanceDataSettings() const {
-    notAvailableYet("StorageClass::Impl::getDifferentInstanceDataSettings");
-}
+bool StorageClass::Impl::getDifferentInstanceDataSettings() const { return getIsPolymorphic(); }
 
 void StorageClass::Impl::setDifferentInstanceDataSettings(bool value) {
-    notAvailableYet("StorageClass::Impl::setDifferentInstanceDataSettings");
+    if (value == getIsPolymorphic()) return;
+    if (!value) {
+        setStorageType(getSingleInstanceStorageType());
+        return;
+    }
+    const DataAccessEnum access = getDataAccess();
+    if (access == DataAccessEnum::Macro || access == DataAccessEnum::Pointer)
+        qe::zero::reportException<CorvennaCoderApp::data::DifferentInstanceDataSettingsRequiresDirectOrFunctionAccess>();
+    // Also from a storage type that already reads "Mixed" without being
+    // polymorphic: the flag must end up set.
+    applyStorageType(*this, kMixed);
 }
 
 std::u16string StorageClass::Impl::getSingleInstanceStorageType() const {
-    notAvailableYet("StorageClass::Impl::getSingleInstanceStorageType");
+    const std::optional<std::u16string> type = singleInstanceStorageTypeOf(*this);
+    if (!type) reportInvalid(*this, "SingleInstance.Packaging");
+    return *type;
 }
 
 void StorageClass::Impl::setSingleInstanceStorageType(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setSingleInstanceStorageType");
+    if (singleInstanceStorageTypeOf(*this) == value) return;
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    if (value == kUnstructured)
+        replaceSingleInstance(*this, false);
+    else if (value == kStructured)
+        replaceSingleInstance(*this, true);
+    else
+        reportInvalid(*this, "SingleInstance.Packaging");
+    transaction.commit();
 }
 
 std::u16string StorageClass::Impl::getSingleInstanceStructureTypeName() const {
-    notAvailableYet("StorageClass::Impl::getSingleInstanceStructureTypeName");
+    if (getSingleInstanceStorageType() != kStructured) return {};
+    const auto all = implementations(*this);
+    return agreedStructured(*this, std::array<GroupImplementation, 2>{all[0], all[1]},
+                            &StructuredImplementation::Impl::getTypeNamingRule, "SingleInstanceStructureTypeName");
 }
 
 void StorageClass::Impl::setSingleInstanceStructureTypeName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setSingleInstanceStructureTypeName");
+    if (getSingleInstanceStorageType() != kStructured)
+        qe::zero::reportException<CorvennaCoderApp::data::InvalidPropertyName>(
+            std::string("SingleInstanceStructureTypeName"));
+    setComponentInstanceProperty("SingleInstance", "TypeNamingRule", fl::i18n::to_string(value));
 }
 
 std::u16string StorageClass::Impl::getSingleInstanceStructureInstanceName() const {
-    notAvailableYet("StorageClass::Impl::getSingleInstanceStructureInstanceName");
+    if (getSingleInstanceStorageType() != kStructured) return {};
+    const auto all = implementations(*this);
+    return agreedStructured(*this, std::array<GroupImplementation, 2>{all[0], all[1]},
+                            &StructuredImplementation::Impl::getInstanceNamingRule,
+                            "SingleInstanceStructureInstanceName");
 }
 
 void StorageClass::Impl::setSingleInstanceStructureInstanceName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setSingleInstanceStructureInstanceName");
+    if (getSingleInstanceStorageType() != kStructured)
+        qe::zero::reportException<CorvennaCoderApp::data::InvalidPropertyName>(
+            std::string("SingleInstanceStructureInstanceName"));
+    setComponentInstanceProperty("SingleInstance", "InstanceNamingRule", fl::i18n::to_string(value));
 }
 
 std::u16string StorageClass::Impl::getMultiInstanceStorageType() const {
-    notAvailableYet("StorageClass::Impl::getMultiInstanceStorageType");
+    return getStorageType() == kUnstructured ? kUnstructured : kStructured;
 }
 
 std::u16string StorageClass::Impl::getMultiInstanceStructureTypeName() const {
-    notAvailableYet("StorageClass::Impl::getMultiInstanceStructureTypeName");
+    if (!multiInstanceStructured(*this)) return {};
+    const auto all = implementations(*this);
+    return agreedStructured(*this, std::array<GroupImplementation, 2>{all[2], all[3]},
+                            &StructuredImplementation::Impl::getTypeNamingRule, "MultiInstanceStructureTypeName");
 }
 
 void StorageClass::Impl::setMultiInstanceStructureTypeName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setMultiInstanceStructureTypeName");
+    setComponentInstanceProperty("MultiInstance", "TypeNamingRule", fl::i18n::to_string(value));
 }
 
 std::u16string StorageClass::Impl::getMultiInstanceStructureInstanceName() const {
-    notAvailableYet("StorageClass::Impl::getMultiInstanceStructureInstanceName");
+    if (!multiInstanceStructured(*this)) return {};
+    const auto all = implementations(*this);
+    return agreedStructured(*this, std::array<GroupImplementation, 2>{all[2], all[3]},
+                            &StructuredImplementation::Impl::getInstanceNamingRule,
+                            "MultiInstanceStructureInstanceName");
 }
 
 void StorageClass::Impl::setMultiInstanceStructureInstanceName(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setMultiInstanceStructureInstanceName");
+    setComponentInstanceProperty("MultiInstance", "InstanceNamingRule", fl::i18n::to_string(value));
 }
 
 std::u16string StorageClass::Impl::getMultiInstanceStructureGrouping() const {
-    notAvailableYet("StorageClass::Impl::getMultiInstanceStructureGrouping");
+    if (!multiInstanceStructured(*this)) return {};
+    const auto all = implementations(*this);
+    const PlacementEnum placement =
+        agreedStructured(*this, std::array<GroupImplementation, 2>{all[2], all[3]},
+                         &StructuredImplementation::Impl::getPlacement, "MultiInstanceStructureGrouping");
+    return multiInstanceGroupingToString(static_cast<int>(placement));
 }
 
 void StorageClass::Impl::setMultiInstanceStructureGrouping(const std::u16string& value) {
-    notAvailableYet("StorageClass::Impl::setMultiInstanceStructureGrouping");
+    // A text that names no grouping becomes the empty placement text, which
+    // the implementations' reference refuses.
+    setComponentInstanceProperty("MultiInstance", "Placement",
+                                 fl::i18n::to_string(multiInstanceGroupingToPlacement(value)));
 }
 
 bool StorageClass::Impl::getDirectlyAccessExternalData() const {
@@ -451,11 +681,11 @@ void StorageClass::Impl::setDisplayName(const std::u16string& value) {
 }
 
 ::velmark::data::DataInstantiationEnum StorageClass::Impl::getDataInstantiation() const {
-    notAvailableYet("StorageClass::Impl::getDataInstantiation");
+    return agreedValue(*this, &GroupImplementation::Impl::getDataInstantiation, "DataInstantiation");
 }
 
 void StorageClass::Impl::setDataInstantiation(::velmark::data::DataInstantiationEnum value) {
-    notAvailableYet("StorageClass::Impl::setDataInstantiation");
+    setOnAll(*this, &GroupImplementation::Impl::setDataInstantiation, value, "DataInstantiation");
 }
 
 bool StorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& other) const {
