@@ -13,6 +13,7 @@
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Clipboard.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/ModelRegistry.hpp"
@@ -212,24 +213,13 @@ std::u16string api::getSharedVelmarkChecksum(const std::u16string& dictionaryPat
     notAvailableYet("api::getSharedVelmarkChecksum (the checksum service)");
 }
 
-void api::clearClipboard() {
-    notAvailableYet("api::clearClipboard (the clipboard)");
-}
+void api::clearClipboard() { Clipboard::clearClipboard(); }
 
-void api::cut(const std::vector<::velmark::data::CoderDataNamedEntry>& elementVec) {
-    static_cast<void>(elementVec);
-    notAvailableYet("api::cut (the clipboard)");
-}
+void api::cut(const std::vector<::velmark::data::CoderDataNamedEntry>& elementVec) { Clipboard::cut(elementVec); }
 
-void api::copy(const std::vector<::velmark::data::CoderDataNamedEntry>& elementVec) {
-    static_cast<void>(elementVec);
-    notAvailableYet("api::copy (the clipboard)");
-}
+void api::copy(const std::vector<::velmark::data::CoderDataNamedEntry>& elementVec) { Clipboard::copy(elementVec); }
 
-void api::paste(const ::velmark::data::Container& dest) {
-    static_cast<void>(dest);
-    notAvailableYet("api::paste (the clipboard)");
-}
+void api::paste(const ::velmark::data::Container& dest) { Clipboard::paste(dest); }
 
 void api::freeze(const ::velmark::data::Container& c) { ModelServices::freeze(requireContainer(c)->getID()); }
 

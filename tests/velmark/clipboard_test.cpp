@@ -1,0 +1,284 @@
+// The clipboard: copy and cut into the clipboard dictionary, clear, and paste
+// through the numeric environment's merge function, with rollback on failure.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "entries_fixture.hpp"
+#include "krsv/feval.hpp"
+#include "ozal/Binding.hpp"
+#include "velmark/data/Clipboard.hpp"
+#include "velmark/data/DisplayNameInfo.hpp"
+#include "velmark/data/RuntimeEnvironment.hpp"
+#include "velmark/data/TimerService.hpp"
+
+namespace {
+
+using namespace entries_test;
+namespace ex = foundation::core::except;
+
+constexpr const char16_t* kClipboardId = u"!%clipboard";
+
+template <class T>
+T namedIn(const qe::zero::Model& model, const std::u16string& name) {
+    typename T::Builder builder(model);
+    builder.doSetName(name);
+    return qe::zero::handle_cast<T>(builder.create());
+}
+
+// A dictionary with a runtime environment holding one timer.
+struct TimedDictionary : Dictionary {
+    vd::RuntimeEnvironment runtime = namedIn<vd::RuntimeEnvironment>(model, u"RTE");
+    vd::TimerService timer = namedIn<vd::TimerService>(model, u"T");
+    TimedDictionary() {
+        container->setRTEDefinition(runtime);
+        runtime->getTimerServicesMutable().add(timer);
+    }
+    bool holdsTimer() const { return runtime->getTimerServices().contains(timer); }
+};
+
+// Each test starts and ends with no clipboard: the registry makes a new,
+// empty one on first use.
+class ClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { vd::ModelRegistry::getInstance()->deleteModelInstance(kClipboardId); }
+    void TearDown() override { vd::ModelRegistry::getInstance()->deleteModelInstance(kClipboardId); }
+
+    static vd::Container clipboard() { return vd::ModelRegistry::getInstance()->getClipboard(); }
+    static vd::C_Definitions clipboardDefs() { return clipboard()->getCDefinitions(); }
+    // A function class placed straight into the clipboard, as an earlier copy would.
+    static vd::FunctionClass putInClipboard(const std::u16string& name) {
+        const vd::FunctionClass entry = namedIn<vd::FunctionClass>(clipboard()->getModel(), name);
+        clipboardDefs()->getFunctionClassesMutable().add(entry);
+        return entry;
+    }
+    static vd::RuntimeEnvironment putRuntimeInClipboard() {
+        const vd::RuntimeEnvironment runtime = namedIn<vd::RuntimeEnvironment>(clipboard()->getModel(), u"RTE");
+        clipboard()->setRTEDefinition(runtime);
+        return runtime;
+    }
+};
+
+// A paste function that records its calls and runs `edit` on the target.
+struct PasteRecorder {
+    int calls = 0;
+    std::vector<std::string> inputKinds;
+    std::optional<std::u16string> mode;
+    vd::Container seenClipboard;
+    vd::Container seenTarget;
+    int nargout = -1;
+    std::function<void(const vd::Container& target)> edit;
+
+    krsv::ScopedFunction install() {
+        return krsv::ScopedFunction(vd::Clipboard::kPasteFunction, [this](const std::vector<krsv::Value>& in, int nOut) {
+            ++calls;
+            nargout = nOut;
+            for (const krsv::Value& v : in) inputKinds.push_back(v.isObject() ? "object" : v.isText() ? "text" : "other");
+            if (in.size() == 3) {
+                seenClipboard = containerOf(in[0]);
+                seenTarget = containerOf(in[1]);
+                mode = in[2].text();
+            }
+            if (edit) edit(seenTarget);
+            return std::vector<krsv::Value>{};
+        });
+    }
+    static vd::Container containerOf(const krsv::Value& v) {
+        const ozal::ObjectRef* object = v.objectAs<ozal::ObjectRef>();
+        if (object == nullptr || !*object) return {};
+        const vd::Container* native = (*object)->nativeAs<vd::Container>();
+        return native == nullptr ? vd::Container() : *native;
+    }
+};
+
+TEST_F(ClipboardTest, copy_of_an_empty_list_keeps_the_content_and_commits_nothing) {
+    const vd::FunctionClass held = putInClipboard(u"Held");
+    const auto commits = countCommits(clipboard()->getModel());
+    vd::Clipboard::copy({});
+    EXPECT_EQ(commits->commits, 0);
+    EXPECT_TRUE(clipboardDefs()->getFunctionClasses().contains(held));
+}
+
+TEST_F(ClipboardTest, copy_of_entries_without_copy_leaves_the_clipboard_definitions_empty) {
+    putInClipboard(u"Held");
+    Dictionary source;
+    const vd::SoftwareComponentTemplate componentTemplate = source.add<vd::SoftwareComponentTemplate>(u"T");
+    vd::Clipboard::copy({componentTemplate});
+    EXPECT_TRUE(clipboardDefs()->getFunctionClasses().empty());
+    EXPECT_TRUE(clipboardDefs()->getSoftwareComponentTemplates().empty());
+    EXPECT_TRUE(clipboard()->isEmpty());
+    EXPECT_TRUE(source.defs()->getSoftwareComponentTemplates().contains(componentTemplate));
+}
+
+TEST_F(ClipboardTest, copy_keeps_the_clipboard_runtime_environment_when_the_list_brings_none) {
+    const vd::RuntimeEnvironment runtime = putRuntimeInClipboard();
+    putInClipboard(u"Held");
+    Dictionary source;
+    vd::Clipboard::copy({source.add<vd::SoftwareComponentTemplate>(u"T")});
+    EXPECT_TRUE(clipboardDefs()->getFunctionClasses().empty());
+    EXPECT_EQ(clipboard()->getRTEDefinition(), runtime);
+    EXPECT_FALSE(clipboard()->isEmpty());
+}
+
+TEST_F(ClipboardTest, clear_of_an_empty_clipboard_commits_nothing) {
+    const auto commits = countCommits(clipboard()->getModel());
+    vd::Clipboard::clearClipboard();
+    EXPECT_EQ(commits->commits, 0);
+    EXPECT_TRUE(clipboard()->isEmpty());
+}
+
+TEST_F(ClipboardTest, clear_empties_the_definitions_and_keeps_a_runtime_environment) {
+    putInClipboard(u"A");
+    const vd::RuntimeEnvironment runtime = putRuntimeInClipboard();
+    vd::Clipboard::clearClipboard();
+    EXPECT_TRUE(clipboardDefs()->getFunctionClasses().empty());
+    EXPECT_EQ(clipboard()->getRTEDefinition(), runtime);
+}
+
+TEST_F(ClipboardTest, clear_runs_while_a_runtime_environment_keeps_the_clipboard_non_empty) {
+    // The display-name cache does not count for emptiness; clearing the
+    // definitions empties it, so it shows whether the clear ran.
+    const auto cacheRecord = [] {
+        vd::DisplayNameInfo record;
+        record.setUUID("00000000-0000-0000-0000-000000000001");
+        record.setDisplayName(u"Shown");
+        clipboard()->getDisplayNameCacheMutable().insert(record);
+    };
+    cacheRecord();
+    vd::Clipboard::clearClipboard();
+    EXPECT_TRUE(clipboard()->hasDisplayNameCache());
+    putRuntimeInClipboard();
+    vd::Clipboard::clearClipboard();
+    EXPECT_FALSE(clipboard()->hasDisplayNameCache());
+}
+
+TEST_F(ClipboardTest, cut_of_an_empty_list_changes_nothing) {
+    const vd::FunctionClass held = putInClipboard(u"Held");
+    const auto commits = countCommits(clipboard()->getModel());
+    vd::Clipboard::cut({});
+    EXPECT_EQ(commits->commits, 0);
+    EXPECT_TRUE(clipboardDefs()->getFunctionClasses().contains(held));
+}
+
+TEST_F(ClipboardTest, cut_removes_the_entries_in_one_transaction_of_the_first_entry_model) {
+    TimedDictionary d;
+    const vd::SoftwareComponentTemplate componentTemplate = d.add<vd::SoftwareComponentTemplate>(u"Tpl");
+    const auto commits = countCommits(d.model);
+    vd::Clipboard::cut({d.timer, componentTemplate});
+    EXPECT_FALSE(d.holdsTimer());
+    EXPECT_TRUE(d.defs()->getSoftwareComponentTemplates().contains(componentTemplate));
+    EXPECT_EQ(commits->commits, 1);
+}
+
+TEST_F(ClipboardTest, cut_failing_on_a_later_entry_rolls_back_the_earlier_removals) {
+    TimedDictionary first;
+    TimedDictionary frozen;
+    const std::unique_ptr<qe::zero::Model::Freezer> freezer = frozen.model->freeze();
+    const auto commits = countCommits(first.model);
+    EXPECT_ANY_THROW(vd::Clipboard::cut({first.timer, frozen.timer}));
+    EXPECT_TRUE(first.holdsTimer());
+    EXPECT_TRUE(frozen.holdsTimer());
+    EXPECT_EQ(commits->commits, 0);
+}
+
+TEST_F(ClipboardTest, cut_refuses_an_empty_first_entry_before_changing_anything) {
+    const vd::FunctionClass held = putInClipboard(u"Held");
+    TimedDictionary d;
+    EXPECT_EQ(refusalOf([&] { vd::Clipboard::cut({vd::CoderDataNamedEntry(), d.timer}); }),
+              (Refusal{"qe0:messages:InvalidValue", {}}));
+    EXPECT_TRUE(d.holdsTimer());
+    EXPECT_TRUE(clipboardDefs()->getFunctionClasses().contains(held));
+}
+
+TEST_F(ClipboardTest, paste_of_an_empty_clipboard_calls_nothing_and_commits_nothing) {
+    PasteRecorder recorder;
+    const krsv::ScopedFunction scope = recorder.install();
+    Dictionary target;
+    const auto commits = countCommits(target.model);
+    vd::Clipboard::paste(target.container);
+    EXPECT_EQ(recorder.calls, 0);
+    EXPECT_EQ(commits->commits, 0);
+}
+
+TEST_F(ClipboardTest, paste_hands_clipboard_target_and_mode_to_the_merge_function_in_one_commit) {
+    putInClipboard(u"Held");
+    Dictionary target;
+    PasteRecorder recorder;
+    recorder.edit = [](const vd::Container& c) { c->getCDefinitions()->create(u"FunctionClass", u"Pasted"); };
+    const krsv::ScopedFunction scope = recorder.install();
+    const auto commits = countCommits(target.model);
+    vd::Clipboard::paste(target.container);
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.nargout, 0);
+    EXPECT_EQ(recorder.inputKinds, (std::vector<std::string>{"object", "object", "text"}));
+    EXPECT_EQ(recorder.mode, std::u16string(u"paste"));
+    EXPECT_EQ(recorder.seenClipboard, clipboard());
+    EXPECT_EQ(recorder.seenTarget, target.container);
+    EXPECT_TRUE(static_cast<bool>(target.defs()->findEntry(u"FunctionClass", u"Pasted")));
+    EXPECT_EQ(commits->commits, 1);
+}
+
+TEST_F(ClipboardTest, paste_failure_rolls_the_target_back_and_throws_the_reported_message) {
+    putInClipboard(u"Held");
+    Dictionary target;
+    PasteRecorder recorder;
+    recorder.edit = [](const vd::Container& c) {
+        c->getCDefinitions()->create(u"FunctionClass", u"Partial");
+        ex::throwMessage(CorvennaCoderApp::data::DuplicateName(u"Partial"));
+    };
+    const krsv::ScopedFunction scope = recorder.install();
+    const auto commits = countCommits(target.model);
+    EXPECT_EQ(refusalOf([&] { vd::Clipboard::paste(target.container); }), data("DuplicateName", {u"Partial"}));
+    EXPECT_FALSE(static_cast<bool>(target.defs()->findEntry(u"FunctionClass", u"Partial")));
+    EXPECT_EQ(commits->commits, 0);
+}
+
+TEST_F(ClipboardTest, paste_without_merge_function_reports_it_undefined_and_changes_nothing) {
+    if (krsv::isFunctionInstalled(vd::Clipboard::kPasteFunction)) GTEST_SKIP() << "a merge function is installed";
+    putInClipboard(u"Held");
+    Dictionary target;
+    const auto commits = countCommits(target.model);
+    EXPECT_EQ(refusalOf([&] { vd::Clipboard::paste(target.container); }),
+              (Refusal{"Quillon:services:UndefinedFunction", {u"coder.internal.CoderDataStaticAPI.Utils.copyDictionary"}}));
+    EXPECT_EQ(commits->commits, 0);
+}
+
+TEST_F(ClipboardTest, paste_bindings_hold_the_containers_only_for_the_call) {
+    putInClipboard(u"Held");
+    Dictionary target;
+    const ozal::ClassName containerClass = ozal::ClassName::intern("velmark.data.Container");
+    PasteRecorder recorder;
+    bool boundDuringCall = false;
+    recorder.edit = [&](const vd::Container& c) {
+        boundDuringCall = ozal::BindingRegistry::getInstance().findBoundObject(c.impl(), containerClass) != nullptr;
+    };
+    const krsv::ScopedFunction scope = recorder.install();
+    vd::Clipboard::paste(target.container);
+    recorder.seenClipboard = vd::Container();
+    recorder.seenTarget = vd::Container();
+    EXPECT_TRUE(boundDuringCall);
+    EXPECT_EQ(ozal::BindingRegistry::getInstance().findBoundObject(target.container.impl(), containerClass), nullptr);
+}
+
+TEST_F(ClipboardTest, clipboard_holding_only_a_runtime_environment_is_pasted) {
+    putRuntimeInClipboard();
+    Dictionary target;
+    PasteRecorder recorder;
+    const krsv::ScopedFunction scope = recorder.install();
+    vd::Clipboard::paste(target.container);
+    EXPECT_EQ(recorder.calls, 1);
+}
+
+TEST_F(ClipboardTest, paste_into_an_empty_target_is_refused_without_a_call) {
+    putInClipboard(u"Held");
+    PasteRecorder recorder;
+    const krsv::ScopedFunction scope = recorder.install();
+    EXPECT_EQ(refusalOf([&] { vd::Clipboard::paste(vd::Container()); }), (Refusal{"qe0:messages:InvalidValue", {}}));
+    EXPECT_EQ(recorder.calls, 0);
+}
+
+}  // namespace
