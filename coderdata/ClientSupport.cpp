@@ -1,0 +1,258 @@
+#include "coderdata/ClientSupport.hpp"
+
+#include <algorithm>
+#include <locale>
+#include <set>
+
+#include "coderdata/CoderDataRefImpl.hpp"
+#include "fl/except.hpp"
+#include "fl/filesystem.hpp"
+#include "fl/i18n.hpp"
+#include "fl/messages.hpp"
+#include "qe0/Model.hpp"
+#include "velmark/coderdata/CoderDataHelper.hpp"
+#include "velmark/data/DisplayNameInfo.hpp"
+#include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/api.hpp"
+
+namespace velmark::coderdata_detail {
+
+namespace {
+
+namespace except = foundation::core::except;
+using velmark::data::Container;
+
+bool isOneDictionaryPerClosure(const except::IException& e) {
+    const auto* m = dynamic_cast<const except::IMsgIDException*>(&e);
+    if (m == nullptr) return false;
+    const except::MessageId& id = m->getMessageId();
+    return id.catalog == CorvennaCoderApp::data::OneDictionaryPerClosure::kCatalog &&
+           id.key == CorvennaCoderApp::data::OneDictionaryPerClosure::kKey;
+}
+
+krdiag::util::diagnostics fresh() { return krdiag::util::diagnostics::getEmptyInstance(); }
+
+CoderDataClient& client() { return *CoderDataClient::getInstance(); }
+
+std::string uuidText(CoderDataReference& reference) {
+    krdiag::util::diagnostics diag = fresh();
+    return client().getCoderDataReferenceUUID(reference, diag);
+}
+
+// The container whose cache the names go to: the last one of context "model", else the first.
+template <class It, class Get>
+Container chooseCacheContainer(It begin, It end, Get get) {
+    Container chosen = get(*begin);
+    for (It it = begin; it != end; ++it)
+        if (get(*it)->getContext() == "model") chosen = get(*it);
+    return chosen;
+}
+
+// Upper-cased in the default locale, character by character.
+bool equalsIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    if (a.size() != b.size()) return false;
+    const std::locale locale;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const wchar_t ca = std::toupper(static_cast<wchar_t>(a[i]), locale);
+        const wchar_t cb = std::toupper(static_cast<wchar_t>(b[i]), locale);
+        if (ca != cb) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string anyText(const boost::any& value) {
+    if (const auto* s = boost::any_cast<std::string>(&value)) return *s;
+    if (const auto* u = boost::any_cast<std::u16string>(&value)) return fl::i18n::to_string(*u);
+    return {};
+}
+
+Container getDictionaryForFilespec(const std::u16string& fileSpec) {
+    try {
+        return velmark::data::api::getDictionary(fileSpec);
+    } catch (const except::IException& e) {
+        if (isOneDictionaryPerClosure(e)) throw;
+        return {};
+    }
+}
+
+CoderDataReference getContainerReferenceOfConnection(DataModelConnection& connection) {
+    if (const Container* held = boost::get<Container>(&connection)) return CoderDataReference(*held);
+    const krdd::DDConnection dd = boost::get<krdd::DDConnection>(connection);
+    Container container;
+    try {
+        velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
+        if (registry.hasModelInstance(dd))
+            container = registry.getContainer(dd);
+        else
+            container = getDictionaryForFilespec(dd.filespec());
+    } catch (const except::IException& e) {
+        if (isOneDictionaryPerClosure(e)) throw;
+        return {};
+    }
+    return CoderDataReference(container);
+}
+
+Container getContainerOfReference(const CoderDataReference& reference) {
+    const auto entry = boost::any_cast<velmark::data::CoderDataEntry>(reference.getCoderDataEntry());
+    return qe::zero::handle_cast<Container>(entry);
+}
+
+void extendWithReferencedContainers(std::vector<Container>& containers, krdiag::util::diagnostics& diag) {
+    std::vector<std::u16string> names;
+    for (const Container& c : containers) {
+        const CoderDataReference ref(c);
+        if (ref.isNull()) continue;
+        const auto records =
+            boost::any_cast<std::vector<CoderDataReference>>(ref.getProperty("ReferencedContainers", diag));
+        for (const CoderDataReference& record : records) {
+            const auto name = boost::any_cast<std::u16string>(record.getProperty("Name", diag));
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    }
+    std::vector<Container> found;
+    velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
+    for (const std::u16string& name : names) {
+        const std::u16string id = u"!" + name;
+        if (registry.hasModelInstance(id)) found.push_back(registry.getContainer(id));
+    }
+    containers.insert(containers.begin(), found.begin(), found.end());
+}
+
+void getSoftwareComponentTemplateOfConnection(DataModelConnection& connection, CoderDataReference& out,
+                                              krdiag::util::diagnostics& diag) {
+    const CoderDataReference container = getContainerReferenceOfConnection(connection);
+    if (container.isNull()) return;
+    const auto definitions = boost::any_cast<CoderDataReference>(container.getProperty("CDefinitions", diag));
+    if (definitions.isNull()) return;
+    const auto templates =
+        boost::any_cast<std::vector<CoderDataReference>>(definitions.getProperty("SoftwareComponentTemplates", diag));
+    if (!templates.empty()) out = templates.front();
+}
+
+void findEntryByUUID(const Container& owner, const boost::uuids::uuid& uuid, CoderDataReference& out) {
+    if (owner.isNull()) return;
+    const qe::zero::Model model = owner->getModel();
+    if (!model) return;
+    const qe::zero::ModelElement element = model->findElement(uuid, 1);
+    const auto entry = qe::zero::handle_cast<velmark::data::CoderDataEntry>(element);
+    if (!entry.isNull()) out = CoderDataReference(entry);
+}
+
+std::u16string getFileNameOfPath(const std::u16string& path) {
+    if (path.empty()) return {};
+    return fl::filesystem::detail::extract_filename(fl::filesystem::detail::make_native_form(path, false));
+}
+
+std::u16string dataSourceFileName(const Container& container) {
+    DataModelConnection connection = container;
+    krdiag::util::diagnostics diag = fresh();
+    return getFileNameOfPath(client().getCoderDataSourceFromDataModelConnection(connection, diag));
+}
+
+// ---- names ----
+
+bool applyDisplayNameCache(std::vector<CoderDataReference>& results, std::vector<Container>& containers) {
+    if (containers.empty()) return false;
+    const Container cache =
+        chooseCacheContainer(containers.begin(), containers.end(), [](const Container& c) { return c; });
+    if (cache->getContext() == "shipping_dictionary") return true;
+    if (!cache->getUseDisplayNameCacheDuringCodegen()) return false;
+    for (CoderDataReference& result : results) {
+        const velmark::data::DisplayNameInfo* record = cache->getDisplayNameCache().lookup(uuidText(result));
+        if (record == nullptr) return false;
+        result.setResolvedName(record->getDisplayName());
+    }
+    return true;
+}
+
+void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, std::vector<Container>& containers) {
+    if (results.empty()) return;
+    if (applyDisplayNameCache(results, containers)) return;
+    NameGroups groups;
+    std::string className;
+    std::map<std::u16string, std::u16string> fileNames;  // by container identifier
+    velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
+    for (CoderDataReference& result : results) {
+        groups[result.getUnresolvedName()].push_back(result);
+        krdiag::util::diagnostics diag = fresh();
+        className = client().getObjectClassName(result, diag);
+        if (result.isLegacy()) continue;
+        const std::u16string id = result.getContainerId();
+        if (id.empty()) continue;
+        auto known = fileNames.find(id);
+        if (known == fileNames.end()) {
+            // Asking the registry for an identifier it does not hold would register an empty dictionary.
+            const Container holder = registry.hasModelInstance(id) ? registry.getContainer(id) : Container();
+            known = fileNames.emplace(id, holder.isNull() ? std::u16string() : dataSourceFileName(holder)).first;
+        }
+        result.setResolveId(known->second);
+    }
+    SourcePairs pairs;
+    for (const Container& c : containers) {
+        const std::u16string fileName = dataSourceFileName(c);
+        const bool seen = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == fileName; });
+        if (!seen) pairs.emplace_back(fileName, c);
+    }
+    const std::string type = fl::i18n::to_string(CoderDataHelper::getCoderDataTypeEnumContainerStr(className));
+    resolveUnresolvedNames(pairs, type, groups, true);
+}
+
+void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool) {
+    if (pairs.empty()) return;
+    Container cache = chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; });
+    std::unordered_map<std::u16string, int> counts;
+    std::set<std::u16string> modelPackages;
+    for (const auto& [fileName, container] : pairs) {
+        DataModelConnection connection = container;
+        std::vector<CoderDataReference> listed;
+        krdiag::util::diagnostics diag = fresh();
+        client().getAllCoderDataReferencesOfType(connection, type, listed, diag);
+        const std::string context = container->getContext();
+        for (CoderDataReference& entry : listed) {
+            if (!entry.isLegacy()) {
+                ++counts[entry.getUnresolvedName()];
+                continue;
+            }
+            const auto package = boost::any_cast<std::u16string>(entry.getProperty("Package", diag));
+            if (context == "dictionary") {
+                if (!modelPackages.empty() && modelPackages.count(package) != 0) continue;
+            } else if (context == "model") {
+                modelPackages.insert(package);
+            }
+            ++counts[entry.getUnresolvedName()];
+        }
+    }
+    for (const auto& [name, count] : counts) {
+        const auto group = groups.find(name);
+        if (group == groups.end()) continue;
+        for (CoderDataReference& reference : group->second) {
+            std::u16string resolved = name;
+            if (count >= 2) {
+                std::u16string suffix;
+                if (reference.isLegacy()) {
+                    krdiag::util::diagnostics diag = fresh();
+                    suffix = boost::any_cast<std::u16string>(reference.getProperty("Package", diag));
+                    if (equalsIgnoringCase(suffix, u"CorvennaBuiltIn")) continue;
+                } else {
+                    suffix = reference.getResolveId();
+                }
+                if (!suffix.empty()) resolved = name + u" (" + suffix + u")";
+            }
+            reference.setResolvedName(resolved);
+            updateDisplayNameCache(cache, reference, resolved);
+        }
+    }
+}
+
+void updateDisplayNameCache(Container& cacheContainer, CoderDataReference& reference, const std::u16string& name) {
+    if (!cacheContainer->getUseDisplayNameCacheDuringCodegen()) return;
+    velmark::data::DisplayNameInfo info;
+    info.setUUID(uuidText(reference));
+    info.setDisplayName(name);
+    // A record already held stays as it is.
+    cacheContainer->getDisplayNameCacheMutable().insert(info);
+}
+
+}  // namespace velmark::coderdata_detail

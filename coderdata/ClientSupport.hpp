@@ -1,0 +1,56 @@
+#pragma once
+// What the client's operations share: from a connection to its dictionary,
+// the list of dictionaries a search covers, and the naming of search results.
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <boost/uuid/uuid.hpp>
+
+#include "velmark/coderdata/CoderDataClient.hpp"
+
+namespace velmark::coderdata_detail {
+
+// A reference on the connection's top Container; null when the connection
+// yields no dictionary. "OneDictionaryPerClosure" propagates, every other host
+// failure counts as no dictionary.
+CoderDataReference getContainerReferenceOfConnection(DataModelConnection& connection);
+// The dictionary of a package file, opened and registered when needed; empty on failure
+// (except "OneDictionaryPerClosure").
+velmark::data::Container getDictionaryForFilespec(const std::u16string& fileSpec);
+// Empty when the reference's entry is no Container; boost::bad_any_cast is impossible here.
+velmark::data::Container getContainerOfReference(const CoderDataReference& reference);
+// Puts the registered dictionaries that the listed containers reference (one
+// level, each name once) in front of the list.
+void extendWithReferencedContainers(std::vector<velmark::data::Container>& containers,
+                                    krdiag::util::diagnostics& diag);
+// `out` receives the first component template of the connection's dictionary, when there is one.
+void getSoftwareComponentTemplateOfConnection(DataModelConnection& connection, CoderDataReference& out,
+                                              krdiag::util::diagnostics& diag);
+// `out` receives the dictionary entry with that UUID in the owner's model, when there is one.
+void findEntryByUUID(const velmark::data::Container& owner, const boost::uuids::uuid& uuid, CoderDataReference& out);
+std::u16string getFileNameOfPath(const std::u16string& path);
+// The file name of the data source of the container.
+std::u16string dataSourceFileName(const velmark::data::Container& container);
+
+// ---- names of search results ----
+
+using NameGroups = std::unordered_map<std::u16string, std::vector<CoderDataReference>>;
+using SourcePairs = std::vector<std::pair<std::u16string, velmark::data::Container>>;
+
+void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results,
+                                    std::vector<velmark::data::Container>& containers);
+// True when the names need no further work (shipping cache container, or every result cached).
+bool applyDisplayNameCache(std::vector<CoderDataReference>& results,
+                           std::vector<velmark::data::Container>& containers);
+void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool unused);
+void updateDisplayNameCache(velmark::data::Container& cacheContainer, CoderDataReference& reference,
+                            const std::u16string& name);
+
+// The value as UTF-8: 8-bit text unchanged, UTF-16 converted, anything else empty.
+std::string anyText(const boost::any& value);
+
+}  // namespace velmark::coderdata_detail

@@ -1,0 +1,569 @@
+// The entry reference over the modelling framework: every answer is found by
+// reflection over the entry's meta-class.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "coderdata/CoderDataRefImpl.hpp"
+#include "fl/except.hpp"
+#include "fl/i18n.hpp"
+#include "fl/messages.hpp"
+#include "qe0/Collections.hpp"
+#include "qe0/Exceptions.hpp"
+#include "qe0/Model.hpp"
+#include "qe0/Transaction.hpp"
+#include "qe0/Value.hpp"
+#include "qe0/meta/Meta.hpp"
+#include "velmark/coderdata/CoderDataHelper.hpp"
+#include "velmark/data/Container.hpp"
+#include "velmark/data/ElementSupport.hpp"
+
+namespace velmark {
+
+namespace {
+
+namespace meta = qe::zero::meta;
+using qe::zero::Value;
+using qe::zero::ValueKind;
+namespace except = foundation::core::except;
+
+[[noreturn]] void refuseNull() { except::throwMessage(CorvennaCoderApp::data::CoderDataEntryIsNull()); }
+
+[[noreturn]] void refuseUnconverted(const char* text) {
+    except::throwMessage(CorvennaCoderApp::data::QueryInterfaceInternalError(std::string(text)));
+}
+
+bool isUuidName(const std::string& name) { return boost::algorithm::iequals(name, "uuid"); }
+bool isDisplayName(const std::string& name) { return boost::algorithm::iequals(name, "displayname"); }
+
+// The primitive kind of a type; Empty for classes, enumerations and datatypes.
+ValueKind primitiveKind(const meta::Type& type) {
+    const meta::PrimitiveType primitive = meta::PrimitiveType::cast(type);
+    return primitive ? primitive->getValueKind() : ValueKind::Empty;
+}
+
+// Splits at every "." and drops empty segments; the first two, or two empty texts.
+std::pair<std::string, std::string> firstTwoSegments(const std::string& path) {
+    std::vector<std::string> segments;
+    std::string current;
+    for (char c : path) {
+        if (c == '.') {
+            if (!current.empty()) segments.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) segments.push_back(std::move(current));
+    if (segments.size() < 2) return {};
+    return {segments[0], segments[1]};
+}
+
+class CoderDataQE0RefImpl final : public CoderDataRefImpl {
+public:
+    explicit CoderDataQE0RefImpl(qe::zero::ModelElement element) : entry(std::move(element)) {}
+
+    boost::any getProperty(const std::string& name, krdiag::util::diagnostics& diag) const override;
+    std::string getStringProperty(const std::string& name, krdiag::util::diagnostics& diag) const override;
+    bool hasProperty(const std::string& name) const override;
+    void setProperty(const std::string& name, const boost::any& value) override;
+    std::string getCoderDataReferenceClass() const override;
+    std::string getPropertyTypeName(const std::string& name) const override;
+    bool isTypeUString(const std::string& name) const override;
+    bool isTypeStdString(const std::string& name) const override;
+    bool isTypeEnumeration(const std::string& name) const override;
+    bool isTypeUuid(const std::string& name) const override;
+    bool isTypeBoolean(const std::string& name) const override;
+    bool isTypeSingleAssociation(const std::string& name) const override;
+    bool isTypeMultiAssociation(const std::string& name) const override;
+    bool isTypeDerived(const std::string& name) const override;
+    bool isTypeReadOnly(const std::string& name) const override;
+    bool isNull() const override { return entry.isNull(); }
+    std::vector<std::string> getPropertyNames() const override;
+    std::vector<std::string> getPropertyNamesForClass(const std::string& qualifiedClassName) const override;
+    bool isLegacy() const override;
+    std::u16string getUnresolvedName() const override;
+    std::u16string getContainerId() override;
+    boost::any getCoderDataEntry() const override {
+        return velmark::data::CoderDataEntry(qe::zero::handle_cast<velmark::data::CoderDataEntry>(entry));
+    }
+
+    qe::zero::ModelElement entry;
+
+private:
+    void requireEntry() const {
+        if (isNull()) refuseNull();
+    }
+    meta::Class metaClass() const { return entry->getMetaClass(); }
+    std::u16string className16() const { return metaClass()->getName(); }
+    velmark::data::CoderDataEntry asEntry() const {
+        return qe::zero::handle_cast<velmark::data::CoderDataEntry>(entry);
+    }
+    bool isLegacyRecord(const std::string& name) const {
+        return CoderDataHelper::legacyCoderDataEntryHasProp(asEntry(), name);
+    }
+    meta::Property schemaProperty(const std::string& name) const {
+        return metaClass()->getProperty(fl::i18n::to_ustring(name));
+    }
+    [[noreturn]] void refuseMissing(const std::string& name) const {
+        except::throwMessage(
+            CorvennaCoderApp::data::CoderDataEntryPropertyDoesNotExist(fl::i18n::to_ustring(name), className16()));
+    }
+    // The schema property after the null and existence checks.
+    meta::Property guarded(const std::string& name) const {
+        requireEntry();
+        if (!hasProperty(name)) refuseMissing(name);
+        return schemaProperty(name);
+    }
+    // A type test: "uuid" and legacy record names answer without the guarded lookup.
+    template <class Test>
+    bool typeTest(const std::string& name, bool forUuid, bool forLegacy, Test test) const {
+        if (isUuidName(name)) return forUuid;
+        requireEntry();
+        if (isLegacyRecord(name)) return forLegacy;
+        const meta::Property property = guarded(name);
+        return property && test(property);
+    }
+
+    boost::any convert(const Value& value, const meta::Property& property, bool displayName) const;
+    Value toValue(const boost::any& value, const meta::Property& property) const;
+};
+
+// ---- reading ----
+
+boost::any convertOne(const Value& value, const meta::Type& type) {
+    value.checkCompatible(type);
+    switch (primitiveKind(type)) {
+        case ValueKind::String16: return value.getValue<std::u16string>();
+        case ValueKind::String8: return value.getValue<std::string>();
+        case ValueKind::Uuid: return value.getValue<boost::uuids::uuid>();
+        case ValueKind::Boolean: return value.getValue<bool>();
+        case ValueKind::UInt32: return value.getValue<std::uint32_t>();
+        case ValueKind::UInt16: return value.getValue<std::uint16_t>();
+        case ValueKind::UInt64: return value.getValue<std::uint64_t>();
+        default: break;
+    }
+    if (type->isClass()) return CoderDataReferenceAccess::make(value.getElement());
+    if (type->isEnumeration()) {
+        const meta::EnumLiteral literal = meta::Enum::cast(type)->getLiteralByValue(value.getEnumValue());
+        return literal ? literal->getName8() : std::string();
+    }
+    refuseUnconverted("Property Type: is not captured in the getProperty");
+}
+
+template <class T>
+boost::any listOf(const std::vector<Value>& values, const meta::Type& type) {
+    std::vector<T> list;
+    list.reserve(values.size());
+    for (const Value& v : values) list.push_back(boost::any_cast<T>(convertOne(v, type)));
+    return list;
+}
+
+boost::any CoderDataQE0RefImpl::convert(const Value& value, const meta::Property& property, bool displayName) const {
+    const meta::Type type = property->getType();
+    if (!property->isMany()) {
+        if (displayName && primitiveKind(type) == ValueKind::String16 && !resolvedName.empty()) return resolvedName;
+        return convertOne(value, type);
+    }
+    const std::vector<Value>* values = nullptr;
+    std::vector<Value> fromCollection;
+    if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr) {
+        fromCollection = value.getCollection()->getValues();
+        values = &fromCollection;
+    } else if (value.kind() == ValueKind::Sequence || value.kind() == ValueKind::Set) {
+        values = &value.getValues();
+    } else if (!value.hasPayload()) {
+        values = &fromCollection;
+    } else {
+        qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(type->getQualifiedName());
+    }
+    switch (primitiveKind(type)) {
+        case ValueKind::String16: return listOf<std::u16string>(*values, type);
+        case ValueKind::String8: return listOf<std::string>(*values, type);
+        case ValueKind::Uuid: return listOf<boost::uuids::uuid>(*values, type);
+        case ValueKind::Boolean: return listOf<bool>(*values, type);
+        case ValueKind::UInt32: return listOf<std::uint32_t>(*values, type);
+        case ValueKind::UInt16: return listOf<std::uint16_t>(*values, type);
+        case ValueKind::UInt64: return listOf<std::uint64_t>(*values, type);
+        default: break;
+    }
+    if (type->isClass()) return listOf<CoderDataReference>(*values, type);
+    if (type->isEnumeration()) return listOf<std::string>(*values, type);
+    refuseUnconverted("Property Type: is not captured in the getProperty");
+}
+
+bool CoderDataQE0RefImpl::hasProperty(const std::string& name) const {
+    requireEntry();
+    if (isUuidName(name)) return true;
+    if (isLegacyRecord(name)) return true;
+    return static_cast<bool>(schemaProperty(name));
+}
+
+boost::any CoderDataQE0RefImpl::getProperty(const std::string& name, krdiag::util::diagnostics&) const {
+    requireEntry();
+    if (isUuidName(name)) return entry->identifier();
+    if (isLegacyRecord(name)) return CoderDataHelper::getLegacyPropertyAsString(asEntry(), name);
+    if (!hasProperty(name)) refuseMissing(name);
+    const meta::Property property = schemaProperty(name);
+    return convert(entry->getPropertyValue(property), property, isDisplayName(name));
+}
+
+std::string textOf(const boost::any& value) {
+    if (const auto* u = boost::any_cast<std::u16string>(&value)) return fl::i18n::to_string(*u);
+    if (const auto* s = boost::any_cast<std::string>(&value)) return *s;
+    return {};
+}
+
+std::string CoderDataQE0RefImpl::getStringProperty(const std::string& name, krdiag::util::diagnostics& diag) const {
+    if (name == "Name" || name == "NAME") return fl::i18n::to_string(boost::any_cast<std::u16string>(getProperty("Name", diag)));
+    if ((name == "DefinitionFile" || name == "MemorySection") && getStringProperty("Scope", diag) == "Imported")
+        return "---";
+    if (hasProperty(name)) {
+        const boost::any v = getProperty(name, diag);
+        // A many-valued property of any type reads as the empty text.
+        if (isTypeUString(name) || isTypeStdString(name) || isTypeEnumeration(name)) return textOf(v);
+        if (isTypeBoolean(name)) {
+            const bool* b = boost::any_cast<bool>(&v);
+            return b == nullptr ? std::string() : (*b ? "true" : "false");
+        }
+        if (isTypeUuid(name)) {
+            const auto* u = boost::any_cast<boost::uuids::uuid>(&v);
+            return u == nullptr ? std::string() : boost::uuids::to_string(*u);
+        }
+        if (isTypeSingleAssociation(name)) {
+            const CoderDataReference& r = boost::any_cast<const CoderDataReference&>(v);
+            if (r.isNull() || !r.hasProperty("Name", diag)) return {};
+            return textOf(r.getProperty("Name", diag));
+        }
+        return {};
+    }
+    if (getCoderDataReferenceClass() != "StorageClass") return {};
+    if (name.find_first_of("_.") != std::string::npos) {
+        if (name == "StorageClass_Packaging") return getStringProperty("StorageType", diag);
+        if (name == "SingleInstance.Packaging") return getStringProperty("SingleInstanceStorageType", diag);
+        if (name == "MultiInstance.Packaging") return "Structured";
+        const auto [first, second] = firstTwoSegments(name);
+        const CoderDataReference r = boost::any_cast<CoderDataReference>(getProperty(first, diag));
+        return r.isNull() ? std::string() : r.getStringProperty(second, diag);
+    }
+    const std::string packaging = getStringProperty("StorageClass_Packaging", diag);
+    if (packaging != "Structured" && packaging != "Unstructured") return {};
+    const CoderDataReference r = boost::any_cast<CoderDataReference>(getProperty("ComponentSingleInstance", diag));
+    if (diag.hasAny() || r.isNull()) return {};
+    return r.getStringProperty(name, diag);
+}
+
+std::string CoderDataQE0RefImpl::getCoderDataReferenceClass() const {
+    if (isNull()) return {};
+    return metaClass()->getName8();
+}
+
+std::string CoderDataQE0RefImpl::getPropertyTypeName(const std::string& name) const {
+    if (isUuidName(name)) return "uuid";
+    requireEntry();
+    if (isLegacyRecord(name)) return "ustring";
+    const meta::Type type = guarded(name)->getType();
+    switch (primitiveKind(type)) {
+        case ValueKind::String16: return "ustring";
+        case ValueKind::String8: return "string";
+        case ValueKind::Uuid: return "uuid";
+        case ValueKind::Boolean: return "bool";
+        default: break;
+    }
+    if (type->isClass() || type->isEnumeration()) return type->getQualifiedName();
+    return {};
+}
+
+bool CoderDataQE0RefImpl::isTypeUString(const std::string& name) const {
+    return typeTest(name, false, true,
+                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::String16; });
+}
+bool CoderDataQE0RefImpl::isTypeStdString(const std::string& name) const {
+    return typeTest(name, false, false,
+                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::String8; });
+}
+bool CoderDataQE0RefImpl::isTypeEnumeration(const std::string& name) const {
+    return typeTest(name, false, false, [](const meta::Property& p) { return p->getType()->isEnumeration(); });
+}
+bool CoderDataQE0RefImpl::isTypeUuid(const std::string& name) const {
+    return typeTest(name, true, false,
+                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::Uuid; });
+}
+bool CoderDataQE0RefImpl::isTypeBoolean(const std::string& name) const {
+    return typeTest(name, false, false,
+                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::Boolean; });
+}
+bool CoderDataQE0RefImpl::isTypeSingleAssociation(const std::string& name) const {
+    return typeTest(name, false, false,
+                    [](const meta::Property& p) { return p->getType()->isClass() && !p->isMany(); });
+}
+bool CoderDataQE0RefImpl::isTypeMultiAssociation(const std::string& name) const {
+    return typeTest(name, false, false,
+                    [](const meta::Property& p) { return p->getType()->isClass() && p->isMany(); });
+}
+bool CoderDataQE0RefImpl::isTypeDerived(const std::string& name) const {
+    return typeTest(name, false, false, [](const meta::Property& p) { return p->isDerived(); });
+}
+bool CoderDataQE0RefImpl::isTypeReadOnly(const std::string& name) const {
+    return typeTest(name, false, false, [](const meta::Property& p) { return p->isReadOnly(); });
+}
+
+std::vector<std::string> CoderDataQE0RefImpl::getPropertyNames() const {
+    requireEntry();
+    return getPropertyNamesForClass(metaClass()->getQualifiedName());
+}
+
+std::vector<std::string> CoderDataQE0RefImpl::getPropertyNamesForClass(const std::string& qualifiedClassName) const {
+    requireEntry();
+    const meta::Class stop = velmark::data::CoderDataEntry::metaClass();
+    std::vector<std::string> names;
+    bool collecting = false;
+    for (meta::Class c = metaClass(); c && !(c == stop); c = c->getSuperclass()) {
+        if (!collecting && c->getQualifiedName() == qualifiedClassName) collecting = true;
+        if (!collecting) continue;
+        // The name index keeps UTF-16 code-unit order.
+        for (const auto& byName : c->getOwnPropertiesByName()) names.push_back(fl::i18n::to_string(byName.first));
+    }
+    return names;
+}
+
+bool CoderDataQE0RefImpl::isLegacy() const {
+    requireEntry();
+    return getCoderDataReferenceClass().find("Legacy") != std::string::npos;
+}
+
+std::u16string CoderDataQE0RefImpl::getUnresolvedName() const {
+    requireEntry();
+    krdiag::util::diagnostics diag;
+    std::string property = "Name";
+    if (isLegacy()) {
+        const bool builtin = hasProperty("Package") &&
+                             textOf(getProperty("Package", diag)) == "CorvennaBuiltin";
+        if (!builtin) property = "ClassName";
+    }
+    return boost::any_cast<std::u16string>(getProperty(property, diag));
+}
+
+std::u16string CoderDataQE0RefImpl::getContainerId() {
+    requireEntry();
+    if (containerId.empty()) {
+        const qe::zero::Model model = entry->getModel();
+        if (model) {
+            for (const qe::zero::ModelElement& top : model->getTopLevelElements()) {
+                const auto container = qe::zero::handle_cast<velmark::data::Container>(top);
+                if (container.isNull()) continue;
+                containerId = container->getID();
+                break;
+            }
+        }
+    }
+    return containerId;
+}
+
+// ---- writing ----
+
+// A double truncated toward zero through a signed integer of `Wide`; a value
+// that the intermediate cannot hold (NaN, infinities, out of range) is refused
+// rather than converted with undefined behaviour.
+template <class Wide>
+Wide truncated(double d) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<Wide>::min());
+    constexpr double hi = -lo;  // 2^(bits-1), one past the largest value
+    if (!(d > lo - 1.0 && d < hi)) qe::zero::reportException<qe0::messages::InvalidValue>();
+    return static_cast<Wide>(d);
+}
+
+template <class T>
+Value integerValue(const boost::any& value) {
+    if (const double* d = boost::any_cast<double>(&value)) {
+        if constexpr (std::is_same_v<T, std::uint64_t>) {
+            // From 0 up to (not including) 2^64, 2^63 and above included.
+            if (!(*d > -1.0 && *d < 18446744073709551616.0)) qe::zero::reportException<qe0::messages::InvalidValue>();
+            return Value::createPrimitiveValue(static_cast<std::uint64_t>(*d));
+        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
+            return Value::createPrimitiveValue(static_cast<std::uint32_t>(truncated<std::int64_t>(*d)));
+        } else {
+            return Value::createPrimitiveValue(static_cast<std::uint16_t>(truncated<std::int32_t>(*d)));
+        }
+    }
+    return Value::createPrimitiveValue(boost::any_cast<T>(value));
+}
+
+std::u16string utf16Of(const boost::any& value) {
+    if (const auto* u = boost::any_cast<std::u16string>(&value)) return *u;
+    if (const auto* s = boost::any_cast<std::string>(&value)) return fl::i18n::to_ustring(*s);
+    return {};
+}
+
+qe::zero::ModelElement elementOf(const CoderDataReference& reference) {
+    return CoderDataReferenceAccess::element(reference);
+}
+
+// The framework value to write; nullopt when the value writes nothing.
+std::optional<Value> writeValue(const boost::any& value, const meta::Property& property) {
+    const meta::Type type = property->getType();
+    const bool many = property->isMany();
+    switch (primitiveKind(type)) {
+        case ValueKind::String16:
+            if (!many) return Value::createPrimitiveValue(utf16Of(value));
+            if (const auto* list = boost::any_cast<std::vector<std::u16string>>(&value)) {
+                std::vector<Value> values;
+                for (const std::u16string& text : *list) values.push_back(Value::createPrimitiveValue(text));
+                return Value::createSequenceValue(std::move(values), type);
+            }
+            return std::nullopt;
+        case ValueKind::String8:
+            if (const auto* u = boost::any_cast<std::u16string>(&value))
+                return Value::createPrimitiveValue(fl::i18n::to_string(*u));
+            if (const auto* s = boost::any_cast<std::string>(&value)) return Value::createPrimitiveValue(*s);
+            return Value::createPrimitiveValue(std::string());
+        case ValueKind::Uuid:
+            if (const auto* u = boost::any_cast<boost::uuids::uuid>(&value)) return Value::createPrimitiveValue(*u);
+            return std::nullopt;
+        case ValueKind::Boolean:
+            if (const bool* b = boost::any_cast<bool>(&value)) return Value::createPrimitiveValue(*b);
+            return std::nullopt;
+        case ValueKind::UInt32: return integerValue<std::uint32_t>(value);
+        case ValueKind::UInt16: return integerValue<std::uint16_t>(value);
+        case ValueKind::UInt64: return integerValue<std::uint64_t>(value);
+        default: break;
+    }
+    if (type->isClass()) {
+        const meta::Class cls = meta::Class::cast(type);
+        if (!many) {
+            const auto* r = boost::any_cast<CoderDataReference>(&value);
+            const qe::zero::ModelElement element = r == nullptr ? qe::zero::ModelElement() : elementOf(*r);
+            return element.isNull() ? Value::createEmptyElementValue(cls) : Value::createElementValue(element, cls);
+        }
+        if (const auto* list = boost::any_cast<std::vector<CoderDataReference>>(&value)) {
+            std::vector<Value> values;
+            for (const CoderDataReference& r : *list) values.push_back(Value::createElementValue(elementOf(r), cls));
+            return Value::createSequenceValue(std::move(values), type);
+        }
+        return std::nullopt;  // one reference is appended by the caller
+    }
+    if (type->isEnumeration()) {
+        const meta::EnumLiteral literal = meta::Enum::cast(type)->getLiteral(utf16Of(value));
+        // A name that no literal has is refused before anything is written.
+        if (!literal) qe::zero::reportException<qe0::messages::InvalidValue>();
+        return Value::createEnumValue(literal);
+    }
+    refuseUnconverted("PropertyType is not captured in the setProperty");
+}
+
+void CoderDataQE0RefImpl::setProperty(const std::string& name, const boost::any& value) {
+    requireEntry();
+    if (!hasProperty(name)) refuseMissing(name);
+    const meta::Property property = schemaProperty(isDisplayName(name) ? std::string("Name") : name);
+    // "uuid" and legacy record names are accepted by hasProperty but have no schema property to write.
+    if (!property) qe::zero::reportException<qe0::messages::CannotSetReadOnlyProperty>(fl::i18n::to_ustring(name));
+
+    qe::zero::Transaction transaction = velmark::data::detail::beginTransaction(*entry.impl());
+    const auto* one = boost::any_cast<CoderDataReference>(&value);
+    if (property->isMany() && property->getType()->isClass() && one != nullptr) {
+        // One reference is appended to the live collection, which keeps the class's upkeep.
+        const Value current = entry->getPropertyValue(property);
+        if (current.kind() != ValueKind::Collection || current.getCollection() == nullptr)
+            qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(property->getType()->getQualifiedName());
+        current.getCollection()->addValue(Value::createElementValue(elementOf(*one), meta::Class::cast(property->getType())));
+    } else {
+        const std::optional<Value> written = writeValue(value, property);
+        if (written) entry->setPropertyValue(property, *written);
+    }
+    transaction.commit();
+}
+
+}  // namespace
+
+// ---- the handle ----
+
+CoderDataReference CoderDataReferenceAccess::make(const qe::zero::ModelElement& element) {
+    if (element.isNull()) return CoderDataReference();
+    return CoderDataReference(std::make_shared<CoderDataQE0RefImpl>(element));
+}
+
+qe::zero::ModelElement CoderDataReferenceAccess::element(const CoderDataReference& reference) {
+    if (!reference.impl) return {};
+    return static_cast<const CoderDataQE0RefImpl&>(*reference.impl).entry;
+}
+
+CoderDataReference::CoderDataReference() = default;
+CoderDataReference::CoderDataReference(const velmark::data::CoderDataEntry& entry)
+    : impl(std::make_shared<CoderDataQE0RefImpl>(entry)) {}
+CoderDataReference::CoderDataReference(std::shared_ptr<CoderDataRefImpl> implementation)
+    : impl(std::move(implementation)) {}
+CoderDataReference::CoderDataReference(const CoderDataReference&) = default;
+CoderDataReference::CoderDataReference(CoderDataReference&&) noexcept = default;
+CoderDataReference& CoderDataReference::operator=(const CoderDataReference&) = default;
+CoderDataReference& CoderDataReference::operator=(CoderDataReference&&) noexcept = default;
+CoderDataReference::~CoderDataReference() = default;
+
+const CoderDataRefImpl& CoderDataReference::view() const {
+    static const CoderDataQE0RefImpl kNull{qe::zero::ModelElement()};
+    if (impl) return *impl;
+    return kNull;
+}
+
+CoderDataRefImpl& CoderDataReference::checked() const {
+    if (!impl) refuseNull();
+    return *impl;
+}
+
+boost::any CoderDataReference::getProperty(const std::string& name, krdiag::util::diagnostics& diag) const {
+    return view().getProperty(name, diag);
+}
+std::string CoderDataReference::getStringProperty(const std::string& name, krdiag::util::diagnostics& diag) const {
+    return view().getStringProperty(name, diag);
+}
+bool CoderDataReference::hasProperty(const std::string& name, krdiag::util::diagnostics&) const {
+    return view().hasProperty(name);
+}
+void CoderDataReference::setProperty(const std::string& name, boost::any value, krdiag::util::diagnostics&) {
+    checked().setProperty(name, value);
+}
+std::string CoderDataReference::getCoderDataReferenceClass() const { return view().getCoderDataReferenceClass(); }
+std::string CoderDataReference::getPropertyTypeName(const std::string& name) const {
+    return view().getPropertyTypeName(name);
+}
+bool CoderDataReference::isTypeUString(const std::string& name) const { return view().isTypeUString(name); }
+bool CoderDataReference::isTypeStdString(const std::string& name) const { return view().isTypeStdString(name); }
+bool CoderDataReference::isTypeEnumeration(const std::string& name) const {
+    return view().isTypeEnumeration(name);
+}
+bool CoderDataReference::isTypeUuid(const std::string& name) const { return view().isTypeUuid(name); }
+bool CoderDataReference::isTypeBoolean(const std::string& name) const { return view().isTypeBoolean(name); }
+bool CoderDataReference::isTypeSingleAssociation(const std::string& name) const {
+    return view().isTypeSingleAssociation(name);
+}
+bool CoderDataReference::isTypeMultiAssociation(const std::string& name) const {
+    return view().isTypeMultiAssociation(name);
+}
+bool CoderDataReference::isTypeDerived(const std::string& name) const { return view().isTypeDerived(name); }
+bool CoderDataReference::isTypeReadOnly(const std::string& name) const { return view().isTypeReadOnly(name); }
+bool CoderDataReference::isNull() const { return !impl || impl->isNull(); }
+std::vector<std::string> CoderDataReference::getPropertyNames() const { return view().getPropertyNames(); }
+std::vector<std::string> CoderDataReference::getPropertyNamesForClass(const std::string& qualifiedClassName) const {
+    return view().getPropertyNamesForClass(qualifiedClassName);
+}
+bool CoderDataReference::isLegacy() const { return view().isLegacy(); }
+std::u16string CoderDataReference::getUnresolvedName() const { return view().getUnresolvedName(); }
+void CoderDataReference::setResolvedName(const std::u16string& name) { checked().resolvedName = name; }
+boost::any CoderDataReference::getCoderDataEntry() const {
+    return view().getCoderDataEntry();
+}
+std::u16string CoderDataReference::getContainerId() const { return checked().getContainerId(); }
+void CoderDataReference::setResolveId(const std::u16string& id) {
+    std::u16string stored = id;
+    const std::size_t bang = stored.find(u'!');
+    if (bang != std::u16string::npos) stored.erase(bang, 1);
+    checked().resolveId = std::move(stored);
+}
+std::u16string CoderDataReference::getResolveId() const { return view().resolveId; }
+
+}  // namespace velmark

@@ -1,0 +1,58 @@
+#pragma once
+// The implementation side of CoderDataReference, local to the library.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/any.hpp>
+
+#include "krdiag/diagnostics.hpp"
+#include "qe0/ModelElement.hpp"
+#include "velmark/coderdata/CoderDataReference.hpp"
+
+namespace velmark {
+
+class CoderDataRefImpl {
+public:
+    virtual ~CoderDataRefImpl() = default;
+
+    virtual boost::any getProperty(const std::string& name, krdiag::util::diagnostics& diag) const = 0;
+    virtual std::string getStringProperty(const std::string& name, krdiag::util::diagnostics& diag) const = 0;
+    virtual bool hasProperty(const std::string& name) const = 0;
+    virtual void setProperty(const std::string& name, const boost::any& value) = 0;
+    virtual std::string getCoderDataReferenceClass() const = 0;
+    virtual std::string getPropertyTypeName(const std::string& name) const = 0;
+    virtual bool isTypeUString(const std::string& name) const = 0;
+    virtual bool isTypeStdString(const std::string& name) const = 0;
+    virtual bool isTypeEnumeration(const std::string& name) const = 0;
+    virtual bool isTypeUuid(const std::string& name) const = 0;
+    virtual bool isTypeBoolean(const std::string& name) const = 0;
+    virtual bool isTypeSingleAssociation(const std::string& name) const = 0;
+    virtual bool isTypeMultiAssociation(const std::string& name) const = 0;
+    virtual bool isTypeDerived(const std::string& name) const = 0;
+    virtual bool isTypeReadOnly(const std::string& name) const = 0;
+    virtual bool isNull() const = 0;
+    virtual std::vector<std::string> getPropertyNames() const = 0;
+    virtual std::vector<std::string> getPropertyNamesForClass(const std::string& qualifiedClassName) const = 0;
+    virtual bool isLegacy() const = 0;
+    virtual std::u16string getUnresolvedName() const = 0;
+    virtual std::u16string getContainerId() = 0;
+    virtual boost::any getCoderDataEntry() const = 0;
+
+    // Set by name resolution; "DisplayName" reads resolvedName while it is not empty.
+    std::u16string resolvedName;
+    // Cache of the holding dictionary's "ID", filled by the first getContainerId that finds one.
+    std::u16string containerId;
+    std::u16string resolveId;
+};
+
+struct CoderDataReferenceAccess {
+    // A reference on any framework element: an entry, or a record such as a
+    // ReferenceContainerInfo that the entries hold. Null for an empty handle.
+    static CoderDataReference make(const qe::zero::ModelElement& element);
+    // The element behind the reference; empty for a null one.
+    static qe::zero::ModelElement element(const CoderDataReference& reference);
+};
+
+}  // namespace velmark

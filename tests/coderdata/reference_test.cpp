@@ -1,0 +1,280 @@
+// The entry reference: null handles, reading by name and type, the legacy
+// records, the property lists, writing with its conversions and rollback.
+
+#include <gtest/gtest.h>
+
+#include <boost/uuid/uuid_io.hpp>
+
+#include "coderdata_fixture.hpp"
+#include "velmark/data/LegacyProperty.hpp"
+
+namespace coderdata_test {
+namespace {
+
+krdiag::util::diagnostics diag;
+
+// ---- null handles ----
+
+TEST(ReferenceNull, default_and_empty_entry_handles_are_null_and_copies_stay_null) {
+    const CoderDataReference byDefault;
+    const CoderDataReference fromEmpty{vd::CoderDataEntry()};
+    for (const CoderDataReference& r : {byDefault, fromEmpty}) {
+        const CoderDataReference copy = r;
+        EXPECT_TRUE(r.isNull());
+        EXPECT_TRUE(copy.isNull());
+        EXPECT_EQ(r.getCoderDataReferenceClass(), "");
+        EXPECT_TRUE(as<vd::CoderDataEntry>(r.getCoderDataEntry()).isNull());
+        EXPECT_EQ(r.getPropertyTypeName("UuId"), "uuid");
+        EXPECT_TRUE(r.isTypeUuid("uuid"));
+    }
+}
+
+TEST(ReferenceNull, every_entry_operation_refuses_a_null_handle) {
+    const std::vector<std::function<void(CoderDataReference&)>> operations = {
+        [](CoderDataReference& r) { r.getProperty("Name", diag); },
+        [](CoderDataReference& r) { r.getStringProperty("Name", diag); },
+        [](CoderDataReference& r) { r.hasProperty("Name", diag); },
+        [](CoderDataReference& r) { r.setProperty("Name", std::u16string(u"x"), diag); },
+        [](CoderDataReference& r) { r.getPropertyTypeName("Name"); },
+        [](CoderDataReference& r) { r.isTypeUString("Name"); },
+        [](CoderDataReference& r) { r.isTypeReadOnly("Name"); },
+        [](CoderDataReference& r) { r.getPropertyNames(); },
+        [](CoderDataReference& r) { r.getPropertyNamesForClass("velmark.data.StorageClass"); },
+        [](CoderDataReference& r) { r.isLegacy(); },
+        [](CoderDataReference& r) { r.getUnresolvedName(); },
+        [](CoderDataReference& r) { r.getContainerId(); },
+    };
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        CoderDataReference byDefault;
+        CoderDataReference fromEmpty{vd::CoderDataEntry()};
+        EXPECT_EQ(refusalKey([&] { operations[i](byDefault); }), data("CoderDataEntryIsNull")) << "operation " << i;
+        EXPECT_EQ(refusalKey([&] { operations[i](fromEmpty); }), data("CoderDataEntryIsNull")) << "operation " << i;
+    }
+}
+
+// ---- reading ----
+
+TEST(ReferenceRead, uuid_in_any_case_is_the_identity) {
+    Dictionary d;
+    const CoderDataReference r(d.add<vd::StorageClass>(u"SC"));
+    const boost::uuids::uuid id = as<vd::CoderDataEntry>(r.getCoderDataEntry())->identifier();
+    for (const char* name : {"UUID", "uuid", "Uuid", "uUiD"}) {
+        EXPECT_EQ(as<boost::uuids::uuid>(r.getProperty(name, diag)), id) << name;
+        EXPECT_EQ(r.getPropertyTypeName(name), "uuid") << name;
+        EXPECT_TRUE(r.hasProperty(name, diag)) << name;
+        EXPECT_TRUE(r.isTypeUuid(name)) << name;
+        EXPECT_FALSE(r.isTypeUString(name)) << name;
+    }
+    EXPECT_EQ(r.getStringProperty("uuid", diag), boost::uuids::to_string(id));
+    EXPECT_EQ(r.getStringProperty("uuid", diag).size(), 36u);
+}
+
+TEST(ReferenceRead, a_missing_property_is_refused_with_its_name_and_the_class) {
+    Dictionary d;
+    const CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
+    EXPECT_FALSE(r.hasProperty("NoSuch", diag));
+    const std::vector<std::function<void()>> reads = {
+        [&] { r.getProperty("NoSuch", diag); },
+        [&] { r.getPropertyTypeName("NoSuch"); },
+        [&] { r.isTypeBoolean("NoSuch"); },
+        [&] { r.isTypeMultiAssociation("NoSuch"); },
+    };
+    for (const auto& read : reads)
+        velmark_test::expectMessage(read, "CorvennaCoderApp:data", "CoderDataEntryPropertyDoesNotExist",
+                                    {u"NoSuch", u"MemorySection"});
+    // As text, a name the class does not have reads as the empty text.
+    EXPECT_EQ(r.getStringProperty("NoSuch", diag), "");
+}
+
+TEST(ReferenceRead, values_come_in_the_type_of_their_property) {
+    Dictionary d;
+    const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
+    const CoderDataReference r(ms);
+    EXPECT_EQ(as<std::u16string>(r.getProperty("Name", diag)), u"MS");
+    EXPECT_FALSE(as<bool>(r.getProperty("isBuiltin", diag)));
+    EXPECT_EQ(as<std::uint32_t>(r.getProperty("Alignment", diag)), 0u);
+    const CoderDataReference owner = as<CoderDataReference>(r.getProperty("owner", diag));
+    EXPECT_EQ(owner.getCoderDataReferenceClass(), "C_Definitions");
+    const auto sections = as<std::vector<CoderDataReference>>(owner.getProperty("MemorySections", diag));
+    ASSERT_EQ(sections.size(), 1u);
+    EXPECT_EQ(sections[0].getUnresolvedName(), u"MS");
+    // An unsigned integer has no text form; many-valued references neither.
+    EXPECT_EQ(r.getStringProperty("Alignment", diag), "");
+    EXPECT_EQ(owner.getStringProperty("MemorySections", diag), "");
+    EXPECT_EQ(r.getStringProperty("isBuiltin", diag), "false");
+    EXPECT_EQ(r.getStringProperty("NAME", diag), "MS");
+}
+
+TEST(ReferenceRead, type_names_and_tests_follow_the_schema) {
+    Dictionary d;
+    const CoderDataReference sc(d.add<vd::StorageClass>(u"SC"));
+    struct Case {
+        const char* name;
+        const char* typeName;
+        bool ustring, single, multi;
+    };
+    const Case cases[] = {
+        {"Name", "ustring", true, false, false},
+        {"isBuiltin", "bool", false, false, false},
+        {"MemorySection", "velmark.data.MemorySection", false, true, false},
+        {"DataScope", "velmark.data.ScopeEnum", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sc.getPropertyTypeName(c.name), c.typeName) << c.name;
+        EXPECT_EQ(sc.isTypeUString(c.name), c.ustring) << c.name;
+        EXPECT_EQ(sc.isTypeSingleAssociation(c.name), c.single) << c.name;
+        EXPECT_EQ(sc.isTypeMultiAssociation(c.name), c.multi) << c.name;
+    }
+    EXPECT_TRUE(sc.isTypeEnumeration("DataScope"));
+    EXPECT_TRUE(sc.isTypeBoolean("isBuiltin"));
+    EXPECT_FALSE(sc.isTypeStdString("Name"));
+    const CoderDataReference container(d.container);
+    EXPECT_TRUE(container.isTypeStdString("context"));
+    EXPECT_EQ(container.getPropertyTypeName("context"), "string");
+    EXPECT_TRUE(container.isTypeMultiAssociation("ReferencedContainers"));
+}
+
+TEST(ReferenceRead, resolved_name_answers_display_name_through_every_copy) {
+    Dictionary d;
+    CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
+    const CoderDataReference copy = r;
+    const CoderDataReference separate(as<vd::CoderDataEntry>(r.getCoderDataEntry()));
+    EXPECT_EQ(as<std::u16string>(r.getProperty("DisplayName", diag)), u"MS");
+    r.setResolvedName(u"MS (dict.krdd)");
+    EXPECT_EQ(as<std::u16string>(copy.getProperty("DisplayName", diag)), u"MS (dict.krdd)");
+    EXPECT_EQ(as<std::u16string>(copy.getProperty("Name", diag)), u"MS");
+    EXPECT_EQ(as<std::u16string>(separate.getProperty("DisplayName", diag)), u"MS");
+}
+
+TEST(ReferenceRead, resolve_id_drops_only_the_first_bang) {
+    CoderDataReference r{vd::CoderDataEntry()};
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"!shared!x", u"shared!x"}, {u"plain", u"plain"}, {u"a!b", u"ab"}, {u"", u""}};
+    for (const auto& [given, stored] : cases) {
+        r.setResolveId(given);
+        EXPECT_EQ(r.getResolveId(), stored);
+    }
+}
+
+TEST(ReferenceRead, legacy_records_read_as_texts) {
+    Dictionary d;
+    const vd::LegacyStorageClass legacy = d.addLegacy<vd::LegacyStorageClass>(u"P_C", u"P", u"C");
+    {
+        qe::zero::Transaction t = d.model->beginTransaction();
+        vd::LegacyProperty::Builder builder(d.model);
+        builder.doSetName("HeaderFile");
+        builder.doSetValue(u"file.h");
+        legacy->getLegacyPropsMutable().insert(qe::zero::handle_cast<vd::LegacyProperty>(builder.create()));
+        t.commit();
+    }
+    const CoderDataReference r(legacy);
+    EXPECT_TRUE(r.hasProperty("HeaderFile", diag));
+    EXPECT_TRUE(r.isTypeUString("HeaderFile"));
+    EXPECT_FALSE(r.isTypeStdString("HeaderFile"));
+    EXPECT_EQ(r.getPropertyTypeName("HeaderFile"), "ustring");
+    EXPECT_EQ(as<std::u16string>(r.getProperty("HeaderFile", diag)), u"file.h");
+    EXPECT_EQ(r.getStringProperty("HeaderFile", diag), "file.h");
+    EXPECT_TRUE(r.isLegacy());
+    // Outside the built-in package a legacy entry is known by its class name.
+    EXPECT_EQ(r.getUnresolvedName(), u"C");
+    EXPECT_EQ(CoderDataReference(d.addLegacy<vd::LegacyStorageClass>(u"B", u"CorvennaBuiltin", u"Cb"))
+                  .getUnresolvedName(),
+              u"B");
+}
+
+TEST(ReferenceRead, property_names_walk_from_the_named_class_up_to_the_entry_root) {
+    Dictionary d;
+    const CoderDataReference ms(d.add<vd::MemorySection>(u"MS"));
+    const std::vector<std::string> all = ms.getPropertyNames();
+    const std::vector<std::string> named = ms.getPropertyNamesForClass("velmark.data.CoderDataNamedEntry");
+    EXPECT_EQ(named, (std::vector<std::string>{"Name", "isBuiltin", "isFromShippingContainer"}));
+    ASSERT_GE(all.size(), named.size());
+    EXPECT_TRUE(std::equal(named.rbegin(), named.rend(), all.rbegin()));
+    EXPECT_EQ(all, ms.getPropertyNamesForClass("velmark.data.MemorySection"));
+    EXPECT_TRUE(ms.getPropertyNamesForClass("velmark.data.CoderDataEntry").empty());
+    EXPECT_TRUE(ms.getPropertyNamesForClass("velmark.data.StorageClass").empty());
+}
+
+TEST(ReferenceRead, container_id_is_the_holding_dictionarys_id) {
+    Dictionary d;
+    {
+        qe::zero::Transaction t = d.model->beginTransaction();
+        d.container->setID(u"/tmp/dict.krdd");
+        t.commit();
+    }
+    const CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
+    EXPECT_EQ(r.getContainerId(), u"/tmp/dict.krdd");
+}
+
+// ---- writing ----
+
+TEST(ReferenceWrite, name_and_display_name_write_the_name) {
+    Dictionary d;
+    CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
+    r.setProperty("Name", std::u16string(u"A"), diag);
+    EXPECT_EQ(as<std::u16string>(r.getProperty("Name", diag)), u"A");
+    r.setProperty("DisplayName", std::string("B"), diag);
+    EXPECT_EQ(as<std::u16string>(r.getProperty("Name", diag)), u"B");
+}
+
+TEST(ReferenceWrite, a_refused_write_keeps_the_value_and_propagates) {
+    Dictionary d;
+    d.add<vd::MemorySection>(u"Taken");
+    CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
+    EXPECT_TRUE(refusalKey([&] { r.setProperty("Name", std::u16string(u"Taken"), diag); }).has_value());
+    EXPECT_EQ(as<std::u16string>(r.getProperty("Name", diag)), u"MS");
+    EXPECT_EQ(refusalKey([&] { r.setProperty("NoSuch", true, diag); }), data("CoderDataEntryPropertyDoesNotExist"));
+    EXPECT_EQ(refusalKey([&] { r.setProperty("uuid", boost::uuids::uuid{}, diag); }),
+              "qe0:messages:CannotSetReadOnlyProperty");
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ReferenceWrite, unsigned_integers_take_doubles_truncated_and_refuse_other_values) {
+    Dictionary d;
+    CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
+    r.setProperty("Alignment", 16.9, diag);
+    EXPECT_EQ(as<std::uint32_t>(r.getProperty("Alignment", diag)), 16u);
+    r.setProperty("Alignment", std::uint32_t(8), diag);
+    EXPECT_EQ(as<std::uint32_t>(r.getProperty("Alignment", diag)), 8u);
+    EXPECT_THROW(r.setProperty("Alignment", std::string("16"), diag), boost::bad_any_cast);
+    // A double that no 64-bit integer can hold is refused instead of converted.
+    for (double bad : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(refusalKey([&] { r.setProperty("Alignment", bad, diag); }), "qe0:messages:InvalidValue");
+    EXPECT_EQ(as<std::uint32_t>(r.getProperty("Alignment", diag)), 8u);
+}
+
+TEST(ReferenceWrite, booleans_take_only_bools) {
+    Dictionary d;
+    CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
+    r.setProperty("isBuiltin", true, diag);
+    EXPECT_TRUE(as<bool>(r.getProperty("isBuiltin", diag)));
+    r.setProperty("isBuiltin", std::string("false"), diag);  // writes nothing
+    EXPECT_TRUE(as<bool>(r.getProperty("isBuiltin", diag)));
+}
+
+TEST(ReferenceWrite, enumerations_take_literal_names_and_refuse_others) {
+    Dictionary d;
+    CoderDataReference ms(d.add<vd::MemorySection>(u"MS"));
+    ms.setProperty("StatementsSurround", std::string("AllVariables"), diag);
+    EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "AllVariables");
+    ms.setProperty("StatementsSurround", std::u16string(u"EachVariable"), diag);
+    EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "EachVariable");
+    EXPECT_EQ(ms.getStringProperty("StatementsSurround", diag), "EachVariable");
+    EXPECT_EQ(refusalKey([&] { ms.setProperty("StatementsSurround", std::string("eachvariable"), diag); }),
+              "qe0:messages:InvalidValue");
+    EXPECT_EQ(refusalKey([&] { ms.setProperty("StatementsSurround", true, diag); }), "qe0:messages:InvalidValue");
+    EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "EachVariable");
+}
+
+TEST(ReferenceWrite, single_references_take_a_reference_and_clear_on_anything_else) {
+    Dictionary d;
+    const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
+    CoderDataReference sc(d.add<vd::StorageClass>(u"SC"));
+    sc.setProperty("MemorySection", CoderDataReference(ms), diag);
+    EXPECT_EQ(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).getUnresolvedName(), u"MS");
+    sc.setProperty("MemorySection", std::string("None"), diag);
+    EXPECT_TRUE(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).isNull());
+}
+
+}  // namespace
+}  // namespace coderdata_test
