@@ -1,6 +1,8 @@
 #include "velmark/data/AbstractStorageClass.hpp"
 
+#include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of AbstractStorageClass: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -9,7 +11,12 @@
 namespace velmark::data {
 
 std::u16string AbstractStorageClass::Impl::getDataSource() const {
-    notAvailableYet("AbstractStorageClass::Impl::getDataSource");
+    // A storage class no definitions own comes from nowhere. The storage class
+    // itself is asked, not an entry found under its name: a referenced
+    // dictionary may hold one of the same name with another source.
+    const C_Definitions owner = getOwner();
+    if (!owner) return {};
+    return getDataSourceOfDefinitions(owner, This());
 }
 
 std::string AbstractStorageClass::Impl::getSection() const { return "Coder_Data.StorageClasses"; }

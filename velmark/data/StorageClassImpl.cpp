@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "fl/i18n.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "krdiag/except.hpp"
+#include "krsv/feval.hpp"
+#include "krsv/warnings.hpp"
+#include "ozal/Binding.hpp"
 #include "velmark/coderdata/feature.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
@@ -13,7 +18,9 @@
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/Container.hpp"
 #include "velmark/data/GroupImplementation.hpp"
+#include "velmark/data/MetaPropertyInfo.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
@@ -270,6 +277,46 @@ void editCategories(const StorageClass::Impl& storageClass, bool on, const std::
         else
             removeFromAllowableStorageClasses(self, category);
     }
+}
+
+// ---- copies and comparison ----
+
+constexpr char kAttributesSchemaFunction[] = "coder.internal.CoderDataStaticAPI.constructCSCAttributesSchema";
+
+// The four implementations in the order in which copies and comparisons take them.
+std::array<GroupImplementation, 4> implementationsForCopy(const StorageClass::Impl& storageClass) {
+    return {storageClass.getComponentSingleInstance(), storageClass.getComponentMultiInstance(),
+            storageClass.getSubcomponentSingleInstance(), storageClass.getSubcomponentMultiInstance()};
+}
+
+// Two empty slots are alike; an empty slot equals no implementation.
+bool sameImplementation(const GroupImplementation& a, const GroupImplementation& b) {
+    if (!a || !b) return !a && !b;
+    return a->isEqual(b);
+}
+
+// Copies need a target: an empty one is refused before anything is made.
+void refuseEmpty(const C_Definitions& target) {
+    if (!target) foundation::core::except::throwMessage(qe0::messages::InvalidValue());
+}
+
+// "DuplicateNameRenaming" (old name, new name) on the host's warning channel.
+void reportRenaming(const std::u16string& oldName, const std::u16string& newName) {
+    krdiag::util::diagnostics diagnostics = krdiag::util::diagnostics::getEmptyInstance();
+    diagnostics.add(
+        krdiag::except::ExceptionWithCauses(CorvennaCoderApp::data::DuplicateNameRenaming(oldName, newName)));
+    krsvReportAsWarning(diagnostics);
+}
+
+// The steps every copy shares once it sits in its target's list: settings,
+// implementations and name, the categories of the target's default template,
+// and the built-in flag, which only a dictionary being set up keeps.
+void fillCopy(const StorageClass::Impl& source, const StorageClass& copy) {
+    copyStorageClassSettings(source, copy);
+    copyCategoryAllowability(source, copy);
+    const C_Definitions target = copy->getOwner();
+    const Container container = target ? target->getOwner() : Container();
+    if (!container || container->getStatus() != StatusEnum::Initializing) copy->setIsBuiltin(false);
 }
 
 }  // namespace
@@ -668,7 +715,18 @@ void StorageClass::Impl::setScope(::velmark::data::ScopeEnum value) {
 }
 
 std::u16string StorageClass::Impl::getCSCAttributesSchema() const {
-    notAvailableYet("StorageClass::Impl::getCSCAttributesSchema");
+    if (getPropInfo().empty()) return {};
+    // The storage class itself, as the numeric environment sees it.
+    const StorageClass self = This();
+    const ozal::ObjectRef object = ozal::BindingRegistry::getInstance().getBoundObject(
+        self.impl(), ozal::ClassName::intern(getMetaClass()->getQualifiedName()), self);
+    const krsv::Value input = krsv::Value::object(object);
+    krsv::Value output;
+    krdiag::util::diagnostics failure = krdiag::util::diagnostics::getEmptyInstance();
+    const int status = krsvFEVAL_NoThrow(1, &output, 1, &input, kAttributesSchemaFunction, &failure);
+    // The schema is optional: whatever the environment cannot deliver reads as none.
+    if (status != kKrsvFevalSuccess || failure.hasAny()) return {};
+    return output.text().value_or(std::u16string());
 }
 
 std::u16string StorageClass::Impl::getDisplayName() const {
@@ -689,27 +747,76 @@ void StorageClass::Impl::setDataInstantiation(::velmark::data::DataInstantiation
 }
 
 bool StorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& other) const {
-    notAvailableYet("StorageClass::Impl::isEqual");
+    const StorageClass that = qe::zero::handle_cast<StorageClass>(other);
+    if (!that) return false;
+    const std::array<GroupImplementation, 4> mine = implementationsForCopy(*this);
+    const std::array<GroupImplementation, 4> theirs = implementationsForCopy(*that.impl());
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        if (!sameImplementation(mine[i], theirs[i])) return false;
+    if (getDescription() != that->getDescription()) return false;
+    // By content: two storage classes own two access methods, which are never the same element.
+    const AccessMethod accessMethod = getAccessMethod();
+    const AccessMethod otherAccessMethod = that->getAccessMethod();
+    if (!accessMethod || !otherAccessMethod) return !accessMethod && !otherAccessMethod;
+    return accessMethod->isEqual(otherAccessMethod);
 }
 
 ::velmark::data::StorageClass StorageClass::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
-    notAvailableYet("StorageClass::Impl::copyTo");
+    refuseEmpty(dest);
+    qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
+    const CoderDataEntry existing = dest->findEntry(u"StorageClass", getName());
+    const CoderDataNamedEntry existingNamed = qe::zero::handle_cast<CoderDataNamedEntry>(existing);
+    // A built-in storage class stands for the target's built-in legacy storage
+    // class of its name; no storage class handle can name that entry, so the
+    // answer is the empty handle and nothing is copied.
+    if (existingNamed && getIsBuiltin() && existingNamed->getIsBuiltin() && existingNamed->isLegacy()) {
+        transaction.commit();
+        return StorageClass();
+    }
+    const StorageClass copy = StorageClass::create(dest->getModel(), boost::uuids::uuid{});
+    dest->getStorageClassesMutable().add(copy);
+    fillCopy(*this, copy);
+    // Within one dictionary a new name is expected and not worth a warning.
+    const C_Definitions owner = getOwner();
+    if (existingNamed && !(owner && isSameDefinitions(owner, dest))) reportRenaming(getName(), copy->getName());
+    transaction.commit();
+    return copy;
 }
 
-::velmark::data::StorageClass StorageClass::Impl::clone() const {
-    notAvailableYet("StorageClass::Impl::clone");
-}
+::velmark::data::StorageClass StorageClass::Impl::clone() const { return cloneTo(getOwner()); }
 
 ::velmark::data::StorageClass StorageClass::Impl::cloneTo(const ::velmark::data::C_Definitions& dest) const {
-    notAvailableYet("StorageClass::Impl::cloneTo");
+    refuseEmpty(dest);
+    qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
+    const StorageClass copy = StorageClass::create(dest->getModel(), boost::uuids::uuid{});
+    auto& storageClasses = dest->getStorageClassesMutable();
+    // Beside the original when it is there, else first.
+    if (storageClasses.contains(This()))
+        storageClasses.insertAfter(This(), copy);
+    else
+        storageClasses.insertFront(copy);
+    fillCopy(*this, copy);
+    transaction.commit();
+    return copy;
 }
 
 void StorageClass::Impl::setPropertyInstanceSpecificity(const std::string& propertyName, bool val) {
-    notAvailableYet("StorageClass::Impl::setPropertyInstanceSpecificity");
+    const MetaPropertyInfo found = getPropInfo().lookup(propertyName);
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    if (found) {
+        found->setInstanceSpecific(val);
+    } else {
+        const MetaPropertyInfo record = MetaPropertyInfo::create(getModel(), boost::uuids::uuid{});
+        record->setName(propertyName);
+        record->setInstanceSpecific(val);
+        getPropInfoMutable().insert(record);
+    }
+    transaction.commit();
 }
 
 bool StorageClass::Impl::getPropertyInstanceSpecificity(const std::string& propertyName) const {
-    notAvailableYet("StorageClass::Impl::getPropertyInstanceSpecificity");
+    const MetaPropertyInfo found = getPropInfo().lookup(propertyName);
+    return found && found->getInstanceSpecific();
 }
 
 void StorageClass::Impl::setComponentInstanceProperty(const std::string& type, const std::string& propertyName, const std::string& propertyValue) {
