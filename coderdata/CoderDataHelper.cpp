@@ -1,7 +1,6 @@
 #include "velmark/coderdata/CoderDataHelper.hpp"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
@@ -96,7 +95,7 @@ std::int32_t valueOf(const std::vector<EnumTextRow>& table, const std::string& t
 // parser and what the list parser answer; an empty list means the parser
 // refuses those texts. No text stands in two rows.
 struct TypeGroup {
-    std::initializer_list<const char*> texts;
+    std::vector<const char*> texts;
     std::vector<CoderDataType> single;
     std::vector<CoderDataType> list;
 };

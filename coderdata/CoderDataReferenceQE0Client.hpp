@@ -111,6 +111,29 @@ public:
     void findTimerServiceByName(DataModelConnection& conn, const std::string& name, CoderDataReference& out,
                                 krdiag::util::diagnostics& diag);
 
+    // ---- model-element-type queries ----
+    // Appends the entry the configuration's initial-element property holds.
+    SearchFunctor getDefaultCoderDataForModelElementTypeFunctor(const std::string& modelElementType,
+                                                                const std::string& initialProperty);
+    SearchFunctor getDefaultCoderDataForModelElementTypeFunctor(CodeSpecifications::ModelElementType type,
+                                                                CodeSpecifications::ModelElementCategory category);
+    // Appends the allowed entries of a data configuration that the constraint checkers accept.
+    SearchFunctor getAllCoderDataForModelElementTypeFunctor(const std::string& modelElementType,
+                                                            const std::string& allowedProperty,
+                                                            CodeSpecifications::MappingLevel level);
+    SearchFunctor getAllCoderDataForModelElementTypeFunctor(CodeSpecifications::ModelElementType type,
+                                                            CodeSpecifications::ModelElementCategory category,
+                                                            CodeSpecifications::MappingLevel level);
+    // Clears the output, runs the functor over the containers and those they
+    // reference, and lists each entry once: legacy entries, then those of
+    // "dictionary" containers, then the others.
+    void getCoderDataReferencesFromContainerList(std::vector<velmark::data::Container>& containers,
+                                                 const SearchFunctor& functor, std::vector<CoderDataReference>& out,
+                                                 krdiag::util::diagnostics& diag);
+    // Whether more than one distinct entry (legacy ones once per package) carries the name.
+    bool hasNameConflictInContainers(std::vector<velmark::data::Container>& containers, const std::string& type,
+                                     const std::string& name);
+
     // (first, second) of a dotted path, empty segments dropped; two empty texts below two segments.
     std::pair<std::string, std::string> getAssociatedProperty(const std::string& path);
     bool IsAssociatedPropertyOfStorageClass(const std::string& className, const std::string& propertyName);

@@ -1,0 +1,168 @@
+#include "velmark/coderdata/CoderDataCheckSum.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "coderdata/CoderDataRefImpl.hpp"
+#include "fl/i18n.hpp"
+#include "velmark/coderdata/CoderDataClient.hpp"
+#include "velmark/coderdata/CoderDataHelper.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/ReferenceContainerInfo.hpp"
+
+namespace velmark {
+
+std::shared_ptr<CoderDataCheckSum> CoderDataCheckSum::instance;
+boost::once_flag CoderDataCheckSum::initialized = BOOST_ONCE_INIT;
+
+namespace {
+
+std::string decimal(const CoderDataCheckSum::Crc& crc) { return std::to_string(crc.checksum()); }
+
+void trace(bool debug, const std::string& line) {
+    if (debug) std::cout << line << std::endl;
+}
+
+}  // namespace
+
+void CoderDataCheckSum::init() {
+    auto service = std::make_shared<CoderDataCheckSum>();
+    service->initializeExcludedPropertyList();
+    instance = std::move(service);
+}
+
+CoderDataCheckSum& CoderDataCheckSum::getInstance() {
+    // A throwing init leaves the flag unset, so the next call tries again.
+    boost::call_once(initialized, &CoderDataCheckSum::init);
+    return *instance;
+}
+
+CoderDataCheckSum::~CoderDataCheckSum() = default;
+
+void CoderDataCheckSum::initializeExcludedPropertyList() {
+    for (const char* name : {"UUID", "Description", "DataSource", "owner", "configuration", "propInfo",
+                             "packageChecksums", "DisplayNameCache", "DisplayName"})
+        m_excluded.emplace_back(name);
+}
+
+bool CoderDataCheckSum::isExcluded(const std::string& name) const {
+    return std::find(m_excluded.begin(), m_excluded.end(), name) != m_excluded.end();
+}
+
+void CoderDataCheckSum::processCheckSum(const std::string& text, Crc& crc, bool debug) const {
+    trace(debug, "\t\t Property Value " + text);
+    crc.process_bytes(text.data(), text.size());
+}
+
+std::string CoderDataCheckSum::getCheckSum(const std::string& text) const {
+    Crc crc;
+    processCheckSum(text, crc, false);
+    return decimal(crc);
+}
+
+std::string CoderDataCheckSum::getCheckSum(const std::vector<std::string>& texts) const {
+    Crc crc;
+    for (const std::string& text : texts) processCheckSum(text, crc, false);
+    return decimal(crc);
+}
+
+std::string CoderDataCheckSum::getCheckSum(const qe::zero::PrimitiveSequence<std::u16string>& texts) const {
+    Crc crc;
+    for (const std::u16string& text : texts) processCheckSum(fl::i18n::to_string(text), crc, false);
+    return decimal(crc);
+}
+
+void CoderDataCheckSum::computeCoderDataCheckSum(CoderDataReference& entry, Crc& crc,
+                                                 krdiag::util::diagnostics& diag, bool debug) const {
+    std::vector<const void*> path;
+    feed(entry, crc, diag, debug, path);
+}
+
+void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag, bool debug,
+                             std::vector<const void*>& path) const {
+    const std::string className = entry.getCoderDataReferenceClass();
+    trace(debug, "############# EntryClass ################ " + className);
+    if (className == "LegacyMemorySection" || className == "LegacyStorageClass") {
+        for (const char* name : {"Package", "ClassName"})
+            processCheckSum(fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, diag))), crc,
+                            false);
+        return;
+    }
+    const std::vector<std::string> names = entry.getPropertyNames();
+    const void* self = CoderDataReferenceAccess::element(entry).impl();
+    path.push_back(self);
+    const auto follow = [&](CoderDataReference& target) {
+        if (target.isNull()) return;
+        if (std::find(path.begin(), path.end(), CoderDataReferenceAccess::element(target).impl()) != path.end())
+            return;
+        feed(target, crc, diag, false, path);
+    };
+    for (const std::string& name : names) {
+        trace(debug, "\t Property Name " + name);
+        if (isExcluded(name)) continue;
+        std::string text;
+        bool fed = true;
+        if (entry.isTypeUString(name)) {
+            text = fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, diag)));
+        } else if (entry.isTypeStdString(name) || entry.isTypeEnumeration(name)) {
+            text = boost::any_cast<std::string>(entry.getProperty(name, diag));
+        } else if (entry.isTypeSingleAssociation(name)) {
+            fed = false;
+            trace(debug, "\t\t " + name + "Is an association/containment ");
+            CoderDataReference target = boost::any_cast<CoderDataReference>(entry.getProperty(name, diag));
+            follow(target);
+        } else if (entry.isTypeMultiAssociation(name)) {
+            fed = false;
+            trace(debug, "\t\t " + name + "Is an association/containment ");
+            for (CoderDataReference& target :
+                 boost::any_cast<std::vector<CoderDataReference>>(entry.getProperty(name, diag)))
+                follow(target);
+        } else if (entry.isTypeBoolean(name)) {
+            text = boost::any_cast<bool>(entry.getProperty(name, diag)) ? "1" : "0";
+        } else {
+            fed = false;
+        }
+        if (fed) processCheckSum(text, crc, false);
+        trace(debug, "\t\t Property Value " + text);
+    }
+    path.pop_back();
+}
+
+std::string CoderDataCheckSum::getCoderDataCheckSum(CoderDataReference& entry, krdiag::util::diagnostics& diag,
+                                                    bool debug) const {
+    Crc crc;
+    computeCoderDataCheckSum(entry, crc, diag, debug);
+    return decimal(crc);
+}
+
+std::string CoderDataCheckSum::getCoderDataCheckSum(std::vector<CoderDataReference>& entries,
+                                                    krdiag::util::diagnostics& diag) const {
+    std::string texts;
+    for (CoderDataReference& entry : entries) texts += getCoderDataCheckSum(entry, diag, false);
+    return getCheckSum(texts);
+}
+
+std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container container,
+                                                    krdiag::util::diagnostics& diag) const {
+    if (container->isEmpty()) return {};
+    const CoderDataReference definitions(container->getCDefinitions());
+    DataModelConnection connection = container;
+    std::string result;
+    for (const velmark::data::ReferenceContainerInfo& record : container->getReferencedContainers())
+        result += getCheckSum(fl::i18n::to_string(record->getName()));
+    for (const std::string& name : definitions.getPropertyNames()) {
+        if (isExcluded(name)) continue;
+        const std::vector<CodeSpecifications::CoderDataType> kinds{CoderDataHelper::getCoderDataTypeForTypeString(name)};
+        std::vector<CoderDataReference> entries;
+        CoderDataClient::getInstance()->getAllElementsOfCoderDataType(connection, kinds, entries, diag);
+        result += getCoderDataCheckSum(entries, diag);
+    }
+    return result;
+}
+
+std::string CoderDataClient::getCoderDataCheckSum(std::vector<CoderDataReference>& refs,
+                                                  krdiag::util::diagnostics& diag) {
+    return CoderDataCheckSum::getInstance().getCoderDataCheckSum(refs, diag);
+}
+
+}  // namespace velmark
