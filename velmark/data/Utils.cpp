@@ -10,7 +10,10 @@
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
+#include "krdiag/except.hpp"
 #include "krsv/messages.hpp"
+#include "velmark/coderdata/CoderDataClient.hpp"
+#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/AccessMethod.hpp"
@@ -86,28 +89,33 @@ private:
 // ---- what the copies and comparisons ask of the query interface ----
 
 boost::any readProperty(const CoderDataEntry& entry, const std::string& name, krdiag::util::diagnostics& diag) {
-    static_cast<void>(entry), static_cast<void>(name), static_cast<void>(diag);
-    notAvailableYet("velmark::data property read (the query interface)");
+    return CoderDataReference(entry).getProperty(name, diag);
 }
 
 void writeProperty(const CoderDataEntry& entry, const std::string& name, const boost::any& value,
                    krdiag::util::diagnostics& diag) {
-    static_cast<void>(entry), static_cast<void>(name), static_cast<void>(value), static_cast<void>(diag);
-    notAvailableYet("velmark::data property write (the query interface)");
+    CoderDataReference(entry).setProperty(name, value, diag);
 }
 
 std::vector<std::string> copyablePropertyNames(const CoderDataEntry& entry, const std::string& qualifiedClassName) {
-    static_cast<void>(entry), static_cast<void>(qualifiedClassName);
-    notAvailableYet("velmark::data::getCopyablePropertyNames (the query interface)");
+    const CoderDataReference reference(entry);
+    std::vector<std::string> names;
+    for (const std::string& name : reference.getPropertyNamesForClass(qualifiedClassName)) {
+        if (reference.isTypeReadOnly(name) || reference.isTypeDerived(name) ||
+            reference.isTypeSingleAssociation(name) || reference.isTypeMultiAssociation(name) || name == "Name")
+            continue;
+        names.push_back(name);
+    }
+    return names;
 }
 
 std::string checksumOf(const CoderDataEntry& entry) {
-    static_cast<void>(entry);
-    notAvailableYet("velmark::data::haveSameChecksum (the checksum service)");
+    std::vector<CoderDataReference> references{CoderDataReference(entry)};
+    krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
+    return CoderDataClient::getInstance()->getCoderDataCheckSum(references, diag);
 }
 
-// The query interface's class text of an entry: its meta-class's own name.
-std::string referenceClassOf(const CoderDataEntry& entry) { return entry->getMetaClass()->getName8(); }
+std::string referenceClassOf(const CoderDataEntry& entry) { return CoderDataReference(entry).getCoderDataReferenceClass(); }
 
 }  // namespace
 
@@ -381,19 +389,85 @@ void removeCutEntries(const std::vector<CoderDataNamedEntry>& entries) {
     }
 }
 
+namespace {
+
+// The entry a reference stands for, its property of that name and the type.
+struct EnumTarget {
+    CoderDataEntry entry;
+    qe::zero::meta::Property property;
+    qe::zero::meta::Enum linkedEnum;  // empty for a property of another type
+};
+
+EnumTarget enumTargetOf(const CoderDataReference& reference, const std::string& propertyName,
+                        const qe::zero::evolution::pathfinder::LinkedMetamodel& linked) {
+    EnumTarget target;
+    target.entry = boost::any_cast<CoderDataEntry>(reference.getCoderDataEntry());
+    if (target.entry.isNull()) except::throwMessage(CorvennaCoderApp::data::CoderDataEntryIsNull());
+    const qe::zero::meta::Class metaClass = target.entry->getMetaClass();
+    target.property = metaClass->getProperty(fl::i18n::to_ustring(propertyName));
+    if (!target.property)
+        except::throwMessage(
+            CorvennaCoderApp::data::CoderDataEntryPropertyDoesNotExist(propertyName, metaClass->getName8()));
+    const qe::zero::meta::Type& type = target.property->getType();
+    if (type && type->isEnumeration())
+        target.linkedEnum = linked.findEnum(std::string(kQualifiedPrefix) + type->getName8());
+    return target;
+}
+
+bool isEnumeration(const EnumTarget& target) {
+    const qe::zero::meta::Type& type = target.property->getType();
+    return type && type->isEnumeration();
+}
+
+std::u16string literalNameOf(const boost::any& value) {
+    if (const auto* wide = boost::any_cast<std::u16string>(&value)) return *wide;
+    if (const auto* narrow = boost::any_cast<std::string>(&value)) return fl::i18n::to_ustring(*narrow);
+    if (const auto* text = boost::any_cast<const char*>(&value)) return *text ? fl::i18n::to_ustring(*text) : u"";
+    return {};
+}
+
+}  // namespace
+
 void setEnumPropertyByLiteral(CoderDataReference& reference, const std::string& propertyName, const boost::any& value,
                               const qe::zero::evolution::pathfinder::LinkedMetamodel& linked,
                               krdiag::util::diagnostics& diag) {
-    static_cast<void>(reference), static_cast<void>(propertyName), static_cast<void>(value);
-    static_cast<void>(linked), static_cast<void>(diag);
-    notAvailableYet("velmark::data::setEnumPropertyByLiteral (the query interface)");
+    const EnumTarget target = enumTargetOf(reference, propertyName, linked);
+    const auto report = [&](const except::IException& e) {
+        diag.clear();
+        diag.add(e);
+    };
+    try {
+        if (!isEnumeration(target)) {
+            reference.setProperty(propertyName, value, diag);
+            return;
+        }
+        const std::u16string name = literalNameOf(value);
+        const qe::zero::meta::EnumLiteral literal =
+            target.linkedEnum ? target.linkedEnum->getLiteral(name) : qe::zero::meta::EnumLiteral();
+        // A value made from no literal would be stored as the enumeration's
+        // first value: refused instead.
+        if (!literal)
+            except::throwMessage(CorvennaCoderApp::data::UnknownEnumLiteral(
+                name, target.property->getType()->getQualifiedName()));
+        target.entry->setPropertyValue(target.property, qe::zero::Value::createEnumValue(literal),
+                                       qe::zero::ModelElement::Impl::PUBLIC_ACCESS);
+    } catch (const krdiag::except::ExceptionWithCauses& e) {
+        report(e);
+    } catch (const except::IMsgIDException& e) {
+        report(e);
+    }
 }
 
 boost::any getEnumPropertyLiteral(CoderDataReference& reference, const std::string& propertyName,
                                   const qe::zero::evolution::pathfinder::LinkedMetamodel& linked,
                                   krdiag::util::diagnostics& diag) {
-    static_cast<void>(reference), static_cast<void>(propertyName), static_cast<void>(linked), static_cast<void>(diag);
-    notAvailableYet("velmark::data::getEnumPropertyLiteral (the query interface)");
+    const EnumTarget target = enumTargetOf(reference, propertyName, linked);
+    if (!isEnumeration(target)) return reference.getProperty(propertyName, diag);
+    const std::int32_t value =
+        target.entry->getPropertyValue(target.property, qe::zero::ModelElement::Impl::PUBLIC_ACCESS).getEnumValue();
+    const qe::zero::meta::EnumLiteral literal =
+        target.linkedEnum ? target.linkedEnum->getLiteralByValue(value) : qe::zero::meta::EnumLiteral();
+    return literal ? literal->getName8() : std::string();
 }
 
 bool hasNonLegacyCoderData(const C_Definitions& definitions) {
