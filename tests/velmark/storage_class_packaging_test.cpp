@@ -199,4 +199,105 @@ TEST_F(Packaging, multi_instance_storage_type_is_read_only) {
         "CannotSetReadOnlyProperty", {u"velmark.data.StorageClass.MultiInstanceStorageType"}, "qe0:messages");
 }
 
+// ---- one property on one instance group ----
+
+struct GroupCase {
+    const char* name;
+    const char* group;
+    const char* property;
+    const char* value;
+    std::function<bool(const vd::GroupImplementation&)> holds;
+};
+
+class InstanceGroupProperty : public Packaging, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(InstanceGroupProperty, reaches_the_two_implementations_of_the_group_only) {
+    const GroupCase& c = GetParam();
+    sc->setComponentInstanceProperty(c.group, c.property, c.value);
+    const bool single = std::string(c.group) == "SingleInstance";
+    for (Slot s : kSlots) EXPECT_EQ(c.holds(slot(s)), single == (s == CSI || s == SSI)) << slotName(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstanceGroupProperty,
+    ::testing::Values(
+        GroupCase{"single_header", "SingleInstance", "HeaderFile", "x_$N.h",
+                  [](const vd::GroupImplementation& g) { return g->getHeaderFile() == u"x_$N.h"; }},
+        GroupCase{"multi_header", "MultiInstance", "HeaderFile", "x_$N.h",
+                  [](const vd::GroupImplementation& g) { return g->getHeaderFile() == u"x_$N.h"; }},
+        GroupCase{"multi_volatile_flag", "MultiInstance", "IsVolatile", "true",
+                  [](const vd::GroupImplementation& g) { return g->getIsVolatile(); }},
+        GroupCase{"single_const_flag", "SingleInstance", "IsConst", "true",
+                  [](const vd::GroupImplementation& g) { return g->getIsConst(); }},
+        GroupCase{"single_instantiation_literal", "SingleInstance", "DataInstantiation", "Shared",
+                  [](const vd::GroupImplementation& g) {
+                      return g->getDataInstantiation() == vd::DataInstantiationEnum::Shared;
+                  }}),
+    [](const ::testing::TestParamInfo<GroupCase>& param) { return std::string(param.param.name); });
+
+class UnknownInstanceGroup : public Packaging, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnknownInstanceGroup, is_reported_with_the_property_name) {
+    expectRefusedUnchanged(sc, [&] { sc->setComponentInstanceProperty(GetParam(), "HeaderFile", "x_$N.h"); },
+                           "InvalidStorageClassConfiguration", {u"SC", u"HeaderFile"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnknownInstanceGroup, ::testing::Values("", "singleinstance", "Single", "Multi"));
+
+TEST_F(Packaging, instance_group_refusal_on_the_second_implementation_leaves_the_first_unchanged) {
+    sc->setHeaderFile(u"x_$N.h");
+    slot(SSI)->setScope(vd::ScopeEnum::Imported);
+    expectRefusedUnchanged(sc, [&] { sc->setComponentInstanceProperty("SingleInstance", "HeaderFile", "$N.h"); },
+                           "InvalidHeaderFileNameWhenImported", {u"$N.h"});
+}
+
+TEST_F(Packaging, naming_rule_on_unstructured_multi_instance_is_refused_by_the_implementation) {
+    expectRefusedUnchanged(sc, [&] { sc->setMultiInstanceStructureTypeName(u"m_$N$M"); },
+                           "CoderDataEntryPropertyDoesNotExist", {u"TypeNamingRule", u"UnstructuredImplementation"});
+}
+
+TEST_F(Packaging, multi_instance_structure_names_reach_the_multi_instance_pair) {
+    structureMultiInstance();
+    sc->setMultiInstanceStructureTypeName(u"m_$N$M");
+    sc->setMultiInstanceStructureInstanceName(u"i_$N$M");
+    EXPECT_EQ(sc->getMultiInstanceStructureTypeName(), u"m_$N$M");
+    EXPECT_EQ(sc->getMultiInstanceStructureInstanceName(), u"i_$N$M");
+    for (Slot s : {CMI, SMI}) {
+        const auto structured = qe::zero::handle_cast<vd::StructuredImplementation>(slot(s));
+        EXPECT_EQ(structured->getTypeNamingRule(), u"m_$N$M") << slotName(s);
+        EXPECT_EQ(structured->getInstanceNamingRule(), u"i_$N$M") << slotName(s);
+    }
+}
+
+TEST_F(Packaging, single_instance_structure_names_reach_the_single_instance_pair) {
+    structure(CSI, Placement::Standalone);
+    structure(SSI, Placement::Standalone);
+    sc->setSingleInstanceStructureTypeName(u"s_$N$M");
+    sc->setSingleInstanceStructureInstanceName(u"j_$N$M");
+    EXPECT_EQ(sc->getSingleInstanceStructureTypeName(), u"s_$N$M");
+    EXPECT_EQ(sc->getSingleInstanceStructureInstanceName(), u"j_$N$M");
+}
+
+class GroupingWrite : public Packaging, public ::testing::WithParamInterface<GroupingCase> {};
+
+TEST_P(GroupingWrite, grouping_text_sets_both_multi_instance_placements) {
+    structureMultiInstance(GetParam().placement == Placement::InParent ? Placement::Standalone : Placement::InParent);
+    sc->setMultiInstanceStructureGrouping(GetParam().grouping);
+    EXPECT_EQ(sc->getMultiInstanceStructureGrouping(), GetParam().grouping);
+    for (Slot s : {CMI, SMI})
+        EXPECT_EQ(qe::zero::handle_cast<vd::StructuredImplementation>(slot(s))->getPlacement(), GetParam().placement)
+            << slotName(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GroupingWrite,
+                         ::testing::Values(GroupingCase{Placement::InParent, u"InheritedFromParent"},
+                                           GroupingCase{Placement::InSelf, u"ModelDataStructure"},
+                                           GroupingCase{Placement::Standalone, u"Standalone"}));
+
+TEST_F(Packaging, text_that_names_no_grouping_is_refused) {
+    structureMultiInstance();
+    expectRefusedUnchanged(sc, [&] { sc->setMultiInstanceStructureGrouping(u"InParent"); }, "InvalidValue", {},
+                           "qe0:messages");
+}
+
 }  // namespace

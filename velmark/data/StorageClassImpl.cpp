@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <boost/any.hpp>
+
 #include "fl/i18n.hpp"
 #include "krdiag/diagnostics.hpp"
 #include "krdiag/except.hpp"
 #include "krsv/feval.hpp"
 #include "krsv/warnings.hpp"
 #include "ozal/Binding.hpp"
+#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/coderdata/feature.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
@@ -820,7 +823,26 @@ bool StorageClass::Impl::getPropertyInstanceSpecificity(const std::string& prope
 }
 
 void StorageClass::Impl::setComponentInstanceProperty(const std::string& type, const std::string& propertyName, const std::string& propertyValue) {
-    notAvailableYet("StorageClass::Impl::setComponentInstanceProperty");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    krdiag::util::diagnostics diagnostics = krdiag::util::diagnostics::getEmptyInstance();
+    const std::array<GroupImplementation, 4> all = implementations(*this);
+    std::array<GroupImplementation, 2> group;
+    if (type == "SingleInstance")
+        group = {all[0], all[1]};
+    else if (type == "MultiInstance")
+        group = {all[2], all[3]};
+    else
+        reportInvalid(*this, propertyName);
+    for (const GroupImplementation& implementation : group) {
+        CoderDataReference reference(implementation);
+        // A flag takes a boolean: the reference would pass over a text given
+        // for one. Every other text the reference converts itself.
+        const bool flag = propertyName == "Const" || propertyName == "Volatile" || reference.isTypeBoolean(propertyName);
+        reference.setProperty(propertyName, flag ? boost::any(propertyValue == "true") : boost::any(propertyValue),
+                              diagnostics);
+    }
+    if (diagnostics.hasAny()) krdiag::util::throwDiagnosticsAsMException(diagnostics);
+    transaction.commit();
 }
 
 }  // namespace velmark::data
