@@ -7,6 +7,7 @@
 
 #include "LifecycleTestSupport.hpp"
 #include "krsv/feval.hpp"
+#include "velmark/coderdata/CoderDataCheckSum.hpp"
 #include "velmark/data/Clipboard.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
@@ -78,6 +79,28 @@ TEST_F(ApiClipboardTest, paste_runs_the_merge_function_on_the_target) {
     vd::api::clearClipboard();
     vd::api::paste(target.container);
     EXPECT_EQ(calls, 1);
+}
+
+// The dictionary checksum of a package file's registered dictionary.
+TEST(ApiChecksumTest, checksum_of_a_package_dictionary_is_the_checksum_service_text_and_follows_its_content) {
+    static_cast<void>(vd::Container::metaClass());
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    TempFolder folder;
+    const krdd::DDConnection connection = folder.package("sum.krdd");
+    Dictionary d;
+    registry.setContainer(connection, d.model, d.container);
+    const std::u16string spec = connection.filespec();
+    const auto serviceText = [&] {
+        krdiag::util::diagnostics diag;
+        return fl::i18n::to_ustring(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(d.container, diag));
+    };
+    const std::u16string empty = vd::api::getSharedVelmarkChecksum(spec);
+    EXPECT_EQ(empty, serviceText());
+    d.definitions->getFunctionClassesMutable().add(namedIn<vd::FunctionClass>(d.model, u"F"));
+    const std::u16string filled = vd::api::getSharedVelmarkChecksum(spec);
+    EXPECT_EQ(filled, serviceText());
+    EXPECT_NE(filled, empty);
+    registry.deleteModelInstance(connection);
 }
 
 }  // namespace

@@ -243,6 +243,15 @@ TEST(UtilsSameImplementationTest, placement_counts_only_when_asked_for) {
     }
 }
 
+TEST(UtilsSameChecksumTest, entries_of_equal_values_share_a_checksum_and_a_change_breaks_it) {
+    Sources s;
+    const auto a = s.structured();
+    const auto b = s.structured();
+    EXPECT_TRUE(vd::haveSameChecksum(a, b));
+    b->setQualifier(u"other");
+    EXPECT_FALSE(vd::haveSameChecksum(a, b));
+}
+
 TEST(UtilsLegacyCopyTest, records_are_new_with_the_same_names_and_values_and_the_name_is_free) {
     Sources s;
     const vd::LegacyStorageClass source = s.from.addLegacy<vd::LegacyStorageClass>(u"LSC", u"Pkg", u"Cls");

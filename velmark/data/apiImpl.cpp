@@ -3,12 +3,14 @@
 
 #include "fl/except.hpp"
 #include "fl/filesystem.hpp"
+#include "fl/i18n.hpp"
 #include "fl/messages.hpp"
 #include "krdd/DDConnection.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "qe0/Transaction.hpp"
+#include "velmark/coderdata/CoderDataCheckSum.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
@@ -209,8 +211,10 @@ std::u16string api::getMetaModelVersion(const std::u16string& targetReleaseVersi
 }
 
 std::u16string api::getSharedVelmarkChecksum(const std::u16string& dictionaryPath) {
-    static_cast<void>(dictionaryPath);
-    notAvailableYet("api::getSharedVelmarkChecksum (the checksum service)");
+    const Container container = getDictionary(dictionaryPath);
+    // The checksum service reports into the collection; the text is the answer either way.
+    krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
+    return fl::i18n::to_ustring(CoderDataCheckSum::getInstance().getCoderDataCheckSum(container, diag));
 }
 
 void api::clearClipboard() { Clipboard::clearClipboard(); }

@@ -1,0 +1,96 @@
+// The entry cloner: the copy operation of the entry's kind into the target
+// definitions, or into their container for runtime environments and timers.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "entries_fixture.hpp"
+#include "velmark/data/CoderDataCloner.hpp"
+#include "velmark/data/RuntimeEnvironment.hpp"
+#include "velmark/data/TimerService.hpp"
+#include "velmark/data/Utils.hpp"
+
+namespace {
+
+using namespace entries_test;
+
+template <class T>
+T namedIn(const qe::zero::Model& model, const std::u16string& name) {
+    typename T::Builder builder(model);
+    builder.doSetName(name);
+    return qe::zero::handle_cast<T>(builder.create());
+}
+
+struct Timed : Dictionary {
+    vd::RuntimeEnvironment runtime = namedIn<vd::RuntimeEnvironment>(model, u"RTE");
+    vd::TimerService timer = namedIn<vd::TimerService>(model, u"Tick");
+    Timed() {
+        container->setRTEDefinition(runtime);
+        runtime->getTimerServicesMutable().add(timer);
+    }
+};
+
+TEST(ClipboardClonerTest, storage_class_copy_joins_the_target_definitions_and_is_returned) {
+    Dictionary source;
+    Dictionary target;
+    const vd::StorageClass original = source.add<vd::StorageClass>(u"SC");
+    const vd::CoderDataNamedEntry copy = vd::CoderDataCloner(target.defs())(original);
+    ASSERT_TRUE(static_cast<bool>(copy));
+    EXPECT_FALSE(copy == original);
+    EXPECT_EQ(target.defs()->findEntry(u"StorageClass", u"SC"), copy);
+    EXPECT_TRUE(source.defs()->getStorageClasses().contains(original));
+}
+
+TEST(ClipboardClonerTest, runtime_environment_copy_becomes_the_target_container_runtime_environment) {
+    Timed source;
+    Dictionary target;
+    const vd::CoderDataNamedEntry copy = vd::CoderDataCloner(target.defs())(source.runtime);
+    ASSERT_TRUE(static_cast<bool>(copy));
+    EXPECT_EQ(target.container->getRTEDefinition(), copy);
+    EXPECT_EQ(source.container->getRTEDefinition(), source.runtime);
+}
+
+TEST(ClipboardClonerTest, timer_lands_in_the_runtime_environment_the_target_holds_at_that_moment) {
+    Timed source;
+    Timed target;
+    const vd::CoderDataNamedEntry copy = vd::CoderDataCloner(target.defs())(source.timer);
+    ASSERT_TRUE(static_cast<bool>(copy));
+    EXPECT_TRUE(target.runtime->getTimerServices().contains(qe::zero::handle_cast<vd::TimerService>(copy)));
+}
+
+TEST(ClipboardClonerTest, timer_after_a_runtime_environment_in_one_list_joins_the_one_just_copied) {
+    Timed source;
+    Dictionary target;
+    vd::copyEntryInto({source.runtime, source.timer}, target.defs());
+    const vd::RuntimeEnvironment copied = target.container->getRTEDefinition();
+    ASSERT_TRUE(static_cast<bool>(copied));
+    ASSERT_EQ(copied->getTimerServices().size(), 1u);
+    EXPECT_FALSE(copied->getTimerServices().contains(source.timer));
+}
+
+TEST(ClipboardClonerTest, entries_without_a_copy_or_a_place_give_the_empty_handle_and_change_nothing) {
+    Timed source;
+    const vd::SoftwareComponentTemplate componentTemplate = source.add<vd::SoftwareComponentTemplate>(u"T");
+    Dictionary target;  // holds no runtime environment
+    qe::zero::Model looseModel = qe::zero::Model::create();
+    const vd::C_Definitions loose = vd::C_Definitions::create(looseModel);
+    const auto commits = countCommits(target.model);
+    struct Case {
+        const char* label;
+        vd::C_Definitions into;
+        vd::CoderDataNamedEntry entry;
+    };
+    for (const Case& c : {Case{"template", target.defs(), componentTemplate},
+                          Case{"timer without runtime environment", target.defs(), source.timer},
+                          Case{"runtime environment into definitions without container", loose, source.runtime},
+                          Case{"empty entry", target.defs(), vd::CoderDataNamedEntry()}}) {
+        EXPECT_TRUE(vd::CoderDataCloner(c.into)(c.entry).isNull()) << c.label;
+    }
+    EXPECT_EQ(commits->commits, 0);
+    EXPECT_TRUE(target.defs()->getSoftwareComponentTemplates().empty());
+    EXPECT_FALSE(target.container->hasRTEDefinition());
+}
+
+}  // namespace
