@@ -121,8 +121,16 @@ TEST(EveryClass, reflective_writes_of_stored_attributes_roll_back_to_the_default
         {
             Transaction t = model->beginTransaction();
             for (const meta::Property& p : storedAttributes(c)) {
-                const Value v = otherValue(p, e->getPropertyValue(p));
-                e->setPropertyValue(p, v);
+                const Value before = e->getPropertyValue(p);
+                const Value v = otherValue(p, before);
+                try {
+                    e->setPropertyValue(p, v);
+                } catch (const foundation::core::except::IMsgIDException&) {
+                    // A rule of the class refuses this value: the write goes through
+                    // the same setter, so the element keeps what it had.
+                    EXPECT_EQ(e->getPropertyValue(p), before) << "refused: " << c->getQualifiedName() << "." << nameOf(p);
+                    continue;
+                }
                 EXPECT_EQ(e->getPropertyValue(p), v) << c->getQualifiedName() << "." << nameOf(p);
                 written.emplace_back(p, v);
             }

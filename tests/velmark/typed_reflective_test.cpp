@@ -104,7 +104,7 @@ std::vector<Case> cases() {
         {"GroupImplementation.HeaderFile", FIXTURE(impl), &s.prop_GroupImplementation_HeaderFile,
          [](SharedFixture& x) { x.impl->setHeaderFile(u"$N_data.h"); },
          [](SharedFixture& x) { return Value::createPrimitiveValue(x.impl->getHeaderFile()); },
-         Value::createPrimitiveValue(u"$R.h")},
+         Value::createPrimitiveValue(u"$R_data.h")},
     };
 }
 
