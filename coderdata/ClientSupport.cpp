@@ -183,9 +183,11 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
         if (id.empty()) continue;
         auto known = fileNames.find(id);
         if (known == fileNames.end()) {
-            // Asking the registry for an identifier it does not hold would register an empty dictionary.
-            const Container holder = registry.hasModelInstance(id) ? registry.getContainer(id) : Container();
-            known = fileNames.emplace(id, holder.isNull() ? std::u16string() : dataSourceFileName(holder)).first;
+            // Asking the registry for an identifier it does not hold would register an
+            // empty dictionary under it, whose data source would be the identifier itself.
+            const std::u16string fileName = registry.hasModelInstance(id) ? dataSourceFileName(registry.getContainer(id))
+                                                                          : getFileNameOfPath(id);
+            known = fileNames.emplace(id, fileName).first;
         }
         result.setResolveId(known->second);
     }

@@ -153,6 +153,8 @@ std::string CoderDataReferenceQE0Client::getStringProperty(CoderDataReference& r
 }
 
 bool CoderDataReferenceQE0Client::isCoderDataEmpty(DataModelConnection& conn, krdiag::util::diagnostics&) {
+    // An empty package connection leads to no dictionary; the facade would refuse it.
+    if (const auto* dd = boost::get<krdd::DDConnection>(&conn); dd != nullptr && !*dd) return true;
     return VelmarkMgr::getInstance()->isDictionaryEmpty(conn);
 }
 

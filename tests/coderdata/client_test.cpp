@@ -1,0 +1,364 @@
+// The query client: the single instance, connections, searches over a
+// dictionary and the dictionaries it references, display names, writing
+// through the client, model-element-type queries and name conflicts.
+
+#include <gtest/gtest.h>
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <boost/lexical_cast.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include "coderdata_fixture.hpp"
+#include "velmark/data/ReferenceContainerInfo.hpp"
+
+namespace coderdata_test {
+namespace {
+
+using velmark::CoderDataClient;
+namespace cs = CodeSpecifications;
+
+CoderDataClient& client() { return *CoderDataClient::getInstance(); }
+
+template <class F>
+void change(const qe::zero::Model& model, F&& edit) {
+    qe::zero::Transaction t = model->beginTransaction();
+    edit();
+    t.commit();
+}
+
+void setId(Dictionary& d, const std::u16string& id) {
+    change(d.model, [&] { d.container->setID(id); });
+}
+
+void reference(Dictionary& from, const std::u16string& name) {
+    change(from.model, [&] {
+        vd::ReferenceContainerInfo::Builder builder(from.model);
+        builder.doSetName(name);
+        from.container->getReferencedContainersMutable().add(
+            qe::zero::handle_cast<vd::ReferenceContainerInfo>(builder.create()));
+    });
+}
+
+std::vector<std::u16string> namesOf(const std::vector<CoderDataReference>& refs) {
+    std::vector<std::u16string> names;
+    krdiag::util::diagnostics diag;
+    for (const CoderDataReference& r : refs) names.push_back(as<std::u16string>(r.getProperty("DisplayName", diag)));
+    return names;
+}
+
+// A dictionary referenced by the test's own one, registered under "!" + name.
+struct Referenced {
+    entries_test::ShippingStandIn standIn;
+    Dictionary shared;
+    explicit Referenced(const std::u16string& name) { standIn.add(name, shared); }
+};
+
+TEST(ClientInstance, is_single_until_init_replaces_it) {
+    CoderDataClient* first = CoderDataClient::getInstance();
+    EXPECT_EQ(CoderDataClient::getInstance(), first);
+    CoderDataClient::init();
+    EXPECT_NE(CoderDataClient::getInstance(), nullptr);
+    EXPECT_EQ(CoderDataClient::getInstance(), CoderDataClient::instance.get());
+}
+
+TEST(ClientConnection, a_held_container_is_used_directly) {
+    Dictionary d;
+    setId(d, u"/nowhere/own.krdd");
+    auto conn = d.connection();
+    krdiag::util::diagnostics diag;
+    EXPECT_EQ(client().getDataModelConnnectionContext(conn, diag), "none");
+    EXPECT_EQ(client().getCoderDataSourceFromDataModelConnection(conn, diag), u"/nowhere/own.krdd");
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ClientConnection, without_a_dictionary_every_answer_is_empty) {
+    velmark::DataModelConnection conn;  // an empty package connection
+    krdiag::util::diagnostics diag;
+    EXPECT_EQ(client().getDataModelConnnectionContext(conn, diag), "");
+    EXPECT_EQ(client().getCoderDataSourceFromDataModelConnection(conn, diag), u"");
+    EXPECT_TRUE(client().isCoderDataEmpty(conn, diag));
+    client().performUndo(conn);
+    client().performRedo(conn);
+    std::vector<CoderDataReference> out;
+    client().getAllCoderDataReferencesOfType(conn, "StorageClasses", out, diag);
+    EXPECT_TRUE(out.empty());
+    CoderDataReference keep{vd::CoderDataEntry()};
+    client().getCoderDataReference(conn, "StorageClasses", "X", keep, diag);
+    EXPECT_TRUE(keep.isNull());
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ClientRead, aliases_map_exactly) {
+    Dictionary d;
+    d.add<vd::MemorySection>(u"MS");
+    CoderDataReference ms(d.defs()->getMemorySections().front());
+    krdiag::util::diagnostics diag;
+    EXPECT_EQ(as<std::u16string>(client().getProperty(ms, "NAME", diag)), u"MS");
+    EXPECT_EQ(refusalKey([&] { client().getProperty(ms, "name", diag); }), data("CoderDataEntryPropertyDoesNotExist"));
+    EXPECT_EQ(client().getObjectClassName(ms, diag), "MemorySection");
+    EXPECT_EQ(client().getStringProperty(ms, "Name", diag), "MS");
+    const std::string uuid = client().getCoderDataReferenceUUID(ms, diag);
+    EXPECT_EQ(uuid, boost::uuids::to_string(as<vd::CoderDataEntry>(ms.getCoderDataEntry())->identifier()));
+}
+
+TEST(ClientSearch, referenced_dictionaries_come_first_and_unregistered_names_are_dropped) {
+    Dictionary own;
+    Referenced b(u"qB");
+    b.shared.add<vd::MemorySection>(u"InB");
+    own.add<vd::MemorySection>(u"InOwn");
+    reference(own, u"qB");
+    reference(own, u"qUnregistered");
+    reference(own, u"qB");  // named twice, searched once
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    std::vector<CoderDataReference> out{CoderDataReference()};
+    client().getAllCoderDataReferencesOfType(conn, "MemorySections", out, diag);
+    ASSERT_EQ(out.size(), 3u);  // appended after what was there
+    EXPECT_EQ(out[1].getUnresolvedName(), u"InB");
+    EXPECT_EQ(out[2].getUnresolvedName(), u"InOwn");
+}
+
+TEST(ClientSearch, the_own_dictionarys_entry_wins_and_no_match_keeps_the_output) {
+    Dictionary own;
+    Referenced b(u"qB2");
+    const vd::MemorySection theirs = b.shared.add<vd::MemorySection>(u"Same");
+    const vd::MemorySection mine = own.add<vd::MemorySection>(u"Same");
+    reference(own, u"qB2");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    CoderDataReference found;
+    client().getCoderDataReference(conn, "MemorySections", "Same", found, diag);
+    ASSERT_FALSE(found.isNull());
+    EXPECT_EQ(as<vd::CoderDataEntry>(found.getCoderDataEntry()), vd::CoderDataEntry(mine));
+    CoderDataReference untouched(theirs);
+    client().getCoderDataReference(conn, "MemorySections", "Nothing", untouched, diag);
+    EXPECT_EQ(as<vd::CoderDataEntry>(untouched.getCoderDataEntry()), vd::CoderDataEntry(theirs));
+}
+
+TEST(ClientNames, duplicates_get_the_file_name_of_their_dictionary) {
+    Dictionary own;
+    setId(own, u"/work/own.krdd");
+    Referenced b(u"qShared");
+    b.shared.add<vd::MemorySection>(u"X");
+    b.shared.add<vd::MemorySection>(u"OnlyThere");
+    own.add<vd::MemorySection>(u"X");
+    reference(own, u"qShared");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    std::vector<CoderDataReference> out;
+    client().getAllElementsOfCoderDataType(conn, cs::MemorySection, out, diag);
+    // A registered dictionary's identifier has no path: it is its own file name, without the first "!".
+    std::u16string sharedId = b.shared.container->getID();
+    ASSERT_EQ(sharedId.front(), u'!');
+    sharedId.erase(0, 1);
+    EXPECT_EQ(namesOf(out), (std::vector<std::u16string>{u"X (" + sharedId + u")", u"OnlyThere", u"X (own.krdd)"}));
+}
+
+TEST(ClientNames, legacy_duplicates_get_their_package_except_the_built_in_one) {
+    Dictionary own;
+    own.addLegacy<vd::LegacyStorageClass>(u"P1_C", u"P1", u"C");
+    own.addLegacy<vd::LegacyStorageClass>(u"P2_C", u"P2", u"C");
+    own.addLegacy<vd::LegacyStorageClass>(u"C", u"CorvennaBuiltin", u"C");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    std::vector<CoderDataReference> out;
+    client().getAllElementsOfCoderDataType(conn, cs::LegacyStorageClass, out, diag);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(namesOf(out)[0], u"C (P1)");
+    EXPECT_EQ(namesOf(out)[1], u"C (P2)");
+    // The built-in one keeps its own display name: no resolved name is set.
+    EXPECT_EQ(namesOf(out)[2], as<std::u16string>(CoderDataReference(as<vd::CoderDataEntry>(out[2].getCoderDataEntry()))
+                                                       .getProperty("DisplayName", diag)));
+}
+
+TEST(ClientNames, the_cache_is_filled_once_and_then_answers) {
+    Dictionary own;
+    own.add<vd::MemorySection>(u"A");
+    own.add<vd::MemorySection>(u"B");
+    change(own.model, [&] { own.container->setUseDisplayNameCacheDuringCodegen(true); });
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    std::vector<CoderDataReference> out;
+    client().getAllElementsOfCoderDataType(conn, cs::MemorySection, out, diag);
+    EXPECT_EQ(own.container->getDisplayNameCache().size(), 2u);
+    // A cached name answers even when the entry's name has changed since.
+    change(own.model, [&] { own.defs()->getMemorySections().front()->setName(u"Renamed"); });
+    std::vector<CoderDataReference> again;
+    client().getAllElementsOfCoderDataType(conn, cs::MemorySection, again, diag);
+    EXPECT_EQ(namesOf(again), (std::vector<std::u16string>{u"A", u"B"}));
+}
+
+TEST(ClientSearch, by_class_name_only_for_legacy_entries_with_the_flag) {
+    Dictionary own;
+    own.addLegacy<vd::LegacyStorageClass>(u"P_C", u"P", u"Cls");
+    own.add<vd::StorageClass>(u"SC");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    std::vector<CoderDataReference> withFlag, byName;
+    client().getCoderDataReferences(conn, "StorageClasses", "Cls", withFlag, true, diag);
+    // A storage class has no "ClassName": reading it would be refused, so it is never tested.
+    client().getCoderDataReferences(conn, "StorageClasses", "SC", byName, true, diag);
+    EXPECT_EQ(withFlag.size(), 1u);
+    EXPECT_EQ(byName.size(), 1u);  // display name and name both match, listed once
+}
+
+TEST(ClientSearch, by_uuid_in_either_case_of_any_kind_and_refuses_other_forms) {
+    Dictionary own;
+    const vd::MemorySection ms = own.add<vd::MemorySection>(u"MS");
+    auto conn = own.connection();
+    const std::string text = boost::uuids::to_string(ms->identifier());
+    const auto find = [&](const std::string& t, krdiag::util::diagnostics& diag) {
+        CoderDataReference found;
+        client().getElementByUUIDOfCoderDataType(conn, cs::StorageClass, std::u16string(t.begin(), t.end()), found,
+                                                 diag);
+        return found;
+    };
+    krdiag::util::diagnostics diag;
+    EXPECT_FALSE(find(text, diag).isNull());
+    EXPECT_FALSE(find(boost::algorithm::to_upper_copy(text), diag).isNull());
+    EXPECT_THROW(find("{" + text + "}", diag), boost::bad_lexical_cast);
+    EXPECT_THROW(find(text + " ", diag), boost::bad_lexical_cast);
+    EXPECT_TRUE(find("", diag).isNull());
+    // A caller whose diagnostics already hold a report gets no result.
+    krdiag::util::diagnostics reported;
+    reported.add(foundation::core::except::MsgIDException(CorvennaCoderApp::data::CoderDataEntryIsNull()));
+    EXPECT_TRUE(find(text, reported).isNull());
+}
+
+TEST(ClientSearch, by_name_with_a_package_in_parentheses) {
+    Dictionary own;
+    const vd::LegacyStorageClass legacy = own.addLegacy<vd::LegacyStorageClass>(u"Pkg_Base", u"Pkg", u"Base");
+    own.add<vd::StorageClass>(u"Whole (Other)");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    const auto find = [&](const std::string& text) {
+        std::vector<CoderDataReference> out;
+        client().getElementByNameOfCoderDataType(conn, cs::StorageClass, text, out, diag);
+        return out;
+    };
+    const std::vector<CoderDataReference> byPackage = find("Base (Pkg)");
+    ASSERT_EQ(byPackage.size(), 1u);
+    EXPECT_EQ(as<vd::CoderDataEntry>(byPackage[0].getCoderDataEntry()), vd::CoderDataEntry(legacy));
+    EXPECT_EQ(find("Whole (Other)").size(), 1u);  // no such package: looked up as a whole
+    EXPECT_TRUE(find("Nothing (Pkg)").empty());
+}
+
+TEST(ClientSearch, kinds_select_exact_classes) {
+    Dictionary own;
+    own.defs()->init();
+    own.add<vd::StorageClass>(u"SC");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    const auto count = [&](cs::CoderDataType type) {
+        std::vector<CoderDataReference> out;
+        client().getAllElementsOfCoderDataType(conn, type, out, diag);
+        return out.size();
+    };
+    EXPECT_EQ(count(cs::StorageClass), 1u);
+    EXPECT_EQ(count(cs::LegacyStorageClass), 3u);
+    EXPECT_EQ(count(cs::AbstractStorageClass), 0u);
+    EXPECT_EQ(refusalKey([&] { count(cs::DataConfiguration); }), data("CoderDataEntryPropertyDoesNotExist"));
+}
+
+TEST(ClientWrite, names_and_boolean_texts) {
+    Dictionary own;
+    own.defs()->init();
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    boost::any name = std::string("Renamed");
+    client().setProperty(conn, sc, "NAME", name, diag);
+    EXPECT_EQ(as<std::u16string>(sc.getProperty("Name", diag)), u"Renamed");
+    CoderDataReference ms(own.add<vd::MemorySection>(u"MS"));
+    boost::any yes = true;
+    client().setProperty(conn, ms, "isBuiltin", yes, diag);
+    boost::any no = std::string("false");
+    client().setProperty(conn, ms, "isBuiltin", no, diag);
+    EXPECT_FALSE(as<bool>(ms.getProperty("isBuiltin", diag)));
+    boost::any other = std::u16string(u"maybe");
+    client().setProperty(conn, ms, "isBuiltin", other, diag);
+    EXPECT_TRUE(as<bool>(ms.getProperty("isBuiltin", diag)));
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ClientWrite, a_reference_property_takes_an_entry_name_and_clears_for_an_unknown_one) {
+    Dictionary own;
+    own.defs()->init();
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    own.add<vd::MemorySection>(u"MS");
+    CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    boost::any byName = std::string("MS");
+    client().setProperty(conn, sc, "MemorySection", byName, diag);
+    EXPECT_EQ(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).getUnresolvedName(), u"MS");
+    boost::any unknown = std::u16string(u"Nothing");
+    client().setProperty(conn, sc, "MemorySection", unknown, diag);
+    EXPECT_TRUE(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).isNull());
+}
+
+TEST(ClientWrite, allowed_storage_classes_by_name_replace_the_list) {
+    Dictionary own;
+    own.defs()->init();
+    own.defs()->create(u"StorageClass", u"A");
+    own.defs()->create(u"StorageClass", u"B");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    client().setCoderGroupsForModelElementType(conn, "Inports", std::vector<std::string>{"B", "Missing", "A"}, diag);
+    CoderDataReference configuration;
+    client().getConfigurationForModelElementType(conn, "Inports", configuration, diag);
+    ASSERT_FALSE(configuration.isNull());
+    const auto allowed = as<std::vector<CoderDataReference>>(configuration.getProperty("AllowableStorageClasses", diag));
+    std::vector<std::u16string> names;
+    for (const CoderDataReference& r : allowed) names.push_back(r.getUnresolvedName());
+    // A name that finds no storage class is left out.
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"B", u"A"}));
+    EXPECT_EQ(refusalKey([&] {
+                  CoderDataReference none;
+                  client().getConfigurationForModelElementType(conn, "NoSuchType", none, diag);
+              }),
+              data("CoderDataEntryPropertyDoesNotExist"));
+}
+
+TEST(ClientModelElementTypes, a_dictionary_without_template_changes_nothing) {
+    Dictionary own;
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    CoderDataReference keep;
+    client().getConfigurationForModelElementType(conn, "Inports", keep, diag);
+    EXPECT_TRUE(keep.isNull());
+    client().setCoderGroupsForModelElementType(conn, "Inports", std::vector<CoderDataReference>{}, diag);
+    std::u16string reason;
+    EXPECT_FALSE(client().isUUIDAllowedForModelElementType(conn, cs::Inports, cs::ModelElementCategory::StorageClass,
+                                                           u"00000000-0000-0000-0000-000000000000", cs::IndividualLevel,
+                                                           reason));
+}
+
+TEST(ClientNameConflicts, distinct_entries_conflict_legacy_ones_once_per_package) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::u16string, std::u16string>> legacy;  // package, class name
+        bool plainToo;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {"two packages", {{u"P1", u"N"}, {u"P2", u"N"}}, false, true},
+        {"one package twice", {{u"P1", u"N"}, {u"P1", u"N"}}, false, false},
+        {"legacy and plain", {{u"P1", u"N"}}, true, true},
+        {"one entry", {{u"P1", u"N"}}, false, false},
+    };
+    for (const Case& c : cases) {
+        Dictionary own;
+        int i = 0;
+        for (const auto& [package, className] : c.legacy)
+            own.addLegacy<vd::LegacyStorageClass>(package + u"_" + className + std::u16string(1, u'a' + i++), package,
+                                                  className);
+        if (c.plainToo) own.add<vd::StorageClass>(u"N");
+        std::map<std::string, velmark::DataModelConnection> connections{{"local", own.connection()}};
+        EXPECT_EQ(client().hasNameConflict(connections, "StorageClasses", "N"), c.conflict) << c.what;
+    }
+    std::map<std::string, velmark::DataModelConnection> none;
+    EXPECT_FALSE(client().hasNameConflict(none, "StorageClasses", "N"));
+}
+
+}  // namespace
+}  // namespace coderdata_test
