@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entries_fixture.hpp"
+#include "clipboard_fixture.hpp"
 #include "velmark/data/CoderDataCloner.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/TimerService.hpp"
@@ -15,22 +15,7 @@
 namespace {
 
 using namespace entries_test;
-
-template <class T>
-T namedIn(const qe::zero::Model& model, const std::u16string& name) {
-    typename T::Builder builder(model);
-    builder.doSetName(name);
-    return qe::zero::handle_cast<T>(builder.create());
-}
-
-struct Timed : Dictionary {
-    vd::RuntimeEnvironment runtime = namedIn<vd::RuntimeEnvironment>(model, u"RTE");
-    vd::TimerService timer = namedIn<vd::TimerService>(model, u"Tick");
-    Timed() {
-        container->setRTEDefinition(runtime);
-        runtime->getTimerServicesMutable().add(timer);
-    }
-};
+using namespace clipboard_test;
 
 TEST(ClipboardClonerTest, storage_class_copy_joins_the_target_definitions_and_is_returned) {
     Dictionary source;
@@ -44,7 +29,7 @@ TEST(ClipboardClonerTest, storage_class_copy_joins_the_target_definitions_and_is
 }
 
 TEST(ClipboardClonerTest, runtime_environment_copy_becomes_the_target_container_runtime_environment) {
-    Timed source;
+    TimedDictionary source;
     Dictionary target;
     const vd::CoderDataNamedEntry copy = vd::CoderDataCloner(target.defs())(source.runtime);
     ASSERT_TRUE(static_cast<bool>(copy));
@@ -53,15 +38,15 @@ TEST(ClipboardClonerTest, runtime_environment_copy_becomes_the_target_container_
 }
 
 TEST(ClipboardClonerTest, timer_lands_in_the_runtime_environment_the_target_holds_at_that_moment) {
-    Timed source;
-    Timed target;
+    TimedDictionary source;
+    TimedDictionary target;
     const vd::CoderDataNamedEntry copy = vd::CoderDataCloner(target.defs())(source.timer);
     ASSERT_TRUE(static_cast<bool>(copy));
     EXPECT_TRUE(target.runtime->getTimerServices().contains(qe::zero::handle_cast<vd::TimerService>(copy)));
 }
 
 TEST(ClipboardClonerTest, timer_after_a_runtime_environment_in_one_list_joins_the_one_just_copied) {
-    Timed source;
+    TimedDictionary source;
     Dictionary target;
     vd::copyEntryInto({source.runtime, source.timer}, target.defs());
     const vd::RuntimeEnvironment copied = target.container->getRTEDefinition();
@@ -71,7 +56,7 @@ TEST(ClipboardClonerTest, timer_after_a_runtime_environment_in_one_list_joins_th
 }
 
 TEST(ClipboardClonerTest, entries_without_a_copy_or_a_place_give_the_empty_handle_and_change_nothing) {
-    Timed source;
+    TimedDictionary source;
     const vd::SoftwareComponentTemplate componentTemplate = source.add<vd::SoftwareComponentTemplate>(u"T");
     Dictionary target;  // holds no runtime environment
     qe::zero::Model looseModel = qe::zero::Model::create();

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entries_fixture.hpp"
+#include "clipboard_fixture.hpp"
 #include "krsv/feval.hpp"
 #include "ozal/Binding.hpp"
 #include "velmark/data/Clipboard.hpp"
@@ -19,27 +19,10 @@
 namespace {
 
 using namespace entries_test;
+using namespace clipboard_test;
 namespace ex = foundation::core::except;
 
 constexpr const char16_t* kClipboardId = u"!%clipboard";
-
-template <class T>
-T namedIn(const qe::zero::Model& model, const std::u16string& name) {
-    typename T::Builder builder(model);
-    builder.doSetName(name);
-    return qe::zero::handle_cast<T>(builder.create());
-}
-
-// A dictionary with a runtime environment holding one timer.
-struct TimedDictionary : Dictionary {
-    vd::RuntimeEnvironment runtime = namedIn<vd::RuntimeEnvironment>(model, u"RTE");
-    vd::TimerService timer = namedIn<vd::TimerService>(model, u"T");
-    TimedDictionary() {
-        container->setRTEDefinition(runtime);
-        runtime->getTimerServicesMutable().add(timer);
-    }
-    bool holdsTimer() const { return runtime->getTimerServices().contains(timer); }
-};
 
 // Each test starts and ends with no clipboard: the registry makes a new,
 // empty one on first use.
@@ -124,6 +107,39 @@ TEST_F(ClipboardTest, copy_keeps_the_clipboard_runtime_environment_when_the_list
     EXPECT_FALSE(clipboard()->isEmpty());
 }
 
+TEST_F(ClipboardTest, copy_puts_copies_of_the_entries_into_the_clipboard) {
+    Dictionary source;
+    const vd::StorageClass original = source.add<vd::StorageClass>(u"SC");
+    vd::Clipboard::copy({original});
+    const vd::CoderDataEntry copy = clipboardDefs()->findEntry(u"StorageClass", u"SC");
+    ASSERT_TRUE(static_cast<bool>(copy));
+    EXPECT_FALSE(copy == original);
+    EXPECT_TRUE(source.defs()->getStorageClasses().contains(original));
+}
+
+TEST_F(ClipboardTest, second_copy_leaves_only_its_own_entries) {
+    Dictionary source;
+    const vd::StorageClass first = source.add<vd::StorageClass>(u"First");
+    const vd::StorageClass second = source.add<vd::StorageClass>(u"Second");
+    vd::Clipboard::copy({first});
+    vd::Clipboard::copy({second});
+    EXPECT_FALSE(static_cast<bool>(clipboardDefs()->findEntry(u"StorageClass", u"First")));
+    EXPECT_TRUE(static_cast<bool>(clipboardDefs()->findEntry(u"StorageClass", u"Second")));
+    EXPECT_EQ(clipboardDefs()->getStorageClasses().size(), 1u);
+}
+
+TEST_F(ClipboardTest, copied_runtime_environment_replaces_the_clipboard_one_and_outlives_later_copies) {
+    const vd::RuntimeEnvironment held = putRuntimeInClipboard();
+    TimedDictionary source;
+    vd::Clipboard::copy({source.runtime});
+    const vd::RuntimeEnvironment copied = clipboard()->getRTEDefinition();
+    ASSERT_TRUE(static_cast<bool>(copied));
+    EXPECT_FALSE(copied == held);
+    EXPECT_FALSE(copied == source.runtime);
+    vd::Clipboard::copy({source.add<vd::StorageClass>(u"SC")});
+    EXPECT_EQ(clipboard()->getRTEDefinition(), copied);
+}
+
 TEST_F(ClipboardTest, clear_of_an_empty_clipboard_commits_nothing) {
     const auto commits = countCommits(clipboard()->getModel());
     vd::Clipboard::clearClipboard();
@@ -182,6 +198,19 @@ TEST_F(ClipboardTest, cut_failing_on_a_later_entry_rolls_back_the_earlier_remova
     EXPECT_ANY_THROW(vd::Clipboard::cut({first.timer, frozen.timer}));
     EXPECT_TRUE(first.holdsTimer());
     EXPECT_TRUE(frozen.holdsTimer());
+    EXPECT_EQ(commits->commits, 0);
+}
+
+TEST_F(ClipboardTest, cut_refused_by_a_shipping_storage_class_keeps_the_earlier_entry_in_its_dictionary) {
+    Dictionary plain;
+    Dictionary shipping;
+    shipping.container->setContext("shipping_dictionary");
+    const vd::StorageClass kept = plain.add<vd::StorageClass>(u"A");
+    const vd::StorageClass guarded = shipping.add<vd::StorageClass>(u"B");
+    const auto commits = countCommits(plain.model);
+    EXPECT_EQ(refusalOf([&] { vd::Clipboard::cut({kept, guarded}); }), data("CannotDeleteLegacyCoderData"));
+    EXPECT_EQ(plain.defs()->findEntry(u"StorageClass", u"A"), kept);
+    EXPECT_EQ(shipping.defs()->findEntry(u"StorageClass", u"B"), guarded);
     EXPECT_EQ(commits->commits, 0);
 }
 
