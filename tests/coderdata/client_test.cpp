@@ -362,3 +362,54 @@ TEST(ClientNameConflicts, distinct_entries_conflict_legacy_ones_once_per_package
 
 }  // namespace
 }  // namespace coderdata_test
+
+namespace coderdata_test {
+namespace {
+
+TEST(ClientStorageClassPaths, packaging_names_and_implementation_properties_read_as_text) {
+    Dictionary own;
+    own.defs()->init();
+    CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    CoderDataReference ms(own.add<vd::MemorySection>(u"MS"));
+    krdiag::util::diagnostics diag;
+    EXPECT_EQ(sc.getStringProperty("MultiInstance.Packaging", diag), "Structured");
+    EXPECT_EQ(ms.getStringProperty("MultiInstance.Packaging", diag), "");
+    EXPECT_EQ(sc.getStringProperty("StorageClass_Packaging", diag), sc.getStringProperty("StorageType", diag));
+    EXPECT_EQ(sc.getStringProperty("SingleInstance.Packaging", diag),
+              sc.getStringProperty("SingleInstanceStorageType", diag));
+    EXPECT_EQ(as<std::u16string>(client().getProperty(sc, "StorageClass_Packaging", diag)),
+              as<std::u16string>(sc.getProperty("StorageType", diag)));
+    // A property of the implementations only is read from the component single instance.
+    CoderDataReference single = as<CoderDataReference>(sc.getProperty("ComponentSingleInstance", diag));
+    ASSERT_FALSE(single.isNull());
+    EXPECT_EQ(sc.getStringProperty("ComponentSingleInstance.HeaderFile", diag), single.getStringProperty("HeaderFile", diag));
+    const std::string packaging = sc.getStringProperty("StorageClass_Packaging", diag);
+    if (packaging == "Structured" || packaging == "Unstructured") {
+        EXPECT_EQ(sc.getStringProperty("Qualifier", diag), single.getStringProperty("Qualifier", diag));
+    }
+    krdiag::util::diagnostics reported;
+    reported.add(foundation::core::except::MsgIDException(CorvennaCoderApp::data::CoderDataEntryIsNull()));
+    change(own.model, [&] { single.setProperty("Qualifier", std::string("const"), diag); });
+    EXPECT_EQ(sc.getStringProperty("Qualifier", reported), "");
+    // The first segment of a dotted path must be a single reference.
+    EXPECT_THROW(sc.getStringProperty("Name.Other", diag), boost::bad_any_cast);
+}
+
+TEST(ClientStorageClassPaths, a_write_of_an_implementation_property_reaches_all_four_or_none) {
+    Dictionary own;
+    own.defs()->init();
+    CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    boost::any qualifier = std::string("volatile");
+    client().setProperty(conn, sc, "Qualifier", qualifier, diag);
+    ASSERT_FALSE(diag.hasAny());
+    const char* implementations[] = {"ComponentSingleInstance", "ComponentMultiInstance", "SubcomponentSingleInstance",
+                                     "SubcomponentMultiInstance"};
+    for (const char* name : implementations)
+        EXPECT_EQ(as<CoderDataReference>(sc.getProperty(name, diag)).getStringProperty("Qualifier", diag), "volatile")
+            << name;
+}
+
+}  // namespace
+}  // namespace coderdata_test
