@@ -214,6 +214,22 @@ TEST_F(ClipboardTest, cut_refused_by_a_shipping_storage_class_keeps_the_earlier_
     EXPECT_EQ(commits->commits, 0);
 }
 
+TEST_F(ClipboardTest, cut_refusal_restores_the_entries_of_every_dictionary_of_the_list) {
+    Dictionary first;
+    Dictionary second;
+    Dictionary shipping;
+    shipping.container->setContext("shipping_dictionary");
+    const vd::StorageClass a = first.add<vd::StorageClass>(u"A");
+    const vd::StorageClass b = second.add<vd::StorageClass>(u"B");
+    const vd::StorageClass c = second.add<vd::StorageClass>(u"C");
+    const vd::StorageClass guarded = shipping.add<vd::StorageClass>(u"G");
+    EXPECT_EQ(refusalOf([&] { vd::Clipboard::cut({a, b, c, guarded}); }), data("CannotDeleteLegacyCoderData"));
+    EXPECT_EQ(first.defs()->findEntry(u"StorageClass", u"A"), a);
+    EXPECT_EQ(second.defs()->findEntry(u"StorageClass", u"B"), b);
+    EXPECT_EQ(second.defs()->findEntry(u"StorageClass", u"C"), c);
+    EXPECT_EQ(shipping.defs()->findEntry(u"StorageClass", u"G"), guarded);
+}
+
 TEST_F(ClipboardTest, cut_refuses_an_empty_first_entry_before_changing_anything) {
     const vd::FunctionClass held = putInClipboard(u"Held");
     TimedDictionary d;

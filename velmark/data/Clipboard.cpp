@@ -1,5 +1,6 @@
 #include "velmark/data/Clipboard.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "fl/except.hpp"
@@ -61,10 +62,21 @@ void Clipboard::copy(const std::vector<CoderDataNamedEntry>& entries) {
 void Clipboard::cut(const std::vector<CoderDataNamedEntry>& entries) {
     if (entries.empty()) return;
     if (!entries.front()) except::throwMessage(qe0::messages::InvalidValue());
-    qe::zero::Transaction transaction = entries.front()->getModel()->beginTransaction(true);
+    // The first entry's model, then every further model the list reaches: a
+    // refusal then leaves each of the entries' dictionaries as it was, not only
+    // the first one.
+    std::vector<qe::zero::Model> models;
+    std::vector<qe::zero::Transaction> transactions;
+    for (const CoderDataNamedEntry& entry : entries) {
+        if (!entry) continue;
+        const qe::zero::Model model = entry->getModel();
+        if (!model || std::find(models.begin(), models.end(), model) != models.end()) continue;
+        models.push_back(model);
+        transactions.push_back(model->beginTransaction(true));
+    }
     copy(entries);
     removeCutEntries(entries);
-    transaction.commit();
+    for (qe::zero::Transaction& transaction : transactions) transaction.commit();
 }
 
 void Clipboard::clearClipboard() {

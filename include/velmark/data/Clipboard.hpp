@@ -23,9 +23,10 @@ public:
     // A failing copy passes on; the copies made before it stay.
     static void copy(const std::vector<CoderDataNamedEntry>& entries);
     // copy, then removal of the entries from their dictionaries, in one
-    // transaction on the first entry's model: a refusal
-    // ("CannotDeleteLegacyCoderData" for shipping storage classes) rolls the
-    // removals back and passes on. An empty list changes nothing.
+    // transaction on the first entry's model (and one on each further model
+    // of the list): a refusal ("CannotDeleteLegacyCoderData" for shipping
+    // storage classes) rolls every removal back and passes on; the clipboard
+    // keeps what was copied. An empty list changes nothing.
     static void cut(const std::vector<CoderDataNamedEntry>& entries);
     // Empties the clipboard's definitions unless the clipboard is empty.
     static void clearClipboard();
