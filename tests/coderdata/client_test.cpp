@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <boost/algorithm/string/case_conv.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "coderdata_fixture.hpp"
+#include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 
 namespace coderdata_test {
@@ -409,6 +412,94 @@ TEST(ClientStorageClassPaths, a_write_of_an_implementation_property_reaches_all_
     for (const char* name : implementations)
         EXPECT_EQ(as<CoderDataReference>(sc.getProperty(name, diag)).getStringProperty("Qualifier", diag), "volatile")
             << name;
+}
+
+TEST(ClientModelElementTypes, allowed_storage_classes_are_those_the_checkers_accept) {
+    Dictionary own;
+    own.defs()->init();
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    for (cs::MappingLevel level : {cs::IndividualLevel, cs::ModelLevel}) {
+        CoderDataReference configuration;
+        client().getConfigurationForModelElementType(conn, "Inports", configuration, diag);
+        auto listed = as<std::vector<CoderDataReference>>(configuration.getProperty("AllowableStorageClasses", diag));
+        ASSERT_FALSE(listed.empty());
+        const vd::LegacyStorageClassConstraintChecker legacy;
+        std::vector<vd::CoderDataEntry> expected;
+        for (CoderDataReference& r : listed)
+            if (legacy.check("Inports", r, level)) expected.push_back(as<vd::CoderDataEntry>(r.getCoderDataEntry()));
+        std::vector<CoderDataReference> out;
+        client().getAllCoderGroupForModelElementType(conn, "Inports", out, level, diag);
+        std::vector<vd::CoderDataEntry> got;
+        for (const CoderDataReference& r : out) got.push_back(as<vd::CoderDataEntry>(r.getCoderDataEntry()));
+        EXPECT_EQ(got, expected) << "level " << level;
+    }
+    // The category's list is the calculated one of the level, here filled with the allowed list.
+    for (cs::MappingLevel level : {cs::IndividualLevel, cs::ModelLevel}) {
+        CoderDataReference configuration;
+        client().getConfigurationForModelElementType(conn, "Inports", configuration, diag);
+        const std::string calculated = level == cs::IndividualLevel
+                                           ? "CalculatedAllowableStorageClassesForIndividualLevel"
+                                           : "CalculatedAllowableStorageClassesForModelLevel";
+        configuration.setProperty(calculated, configuration.getProperty("AllowableStorageClasses", diag), diag);
+        auto listed = as<std::vector<CoderDataReference>>(configuration.getProperty(calculated, diag));
+        ASSERT_FALSE(listed.empty()) << calculated;
+        const vd::LegacyStorageClassConstraintChecker legacy;
+        std::u16string reason;
+        for (CoderDataReference& r : listed) {
+            const std::string text = client().getCoderDataReferenceUUID(r, diag);
+            const auto allowed = [&](const std::string& t) {
+                return client().isUUIDAllowedForModelElementType(conn, cs::Inports,
+                                                                 cs::ModelElementCategory::StorageClass,
+                                                                 std::u16string(t.begin(), t.end()), level, reason);
+            };
+            EXPECT_EQ(allowed(text), legacy.check("Inports", r, level)) << text;
+            const std::string upper = boost::algorithm::to_upper_copy(text);
+            if (upper != text) {
+                EXPECT_FALSE(allowed(upper));
+            }
+        }
+    }
+    // A function configuration yields nothing.
+    std::vector<CoderDataReference> execution;
+    client().getAllCoderGroupForModelElementType(conn, "Execution", execution, cs::IndividualLevel, diag);
+    EXPECT_TRUE(execution.empty());
+}
+
+TEST(ClientSeveralDictionaries, legacy_packages_found_through_local_hide_those_of_other_keys) {
+    Dictionary local, shared;
+    local.addLegacy<vd::LegacyStorageClass>(u"P_L", u"P", u"L");
+    shared.addLegacy<vd::LegacyStorageClass>(u"P_S", u"P", u"S");
+    shared.addLegacy<vd::LegacyStorageClass>(u"Q_S", u"Q", u"S");
+    shared.add<vd::StorageClass>(u"Plain");
+    std::map<std::string, velmark::DataModelConnection> connections{{"local", local.connection()},
+                                                                    {"shared", shared.connection()}};
+    krdiag::util::diagnostics diag;
+    std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>> out;
+    client().getAllElementsOfCoderDataType(connections, {cs::LegacyStorageClass, cs::StorageClass}, out, diag);
+    std::vector<std::pair<std::string, std::u16string>> got;
+    for (const auto& t : out) got.emplace_back(std::get<0>(t), std::get<3>(t).getUnresolvedName());
+    // Legacy entries first; "P" of the shared dictionary is hidden by the local one.
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::u16string>>{
+                       {"local", u"L"}, {"shared", u"S"}, {"shared", u"Plain"}}));
+    EXPECT_EQ(std::get<2>(out.front()), "none");
+}
+
+TEST(ClientSeveralDictionaries, the_container_list_lists_each_entry_once) {
+    Dictionary own;
+    Referenced b(u"qTwice");
+    own.defs()->init();
+    reference(own, u"qTwice");
+    reference(own, u"qTwice");
+    krdiag::util::diagnostics diag;
+    std::vector<CoderDataReference> out{CoderDataReference()};
+    client().getAllCoderDataForModelElementType(own.container, cs::Inports, cs::ModelElementCategory::StorageClass, out,
+                                                cs::IndividualLevel, diag);
+    std::set<std::string> uuids;
+    for (CoderDataReference& r : out) {
+        ASSERT_FALSE(r.isNull());  // the output was cleared first
+        EXPECT_TRUE(uuids.insert(client().getCoderDataReferenceUUID(r, diag)).second);
+    }
 }
 
 }  // namespace
