@@ -163,4 +163,17 @@ TEST(StorageClassConstraintChecker, a_reference_without_entry_fails_every_decisi
     }
 }
 
+TEST(StorageClassConstraintChecker, judges_a_new_storage_class_through_the_real_client) {
+    // A new storage class: automatic initialization, not const, direct access, unstructured.
+    const krfeature::ScopedFeatureValue flag(*KRFEAT_EnableAccessMethodsForDataStores, 0);
+    entries_test::Dictionary d;
+    const vd::StorageClass sc = qe::zero::handle_cast<vd::StorageClass>(d.defs()->create(u"StorageClass", u"Sc"));
+    const vd::StorageClassConstraintChecker checker;
+    CoderDataReference entry(sc);
+    const Allowed allowed = {"Inports",         "Outports",  "InternalData",         "DataTransfers",
+                             "LocalParameters", "ModelData", "SharedLocalDataStores"};
+    for (const std::string& category : categories())
+        EXPECT_EQ(checker.check(category, entry, kIndividual), allowed.count(category) == 1) << category;
+}
+
 }  // namespace
