@@ -153,11 +153,18 @@ TEST_F(InstanceSpecificity, record_is_undone_with_the_enclosing_transaction) {
     EXPECT_TRUE(sc->getPropInfo().empty());
 }
 
-TEST_F(InstanceSpecificity, records_go_with_the_storage_class) {
+TEST_F(InstanceSpecificity, removing_the_storage_class_destroys_its_parts_but_not_its_memory_section) {
     sc->setPropertyInstanceSpecificity("HeaderFile", true);
+    sc->setDataAccess(vd::DataAccessEnum::Function);
+    const vd::MemorySection section = vd::MemorySection::create(model);
+    sc->setMemorySection(section);
+    const StorageClassState parts = stateOf(sc);
     const vd::MetaPropertyInfo record = sc->getPropInfo().lookup("HeaderFile");
     defs()->remove(u"StorageClass", u"SC");
     EXPECT_FALSE(record);
+    EXPECT_FALSE(parts.accessMethod);
+    for (Slot s : kSlots) EXPECT_FALSE(parts.implementations[s].element) << slotName(s);
+    EXPECT_TRUE(section);
 }
 
 // ---- the attribute schema ----

@@ -4,9 +4,8 @@
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/Utils.hpp"
 
-// The hand-written half of AbstractStorageClass: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+// The hand-written half of AbstractStorageClass: its section, its data source
+// and the default equality that both kinds of storage class replace.
 
 namespace velmark::data {
 

@@ -20,8 +20,8 @@
 #include "velmark/data/CoderDataFactory.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/DataConfiguration.hpp"
-#include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/Container.hpp"
+#include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/MetaPropertyInfo.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
@@ -30,8 +30,10 @@
 #include "velmark/data/Utils.hpp"
 
 // The hand-written half of StorageClass: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
+// Most properties are not stored: they are read from, and written into, the
+// four group implementations, the access method and the stored flags on every
+// call. An operation that changes more than one element runs in one
+// transaction of its own, so a refusal leaves the storage class as it was.
 
 namespace velmark::data {
 
