@@ -1,15 +1,47 @@
 #include "velmark/data/FunctionClass.hpp"
 
+#include "krdiag/diagnostics.hpp"
+#include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/PropertyValidator.hpp"
 #include "velmark/data/Utils.hpp"
 
 // The hand-written half of FunctionClass: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet; an about-to-set rule that is still to come accepts every value.
 
 namespace velmark::data {
+
+namespace {
+
+// The memory section a copy in `target` refers to: the source's own within its
+// dictionary; else an equal one the target resolves the name to; else a copy.
+// Only a plain memory section can be referred to, so a legacy one of that
+// name is never reused.
+MemorySection sectionForCopy(const FunctionClass::Impl& source, const C_Definitions& target) {
+    const MemorySection section = source.getMemorySection();
+    if (section.isNull() || target == source.getOwner()) return section;
+    const CoderDataEntry found = target->findEntry(u"MemorySection", section->getName());
+    const MemorySection reusable = qe::zero::handle_cast<MemorySection>(found);
+    if (!reusable.isNull() && haveSameChecksum(found, section)) return reusable;
+    return section->copyTo(target);
+}
+
+// Settings, memory section, name and built-in flag of a copy that already
+// sits in its definitions. A FunctionName the rule refuses leaves "$R$N" and
+// is not reported.
+void finishFunctionClassCopy(const FunctionClass::Impl& source, const FunctionClass& copy) {
+    const C_Definitions target = copy->getOwner();
+    krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
+    CoderDataEntry settings = source.getOwner()->findEntry(u"FunctionClass", source.getName());
+    if (settings.isNull()) settings = source.This();
+    copyProperties(settings, copy, refused);
+    copy->setMemorySection(sectionForCopy(source, target));
+    copy->setName(getUniqueCopyName(target, u"FunctionClass", source.getName()));
+    copy_steps::clearBuiltinUnlessInitializing(*copy.impl(), target);
+}
+
+}  // namespace
 
 void FunctionClass::Impl::aboutToSetFunctionName(const std::u16string& value) const {
     // No token is required; each allowed one may stand once.
@@ -35,7 +67,8 @@ std::u16string FunctionClass::Impl::getDataSource() const {
     // finds this one. Without definitions there is no dictionary to name.
     const C_Definitions owner = getOwner();
     if (owner.isNull()) return {};
-    CoderDataNamedEntry entry = qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(u"FunctionClass", getName()));
+    CoderDataNamedEntry entry =
+        qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(u"FunctionClass", getName()));
     if (entry.isNull()) entry = This();
     return getDataSourceOfDefinitions(owner, entry);
 }
@@ -43,11 +76,25 @@ std::u16string FunctionClass::Impl::getDataSource() const {
 std::string FunctionClass::Impl::getSection() const { return "Coder_Data.FunctionClasses"; }
 
 ::velmark::data::FunctionClass FunctionClass::Impl::clone() const {
-    notAvailableYet("FunctionClass::Impl::clone");
+    // An uncommitted transaction rolls back when an exception leaves.
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    const FunctionClass copy = FunctionClass::create(getModel(), boost::uuids::uuid{});
+    getOwner()->getFunctionClassesMutable().insertAfter(This(), copy);
+    finishFunctionClassCopy(*this, copy);
+    transaction.commit();
+    return copy;
 }
 
 ::velmark::data::FunctionClass FunctionClass::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
-    notAvailableYet("FunctionClass::Impl::copyTo");
+    qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
+    const bool nameTaken = !dest->findEntry(u"FunctionClass", getName()).isNull();
+    const FunctionClass copy = FunctionClass::create(dest->getModel(), boost::uuids::uuid{});
+    dest->getFunctionClassesMutable().add(copy);
+    finishFunctionClassCopy(*this, copy);
+    // Within one dictionary a new name is expected and not worth a warning.
+    if (nameTaken && !isSameDefinitions(getOwner(), dest)) copy_steps::reportRenaming(getName(), copy->getName());
+    transaction.commit();
+    return copy;
 }
 
 bool FunctionClass::Impl::isEqual(const ::velmark::data::FunctionClass& other) const {

@@ -2,14 +2,16 @@
 
 #include <vector>
 
+#include "krdiag/diagnostics.hpp"
 #include "velmark/coderdata/feature.hpp"
 #include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/LegacyProperty.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of LegacyMemorySection: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet.
 
 namespace velmark::data {
 
@@ -17,6 +19,26 @@ namespace {
 
 // The package of the built-in legacy entries, whose names stand for themselves.
 constexpr char16_t kBuiltinPackage[] = u"CorvennaBuiltin";
+
+// Settings, legacy records, name, allowability and built-in flag of a copy
+// that already sits in its definitions; refused values are not reported.
+void finishLegacyMemorySectionCopy(const LegacyMemorySection::Impl& source, const LegacyMemorySection& copy) {
+    krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
+    CoderDataEntry settings = source.getOwner()->findEntry(u"MemorySection", source.getName());
+    if (settings.isNull()) settings = source.This();
+    copyProperties(settings, copy, refused);
+    // The records of the source itself, in ascending name order.
+    source.getLegacyProps().forEach([&](const std::string& name, const LegacyProperty& record) {
+        const LegacyProperty fresh = LegacyProperty::create(copy->getModel(), boost::uuids::uuid{});
+        fresh->setName(name);
+        fresh->setValue(record->getValue());
+        copy->getLegacyPropsMutable().insert(fresh);
+    });
+    const C_Definitions target = copy->getOwner();
+    copy->setName(getUniqueCopyName(target, u"LegacyMemorySection", source.getName()));
+    copyCategoryAllowability(source, copy);
+    copy_steps::clearBuiltinUnlessInitializing(*copy.impl(), target);
+}
 
 }  // namespace
 
@@ -61,8 +83,25 @@ void LegacyMemorySection::Impl::addNonInstanceSpecificProp(const std::string& na
     getLegacyPropsMutable().insert(record);
 }
 
-::velmark::data::LegacyMemorySection LegacyMemorySection::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
-    notAvailableYet("LegacyMemorySection::Impl::copyTo");
+::velmark::data::LegacyMemorySection LegacyMemorySection::Impl::copyTo(
+    const ::velmark::data::C_Definitions& dest) const {
+    // An uncommitted transaction rolls back when an exception leaves.
+    qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
+    const CoderDataEntry existing = dest->findEntry(u"LegacyMemorySection", getName());
+    const CoderDataEntry sourceEntry = getOwner()->findEntry(u"LegacyMemorySection", getName());
+    // An equal legacy section of that name serves as the copy; a plain memory
+    // section of the name cannot stand for a legacy one.
+    const LegacyMemorySection reusable = qe::zero::handle_cast<LegacyMemorySection>(existing);
+    if (!reusable.isNull() && haveSameChecksum(reusable, sourceEntry.isNull() ? CoderDataEntry(This()) : sourceEntry)) {
+        transaction.commit();
+        return reusable;
+    }
+    const LegacyMemorySection copy = LegacyMemorySection::create(dest->getModel(), boost::uuids::uuid{});
+    dest->getMemorySectionsMutable().add(copy);
+    finishLegacyMemorySectionCopy(*this, copy);
+    if (!existing.isNull()) copy_steps::reportRenaming(getName(), copy->getName());
+    transaction.commit();
+    return copy;
 }
 
 }  // namespace velmark::data

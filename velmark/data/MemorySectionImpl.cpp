@@ -2,13 +2,15 @@
 
 #include <optional>
 
+#include "krdiag/diagnostics.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/PropertyValidator.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of MemorySection: its rules, derived properties and model operations.
-// A body whose behaviour a later change of the library supplies refuses with
-// NotAvailableYet.
-//
 // The statement rules depend on the current StatementsSurround: "$N" names
 // the variable and only makes sense when the statements surround each one.
 
@@ -29,6 +31,21 @@ std::optional<TokenSet> statementTokens(StatementsSurroundEnum mode) {
 void checkStatement(const std::u16string& value, StatementsSurroundEnum mode, const std::u16string& propertyName) {
     if (const std::optional<TokenSet> allowed = statementTokens(mode))
         PropertyValidator().checkMemSecTokens(value, *allowed, propertyName);
+}
+
+// Settings, name, allowability and built-in flag of a copy that already sits
+// in its definitions. Values a rule refuses are left at the copy's defaults
+// and not reported.
+void finishMemorySectionCopy(const MemorySection::Impl& source, const MemorySection& copy) {
+    krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
+    // The settings of the section the source's dictionary resolves the name to.
+    CoderDataEntry settings = source.getOwner()->findEntry(u"MemorySection", source.getName());
+    if (settings.isNull()) settings = source.This();
+    copyProperties(settings, copy, refused);
+    const C_Definitions target = copy->getOwner();
+    copy->setName(getUniqueCopyName(target, u"MemorySection", source.getName()));
+    copyCategoryAllowability(source, copy);
+    copy_steps::clearBuiltinUnlessInitializing(*copy.impl(), target);
 }
 
 }  // namespace
@@ -83,11 +100,25 @@ bool MemorySection::Impl::isEqual(const ::velmark::data::AbstractMemorySection& 
 }
 
 ::velmark::data::MemorySection MemorySection::Impl::clone() const {
-    notAvailableYet("MemorySection::Impl::clone");
+    // An uncommitted transaction rolls back when an exception leaves.
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    const MemorySection copy = MemorySection::create(getModel(), boost::uuids::uuid{});
+    getOwner()->getMemorySectionsMutable().insertAfter(This(), copy);
+    finishMemorySectionCopy(*this, copy);
+    transaction.commit();
+    return copy;
 }
 
 ::velmark::data::MemorySection MemorySection::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
-    notAvailableYet("MemorySection::Impl::copyTo");
+    qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
+    const bool nameTaken = !dest->findEntry(u"MemorySection", getName()).isNull();
+    const MemorySection copy = MemorySection::create(dest->getModel(), boost::uuids::uuid{});
+    dest->getMemorySectionsMutable().add(copy);
+    finishMemorySectionCopy(*this, copy);
+    // Within one dictionary a new name is expected and not worth a warning.
+    if (nameTaken && !isSameDefinitions(getOwner(), dest)) copy_steps::reportRenaming(getName(), copy->getName());
+    transaction.commit();
+    return copy;
 }
 
 }  // namespace velmark::data
