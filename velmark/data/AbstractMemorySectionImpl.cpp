@@ -14,7 +14,8 @@ std::u16string AbstractMemorySection::Impl::getDataSource() const {
     // no dictionary to name.
     const C_Definitions owner = getOwner();
     if (owner.isNull()) return {};
-    CoderDataNamedEntry entry = qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(u"MemorySection", getName()));
+    CoderDataNamedEntry entry =
+        qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(u"MemorySection", getName()));
     if (entry.isNull()) entry = This();
     return getDataSourceOfDefinitions(owner, entry);
 }
