@@ -88,27 +88,6 @@ private:
 
 // ---- what the copies and comparisons ask of the query interface ----
 
-boost::any readProperty(const CoderDataEntry& entry, const std::string& name, krdiag::util::diagnostics& diag) {
-    return CoderDataReference(entry).getProperty(name, diag);
-}
-
-void writeProperty(const CoderDataEntry& entry, const std::string& name, const boost::any& value,
-                   krdiag::util::diagnostics& diag) {
-    CoderDataReference(entry).setProperty(name, value, diag);
-}
-
-std::vector<std::string> copyablePropertyNames(const CoderDataEntry& entry, const std::string& qualifiedClassName) {
-    const CoderDataReference reference(entry);
-    std::vector<std::string> names;
-    for (const std::string& name : reference.getPropertyNamesForClass(qualifiedClassName)) {
-        if (reference.isTypeReadOnly(name) || reference.isTypeDerived(name) ||
-            reference.isTypeSingleAssociation(name) || reference.isTypeMultiAssociation(name) || name == "Name")
-            continue;
-        names.push_back(name);
-    }
-    return names;
-}
-
 std::string checksumOf(const CoderDataEntry& entry) {
     std::vector<CoderDataReference> references{CoderDataReference(entry)};
     krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
@@ -136,7 +115,15 @@ bool compareValue(const boost::any& a, const boost::any& b) {
 }
 
 std::vector<std::string> getCopyablePropertyNames(const CoderDataEntry& entry, const std::string& qualifiedClassName) {
-    return copyablePropertyNames(entry, qualifiedClassName);
+    const CoderDataReference reference(entry);
+    std::vector<std::string> names;
+    for (const std::string& name : reference.getPropertyNamesForClass(qualifiedClassName)) {
+        if (reference.isTypeReadOnly(name) || reference.isTypeDerived(name) ||
+            reference.isTypeSingleAssociation(name) || reference.isTypeMultiAssociation(name) || name == "Name")
+            continue;
+        names.push_back(name);
+    }
+    return names;
 }
 
 std::vector<std::string> getCopyablePropertyNames(const CoderDataEntry& entry) {
@@ -147,14 +134,14 @@ std::vector<std::string> getCopyablePropertyNames(const CoderDataEntry& entry) {
 bool haveSameImplementationProperties(const StructuredImplementation::Impl& self, const GroupImplementation& other,
                                       bool comparePlacement) {
     const std::vector<std::string> names = getCopyablePropertyNames(other);
-    const StructuredImplementation selfHandle = self.This();
+    const CoderDataReference mine(self.This());
+    const CoderDataReference theirs(other);
     krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
     for (const std::string& name : names) {
         if (name == "Name") continue;
         if (!comparePlacement && name == "Placement") continue;
-        const boost::any mine = readProperty(selfHandle, name, diag);
-        const boost::any theirs = readProperty(other, name, diag);
-        if (!compareValue(mine, theirs)) return false;
+        const boost::any selfValue = mine.getProperty(name, diag);
+        if (!compareValue(selfValue, theirs.getProperty(name, diag))) return false;
     }
     return true;
 }
@@ -236,8 +223,10 @@ std::u16string getDataSourceOfDefinitions(const C_Definitions& definitions, cons
 void copyPropertiesOfClass(const CoderDataEntry& source, const CoderDataEntry& target,
                            const std::string& qualifiedClassName, krdiag::util::diagnostics& diag) {
     const BusinessRulesOff rulesOff(dictionaryIdOf(target));
+    const CoderDataReference from(source);
+    CoderDataReference to(target);
     for (const std::string& name : getCopyablePropertyNames(source, qualifiedClassName))
-        writeProperty(target, name, readProperty(source, name, diag), diag);
+        to.setProperty(name, from.getProperty(name, diag), diag);
 }
 
 void copyProperties(const CoderDataEntry& source, const CoderDataEntry& target, krdiag::util::diagnostics& diag) {
