@@ -10,6 +10,7 @@
 
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
+#include "krdd/KrDDCustomPart.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
@@ -54,6 +55,35 @@ void printEntries(const velmark::data::C_Definitions& definitions) {
     for (const auto& e : definitions->getFunctionClasses()) line(e);
 }
 
+// Writes the dictionary of the package file into a new package for an older
+// release, then opens that package: its text is upgraded on load.
+void exportForOlderRelease(const std::u16string& spec, const std::u16string& release) {
+    namespace vd = velmark::data;
+    const std::filesystem::path source = fl::i18n::to_string(spec);
+    const std::u16string target = fl::i18n::to_ustring(
+        (source.parent_path() / (source.stem().string() + "_" + fl::i18n::to_string(release) + ".krdd")).string());
+    std::filesystem::remove(fl::i18n::to_string(target));
+    krdiag::util::diagnostics diag;
+    const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(spec, 0, diag);
+    const auto part = connection.getCustomPart(u"/coderData/velmark.xml", diag);
+    if (!part) {
+        std::cout << "No dictionary part to export\n";
+        return;
+    }
+    part->doExport(target, release);
+    std::u16string text;
+    krdd::KrDDPackager::readString(target, u"/coderData/velmark.xml",
+                                   u"http://schemas.velmark.invalid/corvennaModel/2017/relationships/velmark",
+                                   u"application/vnd.zorvane.corvenna.qe0+xml", text);
+    const std::u16string version = vd::api::getMetaModelVersion(release);
+    std::cout << "Exported for " << fl::i18n::to_string(release) << " into " << fl::i18n::to_string(target)
+              << ": the part names data-model version " << fl::i18n::to_string(version) << ": "
+              << (text.find(u"/" + version + u"\"") != std::u16string::npos ? "yes" : "no") << "\n";
+    const vd::Container exported = vd::api::getDictionary(target);
+    std::cout << "Opened the exported package (upgraded on load):\n";
+    printEntries(exported->getCDefinitions());
+}
+
 // Fills the dictionary registered for the package file, saves it, closes the
 // package, and opens it again: the entries are back.
 void dictionary(const std::u16string& spec) {
@@ -93,6 +123,8 @@ void dictionary(const std::u16string& spec) {
     const vd::Container reopened = vd::api::getDictionary(spec);
     std::cout << "Opened again:\n";
     printEntries(reopened->getCDefinitions());
+
+    exportForOlderRelease(spec, u"R2019a");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,11 +214,21 @@ TEST_F(CalculatedLists, the_recomputation_is_one_undoable_step) {
 class ReferencedCalculatedLists : public CalculatedLists {
 protected:
     entries_test::ShippingStandIn shipping;
+    std::vector<std::unique_ptr<entries_test::Dictionary>> referenced;
 
     void reference(const std::u16string& name) {
         const vd::ReferenceContainerInfo record = vd::ReferenceContainerInfo::create(model);
         record->setName(name);
         container->getReferencedContainersMutable().add(record);
+    }
+    // A referenced dictionary whose default template allows one legacy storage class in Inports.
+    void referenceDictionaryAllowingInInports(const std::u16string& name) {
+        entries_test::Dictionary& other = *referenced.emplace_back(std::make_unique<entries_test::Dictionary>());
+        configurationOf(addTemplate(other.defs()), schema().prop_SoftwareComponentTemplate_Inports)
+            ->getAllowableStorageClassesMutable()
+            .add(legacy(u"Theirs", {}, other.defs()));
+        shipping.add(name, other);
+        reference(name);
     }
 };
 
@@ -232,13 +243,7 @@ TEST_F(ReferencedCalculatedLists, a_referenced_dictionary_without_a_template_con
 }
 
 TEST_F(ReferencedCalculatedLists, an_unknown_category_argument_takes_nothing_from_referenced_templates) {
-    entries_test::Dictionary other;
-    const vd::SoftwareComponentTemplate theirs = addTemplate(other.defs());
-    configurationOf(theirs, schema().prop_SoftwareComponentTemplate_Inports)
-        ->getAllowableStorageClassesMutable()
-        .add(legacy(u"Theirs", {}, other.defs()));
-    shipping.add(u"Other", other);
-    reference(u"Other");
+    referenceDictionaryAllowingInInports(u"Other");
     const vd::LegacyStorageClass plain = legacy(u"Plain");
     inports->getAllowableStorageClassesMutable().add(plain);
     inports->updateCalculatedStorageClasses(u"NoSuchCategory");
@@ -247,13 +252,7 @@ TEST_F(ReferencedCalculatedLists, an_unknown_category_argument_takes_nothing_fro
 
 TEST_F(ReferencedCalculatedLists, a_refused_append_rolls_back_the_whole_recomputation) {
     // The framework refuses to reference an element of another model from this one.
-    entries_test::Dictionary other;
-    const vd::SoftwareComponentTemplate theirs = addTemplate(other.defs());
-    configurationOf(theirs, schema().prop_SoftwareComponentTemplate_Inports)
-        ->getAllowableStorageClassesMutable()
-        .add(legacy(u"Theirs", {}, other.defs()));
-    shipping.add(u"Other", other);
-    reference(u"Other");
+    referenceDictionaryAllowingInInports(u"Other");
     inports->setCategory(u"");
     stale(inports);
     const std::vector<ModelElement> before = modelLevel(inports);

@@ -1,0 +1,257 @@
+// A dictionary holding what each older release cannot keep is exported for
+// every release from R2018a to R2021b; each exported package then opens (the
+// text upgraded on load), and the dictionary read back differs from the
+// original in exactly what that release loses.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fl/i18n.hpp"
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "LifecycleTestSupport.hpp"
+#include "qe0/Transaction.hpp"
+#include "qe0/meta/Meta.hpp"
+#include "velmark/data/DataConfiguration.hpp"
+#include "velmark/data/GroupImplementation.hpp"
+#include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyStorageClass.hpp"
+#include "velmark/data/SoftwareComponentTemplate.hpp"
+#include "velmark/data/StorageClass.hpp"
+#include "velmark/data/StructuredImplementation.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/data/api.hpp"
+
+namespace {
+
+namespace vd = velmark::data;
+namespace lc = velmark::data::lifecycle;
+namespace meta = qe::zero::meta;
+using qe::zero::ModelElement;
+using qe::zero::Value;
+using lifecycle_test::TempFolder;
+
+bool isStored(const meta::Property& p) { return p->getIndex() != 0 && !p->isDerived() && !p->isTransient(); }
+
+std::vector<ModelElement> elementsOf(const Value& held) {
+    std::vector<ModelElement> out;
+    if (qe::zero::AbstractOwnedCollection* coll = held.getCollection()) {
+        for (const Value& item : coll->getValues()) out.push_back(item.getElement());
+    } else if (ModelElement e = held.getElement()) {
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::string label(const ModelElement& e, const std::string& parent, const std::string& slot) {
+    const meta::Property name = e->getMetaClass()->getProperty(u"Name");
+    if (name) {
+        const Value v = e->getPropertyValue(name);
+        if (v.kind() == qe::zero::ValueKind::String16 && !v.getValue<std::u16string>().empty())
+            return fl::i18n::to_string(v.getValue<std::u16string>());
+    }
+    return parent + "/" + slot;
+}
+
+// Every difference between two trees, one line per element or property:
+// "<entry>.<property>" for a stored value or reference (by target UUID),
+// "<entry> missing" and "<entry> added" for elements only one side holds.
+class TreeDiff {
+public:
+    TreeDiff(const ModelElement& original, const ModelElement& readBack) {
+        index(readBack, m_readBack);
+        walk(original, "", "Container");
+        std::map<boost::uuids::uuid, ModelElement> originals;
+        index(original, originals);
+        for (const auto& [id, e] : m_readBack)
+            if (!originals.count(id)) differences.insert(e->getMetaClass()->getName8() + " added");
+    }
+    std::set<std::string> differences;
+
+private:
+    void index(const ModelElement& e, std::map<boost::uuids::uuid, ModelElement>& into) {
+        into[e->identifier()] = e;
+        for (const meta::Property& p : e->getMetaClass()->getAllProperties())
+            if (isStored(p) && p->isContainment())
+                for (const ModelElement& k : elementsOf(e->getPropertyValue(p))) index(k, into);
+    }
+
+    void walk(const ModelElement& a, const std::string& parent, const std::string& slot) {
+        const std::string here = label(a, parent, slot);
+        const auto found = m_readBack.find(a->identifier());
+        if (found == m_readBack.end()) {
+            differences.insert(here + " missing");
+            return;
+        }
+        const ModelElement& b = found->second;
+        for (const meta::Property& p : a->getMetaClass()->getAllProperties()) {
+            if (!isStored(p)) continue;
+            if (p->isContainment()) {
+                const auto kids = elementsOf(a->getPropertyValue(p));
+                for (std::size_t i = 0; i < kids.size(); ++i)
+                    walk(kids[i], here, p->getName8() + (p->isMany() ? "[" + std::to_string(i) + "]" : ""));
+                continue;
+            }
+            const meta::Property opposite = p->getOpposite();
+            if (opposite && opposite->isContainment()) continue;  // the owner: seen from above
+            if (p->getType()->isClass()) {
+                std::vector<boost::uuids::uuid> ta, tb;
+                for (const ModelElement& t : elementsOf(a->getPropertyValue(p))) ta.push_back(t->identifier());
+                for (const ModelElement& t : elementsOf(b->getPropertyValue(p))) tb.push_back(t->identifier());
+                if (ta != tb) differences.insert(here + "." + p->getName8());
+            } else if (!(a->getPropertyValue(p) == b->getPropertyValue(p))) {
+                differences.insert(here + "." + p->getName8());
+            }
+        }
+    }
+
+    std::map<boost::uuids::uuid, ModelElement> m_readBack;
+};
+
+const char* const kImplementations[] = {"ComponentSingleInstance", "SubcomponentSingleInstance",
+                                        "ComponentMultiInstance", "SubcomponentMultiInstance"};
+
+// What a release cannot hold, as the export and the evolution steps drop it.
+struct Release {
+    const char* label;
+    bool pointerToDirect;      // before R2021b
+    bool autoToDynamic;        // before R2021b (the step to R2021a)
+    bool dynamicByStorageClass;  // before R2021a: the storage class's own setter, which leaves the parameter kinds
+    bool singlePackage;        // R2018b and before
+    bool noPolymorphic;        // R2018b and before
+    bool noConstraints;        // R2018a
+};
+const std::vector<Release> kReleases = {
+    {"R2021b", false, false, false, false, false, false}, {"R2021a", true, true, false, false, false, false},
+    {"R2020b", true, true, true, false, false, false},    {"R2020a", true, true, true, false, false, false},
+    {"R2019b", true, true, true, false, false, false},    {"R2019a", true, true, true, false, false, false},
+    {"R2018b", true, true, true, true, true, false},      {"R2018a", true, true, true, true, true, true},
+};
+
+std::set<std::string> expectedLosses(const Release& r) {
+    std::set<std::string> out;
+    if (r.pointerToDirect) out.insert("Ptr.DataAccessType");
+    if (r.autoToDynamic)
+        for (const char* impl : kImplementations) out.insert(std::string("AutoInit/") + impl + ".DataInit");
+    if (r.dynamicByStorageClass) {
+        // Dynamic initialisation cannot serve parameters; "ModelData" is kept
+        // for the signals but moves to the end of its list.
+        out.insert("AutoInit.configuration");
+        for (const char* category : {"LocalParameters", "GlobalParameters", "ParameterArguments", "ModelData"})
+            out.insert(std::string("VELMARK/") + category + ".AllowableStorageClasses");
+    }
+    if (r.singlePackage) {
+        out.insert("LegacyB missing");
+        out.insert("LegacyMemB missing");
+    }
+    if (r.noPolymorphic) {
+        out.insert("Poly.IsPolymorphic");
+        for (const char* impl : kImplementations) out.insert(std::string("Poly/") + impl + ".Placement");
+    }
+    if (r.noConstraints) {
+        out.insert("Narrow.configuration");
+        for (const char* category : {"Inports", "LocalParameters"})
+            out.insert(std::string("VELMARK/") + category + ".AllowableStorageClasses");
+    }
+    return out;
+}
+
+vd::StorageClass storageClass(const vd::C_Definitions& d, const std::u16string& name) {
+    return qe::zero::handle_cast<vd::StorageClass>(d->create(u"StorageClass", name));
+}
+
+void setInit(const vd::StorageClass& s, vd::DataInitEnum init) {
+    for (const vd::GroupImplementation& i : {s->getComponentSingleInstance(), s->getSubcomponentSingleInstance(),
+                                             s->getComponentMultiInstance(), s->getSubcomponentMultiInstance()})
+        i->setDataInit(init);
+}
+
+// The dictionary: one entry per kind of loss, and entries that every release keeps.
+void fill(const vd::Container& container) {
+    const vd::C_Definitions d = container->getCDefinitions();
+    qe::zero::Transaction t = container->getModel()->beginTransaction(true);
+    setInit(storageClass(d, u"Kept"), vd::DataInitEnum::Static);
+    storageClass(d, u"AutoInit");  // a new storage class initialises "Auto"
+    const vd::StorageClass ptr = storageClass(d, u"Ptr");
+    setInit(ptr, vd::DataInitEnum::Dynamic);
+    ptr->setDataAccessType(vd::DataAccessTypeEnum::Pointer);
+
+    const vd::StorageClass poly = storageClass(d, u"Poly");
+    for (int i = 0; i < 4; ++i) {
+        const vd::StructuredImplementation s = vd::StructuredImplementation::create(container->getModel());
+        s->setDataInit(vd::DataInitEnum::Static);
+        s->setPlacement(vd::PlacementEnum::InSelf);
+        if (i == 0) poly->setComponentSingleInstance(s);
+        if (i == 1) poly->setSubcomponentSingleInstance(s);
+        if (i == 2) poly->setComponentMultiInstance(s);
+        if (i == 3) poly->setSubcomponentMultiInstance(s);
+    }
+    poly->setIsPolymorphic(true);
+
+    // Allowable nowhere but where the factory's defaults do not reach.
+    const vd::StorageClass narrow = storageClass(d, u"Narrow");
+    setInit(narrow, vd::DataInitEnum::Static);
+    const vd::SoftwareComponentTemplate tmpl = d->getSoftwareComponentTemplates().front();
+    tmpl->getInports()->getAllowableStorageClassesMutable().remove(narrow);
+    tmpl->getLocalParameters()->getAllowableStorageClassesMutable().remove(narrow);
+
+    for (const auto& [name, package] : {std::pair{u"LegacyA", u"PkgA"}, std::pair{u"LegacyB", u"PkgB"}}) {
+        const vd::LegacyStorageClass l = vd::LegacyStorageClass::create(container->getModel());
+        d->getStorageClassesMutable().add(l);
+        l->setName(name);
+        l->setPackage(package);
+    }
+    const vd::LegacyMemorySection lm = vd::LegacyMemorySection::create(container->getModel());
+    d->getMemorySectionsMutable().add(lm);
+    lm->setName(u"LegacyMemB");
+    lm->setPackage(u"PkgB");
+    d->create(u"MemorySection", u"Fast");
+    d->create(u"FunctionClass", u"Step");
+    t.commit();
+}
+
+class EvolutionFixtures : public ::testing::Test {
+protected:
+    EvolutionFixtures() { vd::ModelRegistry::getInstance()->removeAllInstances(); }
+    ~EvolutionFixtures() override { vd::ModelRegistry::getInstance()->removeAllInstances(); }
+
+    vd::Container create(const std::u16string& spec) {
+        krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
+                                        lc::dictionaryContentType(), u"");
+        const vd::Container c = vd::api::getDictionary(spec);
+        c->init();
+        c->getCDefinitions()->init();
+        return c;
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(EvolutionFixtures, every_release_reads_back_what_it_can_hold) {
+    const std::u16string source = folder.spec("full.krdd");
+    const vd::Container original = create(source);
+    fill(original);
+    vd::api::saveDictionaryToDisk(source);
+    for (const Release& r : kReleases) {
+        SCOPED_TRACE(r.label);
+        const std::u16string target = folder.spec(std::string("full_") + r.label + ".krdd");
+        krdd::KrDDPackager::writeString(target, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
+                                        lc::dictionaryContentType(), u"");
+        vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(r.label));
+
+        const vd::Container readBack = vd::api::getDictionary(target);
+        ASSERT_TRUE(readBack);
+        std::u16string saved;
+        vd::XMLSerializationHelper::serializeContainerAsUTF16String(readBack, saved);
+        EXPECT_TRUE(vd::XMLSerializationHelper::isVelmarkCurrent(saved));
+        EXPECT_EQ(TreeDiff(original, readBack).differences, expectedLosses(r));
+    }
+}
+
+}  // namespace
