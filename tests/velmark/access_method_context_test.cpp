@@ -9,8 +9,8 @@
 
 #include "velmark/data/AccessMethodContext.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
-#include "velmark/data/ModelRegistry.hpp"
 #include "entries_fixture.hpp"
+#include "implementation_fixture.hpp"
 
 namespace {
 
@@ -75,12 +75,11 @@ TEST_F(ContextRules, naming_rule_is_checked_while_loading_and_while_rules_are_ig
     EXPECT_EQ(refusalOf([&] { context->setNamingRule(u"$R$M"); }), data("ValueMissingRequiredToken", {u"$N"}));
     dictionary.model->decrementLoadCounter();
 
-    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
-    registry.setupContainerStruct(dictionary.model, dictionary.container, u"/context_rules.krdd");
-    registry.setIgnoreBusinessRule(u"/context_rules.krdd", true);
-    EXPECT_EQ(refusalOf([&] { context->setNamingRule(u""); }), data("PropValueCannotBeEmpty"));
-    registry.deleteModelInstance(u"/context_rules.krdd");
-    EXPECT_EQ(context->getNamingRule(), u"$N$M");
+    const impls_test::RegisteredDictionary registered(u"/context_rules.krdd");
+    const auto inRegistered = vd::AccessMethodContext::create(registered.model);
+    registered.ignoreRules(true);
+    EXPECT_EQ(refusalOf([&] { inRegistered->setNamingRule(u""); }), data("PropValueCannotBeEmpty"));
+    EXPECT_EQ(inRegistered->getNamingRule(), u"$N$M");
 }
 
 TEST_F(ContextRules, reflection_write_runs_the_rule) {

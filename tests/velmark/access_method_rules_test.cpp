@@ -15,29 +15,18 @@
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "entries_fixture.hpp"
+#include "implementation_fixture.hpp"
 
 namespace {
 
 using namespace entries_test;
+using impls_test::Functions;
+using impls_test::functionsOf;
 using Allowed = vd::AllowedAccessEnum;
 using Mode = vd::AccessModeEnum;
 
 const auto& S() { return vd::MetaPackageVelmark_data::getInstance(); }
 
-// Which contexts an access method holds, and their rules ("" for none).
-struct Functions {
-    std::u16string get;
-    std::u16string set;
-    bool operator==(const Functions&) const = default;
-    friend void PrintTo(const Functions& f, std::ostream* os) {
-        *os << "{get '" << std::string(f.get.begin(), f.get.end()) << "', set '"
-            << std::string(f.set.begin(), f.set.end()) << "'}";
-    }
-};
-
-Functions functionsOf(const vd::AccessMethod& am) {
-    return {am->getGet() ? am->getGet()->getNamingRule() : u"", am->getSet() ? am->getSet()->getNamingRule() : u""};
-}
 
 class AccessMethodRules : public ::testing::Test {
 protected:

@@ -10,10 +10,10 @@
 
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
-#include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
 #include "entries_fixture.hpp"
+#include "implementation_fixture.hpp"
 
 namespace {
 
@@ -37,17 +37,6 @@ protected:
         if (header != made->getHeaderFile()) made->setHeaderFile(header);
         return made;
     }
-};
-
-// Registers the dictionary under an ID for the time of a test.
-struct Registered {
-    std::u16string id;
-    Registered(Dictionary& d, std::u16string registeredId) : id(std::move(registeredId)) {
-        vd::ModelRegistry::getInstance()->setupContainerStruct(d.model, d.container, id);
-    }
-    ~Registered() { vd::ModelRegistry::getInstance()->deleteModelInstance(id); }
-    Registered(const Registered&) = delete;
-    Registered& operator=(const Registered&) = delete;
 };
 
 TEST_F(ImplementationRules, new_implementation_has_the_schema_defaults) {
@@ -134,24 +123,24 @@ TEST_F(ImplementationRules, header_rule_is_suspended_while_the_model_loads) {
     EXPECT_EQ(refusalOf([&] { impl->setHeaderFile(u"$R.h"); }), data("InvalidHeaderFileNameRdotH", {u"$R.h"}));
 }
 
-TEST_F(ImplementationRules, header_rule_is_suspended_while_business_rules_are_ignored) {
-    const Registered registered(dictionary, u"/impl_rules.krdd");
-    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
-    registry.setIgnoreBusinessRule(registered.id, true);
+TEST(ImplementationRulesRegistered, header_rule_is_suspended_while_business_rules_are_ignored) {
+    const impls_test::RegisteredDictionary dictionary(u"/impl_rules.krdd");
+    const auto impl = vd::UnstructuredImplementation::create(dictionary.model);
+    dictionary.ignoreRules(true);
     impl->setHeaderFile(u"$R.h");
     EXPECT_EQ(impl->getHeaderFile(), u"$R.h");
     impl->setHeaderFile(u"");
     EXPECT_EQ(impl->getHeaderFile(), u"");
-    registry.setIgnoreBusinessRule(registered.id, false);
+    dictionary.ignoreRules(false);
     EXPECT_EQ(refusalOf([&] { impl->setHeaderFile(u"$R.h"); }), data("InvalidHeaderFileNameRdotH", {u"$R.h"}));
     EXPECT_EQ(impl->getHeaderFile(), u"");
 }
 
-TEST_F(ImplementationRules, switch_of_another_dictionary_leaves_the_header_rule_on) {
-    Dictionary other;
-    const Registered registeredOther(other, u"/impl_rules_other.krdd");
-    const Registered registered(dictionary, u"/impl_rules_own.krdd");
-    vd::ModelRegistry::getInstance()->setIgnoreBusinessRule(registeredOther.id, true);
+TEST(ImplementationRulesRegistered, switch_of_another_dictionary_leaves_the_header_rule_on) {
+    const impls_test::RegisteredDictionary other(u"/impl_rules_other.krdd");
+    const impls_test::RegisteredDictionary dictionary(u"/impl_rules_own.krdd");
+    const auto impl = vd::UnstructuredImplementation::create(dictionary.model);
+    other.ignoreRules(true);
     EXPECT_EQ(refusalOf([&] { impl->setHeaderFile(u"$R.h"); }), data("InvalidHeaderFileNameRdotH", {u"$R.h"}));
 }
 

@@ -12,6 +12,7 @@
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
 #include "entries_fixture.hpp"
+#include "implementation_fixture.hpp"
 
 namespace {
 
@@ -135,13 +136,12 @@ TEST_F(StructuredRules, naming_rules_are_checked_while_loading_and_while_rules_a
     EXPECT_EQ(refusalOf([&] { impl->setReferenceNamingRule(u""); }), data("PropCannotBeEmpty", {u"ReferenceNamingRule"}));
     dictionary.model->decrementLoadCounter();
 
-    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
-    registry.setupContainerStruct(dictionary.model, dictionary.container, u"/structured_rules.krdd");
-    registry.setIgnoreBusinessRule(u"/structured_rules.krdd", true);
-    EXPECT_EQ(refusalOf([&] { impl->setArgumentNamingRule(u"$N$N"); }),
+    const impls_test::RegisteredDictionary registered(u"/structured_rules.krdd");
+    const auto inRegistered = vd::StructuredImplementation::create(registered.model);
+    registered.ignoreRules(true);
+    EXPECT_EQ(refusalOf([&] { inRegistered->setArgumentNamingRule(u"$N$N"); }),
               data("RepeatedToken", {u"$N", u"ArgumentNamingRule"}));
-    registry.deleteModelInstance(u"/structured_rules.krdd");
-    EXPECT_EQ(impl->getArgumentNamingRule(), u"$N$G");
+    EXPECT_EQ(inRegistered->getArgumentNamingRule(), u"$N$G");
 }
 
 TEST_F(StructuredRules, rule_from_a_builder_is_set_again_without_a_check) {

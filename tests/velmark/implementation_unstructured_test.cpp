@@ -10,23 +10,11 @@
 #include "velmark/data/StructuredImplementation.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
 #include "entries_fixture.hpp"
+#include "implementation_fixture.hpp"
 
 namespace {
 
 using namespace entries_test;
-
-// Builders set values past the rules, so any combination can be compared.
-template <class B>
-void fill(B& builder) {
-    builder.doSetHeaderFile(u"data_$N.h");
-    builder.doSetDefinitionFile(u"data_$N.c");
-    builder.doSetIsConst(true);
-    builder.doSetIsVolatile(true);
-    builder.doSetQualifier(u"far");
-    builder.doSetScope(vd::ScopeEnum::Imported);
-    builder.doSetDataInit(vd::DataInitEnum::Static);
-    builder.doSetDataInstantiation(vd::DataInstantiationEnum::Shared);
-}
 
 class UnstructuredEquality : public ::testing::Test {
 protected:
@@ -35,13 +23,13 @@ protected:
     vd::UnstructuredImplementation unstructured(
         const std::function<void(vd::UnstructuredImplementation::Builder&)>& change = {}) {
         vd::UnstructuredImplementation::Builder builder(dictionary.model);
-        fill(builder);
+        impls_test::fillGroupValues(builder);
         if (change) change(builder);
         return qe::zero::handle_cast<vd::UnstructuredImplementation>(builder.create());
     }
     vd::StructuredImplementation structured() {
         vd::StructuredImplementation::Builder builder(dictionary.model);
-        fill(builder);
+        impls_test::fillGroupValues(builder);
         return qe::zero::handle_cast<vd::StructuredImplementation>(builder.create());
     }
 };
@@ -63,7 +51,7 @@ TEST_F(UnstructuredEquality, any_other_difference_makes_them_unequal) {
     };
     const std::vector<Case> cases = {
         {"header case", [](Builder& b) { b.doSetHeaderFile(u"Data_$N.h"); }},
-        {"definition file", [](Builder& b) { b.doSetDefinitionFile(u"data_$N.cpp"); }},
+        {"definition file", [](Builder& b) { b.doSetDefinitionFile(u"data_$N.c"); }},
         {"const", [](Builder& b) { b.doSetIsConst(false); }},
         {"volatile", [](Builder& b) { b.doSetIsVolatile(false); }},
         {"scope", [](Builder& b) { b.doSetScope(vd::ScopeEnum::Exported); }},

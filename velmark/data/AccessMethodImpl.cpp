@@ -4,6 +4,7 @@
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/PropertyValidator.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of AccessMethod: which access functions exist
 // (AllowedAccess and the Has*Function answers follow from its two contexts),
@@ -162,12 +163,37 @@ std::string AccessMethod::Impl::getSection() const { return "Coder_Data.AccessMe
 
 // ---- copy and comparison ----
 
-::velmark::data::AccessMethod AccessMethod::Impl::clone() const {
-    notAvailableYet("AccessMethod::Impl::clone");
+namespace {
+
+// Contexts, mode, macro flag and the very memory section of the source. The
+// mode is set while the target is no macro yet, and setting a pointer mode
+// gives the target both functions. The transient interface settings keep
+// their defaults.
+void copyAccessMethodSettings(const AccessMethod::Impl& source, const AccessMethod& target) {
+    if (const AccessMethodContext get = source.getGet()) target->setGet(cloneAccessMethodContext(get, target));
+    if (const AccessMethodContext set = source.getSet()) target->setSet(cloneAccessMethodContext(set, target));
+    target->setAccessMode(source.getAccessMode());
+    target->setIsMacro(source.getIsMacro());
+    target->setMemorySection(source.getMemorySection());
 }
 
+// A new access method of `model` without owner; the caller places it.
+AccessMethod copyInto(const AccessMethod::Impl& source, const qe::zero::Model& model) {
+    qe::zero::Transaction transaction = model->beginTransaction(true);
+    const AccessMethod copy = AccessMethod::create(model);
+    copyAccessMethodSettings(source, copy);
+    transaction.commit();
+    return copy;
+}
+
+}  // namespace
+
+::velmark::data::AccessMethod AccessMethod::Impl::clone() const { return copyInto(*this, getModel()); }
+
+// Without definitions there is no model to copy into.
 ::velmark::data::AccessMethod AccessMethod::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
-    notAvailableYet("AccessMethod::Impl::copyTo");
+    if (!dest) qe::zero::reportException<qe0::messages::InvalidValue>();
+    return copyInto(*this, dest->getModel());
 }
 
 // Only the functions count; mode, macro flag and memory section do not.

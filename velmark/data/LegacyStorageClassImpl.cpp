@@ -4,8 +4,11 @@
 
 #include "velmark/coderdata/feature.hpp"
 #include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/LegacyProperty.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of LegacyStorageClass: a storage class taken over
 // from a class-based package answers its display name and its accessibility
@@ -25,6 +28,14 @@ std::u16string dataUsageOf(const LegacyStorageClass::Impl& self) {
     const LegacyProperty record = self.getLegacyProps().lookup(kDataUsageKey);
     // Without the record nothing may use it.
     return record.isNull() ? std::u16string() : record->getValue();
+}
+
+// Values, records and a free name, then the allowability of the source's
+// dictionary; a copy stays built-in only while its dictionary is set up.
+void finishLegacyStorageClassCopy(const LegacyStorageClass::Impl& source, const LegacyStorageClass& copy) {
+    copyLegacyProperties(source, copy);
+    copyCategoryAllowability(source, copy);
+    copy_steps::clearBuiltinUnlessInitializing(*copy.impl(), copy->getOwner());
 }
 
 }  // namespace
@@ -91,8 +102,30 @@ void LegacyStorageClass::Impl::addNonInstanceSpecificProp(const std::string& nam
     getLegacyPropsMutable().insert(record);
 }
 
+// The entry of `dest` that stands for this one: an equal legacy storage class
+// of the name, else a new copy (renamed and reported when the name is taken).
+// One transaction: a failure leaves `dest` as it was.
 ::velmark::data::LegacyStorageClass LegacyStorageClass::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
-    notAvailableYet("LegacyStorageClass::Impl::copyTo");
+    if (!dest) qe::zero::reportException<qe0::messages::InvalidValue>();
+    qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
+    const CoderDataEntry existing = dest->findEntry(u"LegacyStorageClass", getName());
+    if (!existing.isNull()) {
+        // What this element's dictionary resolves its name to; itself without definitions.
+        const C_Definitions owner = getOwner();
+        const CoderDataEntry resolved = owner ? owner->findEntry(u"LegacyStorageClass", getName()) : CoderDataEntry();
+        const CoderDataEntry source = resolved.isNull() ? CoderDataEntry(This()) : resolved;
+        const LegacyStorageClass reusable = qe::zero::handle_cast<LegacyStorageClass>(existing);
+        if (reusable && haveSameChecksum(source, reusable)) {
+            transaction.commit();
+            return reusable;
+        }
+    }
+    const LegacyStorageClass copy = LegacyStorageClass::create(dest->getModel());
+    dest->getStorageClassesMutable().add(copy);
+    finishLegacyStorageClassCopy(*this, copy);
+    if (!existing.isNull()) copy_steps::reportRenaming(getName(), copy->getName());
+    transaction.commit();
+    return copy;
 }
 
 }  // namespace velmark::data

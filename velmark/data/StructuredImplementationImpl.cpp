@@ -2,6 +2,7 @@
 
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/PropertyValidator.hpp"
+#include "velmark/data/Utils.hpp"
 
 // The hand-written half of StructuredImplementation: the eight naming rules
 // of the structure and the self structure, each with the tokens its names may
@@ -66,12 +67,21 @@ void StructuredImplementation::Impl::aboutToSetSelfTypeNamingRule(const std::u16
     checkNamingRule(value, kSelfTypeTokens, u"SelfTypeNamingRule");
 }
 
+// The inherited values first, then this class's own; the copy runs with the
+// dictionary's business rules off, which spares only the header-file rule.
+// One transaction: a refused value leaves no half-made clone behind.
 ::velmark::data::GroupImplementation StructuredImplementation::Impl::clone() const {
-    notAvailableYet("StructuredImplementation::Impl::clone");
+    qe::zero::Transaction transaction = getModel()->beginTransaction(true);
+    const StructuredImplementation copy = cloneStructuredImplementation(*this);
+    copyImplementationProperties(This(), copy);
+    transaction.commit();
+    return copy;
 }
 
+// All seventeen values, placement and qualifier included.
 bool StructuredImplementation::Impl::isEqual(const ::velmark::data::GroupImplementation& impl) const {
-    notAvailableYet("StructuredImplementation::Impl::isEqual");
+    if (!impl || !qe::zero::elementConformsTo(impl, StructuredImplementation::metaClass())) return false;
+    return haveSameImplementationProperties(*this, impl, true);
 }
 
 }  // namespace velmark::data
