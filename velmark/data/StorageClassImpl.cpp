@@ -9,9 +9,7 @@
 
 #include "fl/i18n.hpp"
 #include "krdiag/diagnostics.hpp"
-#include "krdiag/except.hpp"
 #include "krsv/feval.hpp"
-#include "krsv/warnings.hpp"
 #include "ozal/Binding.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/coderdata/feature.hpp"
@@ -20,8 +18,8 @@
 #include "velmark/data/CoderDataFactory.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/DataConfiguration.hpp"
-#include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/MetaPropertyInfo.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
@@ -305,23 +303,13 @@ void refuseEmpty(const C_Definitions& target) {
     if (!target) foundation::core::except::throwMessage(qe0::messages::InvalidValue());
 }
 
-// "DuplicateNameRenaming" (old name, new name) on the host's warning channel.
-void reportRenaming(const std::u16string& oldName, const std::u16string& newName) {
-    krdiag::util::diagnostics diagnostics = krdiag::util::diagnostics::getEmptyInstance();
-    diagnostics.add(
-        krdiag::except::ExceptionWithCauses(CorvennaCoderApp::data::DuplicateNameRenaming(oldName, newName)));
-    krsvReportAsWarning(diagnostics);
-}
-
 // The steps every copy shares once it sits in its target's list: settings,
 // implementations and name, the categories of the target's default template,
 // and the built-in flag, which only a dictionary being set up keeps.
 void fillCopy(const StorageClass::Impl& source, const StorageClass& copy) {
     copyStorageClassSettings(source, copy);
     copyCategoryAllowability(source, copy);
-    const C_Definitions target = copy->getOwner();
-    const Container container = target ? target->getOwner() : Container();
-    if (!container || container->getStatus() != StatusEnum::Initializing) copy->setIsBuiltin(false);
+    copy_steps::clearBuiltinUnlessInitializing(*copy.impl(), copy->getOwner());
 }
 
 }  // namespace
@@ -783,7 +771,8 @@ bool StorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& ot
     fillCopy(*this, copy);
     // Within one dictionary a new name is expected and not worth a warning.
     const C_Definitions owner = getOwner();
-    if (existingNamed && !(owner && isSameDefinitions(owner, dest))) reportRenaming(getName(), copy->getName());
+    if (existingNamed && !(owner && isSameDefinitions(owner, dest)))
+        copy_steps::reportRenaming(getName(), copy->getName());
     transaction.commit();
     return copy;
 }
