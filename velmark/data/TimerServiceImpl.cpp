@@ -2,13 +2,11 @@
 
 #include <stdexcept>
 
-#include "fl/messages.hpp"
 #include "krdiag/diagnostics.hpp"
-#include "krdiag/except.hpp"
-#include "krsv/warnings.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/Utils.hpp"
 
@@ -78,16 +76,11 @@ bool TimerService::Impl::isEqual(const ::velmark::data::TimerService& other) con
     krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
     copyProperties(This(), copy, diag);
     copy->setName(getUniqueCopyName(definitions, u"TimerService", getName()));
-    if (container->getStatus() != StatusEnum::Initializing) copy->setIsBuiltin(false);
+    copy_steps::clearBuiltinUnlessInitializing(*copy.impl(), definitions);
 
     const RuntimeEnvironment source = getOwner();
-    if (nameTaken && (!source || source->identifier() != rte->identifier())) {
-        krdiag::util::diagnostics warning = krdiag::util::diagnostics::getEmptyInstance();
-        warning.add(krdiag::except::ExceptionWithCauses(
-            CorvennaCoderApp::data::DuplicateNameRenaming(getName(), copy->getName())));
-        krsvReportAsWarning(warning);
-        warning.clear();
-    }
+    if (nameTaken && (!source || source->identifier() != rte->identifier()))
+        copy_steps::reportRenaming(getName(), copy->getName());
     transaction.commit();
     return copy;
 }
