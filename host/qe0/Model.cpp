@@ -251,6 +251,7 @@ Storage& Model::Impl::storageFor(ModelElement::Impl& element) {
 void ModelAccess::recordProperty(Model::Impl& model, Impl& element, std::uint32_t index) {
     if (model.m_rollingBack) return;
     model.checkWritable();
+    if (model.m_filling) return;
     const std::uint64_t serial = model.m_frames.back().serial;
     // Already recorded by this element in the innermost transaction level?
     for (const Storage* o = element.m_txStorage; o && o->m_frameSerial == serial; o = o->m_previous)
@@ -271,6 +272,7 @@ void ModelAccess::recordProperty(Model::Impl& model, Impl& element, std::uint32_
 void ModelAccess::recordContainer(Model::Impl& model, Impl& element) {
     if (model.m_rollingBack) return;
     model.checkWritable();
+    if (model.m_filling) return;
     const std::uint64_t serial = model.m_frames.back().serial;
     for (Storage* s = element.m_txStorage; s && s->m_frameSerial == serial; s = s->m_previous)
         if (s->m_containerRecorded) return;
@@ -281,6 +283,7 @@ void ModelAccess::recordContainer(Model::Impl& model, Impl& element) {
 }
 
 void ModelAccess::logAction(Model::Impl& model, Impl& element, std::unique_ptr<UndoAction> action) {
+    if (model.m_filling) return;  // dropped: nothing of a fill is undone
     model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Action, 0, &element, nullptr, action.get()});
     action.release();
     element.addRef();  // the log's
@@ -346,8 +349,52 @@ void Model::Impl::removeElement(ModelElement::Impl& element) {
     element.removeRef();  // the model's
 }
 
+bool ModelAccess::beginFill(Model::Impl& model) noexcept {
+    if (model.m_filling || model.m_frames.size() != 1 || !model.m_log.empty() || model.m_index.size() != 0 ||
+        !model.m_outside.empty() || !model.m_slots.empty())
+        return false;
+    model.m_filling = true;
+    model.m_fillInexact = false;
+    return true;
+}
+
+void ModelAccess::endFill(Model::Impl& model) noexcept {
+    model.m_filling = false;
+    model.m_fillInexact = false;
+}
+
+void Model::Impl::discardFill() noexcept {
+    Model keep(this);
+    m_filling = false;
+    // Elements a nested roll-back took out of the model may still hold each
+    // other; they belong to the fill as well.
+    std::vector<ModelElement> outside;
+    outside.reserve(m_outside.size());
+    for (ModelElement::Impl* e : m_outside) outside.emplace_back(e);
+    m_rollingBack = true;
+    for (const ModelElement& e : outside) {
+        try {
+            e->basicDisassociateAll();
+        } catch (...) {
+        }
+        ModelElement::Impl::basicSetContainer(*e.impl(), nullptr, meta::Property(), 0);
+        e.impl()->m_flags &= ~ModelElement::Impl::kValid;
+    }
+    m_rollingBack = false;
+    teardown(true);
+    releaseLog();
+    m_frames.clear();
+}
+
 void Model::Impl::undoTo(std::size_t frameIndex) noexcept {
     if (frameIndex >= m_frames.size()) return;
+    if (m_filling) {
+        if (frameIndex == 0) {
+            discardFill();
+            return;
+        }
+        m_fillInexact = true;
+    }
     Model keep(this);
     const bool wasRollingBack = m_rollingBack;
     m_rollingBack = true;

@@ -28,8 +28,21 @@ struct ModelAccess {
     static void markProxy(Impl& element) { element.m_flags |= Impl::kProxy; }
     static void replaceBasic(AbstractElementCollection& collection, std::size_t position, const ModelElement& element);
     static bool recording(const Impl& element) {
-        return element.isInModel() && element.m_model && !element.m_model->m_rollingBack;
+        return element.isInModel() && element.m_model && !element.m_model->m_rollingBack &&
+               !element.m_model->m_filling;
     }
+    // Fill mode, for a reader filling a fresh model (no elements, one open
+    // transaction level): changes are not recorded for undo, creations and
+    // destructions still are (change reports stay as they were). Rolling back
+    // the outermost level then empties the model instead of undoing; a roll-
+    // back of a nested level cannot be exact, which fillIsExact reports.
+    // False (no fill mode) when the model is not fresh.
+    static bool beginFill(Model::Impl& model) noexcept;
+    // False when a nested level was rolled back during the fill, so the
+    // filled content cannot be trusted.
+    static bool fillIsExact(const Model::Impl& model) noexcept { return !model.m_fillInexact; }
+    // Leaves fill mode (nothing when not in it).
+    static void endFill(Model::Impl& model) noexcept;
 };
 
 }  // namespace qe::zero

@@ -13,6 +13,7 @@
 #include <boost/lexical_cast.hpp>
 #include <pugixml.hpp>
 
+#include "ModelAccess.hpp"
 #include "fl/i18n.hpp"
 #include "io/XmlPlan.hpp"
 #include "io/XmlText.hpp"
@@ -149,6 +150,23 @@ public:
         const ClassEntry* rootClass = resolveClass(root.name());
         if (!rootClass) reportException<msg::XmlWrongRootElement>(quote(root.name()), line(root));
 
+        // Filled without undo records first; should a nested roll-back make
+        // that fill inexact, once more with them.
+        if (Model filled = fill(root, *rootClass, true)) return filled;
+        return fill(root, *rootClass, false);
+    }
+
+    const std::u16string& schemaUri() const { return m_schemaUri; }
+
+private:
+    struct ClassEntry;
+
+    // A new model holding the document; empty when `fast` and the fill turned
+    // out inexact (the model is then destroyed).
+    Model fill(const pugi::xml_node& root, const ClassEntry& rootClass, bool fast) {
+        m_manyRefs.clear();
+        m_singleRefs.clear();
+        m_proxies.clear();
         m_model = Model::create();
         m_impl = m_model.impl();
         struct LoadGuard {
@@ -158,10 +176,18 @@ public:
         m_impl->incrementLoadCounter();
         try {
             Transaction t = m_impl->beginTransaction(true);
-            readElement(root, *rootClass, nullptr, 1);
+            const bool filling = fast && ModelAccess::beginFill(*m_impl);
+            readElement(root, rootClass, nullptr, 1);
             resolveReferences();
+            if (filling && !ModelAccess::fillIsExact(*m_impl)) {
+                t.rollBack();  // still in fill mode: empties the model
+                m_impl->destroy();
+                return Model();
+            }
+            ModelAccess::endFill(*m_impl);
             t.commit();
         } catch (...) {
+            ModelAccess::endFill(*m_impl);
             m_manyRefs.clear();
             m_singleRefs.clear();
             m_proxies.clear();
@@ -171,9 +197,6 @@ public:
         return m_model;
     }
 
-    const std::u16string& schemaUri() const { return m_schemaUri; }
-
-private:
     struct ClassEntry {
         meta::Class cls;
         const StructPlan* plan;

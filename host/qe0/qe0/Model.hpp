@@ -142,6 +142,7 @@ private:
     void finishOutermost();
     DeepChangeReport<ModelElement> buildReport(std::size_t from) const;
     void releaseLog() noexcept;
+    void discardFill() noexcept;
     bool hasListenerHolder(const AbstractListenerHolder* holder) const noexcept;
     void compactSlots();
 
@@ -149,6 +150,10 @@ private:
     boost::uuids::uuid m_uuid;
     bool m_valid = true;
     bool m_rollingBack = false;
+    // A fresh model being filled in one transaction whose roll-back discards
+    // every element (see ModelAccess::beginFill): no undo records are kept.
+    bool m_filling = false;
+    bool m_fillInexact = false;  // a nested level was rolled back during the fill
     int m_freezeCount = 0;
     int m_thawCount = 0;
     int m_loadCounter = 0;

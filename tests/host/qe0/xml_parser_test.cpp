@@ -12,6 +12,14 @@
 namespace xmltest {
 namespace {
 
+// A full library whose one book has a page count that is no number.
+std::string libraryWithBadPages() {
+    Model source = Model::create();
+    std::string xml = write8(fullLibrary(source));
+    xml.replace(xml.find("Pages=\"112\""), 11, "Pages=\"x\"");
+    return xml;
+}
+
 TEST(XmlParser, load_counter_is_raised_while_reading_and_lowered_after) {
     Model source = Model::create();
     const std::string xml = write8(fullLibrary(source));
@@ -34,9 +42,7 @@ TEST(XmlParser, load_counter_is_raised_while_reading_and_lowered_after) {
 }
 
 TEST(XmlParser, load_counter_is_lowered_when_reading_fails) {
-    Model source = Model::create();
-    std::string xml = write8(fullLibrary(source));
-    xml.replace(xml.find("Pages=\"112\""), 11, "Pages=\"x\"");
+    const std::string xml = libraryWithBadPages();
     std::vector<Model> models;
     hooks().onConstructed = [&](ModelElement::Impl& e) { models.push_back(e.getModel()); };
     io::XmlParser parser;
@@ -46,6 +52,45 @@ TEST(XmlParser, load_counter_is_lowered_when_reading_fails) {
     EXPECT_EQ(models.front()->getLoadCounter(), 0);
     EXPECT_FALSE(models.front());
     EXPECT_FALSE(parser.getResultingModel());
+}
+
+TEST(XmlParser, a_nested_roll_back_during_the_read_still_gives_the_exact_document) {
+    Model source = Model::create();
+    const Node lib = fullLibrary(source);
+    const std::string xml = write8(lib);
+    int tampered = 0;
+    hooks().onConstructed = [&](ModelElement::Impl& e) {
+        if (e.getMetaClass() != S().book) return;
+        Model m = e.getModel();
+        for (const ModelElement& top : m->getTopLevelElements()) {
+            auto* root = dynamic_cast<Node::Impl*>(top.impl());
+            if (!root || root->getMetaClass() != S().library) continue;
+            // A change undone inside the read: the read must not keep it.
+            Transaction t = m->beginTransaction(false);
+            root->set(u"Name", Value::createPrimitiveValue(std::u16string(u"tampered")));
+            t.rollBack();
+            ++tampered;
+        }
+    };
+    const Doc back = read(xml);
+    hooks().clear();
+    EXPECT_GT(tampered, 0);
+    EXPECT_EQ(describe(back.root), describe(lib));
+    EXPECT_EQ(back->get(u"Name").getValue<std::u16string>(), u"City library");
+}
+
+TEST(XmlParser, elements_of_a_failed_read_are_invalid_and_hold_nothing) {
+    const std::string xml = libraryWithBadPages();
+    std::vector<ModelElement> made;
+    hooks().onConstructed = [&](ModelElement::Impl& e) { made.push_back(e.This()); };
+    EXPECT_EQ(keyOf([&] { io::XmlParser().parseString(xml); }), "XmlInvalidValue");
+    hooks().clear();
+    ASSERT_GT(made.size(), 2u);
+    for (const ModelElement& e : made) {
+        EXPECT_FALSE(e);
+        EXPECT_FALSE(e->isInModel());
+        EXPECT_TRUE(e->container().isNull());
+    }
 }
 
 TEST(XmlParser, read_model_is_committed_in_one_transaction_and_open_for_edits) {
