@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qe::zero::io::text {
 
 namespace {
@@ -214,24 +218,75 @@ bool toUtf16(std::string_view in, std::u16string& out) {
 }
 
 std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size() + in.size() / 8);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        char32_t c = in[i];
+    // The room left always covers one byte per unit still to come, so the
+    // ASCII path, four units at a time, needs no check; only the longer
+    // sequences make sure of room for themselves.
+    const char16_t* src = in.data();
+    const std::size_t n = in.size();
+    out.resize(n + n / 8 + 16);
+    char* d = out.data();
+    char* end = d + out.size();
+    std::size_t i = 0;
+    auto finish = [&](std::size_t result) {
+        out.resize(static_cast<std::size_t>(d - out.data()));
+        return result;
+    };
+    while (i < n) {
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
+                d += 16;
+                i += 16;
+                continue;
+            }
+        }
+#endif
+        if (i + 4 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, src + i, 8);
+            if ((w & 0xFF80FF80FF80FF80ull) == 0) {
+                const auto bytes = static_cast<std::uint32_t>((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) |
+                                                              ((w >> 24) & 0xFF000000));
+                std::memcpy(d, &bytes, 4);
+                d += 4;
+                i += 4;
+                continue;
+            }
+        }
+        char32_t c = src[i++];
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            *d++ = static_cast<char>(c);
             continue;
         }
-        if (isHigh(c)) {
-            if (i + 1 >= in.size() || !isLow(in[i + 1])) return i;
-            c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (isLow(c)) {
-            return i;
+        if (static_cast<std::size_t>(end - d) < n - i + 20) {
+            const std::size_t used = static_cast<std::size_t>(d - out.data());
+            out.resize(out.size() + out.size() / 2 + 32);
+            d = out.data() + used;
+            end = out.data() + out.size();
         }
-        putUtf8(out, c);
+        if (c < 0x800) {
+            *d++ = static_cast<char>(0xC0 | (c >> 6));
+            *d++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (isHigh(c)) {
+            if (i >= n || !isLow(src[i])) return finish(i - 1);
+            c = 0x10000 + ((c - 0xD800) << 10) + (src[i++] - 0xDC00);
+            *d++ = static_cast<char>(0xF0 | (c >> 18));
+            *d++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *d++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (isLow(c)) {
+            return finish(i - 1);
+        } else {
+            *d++ = static_cast<char>(0xE0 | (c >> 12));
+            *d++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *d++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
-    return std::u16string_view::npos;
+    return finish(std::u16string_view::npos);
 }
 
 void documentToUtf16(std::string_view in, std::u16string& out) {
@@ -431,7 +486,23 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
     auto hasZeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
     std::size_t i = 0;
     while (i < s.size()) {
-        // Eight plain bytes at a time: printable ASCII other than '<' and '&'.
+        // Plain bytes (printable ASCII other than '<' and '&') sixteen or
+        // eight at a time; then the first other byte on its own.
+#if defined(__SSE2__)
+        if (i + 16 <= s.size()) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            // Signed: bytes from 0x80 up count as below 0x20.
+            const __m128i special = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
+                                                              _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+#endif
         if (i + 8 <= s.size()) {
             std::uint64_t w;
             std::memcpy(&w, s.data() + i, 8);

@@ -1,0 +1,118 @@
+// The transcoding of whole documents and the document check: every case
+// at every position of the sixteen-, eight- and four-unit fast paths, and
+// unpaired surrogates wherever they fall.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "io/XmlText.hpp"
+
+namespace {
+
+using namespace qe::zero::io;
+
+// UTF-8 of one code point, written out by hand so the test does not lean on
+// the code under test.
+struct Sample {
+    std::u16string wide;
+    std::string utf8;
+};
+
+const Sample kSamples[] = {
+    {u"a", "a"},
+    {u"\u00e9", "\xC3\xA9"},
+    {u"\u07ff", "\xDF\xBF"},
+    {u"\u0800", "\xE0\xA0\x80"},
+    {u"\u20ac", "\xE2\x82\xAC"},
+    {u"\uffee", "\xEF\xBF\xAE"},
+    {u"\U00010000", "\xF0\x90\x80\x80"},
+    {u"\U0001F600", "\xF0\x9F\x98\x80"},
+    {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+};
+
+TEST(XmlText, document_to_utf8_converts_every_length_at_every_offset) {
+    for (const Sample& s : kSamples) {
+        for (std::size_t before = 0; before < 34; ++before) {
+            for (std::size_t after : {0, 1, 3, 4, 7, 15, 16, 17}) {
+                const std::u16string wide = std::u16string(before, u'x') + s.wide + std::u16string(after, u'y');
+                const std::string expected = std::string(before, 'x') + s.utf8 + std::string(after, 'y');
+                std::string out = "stale";
+                EXPECT_EQ(text::documentToUtf8(wide, out), std::u16string_view::npos) << s.utf8 << " at " << before;
+                EXPECT_EQ(out, expected) << s.utf8 << " at " << before;
+            }
+        }
+    }
+}
+
+TEST(XmlText, document_to_utf8_grows_past_its_first_guess_for_text_without_ascii) {
+    // Three bytes for each unit: far more than a mostly ASCII document needs.
+    const std::u16string wide(5000, u'\u20ac');
+    std::string expected;
+    for (int i = 0; i < 5000; ++i) expected += "\xE2\x82\xAC";
+    std::string out;
+    EXPECT_EQ(text::documentToUtf8(wide, out), std::u16string_view::npos);
+    EXPECT_EQ(out, expected);
+}
+
+TEST(XmlText, document_to_utf8_reports_the_first_unpaired_surrogate_with_the_text_before_it) {
+    struct Case {
+        std::u16string wide;
+        std::size_t position;
+        std::string before;
+    };
+    const Case cases[] = {
+        {u"abcdefg" + std::u16string(1, u'\xD800'), 7, "abcdefg"},               // high at the end
+        {u"abcd" + std::u16string(1, u'\xD83D') + u"xyz", 4, "abcd"},            // high before a non-low
+        {u"ab" + std::u16string(1, u'\xDC00') + u"cdefgh", 2, "ab"},             // lone low
+        {u"\u00e9" + std::u16string(1, u'\xDE00'), 1, "\xC3\xA9"},                // low after a non-high
+        {u"\U0001F600" + std::u16string(2, u'\xDBFF'), 2, "\xF0\x9F\x98\x80"},  // two highs after a pair
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(text::documentToUtf8(c.wide, out), c.position);
+        EXPECT_EQ(out, c.before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XmlText, document_check_finds_a_fault_at_every_offset_of_its_fast_paths) {
+    struct Fault {
+        std::string text;
+        std::size_t at;  // within the text
+    };
+    const Fault faults[] = {
+        {"\x01", 0},
+        {"\x1f", 0},
+        {"\xff", 0},
+        {"\xC3", 0},            // truncated sequence
+        {"ok\xEF\xBF\xBE", 2},  // U+FFFE
+        {"&bogus;", 0},
+        {"&#1;", 0},
+        {"<!DOCTYPE x>", 0},
+    };
+    for (const Fault& f : faults) {
+        for (std::size_t before = 0; before < 40; ++before) {
+            const std::string doc = std::string(before, 'a') + f.text + std::string(20, 'b');
+            const auto problem = text::checkDocument(doc);
+            ASSERT_TRUE(problem.has_value()) << before << " " << f.text;
+            EXPECT_EQ(problem->offset, before + f.at) << f.text;
+        }
+    }
+}
+
+TEST(XmlText, document_check_lets_allowed_text_pass_at_every_offset) {
+    const std::string allowed[] = {"\t", "\n", "\r", "\xC3\xA9", "\xF0\x9F\x98\x80", "&amp;", "&#x20AC;", "<a/>",
+                                   "<!-- note -->", "<?pi x?>"};
+    for (const std::string& a : allowed) {
+        for (std::size_t before = 0; before < 40; ++before) {
+            const std::string doc = std::string(before, 'a') + a + std::string(20, 'b');
+            EXPECT_FALSE(text::checkDocument(doc).has_value()) << before << " " << a;
+        }
+    }
+}
+
+}  // namespace
