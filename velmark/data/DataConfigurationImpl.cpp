@@ -17,7 +17,7 @@
 #include "velmark/data/ReferenceContainerInfo.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClassConstraintChecker.hpp"
-#include "velmark/data/UnorderedEquality.hpp"
+#include "velmark/data/EntryEquality.hpp"
 
 // The hand-written half of DataConfiguration: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -28,13 +28,6 @@ namespace velmark::data {
 std::string DataConfiguration::Impl::getSection() const { return "Coder_Data.SoftwareComponentTemplates"; }
 
 namespace {
-
-// Both empty is equal, exactly one empty is not; else the first one's own comparison.
-template <class T>
-bool sameInitial(const T& mine, const T& theirs) {
-    if (!mine || !theirs) return !mine && !theirs;
-    return mine->isEqual(theirs);
-}
 
 // The dictionary of a configuration: its template's definitions' container;
 // empty when a link of that chain is missing.
@@ -106,8 +99,8 @@ bool DataConfiguration::Impl::isEqual(const ::velmark::data::DataConfiguration& 
     // All four element comparisons run, in this order, before the text is compared.
     const bool storageClasses = isEqualUnordered(getAllowableStorageClasses(), other->getAllowableStorageClasses());
     const bool memorySections = isEqualUnordered(getAllowableMemorySections(), other->getAllowableMemorySections());
-    const bool initialStorageClass = sameInitial(getInitialStorageClass(), other->getInitialStorageClass());
-    const bool initialMemorySection = sameInitial(getInitialMemorySection(), other->getInitialMemorySection());
+    const bool initialStorageClass = isEqualOrBothMissing(getInitialStorageClass(), other->getInitialStorageClass());
+    const bool initialMemorySection = isEqualOrBothMissing(getInitialMemorySection(), other->getInitialMemorySection());
     return storageClasses && memorySections && initialStorageClass && initialMemorySection &&
            getInitialCSCAttributesSchema() == other->getInitialCSCAttributesSchema();
 }

@@ -1,8 +1,15 @@
 #pragma once
-// The one-sided comparison of two element lists that the entries' isEqual
-// operations share.
+// The comparisons of held elements that the entries' isEqual operations share.
 
 namespace velmark::data {
+
+// Two optional elements: both missing is equal, exactly one missing is not;
+// else the first one's own comparison with the second.
+template <class T>
+bool isEqualOrBothMissing(const T& first, const T& second) {
+    if (!first || !second) return !first && !second;
+    return first->isEqual(second);
+}
 
 // Whether every member of `first` has a partner in `second` by the member's
 // own isEqual. Not symmetric: a partner may serve several members and sizes

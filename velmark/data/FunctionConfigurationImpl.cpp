@@ -2,6 +2,7 @@
 
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryEquality.hpp"
 
 // The hand-written half of FunctionConfiguration: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -16,11 +17,9 @@ std::string FunctionConfiguration::Impl::getSection() const { return "Coder_Data
 // handle equals no configuration.
 bool FunctionConfiguration::Impl::isEqual(const ::velmark::data::FunctionConfiguration& other) const {
     if (!other) return false;
+    // The other's section is read before this one's; each read may resolve a proxy.
     const AbstractMemorySection theirs = other->getInitialMemorySection();
-    const AbstractMemorySection mine = getInitialMemorySection();
-    if (!mine) return !theirs;
-    if (!theirs) return false;
-    return mine->isEqual(theirs);
+    return isEqualOrBothMissing(getInitialMemorySection(), theirs);
 }
 
 }  // namespace velmark::data

@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "krdiag/diagnostics.hpp"
-#include "velmark/data/DataTransferService.hpp"
-#include "velmark/data/RootIOService.hpp"
-#include "velmark/data/TimerService.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
+#include "velmark/data/DataTransferService.hpp"
 #include "velmark/data/ElementSupport.hpp"
-#include "velmark/data/UnorderedEquality.hpp"
+#include "velmark/data/RootIOService.hpp"
+#include "velmark/data/TimerService.hpp"
+#include "velmark/data/EntryEquality.hpp"
 #include "velmark/data/Utils.hpp"
 
 // The hand-written half of RuntimeEnvironment: its rules, derived properties and model operations.
@@ -110,24 +110,14 @@ void RuntimeEnvironment::Impl::init() {
     return copy;
 }
 
-namespace {
-
-// A missing service equals only a missing one.
-template <class S>
-bool sameService(const S& mine, const S& theirs) {
-    if (!mine) return !theirs;
-    return mine->isEqual(theirs);
-}
-
-}  // namespace
-
-// Timer lists from this side only, then the two services; names, descriptions
-// and file names do not count. An empty handle equals no runtime environment.
+// Timer lists from this side only, then the two services (a missing service
+// equals only a missing one); names, descriptions and file names do not count.
+// An empty handle equals no runtime environment.
 bool RuntimeEnvironment::Impl::isEqual(const ::velmark::data::RuntimeEnvironment& other) const {
     if (!other) return false;
     return isEqualUnordered(getTimerServices(), other->getTimerServices()) &&
-           sameService(getDataTransferService(), other->getDataTransferService()) &&
-           sameService(getRootIOService(), other->getRootIOService());
+           isEqualOrBothMissing(getDataTransferService(), other->getDataTransferService()) &&
+           isEqualOrBothMissing(getRootIOService(), other->getRootIOService());
 }
 
 }  // namespace velmark::data

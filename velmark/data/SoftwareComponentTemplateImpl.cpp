@@ -1,10 +1,12 @@
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 
+#include <cstddef>
 #include <utility>
 
 #include "velmark/data/DataConfiguration.hpp"
-#include "velmark/data/FunctionConfiguration.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryEquality.hpp"
+#include "velmark/data/FunctionConfiguration.hpp"
 
 // The hand-written half of SoftwareComponentTemplate: its rules, derived properties and model operations.
 // A body whose behaviour a later change of the library supplies refuses with
@@ -16,19 +18,13 @@ std::string SoftwareComponentTemplate::Impl::getSection() const { return "Coder_
 
 namespace {
 
-// A missing configuration equals only a missing one; else this side's comparison.
-template <class C>
-bool sameConfiguration(const C& mine, const C& theirs) {
-    if (!mine) return !theirs;
-    return mine->isEqual(theirs);
-}
-
-// Pairs of one kind in order, up to the first unequal one.
+// Pairs of one kind in order, up to the first unequal one; a missing
+// configuration equals only a missing one.
 template <class C, std::size_t N>
 bool sameConfigurations(const SoftwareComponentTemplate::Impl& self, const SoftwareComponentTemplate& other,
                         C (SoftwareComponentTemplate::Impl::*const (&getters)[N])() const) {
     for (const auto getter : getters)
-        if (!sameConfiguration((self.*getter)(), (other.impl()->*getter)())) return false;
+        if (!isEqualOrBothMissing((self.*getter)(), (other.impl()->*getter)())) return false;
     return true;
 }
 
@@ -40,9 +36,15 @@ bool sameConfigurations(const SoftwareComponentTemplate::Impl& self, const Softw
 bool SoftwareComponentTemplate::Impl::isEqual(const ::velmark::data::SoftwareComponentTemplate& other) const {
     if (!other) return false;
     static constexpr DataConfiguration (Impl::*const kData[])() const = {
-        &Impl::getInports,         &Impl::getOutports,           &Impl::getConstants,
-        &Impl::getInternalData,    &Impl::getDataTransfers,      &Impl::getLocalParameters,
-        &Impl::getParameterArguments, &Impl::getModelData,       &Impl::getSharedLocalDataStores,
+        &Impl::getInports,
+        &Impl::getOutports,
+        &Impl::getConstants,
+        &Impl::getInternalData,
+        &Impl::getDataTransfers,
+        &Impl::getLocalParameters,
+        &Impl::getParameterArguments,
+        &Impl::getModelData,
+        &Impl::getSharedLocalDataStores,
     };
     static constexpr FunctionConfiguration (Impl::*const kFunctions[])() const = {
         &Impl::getInitializeTerminate, &Impl::getExecution, &Impl::getSharedUtility};
