@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/DataSources.hpp"
 #include "entries_fixture.hpp"
 
@@ -133,6 +134,32 @@ TEST(MemorySectionDataSource, names_the_dictionary_by_its_context) {
 TEST(MemorySectionDataSource, an_unowned_section_has_none) {
     qe::zero::Model model = qe::zero::Model::create();
     EXPECT_EQ(vd::MemorySection::create(model)->getDataSource(), u"");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace entries_test;
+
+// How many data configurations of the default template allow the section.
+std::size_t allowingConfigurations(const vd::C_Definitions& defs, const vd::AbstractMemorySection& section) {
+    std::size_t n = 0;
+    const vd::SoftwareComponentTemplate tmpl = defs->getSoftwareComponentTemplates().front();
+    for (const std::string& category : vd::getAllCategoryNames())
+        n += vd::getCategoryConfiguration(tmpl, category)->getAllowableMemorySections().contains(section) ? 1 : 0;
+    return n;
+}
+
+TEST(MemorySectionLifecycle, a_removed_section_leaves_every_allowable_list) {
+    Dictionary d;
+    const vd::MemorySection section =
+        qe::zero::handle_cast<vd::MemorySection>(d.defs()->create(u"MemorySection", u"Sec"));
+    ASSERT_EQ(allowingConfigurations(d.defs(), section), 11u);
+    EXPECT_EQ(section->getConfiguration().size(), 11u);
+    d.defs()->remove(u"MemorySection", u"Sec");
+    EXPECT_EQ(allowingConfigurations(d.defs(), section), 0u);
+    EXPECT_TRUE(d.defs()->getMemorySections().empty());
 }
 
 }  // namespace
