@@ -6,6 +6,7 @@
 
 #include "coderdata/CoderDataRefImpl.hpp"
 #include "fl/except.hpp"
+#include "lifecycle/RegistryCollaborators.hpp"
 #include "fl/filesystem.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
@@ -39,12 +40,16 @@ std::string uuidText(CoderDataReference& reference) {
     return client().getCoderDataReferenceUUID(reference, diag);
 }
 
-// The container whose cache the names go to: the last one of context "model", else the first.
+// The container whose cache the names go to: the last one of context "model",
+// else the first; empty handles in the list are passed over.
 template <class It, class Get>
 Container chooseCacheContainer(It begin, It end, Get get) {
-    Container chosen = get(*begin);
-    for (It it = begin; it != end; ++it)
-        if (get(*it)->getContext() == "model") chosen = get(*it);
+    Container chosen;
+    for (It it = begin; it != end; ++it) {
+        const Container c = get(*it);
+        if (c.isNull()) continue;
+        if (chosen.isNull() || c->getContext() == "model") chosen = c;
+    }
     return chosen;
 }
 
@@ -83,10 +88,12 @@ CoderDataReference getContainerReferenceOfConnection(DataModelConnection& connec
     Container container;
     try {
         velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
-        if (registry.hasModelInstance(dd))
+        if (registry.hasModelInstance(dd)) {
             container = registry.getContainer(dd);
-        else
+        } else if (velmark::data::lifecycle::packageParts().closureHasPart(dd)) {
+            // Opening a package without a dictionary part would register a new, empty dictionary.
             container = getDictionaryForFilespec(dd.filespec());
+        }
     } catch (const except::IException& e) {
         if (isOneDictionaryPerClosure(e)) throw;
         return {};
@@ -157,6 +164,7 @@ bool applyDisplayNameCache(std::vector<CoderDataReference>& results, std::vector
     if (containers.empty()) return false;
     const Container cache =
         chooseCacheContainer(containers.begin(), containers.end(), [](const Container& c) { return c; });
+    if (cache.isNull()) return false;
     if (cache->getContext() == "shipping_dictionary") return true;
     if (!cache->getUseDisplayNameCacheDuringCodegen()) return false;
     for (CoderDataReference& result : results) {
@@ -207,6 +215,7 @@ void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, N
     std::unordered_map<std::u16string, int> counts;
     std::set<std::u16string> modelPackages;
     for (const auto& [fileName, container] : pairs) {
+        if (container.isNull()) continue;
         DataModelConnection connection = container;
         std::vector<CoderDataReference> listed;
         krdiag::util::diagnostics diag = fresh();
@@ -249,7 +258,7 @@ void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, N
 }
 
 void updateDisplayNameCache(Container& cacheContainer, CoderDataReference& reference, const std::u16string& name) {
-    if (!cacheContainer->getUseDisplayNameCacheDuringCodegen()) return;
+    if (cacheContainer.isNull() || !cacheContainer->getUseDisplayNameCacheDuringCodegen()) return;
     velmark::data::DisplayNameInfo info;
     info.setUUID(uuidText(reference));
     info.setDisplayName(name);

@@ -144,7 +144,8 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(std::vector<CoderDataReferen
 
 std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container container,
                                                     krdiag::util::diagnostics& diag) const {
-    if (container->isEmpty()) return {};
+    // An empty handle holds no content either.
+    if (container.isNull() || container->isEmpty()) return {};
     const CoderDataReference definitions(container->getCDefinitions());
     DataModelConnection connection = container;
     std::string result;

@@ -110,6 +110,7 @@ TEST(ChecksumOfDictionaries, empty_gives_the_empty_text_content_gives_the_kinds_
         Dictionary empty;
         change(empty, [&] { empty.defs()->getSoftwareComponentTemplatesMutable().clear(); });
         ASSERT_TRUE(empty.container->isEmpty());
+        EXPECT_EQ(service().getCoderDataCheckSum(vd::Container(), diag), "");
         EXPECT_EQ(service().getCoderDataCheckSum(empty.container, diag), "");
     }
     const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");

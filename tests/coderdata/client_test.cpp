@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <set>
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -11,6 +14,10 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "coderdata_fixture.hpp"
+#include "fl/i18n.hpp"
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
+#include "krsv/feval.hpp"
 #include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 
@@ -500,6 +507,80 @@ TEST(ClientSeveralDictionaries, the_container_list_lists_each_entry_once) {
         ASSERT_FALSE(r.isNull());  // the output was cleared first
         EXPECT_TRUE(uuids.insert(client().getCoderDataReferenceUUID(r, diag)).second);
     }
+}
+
+TEST(ClientConnection, a_package_file_without_a_dictionary_part_has_no_dictionary) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("coderdata-test-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::u16string spec = fl::i18n::to_ustring((folder / "plain.krdd").string());
+    krdd::KrDDPackager::writeString(spec, u"/other/part.xml", u"urn:coderdata-test:other", u"application/xml", u"");
+    krdiag::util::diagnostics diag;
+    velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(spec, 0, diag);
+    ASSERT_FALSE(diag.hasAny());
+    EXPECT_EQ(client().getDataModelConnnectionContext(conn, diag), "");
+    EXPECT_EQ(client().getCoderDataSourceFromDataModelConnection(conn, diag), u"");
+    EXPECT_TRUE(client().isCoderDataEmpty(conn, diag));
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+TEST(ClientModelElementTypes, default_attribute_objects_come_from_processcsc_and_failures_write_nothing) {
+    int token = 0;
+    UDInterface* const object = reinterpret_cast<UDInterface*>(&token);
+    std::vector<std::string> seen;
+    krsv::ScopedFunction processcsc("processcsc", [&](const std::vector<krsv::Value>& inputs, int) {
+        for (const krsv::Value& v : inputs) seen.push_back(fl::i18n::to_string(v.text().value_or(u"")));
+        if (seen.at(2) == "Fail") throw std::runtime_error("refused");
+        return std::vector<krsv::Value>{krsv::Value::object(std::any(object))};
+    });
+    UDInterface* out = nullptr;
+    EXPECT_EQ(client().createDefaultCustomAttribObj("Pkg", "Cls", &out), kKrsvFevalSuccess);
+    EXPECT_EQ(out, object);
+    EXPECT_EQ(seen, (std::vector<std::string>{"CreateAttributesObject", "Pkg", "Cls"}));
+    seen.clear();
+    UDInterface* untouched = nullptr;
+    EXPECT_NE(client().createDefaultCustomAttribObj("Pkg", "Fail", &untouched), kKrsvFevalSuccess);
+    EXPECT_EQ(untouched, nullptr);
+}
+
+TEST(ClientModelElementTypes, outputs_change_only_on_success) {
+    Dictionary own;
+    own.defs()->init();
+    CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    const CoderDataReference sentinel(own.add<vd::MemorySection>(u"Sentinel"));
+    krdiag::util::diagnostics diag;
+    CoderDataReference out = sentinel;
+    EXPECT_THROW(client().getCoderGroupImpl(sc, "Name", out, diag), boost::bad_any_cast);
+    EXPECT_EQ(out.getUnresolvedName(), u"Sentinel");
+    EXPECT_EQ(refusalKey([&] { client().getCoderGroupImpl(sc, "NoSuch", out, diag); }),
+              data("CoderDataEntryPropertyDoesNotExist"));
+    EXPECT_EQ(out.getUnresolvedName(), u"Sentinel");
+    client().getCoderGroupImpl(sc, "ComponentSingleInstance", out, diag);
+    EXPECT_EQ(out.getCoderDataReferenceClass(), "UnstructuredImplementation");
+    Dictionary bare;
+    auto conn = bare.connection();
+    CoderDataReference keep = sentinel;
+    client().getConfigurationForModelElementType(conn, "Inports", keep, diag);
+    // Without a runtime environment its name is read through a null reference.
+    EXPECT_EQ(refusalKey([&] { client().getRuntimeEnvironmentDefinition(conn, "RTE", keep, diag); }),
+              data("CoderDataEntryIsNull"));
+    EXPECT_EQ(keep.getUnresolvedName(), u"Sentinel");
+}
+
+TEST(ClientSeveralDictionaries, empty_container_handles_find_nothing) {
+    vd::Container none;
+    krdiag::util::diagnostics diag;
+    std::vector<CoderDataReference> out{CoderDataReference()};
+    client().getAllCoderDataForModelElementType(none, cs::Inports, cs::ModelElementCategory::StorageClass, out,
+                                                cs::IndividualLevel, diag);
+    EXPECT_TRUE(out.empty());
+    std::map<std::string, velmark::DataModelConnection> connections{{"local", none}};
+    EXPECT_FALSE(client().hasNameConflict(connections, "StorageClasses", "X"));
+    std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>> tuples;
+    client().getAllElementsOfCoderDataType(connections, {cs::StorageClass}, tuples, diag);
+    EXPECT_TRUE(tuples.empty());
 }
 
 }  // namespace
