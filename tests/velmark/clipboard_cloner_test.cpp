@@ -1,6 +1,7 @@
 // The entry cloner: the copy operation of the entry's kind into the target
 // definitions, or into their container for runtime environments and timers.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,32 @@ TEST(ClipboardClonerTest, storage_class_copy_joins_the_target_definitions_and_is
     EXPECT_FALSE(copy == original);
     EXPECT_EQ(target.defs()->findEntry(u"StorageClass", u"SC"), copy);
     EXPECT_TRUE(source.defs()->getStorageClasses().contains(original));
+}
+
+TEST(ClipboardClonerTest, each_definitions_kind_is_copied_into_the_target_definitions) {
+    struct Case {
+        const char* label;
+        std::function<vd::CoderDataNamedEntry(Dictionary&)> make;
+        const char16_t* findName;
+    };
+    const std::vector<Case> cases = {
+        {"legacy storage class", [](Dictionary& d) { return d.addLegacy<vd::LegacyStorageClass>(u"E", u"Pkg"); },
+         u"LegacyStorageClass"},
+        {"legacy memory section", [](Dictionary& d) { return d.addLegacy<vd::LegacyMemorySection>(u"E", u"Pkg"); },
+         u"LegacyMemorySection"},
+        {"memory section", [](Dictionary& d) { return d.add<vd::MemorySection>(u"E"); }, u"MemorySection"},
+        {"function class", [](Dictionary& d) { return d.add<vd::FunctionClass>(u"E"); }, u"FunctionClass"},
+    };
+    for (const Case& c : cases) {
+        Dictionary source;
+        Dictionary target;
+        const vd::CoderDataNamedEntry original = c.make(source);
+        const vd::CoderDataNamedEntry copy = vd::CoderDataCloner(target.defs())(original);
+        ASSERT_TRUE(static_cast<bool>(copy)) << c.label;
+        EXPECT_FALSE(copy == original) << c.label;
+        EXPECT_TRUE(copy->getMetaClass() == original->getMetaClass()) << c.label;
+        EXPECT_EQ(target.defs()->findEntry(c.findName, u"E"), copy) << c.label;
+    }
 }
 
 TEST(ClipboardClonerTest, runtime_environment_copy_becomes_the_target_container_runtime_environment) {

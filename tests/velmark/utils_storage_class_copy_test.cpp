@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "entries_fixture.hpp"
+#include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
 #include "velmark/data/Utils.hpp"
@@ -40,6 +41,38 @@ TEST(UtilsStorageClassCopyTest, copy_into_a_dictionary_with_an_equal_section_of_
     EXPECT_EQ(copy->getMemorySection(), equal);
     EXPECT_EQ(target.defs()->getMemorySections().size(), 1u);
     EXPECT_EQ(copy->getName(), u"SC");
+}
+
+TEST(UtilsStorageClassCopyTest, copy_into_a_dictionary_with_a_different_section_of_that_name_copies_the_section_in) {
+    WithSection source;
+    source.section->setComment(u"/* source */");
+    Dictionary target;
+    const vd::MemorySection different = target.add<vd::MemorySection>(u"MS");
+    ASSERT_FALSE(vd::haveSameChecksum(source.section, different));
+    const vd::StorageClass copy = source.storage->copyTo(target.defs());
+    const vd::MemorySection used = copy->getMemorySection();
+    ASSERT_TRUE(static_cast<bool>(used));
+    EXPECT_FALSE(used == different);
+    EXPECT_FALSE(used == source.section);
+    EXPECT_EQ(used->getComment(), u"/* source */");
+    EXPECT_EQ(target.defs()->getMemorySections().size(), 2u);
+    EXPECT_TRUE(target.defs()->getMemorySections().contains(used));
+}
+
+TEST(UtilsStorageClassCopyTest, access_method_is_copied_into_the_target_as_a_new_one) {
+    Dictionary source;
+    Dictionary target;
+    const vd::StorageClass original =
+        qe::zero::handle_cast<vd::StorageClass>(source.defs()->create(u"StorageClass", u"Fn"));
+    original->setDataAccess(vd::DataAccessEnum::Function);
+    const vd::AccessMethod method = original->getAccessMethod();
+    ASSERT_TRUE(static_cast<bool>(method));
+    const vd::StorageClass copy = original->copyTo(target.defs());
+    const vd::AccessMethod copied = copy->getAccessMethod();
+    ASSERT_TRUE(static_cast<bool>(copied));
+    EXPECT_FALSE(copied == method);
+    EXPECT_TRUE(copied->getModel() == target.model);
+    EXPECT_EQ(copy->getDataAccess(), vd::DataAccessEnum::Function);
 }
 
 TEST(UtilsStorageClassCopyTest, settings_the_source_lacks_stay_as_the_copy_had_them) {
