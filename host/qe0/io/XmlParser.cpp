@@ -4,6 +4,7 @@
 
 #include "qe0/io/XmlParser.hpp"
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -232,7 +233,9 @@ private:
     // ---- namespaces and classes ----
 
     bool startsWith(std::string_view s, std::string_view prefix) const {
-        return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+        // The first byte alone tells most property names from the prefix.
+        return s.size() >= prefix.size() && (prefix.empty() || s[0] == prefix[0]) &&
+               std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
     }
     static bool isNamespaceDeclaration(std::string_view name) {
         return name == "xmlns" || (name.size() > 6 && name.compare(0, 6, "xmlns:") == 0);
@@ -324,8 +327,25 @@ private:
         return &m_classes.emplace(std::string(ref), entry).first->second;
     }
 
-    const ClassEntry& classOf(const pugi::xml_node& node) {
-        pugi::xml_attribute a = node.attribute(m_attrClass.c_str());
+    // The framework attributes of an element node, found in one pass (the
+    // first of each name, as a lookup by name would find it).
+    struct Framework {
+        pugi::xml_attribute id, cls, proxy;
+    };
+    Framework frameworkOf(const pugi::xml_node& node) const {
+        Framework f;
+        for (pugi::xml_attribute a : node.attributes()) {
+            const std::string_view name = a.name();
+            if (!startsWith(name, m_fw)) continue;
+            if (!f.id && name == m_attrId) f.id = a;
+            else if (!f.cls && name == m_attrClass) f.cls = a;
+            else if (!f.proxy && name == m_attrProxy) f.proxy = a;
+        }
+        return f;
+    }
+
+    const ClassEntry& classOf(const pugi::xml_node& node) { return classOf(node, node.attribute(m_attrClass.c_str())); }
+    const ClassEntry& classOf(const pugi::xml_node& node, const pugi::xml_attribute& a) {
         if (!a) reportException<msg::XmlMissingClass>(quote(node.name()), line(node));
         const ClassEntry* entry = resolveClass(a.value());
         if (!entry) reportException<msg::XmlUnknownClass>(quote(a.value()), line(node));
@@ -333,7 +353,9 @@ private:
     }
 
     boost::uuids::uuid identifierOf(const pugi::xml_node& node, const char* attribute) {
-        pugi::xml_attribute a = node.attribute(attribute);
+        return identifierOf(node, node.attribute(attribute));
+    }
+    boost::uuids::uuid identifierOf(const pugi::xml_node& node, const pugi::xml_attribute& a) {
         if (!a) reportException<msg::XmlMissingIdentifier>(quote(node.name()), line(node));
         boost::uuids::uuid uuid;
         if (!text::parseUuid(a.value(), uuid) || uuid.is_nil())
@@ -355,23 +377,39 @@ private:
         return Value::createPrimitiveValue(n);
     }
 
+    Value literal(const PropertyPlan& pp, std::string_view textValue, bool escaped, const pugi::xml_node& where) {
+        std::u16string wide;
+        if (!(escaped ? text::unescape(textValue, wide) : text::toUtf16(textValue, wide)))
+            invalidValue(pp, textValue, where);
+        if (pp.enumSerializer) {
+            try {
+                return pp.enumSerializer->fromString(wide);
+            } catch (const boost::bad_lexical_cast&) {
+            }
+        } else if (meta::EnumLiteral found = pp.enumType->getLiteral(wide)) {
+            return Value::createEnumValue(found);
+        }
+        reportException<msg::XmlInvalidLiteral>(quote(textValue), pp.type->getQualifiedName(), line(where));
+    }
+
     Value parseValue(const PropertyPlan& pp, std::string_view textValue, bool escaped, const pugi::xml_node& where) {
         if (textValue.size() > kMaxValueBytes)
             reportException<msg::XmlValueTooLarge>(pp.name, std::to_string(kMaxValueBytes), line(where));
-        if (pp.kind == ValueKind::String16 || pp.kind == ValueKind::Enum) {
+        if (pp.kind == ValueKind::Enum && !escaped) {
+            // Few literals, met again and again: each text is looked up once per read.
+            auto& known = m_literals[&pp];
+            for (const auto& [t, v] : known)
+                if (t == textValue) return v;
+            Value v = literal(pp, textValue, false, where);
+            if (known.size() < kMaxKnownLiterals) known.emplace_back(std::string(textValue), v);
+            return v;
+        }
+        if (pp.kind == ValueKind::Enum) return literal(pp, textValue, escaped, where);
+        if (pp.kind == ValueKind::String16) {
             std::u16string wide;
             if (!(escaped ? text::unescape(textValue, wide) : text::toUtf16(textValue, wide)))
                 invalidValue(pp, textValue, where);
-            if (pp.kind == ValueKind::String16) return Value::createPrimitiveValue(std::move(wide));
-            if (pp.enumSerializer) {
-                try {
-                    return pp.enumSerializer->fromString(wide);
-                } catch (const boost::bad_lexical_cast&) {
-                }
-            } else if (meta::EnumLiteral literal = pp.enumType->getLiteral(wide)) {
-                return Value::createEnumValue(literal);
-            }
-            reportException<msg::XmlInvalidLiteral>(quote(textValue), pp.type->getQualifiedName(), line(where));
+            return Value::createPrimitiveValue(std::move(wide));
         }
         std::string bytes;
         if (escaped) {
@@ -608,15 +646,18 @@ private:
         (pp.many ? m_manyRefs : m_singleRefs).push_back(PendingRef{owner, &pp, target, proxyClass, node.offset_debug()});
     }
 
-    ModelElement readElement(const pugi::xml_node& node, const ClassEntry& entry, const Attach* at, std::size_t depth) {
+    // `id`: the node's qe:id when the caller found it already.
+    ModelElement readElement(const pugi::xml_node& node, const ClassEntry& entry, const Attach* at, std::size_t depth,
+                             pugi::xml_attribute id = pugi::xml_attribute()) {
         if (depth > kMaxDepth) reportException<msg::XmlNestingTooDeep>(std::to_string(kMaxDepth), line(node));
         const StructPlan& plan = *entry.plan;
         Scratch& sc = scratch(depth);
         sc.values.clear();
         sc.nested.clear();
         sc.seen.reset(plan.properties.size());
-        const boost::uuids::uuid uuid = identifierOf(node, m_attrId.c_str());
+        const boost::uuids::uuid uuid = identifierOf(node, id ? id : node.attribute(m_attrId.c_str()));
 
+        const PropertyPlan* last = nullptr;
         for (pugi::xml_attribute a : node.attributes()) {
             const std::string_view name = a.name();
             if (startsWith(name, m_fw)) {
@@ -628,8 +669,9 @@ private:
                 if (depth == 1) continue;
                 reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
             }
-            const PropertyPlan* pp = plan.find(name);
+            const PropertyPlan* pp = plan.findAfter(name, last);
             if (!pp) reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
+            last = pp;
             if (pp->form != Form::Attribute)
                 reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(node));
             markSingle(sc, *pp, node);
@@ -674,15 +716,16 @@ private:
                 inner.plan = pp;
                 inner.collection = pp->many ? elementCollection(e, *pp, c) : nullptr;
             }
-            if (c.attribute(m_attrProxy.c_str())) {
-                const ClassEntry& proxyClass = classOf(c);
+            const Framework fw = frameworkOf(c);
+            if (fw.proxy) {
+                const ClassEntry& proxyClass = classOf(c, fw.cls);
                 checkClass(proxyClass.cls, *pp, c);
-                attach(inner, proxyFor(proxyClass, identifierOf(c, m_attrProxy.c_str()), c));
+                attach(inner, proxyFor(proxyClass, identifierOf(c, fw.proxy), c));
                 continue;
             }
-            const ClassEntry& childClass = classOf(c);
+            const ClassEntry& childClass = classOf(c, fw.cls);
             checkClass(childClass.cls, *pp, c);
-            readElement(c, childClass, &inner, depth + 1);
+            readElement(c, childClass, &inner, depth + 1, fw.id);
         }
         return e;
     }
@@ -744,6 +787,8 @@ private:
     std::vector<PendingRef> m_manyRefs;
     std::vector<PendingRef> m_singleRefs;
     std::deque<Scratch> m_scratch;
+    static constexpr std::size_t kMaxKnownLiterals = 32;
+    std::unordered_map<const PropertyPlan*, std::vector<std::pair<std::string, Value>>> m_literals;
 };
 
 // Reads the document and carries it through the family's evolution hook when asked to.

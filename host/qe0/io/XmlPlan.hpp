@@ -2,7 +2,9 @@
 // Which properties of a class or datatype the XML form holds and how, found
 // once per type from its meta-objects and shared by the writer and the reader.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +57,18 @@ struct StructPlan {
     const PropertyPlan* find(std::string_view name) const {
         auto it = m_byName.find(name);
         return it == m_byName.end() ? nullptr : &properties[it->second];
+    }
+    // The same, trying first the few properties after `previous`: a written
+    // node gives its properties in plan order, skipping some.
+    const PropertyPlan* findAfter(std::string_view name, const PropertyPlan* previous) const {
+        const std::size_t from = previous ? previous->ordinal + 1 : 0;
+        const std::size_t to = std::min(properties.size(), from + 4);
+        for (std::size_t k = from; k < to; ++k) {
+            const std::string& candidate = properties[k].name;
+            if (candidate.size() == name.size() && std::memcmp(candidate.data(), name.data(), name.size()) == 0)
+                return &properties[k];
+        }
+        return find(name);
     }
 
 private:
