@@ -186,4 +186,18 @@ TEST(FunctionClassCopyTo, a_refused_name_removes_the_section_copied_for_it) {
     EXPECT_EQ(commits->commits, 0);
 }
 
+TEST(FunctionClassCopyTo, a_function_name_the_rule_refuses_fails_the_copy_and_leaves_the_target_unchanged) {
+    Dictionary d;
+    vd::FunctionClass::Builder builder(d.model);
+    builder.doSetName(u"Odd");
+    builder.doSetFunctionName(u"$G");  // a builder stores it without the rule
+    const vd::FunctionClass odd = qe::zero::handle_cast<vd::FunctionClass>(builder.create());
+    d.defs()->getFunctionClassesMutable().add(odd);
+    Dictionary target;
+    const auto commits = countCommits(target.model);
+    EXPECT_EQ(refusalOf([&] { odd->copyTo(target.defs()); }), data("InvalidToken", {u"$G", u"FunctionName"}));
+    EXPECT_TRUE(target.defs()->getFunctionClasses().empty());
+    EXPECT_EQ(commits->commits, 0);
+}
+
 }  // namespace

@@ -163,4 +163,20 @@ TEST(MemorySectionCopyTo, a_refused_name_leaves_the_target_unchanged) {
     EXPECT_EQ(commits->commits, 0);
 }
 
+TEST(MemorySectionCopyTo, a_value_the_rules_refuse_fails_the_copy_and_leaves_the_target_unchanged) {
+    // A builder stores values without rules: an alignment the rule refuses.
+    Dictionary d;
+    vd::MemorySection::Builder builder(d.model);
+    builder.doSetName(u"Odd");
+    builder.doSetAlignment(3);
+    const vd::MemorySection odd = qe::zero::handle_cast<vd::MemorySection>(builder.create());
+    d.defs()->getMemorySectionsMutable().add(odd);
+    Dictionary target;
+    const auto commits = countCommits(target.model);
+    EXPECT_EQ(refusalOf([&] { odd->copyTo(target.defs()); }), data("PropNotMultipleOfEight", {u"Alignment", u"3"}));
+    EXPECT_TRUE(target.defs()->getMemorySections().empty());
+    EXPECT_TRUE(target.defs()->getSoftwareComponentTemplates().empty());
+    EXPECT_EQ(commits->commits, 0);
+}
+
 }  // namespace
