@@ -583,5 +583,28 @@ TEST(ClientSeveralDictionaries, empty_container_handles_find_nothing) {
     EXPECT_TRUE(tuples.empty());
 }
 
+TEST(ClientConnection, opening_a_package_replaces_local_and_keeps_the_other_keys) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("coderdata-open-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::u16string spec = fl::i18n::to_ustring((folder / "opened.krdd").string());
+    krdd::KrDDPackager::writeString(spec, u"/other/part.xml", u"urn:coderdata-test:other", u"application/xml", u"");
+    Dictionary other, previous;
+    std::map<std::string, velmark::DataModelConnection> connections{{"local", previous.connection()},
+                                                                    {"shared", other.connection()}};
+    krdiag::util::diagnostics diag;
+    client().getDataModelConnections(spec, connections, diag);
+    ASSERT_EQ(connections.size(), 2u);
+    const vd::Container* opened = boost::get<vd::Container>(&connections["local"]);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->isNull());
+    EXPECT_FALSE(*opened == previous.container);
+    EXPECT_TRUE(boost::get<vd::Container>(connections["shared"]) == other.container);
+    vd::ModelRegistry::getInstance()->deleteModelInstance((*opened)->getID());
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 }  // namespace
 }  // namespace coderdata_test

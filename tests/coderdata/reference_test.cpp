@@ -276,5 +276,37 @@ TEST(ReferenceWrite, single_references_take_a_reference_and_clear_on_anything_el
     EXPECT_TRUE(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).isNull());
 }
 
+TEST(ReferenceWrite, many_references_append_one_and_replace_by_a_list) {
+    Dictionary d;
+    d.defs()->init();
+    const vd::CoderDataEntry a = d.defs()->create(u"StorageClass", u"A");
+    const vd::CoderDataEntry b = d.defs()->create(u"StorageClass", u"B");
+    CoderDataReference firstTemplate(d.defs()->getSoftwareComponentTemplates().front());
+    CoderDataReference configuration = as<CoderDataReference>(firstTemplate.getProperty("Inports", diag));
+    const auto names = [&] {
+        std::vector<std::u16string> result;
+        for (const CoderDataReference& r :
+             as<std::vector<CoderDataReference>>(configuration.getProperty("AllowableStorageClasses", diag)))
+            result.push_back(r.getUnresolvedName());
+        return result;
+    };
+    configuration.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{CoderDataReference(b)}, diag);
+    EXPECT_EQ(names(), std::vector<std::u16string>{u"B"});
+    configuration.setProperty("AllowableStorageClasses", CoderDataReference(a), diag);
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"B", u"A"}));
+    configuration.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{CoderDataReference(b)}, diag);
+    configuration.setProperty("AllowableStorageClasses", std::string("A"), diag);  // writes nothing
+    EXPECT_EQ(names(), std::vector<std::u16string>{u"B"});
+}
+
+TEST(ReferenceRead, a_type_without_conversion_is_refused_without_a_value) {
+    Dictionary d;
+    CoderDataReference container(d.container);
+    EXPECT_EQ(refusalKey([&] { container.getProperty("DisplayNameCache", diag); }), data("QueryInterfaceInternalError"));
+    EXPECT_EQ(refusalKey([&] { container.setProperty("DisplayNameCache", std::string("x"), diag); }),
+              data("QueryInterfaceInternalError"));
+    EXPECT_EQ(container.getPropertyTypeName("DisplayNameCache"), "");
+}
+
 }  // namespace
 }  // namespace coderdata_test
