@@ -606,5 +606,49 @@ TEST(ClientConnection, opening_a_package_replaces_local_and_keeps_the_other_keys
     fs::remove_all(folder, ignored);
 }
 
+// Refuses every commit at the outermost level while armed.
+struct RefusingCommits : qe::zero::Listener {
+    bool armed = false;
+    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>&) {
+        if (armed) foundation::core::except::throwMessage(CorvennaCoderApp::data::CoderDataEntryIsNull());
+    }
+};
+
+TEST(ClientStorageClassPaths, a_refused_write_of_the_four_implementations_undoes_all_and_lands_in_the_diagnostics) {
+    Dictionary own;
+    own.defs()->init();
+    CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    auto refusing = std::make_shared<RefusingCommits>();
+    own.model->addDeepListener(refusing);
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    diag.add(foundation::core::except::MsgIDException(CorvennaCoderApp::data::CoderDataTypeDoesNotExist(u"earlier")));
+    krdiag::util::diagnostics clean;
+    const char* implementations[] = {"ComponentSingleInstance", "ComponentMultiInstance", "SubcomponentSingleInstance",
+                                     "SubcomponentMultiInstance"};
+    std::vector<std::string> before;
+    for (const char* name : implementations)
+        before.push_back(as<CoderDataReference>(sc.getProperty(name, clean)).getStringProperty("Qualifier", clean));
+    refusing->armed = true;
+    boost::any qualifier = std::string("volatile");
+    // A caller's earlier report stops the writes; a clean one lets them run into the refusal.
+    client().setProperty(conn, sc, "Qualifier", qualifier, clean);
+    ASSERT_EQ(clean.count(), 1u);
+    const auto* refusal = dynamic_cast<const foundation::core::except::IMsgIDException*>(&clean.item(0));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->getMessageId().key, "CoderDataEntryIsNull");
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(as<CoderDataReference>(sc.getProperty(implementations[i], diag)).getStringProperty("Qualifier", diag),
+                  before[i])
+            << implementations[i];
+    refusing->armed = false;
+    client().setProperty(conn, sc, "Qualifier", qualifier, diag);
+    EXPECT_EQ(diag.count(), 1u);  // nothing propagated past the earlier report
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(as<CoderDataReference>(sc.getProperty(implementations[i], clean)).getStringProperty("Qualifier", clean),
+                  before[i])
+            << implementations[i];
+}
+
 }  // namespace
 }  // namespace coderdata_test
