@@ -19,6 +19,7 @@
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krsv/feval.hpp"
 #include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
+#include "velmark/data/ModelServices.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 
 namespace coderdata_test {
@@ -648,6 +649,24 @@ TEST(ClientStorageClassPaths, a_refused_write_of_the_four_implementations_undoes
         EXPECT_EQ(as<CoderDataReference>(sc.getProperty(implementations[i], clean)).getStringProperty("Qualifier", clean),
                   before[i])
             << implementations[i];
+}
+
+TEST(ClientConnection, undo_and_redo_step_the_dictionarys_change_tracking) {
+    Dictionary d;
+    const std::u16string id = u"coderdata-undo-test";
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    registry.setupContainerStruct(d.model, d.container, id);
+    ASSERT_EQ(d.container->getID(), id);
+    const vd::MemorySection ms = d.add<vd::MemorySection>(u"Before");
+    vd::ModelServices::startChangeTracking(id);
+    change(d.model, [&] { ms->setName(u"After"); });
+    auto conn = d.connection();
+    client().performUndo(conn);
+    EXPECT_EQ(ms->getName(), u"Before");
+    client().performRedo(conn);
+    EXPECT_EQ(ms->getName(), u"After");
+    vd::ModelServices::stopChangeTracking(id);
+    registry.deleteModelInstance(id);
 }
 
 }  // namespace
