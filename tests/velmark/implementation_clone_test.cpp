@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
 #include "entries_fixture.hpp"
@@ -177,6 +178,18 @@ TEST_F(ImplementationClone, structured_and_unstructured_with_the_same_values_dif
     EXPECT_FALSE(packed->isEqual(flat));
     EXPECT_FALSE(flat->isEqual(packed));
     EXPECT_FALSE(packed->isEqual(vd::GroupImplementation()));
+}
+
+TEST_F(ImplementationClone, abstract_schema_operations_reach_the_concrete_class) {
+    const auto& schema = vd::MetaPackageVelmark_data::getInstance();
+    for (const vd::GroupImplementation& source :
+         {vd::GroupImplementation(unstructured()), vd::GroupImplementation(structured())}) {
+        const qe::zero::ModelElement copy = source->invoke(schema.op_GroupImplementation_clone, {}).getElement();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->getMetaClass(), source->getMetaClass());
+        EXPECT_TRUE(source->invoke(schema.op_GroupImplementation_isEqual, {qe::zero::Value::createElementValue(copy)})
+                        .getValue<bool>());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "krsv/warnings.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/LegacyProperty.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "entries_fixture.hpp"
 
 namespace {
@@ -171,6 +172,22 @@ TEST(LegacyStorageClassCopyTo, failure_after_the_copy_was_placed_leaves_the_targ
 TEST(LegacyStorageClassCopyTo, copy_into_no_definitions_is_refused) {
     Source s;
     EXPECT_EQ(refusalOf([&] { s.legacy->copyTo(vd::C_Definitions()); }), (Refusal{"qe0:messages:InvalidValue", {}}));
+}
+
+TEST(LegacyStorageClassCopyTo, schema_operations_reach_the_record_and_the_copy) {
+    const auto& schema = vd::MetaPackageVelmark_data::getInstance();
+    Source s;
+    s.legacy->invoke(schema.op_LegacyStorageClass_addNonInstanceSpecificProp,
+                     {qe::zero::Value::createPrimitiveValue(std::string("DataUsage")),
+                      qe::zero::Value::createPrimitiveValue(std::u16string(u"Parameter"))});
+    EXPECT_TRUE(s.legacy->getAccessibleByParameters());
+    Dictionary target;
+    const auto copy = qe::zero::handle_cast<vd::LegacyStorageClass>(
+        s.legacy->invoke(schema.op_LegacyStorageClass_copyTo, {qe::zero::Value::createElementValue(target.defs())})
+            .getElement());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getOwner(), target.defs());
+    EXPECT_TRUE(copy->getAccessibleByParameters());
 }
 
 }  // namespace
