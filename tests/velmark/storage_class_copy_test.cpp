@@ -128,6 +128,24 @@ TEST_F(Copies, built_in_flag_stays_only_while_the_target_is_initializing) {
     EXPECT_TRUE(sc->cloneTo(other.defs())->getIsBuiltin());
 }
 
+TEST_F(Copies, copy_of_a_packaged_storage_class_keeps_its_packaging) {
+    sc->setStorageType(u"Structured");
+    sc->setStructureTypeName(u"t_$N$M");
+    const vd::StorageClass copy = sc->copyTo(other.defs());
+    expectCopyOf(copy, sc);
+    EXPECT_EQ(copy->getStorageType(), u"Structured");
+    EXPECT_EQ(copy->getStructureTypeName(), u"t_$N$M");
+}
+
+TEST_F(Copies, copy_of_a_function_storage_class_gets_an_access_method_of_its_own) {
+    sc->setDataAccess(vd::DataAccessEnum::Function);
+    sc->setGetFunctionName(u"read_$N");
+    const vd::StorageClass copy = sc->cloneTo(other.defs());
+    expectCopyOf(copy, sc);
+    EXPECT_EQ(copy->getGetFunctionName(), u"read_$N");
+    EXPECT_EQ(copy->getAccessMethod()->getOwner(), copy);
+}
+
 TEST_F(Copies, empty_target_is_refused) {
     velmark_test::expectMessage([&] { sc->copyTo(vd::C_Definitions()); }, "qe0:messages", "InvalidValue");
     velmark_test::expectMessage([&] { sc->cloneTo(vd::C_Definitions()); }, "qe0:messages", "InvalidValue");
