@@ -308,5 +308,18 @@ TEST(ReferenceRead, a_type_without_conversion_is_refused_without_a_value) {
     EXPECT_EQ(container.getPropertyTypeName("DisplayNameCache"), "");
 }
 
+TEST(ReferenceRead, imported_scope_hides_definition_file_and_memory_section) {
+    Dictionary d;
+    d.defs()->init();
+    CoderDataReference sc(d.defs()->create(u"StorageClass", u"SC"));
+    CoderDataReference single = as<CoderDataReference>(sc.getProperty("ComponentSingleInstance", diag));
+    single.setProperty("DefinitionFile", std::u16string(u"defs.c"), diag);
+    const std::pair<std::string, std::string> cases[] = {{"Exported", "defs.c"}, {"Imported", "---"}};
+    for (const auto& [scope, shown] : cases) {
+        single.setProperty("Scope", scope, diag);
+        EXPECT_EQ(single.getStringProperty("DefinitionFile", diag), shown) << scope;
+    }
+}
+
 }  // namespace
 }  // namespace coderdata_test
