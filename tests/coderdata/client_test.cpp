@@ -669,5 +669,21 @@ TEST(ClientConnection, undo_and_redo_step_the_dictionarys_change_tracking) {
     registry.deleteModelInstance(id);
 }
 
+TEST(ClientNames, a_shipping_cache_container_resolves_nothing) {
+    for (const char* context : {"none", "shipping_dictionary"}) {
+        Dictionary own;
+        setId(own, u"/work/dup.krdd");
+        own.add<vd::MemorySection>(u"Dup");
+        own.add<vd::MemorySection>(u"Dup");
+        change(own.model, [&] { own.container->setContext(context); });
+        auto conn = own.connection();
+        krdiag::util::diagnostics diag;
+        std::vector<CoderDataReference> out;
+        client().getAllElementsOfCoderDataType(conn, cs::MemorySection, out, diag);
+        const std::u16string shown = std::string(context) == "none" ? u"Dup (dup.krdd)" : u"Dup";
+        EXPECT_EQ(namesOf(out), (std::vector<std::u16string>{shown, shown})) << context;
+    }
+}
+
 }  // namespace
 }  // namespace coderdata_test
