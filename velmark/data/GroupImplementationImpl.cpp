@@ -28,7 +28,9 @@ bool headerRuleSuspended(const qe::zero::ModelElement::Impl& element) {
     // A free-standing model has no dictionary whose switch could be on.
     const Container root = XMLSerializationHelper::getContainerFromModel(model);
     if (!root) return false;
-    return ModelRegistry::getInstance()->getIgnoreBusinessRule(root->getID());
+    // A pure lookup: a switch is on only in a record already registered, so the
+    // hook need not load the shipping dictionaries on the registry's first use.
+    return ModelRegistry::getInstanceNoInit()->getIgnoreBusinessRule(root->getID());
 }
 
 }  // namespace
