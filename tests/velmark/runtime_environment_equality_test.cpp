@@ -183,6 +183,19 @@ TEST(RuntimeEnvironmentDataSource, names_the_dictionary_by_its_context) {
     }
 }
 
+TEST(RuntimeEnvironmentDataSource, a_timer_answers_for_the_first_timer_of_its_name) {
+    registerFileSources();
+    RteDictionary d("shipping_dictionary", u"!Ship", true);
+    // A second timer of the same name, not built-in: the dictionary finds the first one.
+    vd::TimerService::Builder builder(d.model);
+    builder.doSetName(u"T");
+    const auto twin = qe::zero::handle_cast<vd::TimerService>(builder.create());
+    d.rte->getTimerServicesMutable().add(twin);
+    EXPECT_EQ(twin->getDataSource(), u"Ship");
+    d.timer->setIsBuiltin(false);
+    EXPECT_EQ(twin->getDataSource(), u"!Ship");
+}
+
 TEST(RuntimeEnvironmentDataSource, is_empty_without_the_chain_to_definitions) {
     registerFileSources();
     RteDictionary d("dictionary", u"plant.sldd", false);
