@@ -45,6 +45,12 @@ const std::vector<std::string> kSignalReadCategories{"Inports",          "Outpor
                                                      "InternalData",     "SharedLocalDataStores",
                                                      "GlobalDataStores", "DataTransfers"};
 
+// "InvalidStorageClassConfiguration" with the storage class's name and the property text.
+[[noreturn]] void reportInvalid(const StorageClass::Impl& storageClass, const std::string& property) {
+    qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(storageClass.getName(),
+                                                                                        property);
+}
+
 // The four implementations in the order in which their values are compared
 // and written.
 std::array<GroupImplementation, 4> implementations(const StorageClass::Impl& storageClass) {
@@ -60,8 +66,7 @@ std::array<GroupImplementation, 4> presentImplementations(const StorageClass::Im
     const std::array<GroupImplementation, 4> all = implementations(storageClass);
     for (const GroupImplementation& implementation : all)
         if (!implementation)
-            qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
-                storageClass.getName(), std::string(property));
+            reportInvalid(storageClass, property);
     return all;
 }
 
@@ -73,8 +78,7 @@ auto agreedValue(const StorageClass::Impl& storageClass, Getter get, const char*
     const auto first = ((*all[0].impl()).*get)();
     for (std::size_t i = 1; i < all.size(); ++i)
         if (!(((*all[i].impl()).*get)() == first))
-            qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
-                storageClass.getName(), std::string(property));
+            reportInvalid(storageClass, property);
     return first;
 }
 
@@ -96,8 +100,7 @@ bool exportedDataAccessSupported() { return KRFEAT_SupportExportedDataAccess->ge
 AccessMethod requireAccessMethod(const StorageClass::Impl& storageClass, const char* property) {
     const AccessMethod accessMethod = storageClass.getAccessMethod();
     if (!accessMethod)
-        qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(
-            storageClass.getName(), std::string(property));
+        reportInvalid(storageClass, property);
     return accessMethod;
 }
 
@@ -112,11 +115,6 @@ StructuredImplementation structured(const GroupImplementation& implementation) {
 }
 bool isStructured(const GroupImplementation& implementation) { return static_cast<bool>(structured(implementation)); }
 bool same(const GroupImplementation& a, const GroupImplementation& b) { return a->isEqual(b); }
-
-[[noreturn]] void reportInvalid(const StorageClass::Impl& storageClass, const std::string& property) {
-    qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassConfiguration>(storageClass.getName(),
-                                                                                        property);
-}
 
 // The storage type the four implementations make; none when they fit no
 // storage type.
