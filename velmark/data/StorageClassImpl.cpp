@@ -20,6 +20,7 @@
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/EntryCopySteps.hpp"
+#include "velmark/data/EntryEquality.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/MetaPropertyInfo.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
@@ -288,12 +289,6 @@ constexpr char kAttributesSchemaFunction[] = "coder.internal.CoderDataStaticAPI.
 std::array<GroupImplementation, 4> implementationsForCopy(const StorageClass::Impl& storageClass) {
     return {storageClass.getComponentSingleInstance(), storageClass.getComponentMultiInstance(),
             storageClass.getSubcomponentSingleInstance(), storageClass.getSubcomponentMultiInstance()};
-}
-
-// Two empty slots are alike; an empty slot equals no implementation.
-bool sameImplementation(const GroupImplementation& a, const GroupImplementation& b) {
-    if (!a || !b) return !a && !b;
-    return a->isEqual(b);
 }
 
 // Copies need a target: an empty one is refused before anything is made.
@@ -743,13 +738,10 @@ bool StorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& ot
     const std::array<GroupImplementation, 4> mine = implementationsForCopy(*this);
     const std::array<GroupImplementation, 4> theirs = implementationsForCopy(*that.impl());
     for (std::size_t i = 0; i < mine.size(); ++i)
-        if (!sameImplementation(mine[i], theirs[i])) return false;
+        if (!isEqualOrBothMissing(mine[i], theirs[i])) return false;
     if (getDescription() != that->getDescription()) return false;
     // By content: two storage classes own two access methods, which are never the same element.
-    const AccessMethod accessMethod = getAccessMethod();
-    const AccessMethod otherAccessMethod = that->getAccessMethod();
-    if (!accessMethod || !otherAccessMethod) return !accessMethod && !otherAccessMethod;
-    return accessMethod->isEqual(otherAccessMethod);
+    return isEqualOrBothMissing(getAccessMethod(), that->getAccessMethod());
 }
 
 ::velmark::data::StorageClass StorageClass::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
