@@ -138,9 +138,13 @@ BENCHMARK(BM_XmlLibrarySave) VELMARK_SIZES;
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions, the median of them; otherwise the one run (reported in ms).
         for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            seconds()[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;  // reported in ms
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds()[run.run_name.str()] = run.GetAdjustedRealTime() / 1e3;
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                seconds()[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -206,6 +206,20 @@ void Value::refuseKind(ValueKind wanted) const {
     refuse(t);
 }
 
+const std::u16string& Value::getText16() const {
+    static const std::u16string kEmpty;
+    if (const auto* text = std::get_if<std::u16string>(&m_payload)) return *text;
+    if (hasPayload()) refuseKind(ValueKind::String16);
+    return kEmpty;
+}
+
+const std::string& Value::getText8() const {
+    static const std::string kEmpty;
+    if (const auto* text = std::get_if<std::string>(&m_payload)) return *text;
+    if (hasPayload()) refuseKind(ValueKind::String8);
+    return kEmpty;
+}
+
 std::int32_t Value::getEnumValue() const {
     if (!hasPayload()) return 0;
     if (m_kind != ValueKind::Enum && m_kind != ValueKind::Int32) refuseKind(ValueKind::Enum);

@@ -1,8 +1,14 @@
-// The XML writer: one pass over the containment tree, straight into text.
+// The XML writer: one pass over the containment tree, straight into text of
+// the output's encoding.
 
 #include "qe0/io/XmlSerializer.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "fl/i18n.hpp"
@@ -49,37 +55,265 @@ meta::Package rootOf(meta::Package p) {
     return p;
 }
 
+constexpr bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// The entity of a character that XML character data cannot hold as it is
+// (markup, and the white space an attribute value would normalise); empty
+// for every other character.
+constexpr std::string_view entityOf(char32_t c) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        case '\r': return "&#13;";
+        default: return {};
+    }
+}
+
+// Characters that XML character data holds as they are: no markup, no white
+// space but the space, no surrogate, no non-character.
+constexpr bool standsForItself(char32_t c) {
+    if (c < 0x80) return c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '"';
+    return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
+}
+
+// The text of one document, in the output's own encoding, so that nothing is
+// transcoded afterwards. It is written in place: the text is sized up front
+// from the size of the model and grows when that was too little; the unused
+// tail is cut off at the end.
+template <class Char>
+class Buffer {
+public:
+    explicit Buffer(std::size_t expected) { m_text.resize(expected < kStart ? kStart : expected); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    std::size_t size() const noexcept { return m_used; }
+    // The last character written (there must be one).
+    Char& back() noexcept { return m_text[m_used - 1]; }
+    // Drops what was written after the first `size` characters.
+    void truncate(std::size_t size) noexcept { m_used = size; }
+    // The whole text; the buffer is empty afterwards.
+    std::basic_string<Char> take() {
+        m_text.resize(m_used);
+        m_used = 0;
+        return std::move(m_text);
+    }
+
+    // Room for n more characters; the caller fills them and commits.
+    Char* room(std::size_t n) {
+        if (m_text.size() - m_used < n) m_text.resize(std::max(2 * m_text.size(), m_used + n));
+        return m_text.data() + m_used;
+    }
+    void commit(std::size_t n) noexcept { m_used += n; }
+
+    void put(Char c) { *room(1) = c, ++m_used; }
+    // ASCII text: markup, numbers, names the writer made.
+    void ascii(std::string_view s) {
+        Char* to = room(s.size());
+        for (char c : s) *to++ = static_cast<Char>(static_cast<unsigned char>(c));
+        m_used += s.size();
+    }
+    void spaces(std::size_t n) {
+        Char* to = room(n);
+        for (std::size_t i = 0; i < n; ++i) to[i] = Char(' ');
+        m_used += n;
+    }
+    // Well-formed UTF-8: names from the schema, escaped forms, URIs.
+    void utf8(std::string_view s) {
+        Char* to = room(s.size());
+        if constexpr (sizeof(Char) == 1) {
+            std::memcpy(to, s.data(), s.size());
+            m_used += s.size();
+        } else {
+            unsigned char high = 0;
+            for (char c : s) high |= static_cast<unsigned char>(c);
+            if (high < 0x80) {
+                for (std::size_t i = 0; i < s.size(); ++i) to[i] = static_cast<unsigned char>(s[i]);
+                m_used += s.size();
+                return;
+            }
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < s.size(); ++i) {
+                const auto b = static_cast<unsigned char>(s[i]);
+                if (b < 0x80) {
+                    to[n++] = b;
+                    continue;
+                }
+                const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+                char32_t c = b & (0x3F >> (len - 1));
+                for (std::size_t k = 1; k < len && i + k < s.size(); ++k)
+                    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+                i += len - 1;
+                if (c >= 0x10000) {
+                    c -= 0x10000;
+                    to[n++] = static_cast<Char>(0xD800 + (c >> 10));
+                    to[n++] = static_cast<Char>(0xDC00 + (c & 0x3FF));
+                } else {
+                    to[n++] = static_cast<Char>(c);
+                }
+            }
+            m_used += n;
+        }
+    }
+    // Text already in the output's encoding.
+    void same(std::basic_string_view<Char> s) {
+        Char* to = room(s.size());
+        // Mostly names of a few characters: a plain loop beats a call.
+        if (s.size() <= 32) {
+            for (std::size_t i = 0; i < s.size(); ++i) to[i] = s[i];
+        } else {
+            std::memcpy(to, s.data(), s.size() * sizeof(Char));
+        }
+        m_used += s.size();
+    }
+    // UTF-16 text whose every unit stands for itself (no surrogate).
+    void units(std::u16string_view s) {
+        Char* to = room(sizeof(Char) == 1 ? 3 * s.size() : s.size());
+        if constexpr (sizeof(Char) == 1) {
+            std::size_t n = 0;
+            for (const char32_t c : s) {
+                if (c < 0x80) {
+                    to[n++] = static_cast<Char>(c);
+                } else if (c < 0x800) {
+                    to[n++] = static_cast<Char>(0xC0 | (c >> 6));
+                    to[n++] = static_cast<Char>(0x80 | (c & 0x3F));
+                } else {
+                    to[n++] = static_cast<Char>(0xE0 | (c >> 12));
+                    to[n++] = static_cast<Char>(0x80 | ((c >> 6) & 0x3F));
+                    to[n++] = static_cast<Char>(0x80 | (c & 0x3F));
+                }
+            }
+            m_used += n;
+        } else {
+            std::memcpy(to, s.data(), s.size() * sizeof(Char));
+            m_used += s.size();
+        }
+    }
+    // One character as UTF-8 or UTF-16.
+    void character(char32_t c) {
+        Char* to = room(4);
+        if constexpr (sizeof(Char) == 1) {
+            if (c < 0x80) {
+                to[0] = static_cast<Char>(c);
+                m_used += 1;
+            } else if (c < 0x800) {
+                to[0] = static_cast<Char>(0xC0 | (c >> 6));
+                to[1] = static_cast<Char>(0x80 | (c & 0x3F));
+                m_used += 2;
+            } else if (c < 0x10000) {
+                to[0] = static_cast<Char>(0xE0 | (c >> 12));
+                to[1] = static_cast<Char>(0x80 | ((c >> 6) & 0x3F));
+                to[2] = static_cast<Char>(0x80 | (c & 0x3F));
+                m_used += 3;
+            } else {
+                to[0] = static_cast<Char>(0xF0 | (c >> 18));
+                to[1] = static_cast<Char>(0x80 | ((c >> 12) & 0x3F));
+                to[2] = static_cast<Char>(0x80 | ((c >> 6) & 0x3F));
+                to[3] = static_cast<Char>(0x80 | (c & 0x3F));
+                m_used += 4;
+            }
+        } else {
+            if (c < 0x10000) {
+                to[0] = static_cast<Char>(c);
+                m_used += 1;
+            } else {
+                c -= 0x10000;
+                to[0] = static_cast<Char>(0xD800 + (c >> 10));
+                to[1] = static_cast<Char>(0xDC00 + (c & 0x3FF));
+                m_used += 2;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kStart = 4096;
+
+    std::basic_string<Char> m_text;
+    std::size_t m_used = 0;
+};
+
+template <class Char>
 class Writer {
 public:
     Writer(const SerializeCustomizer& customizer, bool associations, const ModelElement& root)
-        : m_customizer(customizer), m_associations(associations), m_root(root) {}
+        : m_customizer(customizer), m_associations(associations), m_root(root),
+          m_out(isWritable(root) ? expectedSize(root->getModelImpl()->elementCount()) : 0) {}
 
-    std::string run() {
-        if (m_root.isNull() || !m_root || m_root->isProxy() || !m_root->getModelImpl())
-            reportException<msg::XmlWriteEmptyElement>();
+    // Writes the document into the buffer.
+    void run() {
+        if (!isWritable(m_root)) reportException<msg::XmlWriteEmptyElement>();
         m_model = m_root->getModelImpl();
         setUpNamespaces();
-        m_out.reserve(4096);
-        m_out.append("<?xml version=\"1.0\" encoding=\"");
-        m_out.append(m_utf16 ? "UTF-16" : "UTF-8");
-        m_out.append("\"?>\n");
-        writeElement(m_root, nullptr, 1);
-        m_out.push_back('\n');
-        return std::move(m_out);
+        m_out.ascii("<?xml version=\"1.0\" encoding=\"");
+        m_out.ascii(sizeof(Char) == 1 ? "UTF-8" : "UTF-16");
+        m_out.ascii("\"?>\n");
+        writeElement(m_root, View(), 1);
+        m_out.put(Char('\n'));
     }
 
-    void setUtf16(bool on) { m_utf16 = on; }
+    // The document written; learns its size per element for the next one.
+    std::basic_string<Char> take() {
+        std::basic_string<Char> text = m_out.take();
+        const std::size_t written = m_written ? m_written : 1;
+        unitsPerElement().store(std::max<std::size_t>(1, 16 * text.size() / written), std::memory_order_relaxed);
+        // A root far down a large model: give back what was reserved for the rest.
+        if (text.capacity() > text.size() + text.size() / 2 + 4096) text.shrink_to_fit();
+        return text;
+    }
 
 private:
+    static bool isWritable(const ModelElement& e) {
+        return !e.isNull() && e && !e->isProxy() && e->getModelImpl();
+    }
+    // Characters per element of the last document written, in sixteenths.
+    static std::atomic<std::size_t>& unitsPerElement() {
+        static std::atomic<std::size_t> units{0};
+        return units;
+    }
+    // A model's document is about as large per element as the last one was;
+    // room for one sixteenth more.
+    static std::size_t expectedSize(std::size_t elements) {
+        const std::size_t units = unitsPerElement().load(std::memory_order_relaxed);
+        return units == 0 ? 0 : elements * units / 16 + elements * units / 256 + 4096;
+    }
+
+    using Text = std::basic_string<Char>;
+    using View = std::basic_string_view<Char>;
+    // The names of a plan's properties in the output's encoding, by position.
+    struct Names {
+        std::vector<Text> tag;        // Name
+        std::vector<Text> attribute;  // ' Name="'
+    };
     struct ClassInfo {
         const StructPlan* plan = nullptr;
+        const Names* names = nullptr;
         std::string ref;
+        Text classAttribute;  // ' qe:class="ref"'
     };
     // A value waiting to be written as a value element.
     struct Pending {
         const PropertyPlan* plan;
         Value value;
+    };
+    // An enumeration value as its text's maker sees it: the maker (serializer
+    // or enumeration), the value's own type and its integer.
+    struct EnumKey {
+        const void* maker;
+        const void* type;
+        std::int32_t value;
+        bool operator==(const EnumKey&) const = default;
+    };
+    struct EnumKeyHash {
+        std::size_t operator()(const EnumKey& k) const noexcept {
+            const auto mix = [](std::size_t h, std::size_t x) { return (h ^ x) * 0x9E3779B97F4A7C15ull; };
+            return mix(mix(reinterpret_cast<std::uintptr_t>(k.maker), reinterpret_cast<std::uintptr_t>(k.type)),
+                       static_cast<std::uint32_t>(k.value));
+        }
     };
 
     // The schema is the one of the written element's class; the unqualified
@@ -97,10 +331,39 @@ private:
     }
 
     const ClassInfo& info(const meta::Class& cls) {
+        // Siblings mostly share their class: the last answer first.
+        if (m_lastClass && m_lastClass == cls.impl()) return *m_lastInfo;
         auto it = m_classes.find(cls.impl());
-        if (it != m_classes.end()) return it->second;
+        if (it == m_classes.end()) it = m_classes.emplace(cls.impl(), makeInfo(cls)).first;
+        m_lastClass = cls.impl();
+        m_lastInfo = &it->second;
+        return it->second;
+    }
+
+    Text encoded(std::string_view utf8) {
+        Buffer<Char> b(0);
+        b.utf8(utf8);
+        return b.take();
+    }
+
+    const Names& namesOf(const StructPlan& plan) {
+        auto it = m_names.find(&plan);
+        if (it != m_names.end()) return it->second;
+        Names names;
+        for (const PropertyPlan& pp : plan.properties) {
+            names.tag.push_back(encoded(pp.name));
+            names.attribute.push_back(encoded(" " + pp.name + "=\""));
+        }
+        return m_names.emplace(&plan, std::move(names)).first->second;
+    }
+    static std::size_t positionOf(const StructPlan& plan, const PropertyPlan& pp) {
+        return static_cast<std::size_t>(&pp - plan.properties.data());
+    }
+
+    ClassInfo makeInfo(const meta::Class& cls) {
         ClassInfo ci;
         ci.plan = &m_plans.forType(cls);
+        ci.names = &namesOf(*ci.plan);
         if (!ci.plan->validNames) {
             for (const PropertyPlan& pp : ci.plan->properties)
                 if (!text::isNCName(pp.name)) reportException<msg::XmlWriteInvalidName>(pp.name);
@@ -118,41 +381,88 @@ private:
                                ? text::isNCName(ci.ref)
                                : text::isNCName(ci.ref.substr(0, colon)) && text::isNCName(ci.ref.substr(colon + 1));
         if (!valid) reportException<msg::XmlWriteInvalidName>(ci.ref);
-        return m_classes.emplace(cls.impl(), std::move(ci)).first->second;
+        ci.classAttribute = encoded(std::string(" ") + kPrefix + ":class=\"" + ci.ref + "\"");
+        return ci;
     }
 
     void indent(std::size_t depth) {
-        m_out.push_back('\n');
-        m_out.append(2 * (depth - 1), ' ');
+        m_out.put(Char('\n'));
+        m_out.spaces(2 * (depth - 1));
     }
 
-    void attribute(std::string_view name, std::string_view value) {
-        m_out.push_back(' ');
-        m_out.append(name);
-        m_out.append("=\"");
-        m_out.append(value);
-        m_out.push_back('"');
-    }
     void frameworkAttribute(std::string_view name) {
-        m_out.push_back(' ');
-        m_out.append(kPrefix);
-        m_out.push_back(':');
-        m_out.append(name);
-        m_out.append("=\"");
+        m_out.put(Char(' '));
+        m_out.ascii(kPrefix);
+        m_out.put(Char(':'));
+        m_out.utf8(name);
+        m_out.ascii("=\"");
     }
-    void uuidAttribute(std::string_view name, const boost::uuids::uuid& uuid) {
+    void uuid(const boost::uuids::uuid& id) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        Char* to = m_out.room(36);
+        for (std::size_t k = 0; k < 16; ++k) {
+            if (k == 4 || k == 6 || k == 8 || k == 10) *to++ = Char('-');
+            *to++ = static_cast<Char>(kHex[id.data[k] >> 4]);
+            *to++ = static_cast<Char>(kHex[id.data[k] & 0xF]);
+        }
+        m_out.commit(36);
+    }
+    void uuidAttribute(std::string_view name, const boost::uuids::uuid& id) {
         frameworkAttribute(name);
-        text::appendUuid(m_out, uuid);
-        m_out.push_back('"');
+        uuid(id);
+        m_out.put(Char('"'));
+    }
+
+    // XML character data of text that is all XML can hold; false (with the
+    // buffer then holding part of it) when some character needs the escaped
+    // form. Markup text (`Strict` off) is written as it is whatever it holds.
+    template <bool Strict = true>
+    bool plain(std::u16string_view s) {
+        std::size_t run = 0;  // start of the run of characters written as they are
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char32_t c = s[i];
+            if (standsForItself(c)) continue;
+            m_out.units(s.substr(run, i - run));
+            run = i + 1;
+            if (const std::string_view entity = entityOf(c); !entity.empty()) {
+                m_out.ascii(entity);
+            } else if (isHighSurrogate(c) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) {
+                m_out.character(0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+                ++i;
+                run = i + 1;
+            } else if (Strict) {
+                // A control character, a lone surrogate, U+FFFE or U+FFFF.
+                return false;
+            } else {
+                m_out.character(c);
+            }
+        }
+        m_out.units(s.substr(run));
+        return true;
+    }
+    template <bool Strict = true>
+    bool plain(std::string_view bytes) {
+        if (Strict && text::needsEscape(bytes)) return false;
+        std::size_t run = 0;  // start of the plain run not yet copied
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            const std::string_view entity = b < 0x80 ? entityOf(b) : std::string_view();
+            if (entity.empty()) continue;
+            m_out.utf8(bytes.substr(run, i - run));
+            m_out.ascii(entity);
+            run = i + 1;
+        }
+        m_out.utf8(bytes.substr(run));
+        return true;
     }
 
     [[noreturn]] static void tooLarge(const PropertyPlan& pp) {
         reportException<msg::XmlWriteValueTooLarge>(pp.property->getQualifiedName(), std::to_string(kMaxValueBytes));
     }
-    static void checkSize(const PropertyPlan& pp, const std::string& s) {
+    static void checkSize(const PropertyPlan& pp, std::string_view s) {
         if (s.size() > kMaxValueBytes) tooLarge(pp);
     }
-    static void checkSize(const PropertyPlan& pp, const std::u16string& s) {
+    static void checkSize(const PropertyPlan& pp, std::u16string_view s) {
         if (s.size() <= kMaxValueBytes / 3) return;
         std::string probe;
         text::appendUtf8(probe, s);
@@ -163,72 +473,85 @@ private:
     void number(N n) {
         char buffer[24];
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, n);
-        m_out.append(buffer, r.ptr);
+        m_out.ascii(std::string_view(buffer, static_cast<std::size_t>(r.ptr - buffer)));
     }
 
     template <class S>
     bool textValue(const PropertyPlan& pp, const S& s, bool escaped) {
         checkSize(pp, s);
-        if (escaped) {
-            text::appendEscaped(m_out, s);
-        } else {
-            if (text::needsEscape(s)) return false;
-            text::appendXml(m_out, s);
-        }
+        if (!escaped) return plain(s);
+        std::string form;
+        text::appendEscaped(form, s);
+        m_out.utf8(form);
         return true;
     }
 
-    // Appends the text of a primitive or enumeration value; false (nothing
-    // appended) when the value needs the escaped form and `escaped` is off.
+    // The text of an enumeration value; each value's text is made once per
+    // document, by the enumeration's serializer where it has one.
+    const std::u16string& enumText(const PropertyPlan& pp, const Value& v) {
+        const void* maker = pp.enumSerializer ? static_cast<const void*>(pp.enumSerializer) : pp.enumType.impl();
+        // The value's type is in the key: a serializer refuses a value of
+        // another enumeration each time, not only the first.
+        const EnumKey key{maker, v.getType().impl(), v.getEnumValue()};
+        auto it = m_enumTexts.find(key);
+        if (it != m_enumTexts.end()) return it->second;
+        std::u16string text = pp.enumSerializer ? pp.enumSerializer->toString(v)
+                                                : meta::detail::enumNameOf(pp.enumType, key.value);
+        return m_enumTexts.emplace(key, std::move(text)).first->second;
+    }
+
+    // Appends the text of a primitive or enumeration value; false when the
+    // value needs the escaped form and `escaped` is off (the caller then
+    // drops what was appended).
     bool valueText(const PropertyPlan& pp, const Value& v, bool escaped) {
         switch (v.kind()) {
-            case ValueKind::String16: return textValue(pp, v.getValue<std::u16string>(), escaped);
-            case ValueKind::String8: return textValue(pp, v.getValue<std::string>(), escaped);
-            case ValueKind::Boolean: m_out.append(v.getValue<bool>() ? "true" : "false"); return true;
+            case ValueKind::String16: return textValue(pp, std::u16string_view(v.getText16()), escaped);
+            case ValueKind::String8: return textValue(pp, std::string_view(v.getText8()), escaped);
+            case ValueKind::Boolean: m_out.ascii(v.getValue<bool>() ? "true" : "false"); return true;
             case ValueKind::Int32: number(v.getValue<std::int32_t>()); return true;
             case ValueKind::UInt32: number(v.getValue<std::uint32_t>()); return true;
             case ValueKind::UInt16: number(v.getValue<std::uint16_t>()); return true;
             case ValueKind::UInt64: number(v.getValue<std::uint64_t>()); return true;
-            case ValueKind::Uuid: text::appendUuid(m_out, v.getValue<boost::uuids::uuid>()); return true;
+            case ValueKind::Uuid: uuid(v.getValue<boost::uuids::uuid>()); return true;
             case ValueKind::Enum: {
-                const std::u16string name = pp.enumSerializer ? pp.enumSerializer->toString(v)
-                                                              : meta::detail::enumNameOf(pp.enumType, v.getEnumValue());
+                const std::u16string& name = enumText(pp, v);
                 if (name.empty())
                     reportException<msg::XmlWriteNoLiteral>(pp.property->getQualifiedName(),
                                                             std::to_string(v.getEnumValue()));
-                return textValue(pp, name, escaped);
+                return textValue(pp, std::u16string_view(name), escaped);
             }
             default: reportException<msg::XmlWriteUnsupportedType>(pp.property->getQualifiedName());
         }
     }
 
-    void valueElement(const PropertyPlan& pp, const Value& v, std::size_t depth, bool escaped) {
+    void valueElement(const PropertyPlan& pp, View tag, const Value& v, std::size_t depth, bool escaped) {
         indent(depth);
-        m_out.push_back('<');
-        m_out.append(pp.name);
+        m_out.put(Char('<'));
+        m_out.same(tag);
         const std::size_t open = m_out.size();
-        m_out.push_back('>');
+        m_out.put(Char('>'));
         if (!escaped && !valueText(pp, v, false)) escaped = true;
         if (escaped) {
-            m_out.resize(open);
+            m_out.truncate(open);
             frameworkAttribute("escaped");
-            m_out.append("true\">");
+            m_out.ascii("true\">");
             valueText(pp, v, true);
         }
         if (m_out.size() == open + 1) {
-            m_out.back() = '/';
-            m_out.push_back('>');
+            m_out.back() = Char('/');
+            m_out.put(Char('>'));
             return;
         }
-        m_out.append("</");
-        m_out.append(pp.name);
-        m_out.push_back('>');
+        m_out.ascii("</");
+        m_out.same(tag);
+        m_out.put(Char('>'));
     }
 
     // The properties of an element or a datatype value after the open start
     // tag: attributes, then child elements, then the end of the element.
     template <class Get>
-    void body(const StructPlan& plan, std::string_view tag, std::size_t depth, const ModelElement* element, Get&& get) {
+    void body(const StructPlan& plan, const Names& names, View tag, std::size_t depth, const ModelElement* element,
+              Get&& get) {
         // Used before any nested body can grow m_pending.
         std::vector<Pending>& pending = pendingAt(depth);
         pending.clear();
@@ -237,34 +560,34 @@ private:
             Value v = get(pp);
             if (!v.hasPayload()) continue;
             const std::size_t start = m_out.size();
-            m_out.push_back(' ');
-            m_out.append(pp.name);
-            m_out.append("=\"");
+            m_out.same(names.attribute[positionOf(plan, pp)]);
             if (valueText(pp, v, false)) {
-                m_out.push_back('"');
+                m_out.put(Char('"'));
             } else {
-                m_out.resize(start);
+                m_out.truncate(start);
                 pending.push_back(Pending{&pp, std::move(v)});
             }
         }
-        m_out.push_back('>');
+        m_out.put(Char('>'));
         const std::size_t mark = m_out.size();
-        for (const Pending& p : pending) valueElement(*p.plan, p.value, depth + 1, true);
+        for (const Pending& p : pending)
+            valueElement(*p.plan, names.tag[positionOf(plan, *p.plan)], p.value, depth + 1, true);
         for (const PropertyPlan& pp : plan.properties) {
+            const View ppTag = names.tag[positionOf(plan, pp)];
             switch (pp.form) {
                 case Form::Attribute: break;
                 case Form::Datatype: {
                     Value v = get(pp);
-                    if (v.hasPayload()) datatypeElement(pp, v, depth + 1);
+                    if (v.hasPayload()) datatypeElement(pp, ppTag, v, depth + 1);
                     break;
                 }
                 case Form::Values:
                 case Form::Datatypes:
                     for (const Value& v : valuesOf(get(pp))) {
                         if (pp.form == Form::Values)
-                            valueElement(pp, v, depth + 1, false);
+                            valueElement(pp, ppTag, v, depth + 1, false);
                         else
-                            datatypeElement(pp, v, depth + 1);
+                            datatypeElement(pp, ppTag, v, depth + 1);
                     }
                     break;
                 case Form::Containment:
@@ -275,11 +598,11 @@ private:
                         if (!c->isElementCollection())
                             reportException<msg::XmlWriteUnsupportedType>(pp.property->getQualifiedName());
                         auto* ec = static_cast<AbstractElementCollection*>(c);
-                        for (std::size_t i = 0; i < ec->size(); ++i) elementValue(pp, ec->rawAt(i), depth + 1);
+                        for (std::size_t i = 0; i < ec->size(); ++i) elementValue(pp, ppTag, ec->rawAt(i), depth + 1);
                     } else if (v.kind() == ValueKind::Sequence || v.kind() == ValueKind::Set) {
-                        for (const Value& item : v.getValues()) elementValue(pp, item.getElement(), depth + 1);
+                        for (const Value& item : v.getValues()) elementValue(pp, ppTag, item.getElement(), depth + 1);
                     } else if (v.kind() == ValueKind::Element) {
-                        elementValue(pp, v.getElement(), depth + 1);
+                        elementValue(pp, ppTag, v.getElement(), depth + 1);
                     }
                     break;
                 }
@@ -294,14 +617,14 @@ private:
             }
         }
         if (m_out.size() == mark) {
-            m_out.back() = '/';
-            m_out.push_back('>');
+            m_out.back() = Char('/');
+            m_out.put(Char('>'));
             return;
         }
         indent(depth);
-        m_out.append("</");
-        m_out.append(tag);
-        m_out.push_back('>');
+        m_out.ascii("</");
+        m_out.same(tag);
+        m_out.put(Char('>'));
     }
 
     static std::vector<Value> valuesOf(const Value& v) {
@@ -316,13 +639,13 @@ private:
         return m_pending[depth];
     }
 
-    void datatypeElement(const PropertyPlan& pp, const Value& v, std::size_t depth) {
+    void datatypeElement(const PropertyPlan& pp, View tag, const Value& v, std::size_t depth) {
         if (depth > kMaxDepth) reportException<msg::XmlWriteTooDeep>(std::to_string(kMaxDepth));
         const meta::DatatypeSerializer& serializer = *pp.datatypeSerializer;
         indent(depth);
-        m_out.push_back('<');
-        m_out.append(pp.name);
-        body(*pp.datatypePlan, pp.name, depth, nullptr,
+        m_out.put(Char('<'));
+        m_out.same(tag);
+        body(*pp.datatypePlan, namesOf(*pp.datatypePlan), tag, depth, nullptr,
              [&](const PropertyPlan& inner) { return serializer.getPropertyValue(v, inner.property); });
     }
 
@@ -342,62 +665,67 @@ private:
         return answer;
     }
 
-    void elementValue(const PropertyPlan& pp, const ModelElement& target, std::size_t depth) {
+    void elementValue(const PropertyPlan& pp, View tag, const ModelElement& target, std::size_t depth) {
         if (target.isNull() || !target) return;
         if (pp.form == Form::Containment && !target->isProxy() && target->getModelImpl() == m_model) {
-            writeElement(target, &pp, depth);
+            writeElement(target, tag, depth);
             return;
         }
         if (depth > kMaxDepth) reportException<msg::XmlWriteTooDeep>(std::to_string(kMaxDepth));
         indent(depth);
-        m_out.push_back('<');
-        m_out.append(pp.name);
+        m_out.put(Char('<'));
+        m_out.same(tag);
         if (pp.form == Form::Reference && inside(target)) {
             uuidAttribute("ref", target->identifier());
         } else {
             uuidAttribute("proxy", target->identifier());
-            frameworkAttribute("class");
-            m_out.append(info(target->getMetaClass()).ref);
-            m_out.push_back('"');
+            m_out.same(info(target->getMetaClass()).classAttribute);
         }
-        m_out.append("/>");
+        m_out.ascii("/>");
     }
 
-    void writeElement(const ModelElement& e, const PropertyPlan* containment, std::size_t depth) {
+    void namespaceAttribute(std::string_view prefix, const std::u16string& uri) {
+        m_out.ascii(" xmlns");
+        if (!prefix.empty()) {
+            m_out.put(Char(':'));
+            m_out.utf8(prefix);
+        }
+        m_out.ascii("=\"");
+        plain<false>(uri);
+        m_out.put(Char('"'));
+    }
+
+    // The root (no containment tag) or an element in a containment.
+    void writeElement(const ModelElement& e, View containmentTag, std::size_t depth) {
         if (depth > kMaxDepth) reportException<msg::XmlWriteTooDeep>(std::to_string(kMaxDepth));
+        ++m_written;
         const ClassInfo& ci = info(e->getMetaClass());
-        const std::string_view tag = containment ? std::string_view(containment->name) : std::string_view(ci.ref);
-        if (containment) indent(depth);
-        m_out.push_back('<');
-        m_out.append(tag);
-        if (!containment) {
-            m_out.append(" xmlns=\"");
-            text::appendXml(m_out, m_schema->getUri());
-            m_out.append("\" xmlns:");
-            m_out.append(kPrefix);
-            m_out.append("=\"");
-            m_out.append(kNamespace);
-            m_out.push_back('"');
-            for (const auto& [package, prefix] : m_prefixes) {
-                m_out.append(" xmlns:");
-                m_out.append(prefix);
-                m_out.append("=\"");
-                text::appendXml(m_out, package->getUri());
-                m_out.push_back('"');
-            }
+        const bool root = containmentTag.empty();
+        Text rootTag;
+        if (root) rootTag = encoded(ci.ref);
+        const View tag = root ? View(rootTag) : containmentTag;
+        if (!root) indent(depth);
+        m_out.put(Char('<'));
+        m_out.same(tag);
+        if (root) {
+            namespaceAttribute({}, m_schema->getUri());
+            m_out.ascii(" xmlns:");
+            m_out.ascii(kPrefix);
+            m_out.ascii("=\"");
+            m_out.ascii(kNamespace);
+            m_out.put(Char('"'));
+            for (const auto& [package, prefix] : m_prefixes) namespaceAttribute(prefix, package->getUri());
             if (m_unqualified) {
                 frameworkAttribute("package");
-                text::appendXml(m_out, m_unqualified->getQualifiedName());
-                m_out.push_back('"');
+                plain<false>(std::string_view(m_unqualified->getQualifiedName()));
+                m_out.put(Char('"'));
             }
         } else {
-            frameworkAttribute("class");
-            m_out.append(ci.ref);
-            m_out.push_back('"');
+            m_out.same(ci.classAttribute);
         }
         uuidAttribute("id", e->identifier());
         ModelElement::Impl& impl = *e.impl();
-        body(*ci.plan, tag, depth, &e, [&](const PropertyPlan& pp) {
+        body(*ci.plan, *ci.names, tag, depth, &e, [&](const PropertyPlan& pp) {
             return impl.getPropertyValue(pp.property, ModelElement::Impl::IN_MEMORY_ONLY);
         });
     }
@@ -406,30 +734,37 @@ private:
     const bool m_associations;
     const ModelElement& m_root;
     Model::Impl* m_model = nullptr;
-    bool m_utf16 = false;
     meta::Package m_schema;
     meta::Package m_unqualified;
     std::vector<std::pair<meta::Package, std::string>> m_prefixes;
     detail::PlanCache m_plans;
+    std::unordered_map<const StructPlan*, Names> m_names;
     std::unordered_map<const void*, ClassInfo> m_classes;
+    const void* m_lastClass = nullptr;
+    const ClassInfo* m_lastInfo = nullptr;
+    std::unordered_map<EnumKey, std::u16string, EnumKeyHash> m_enumTexts;
     std::vector<std::vector<Pending>> m_pending;
     std::unordered_map<const void*, bool> m_inside;
-    std::string m_out;
+    std::size_t m_written = 0;  // elements
+    Buffer<Char> m_out;
 };
+
+template <class Char>
+void writeInto(std::basic_string<Char>& target, const SerializeCustomizer& customizer, bool associations,
+               const ModelElement& element) {
+    Writer<Char> writer(customizer, associations, element);
+    writer.run();
+    std::basic_string<Char> document = writer.take();
+    target.swap(document);
+}
 
 }  // namespace
 
 void XmlSerializer::serialize(const ModelElement& element, const SerializationOutput& output) const {
-    Writer writer(m_customizer, m_associations, element);
-    writer.setUtf16(output.isUTF16());
-    std::string document = writer.run();
-    if (output.isUTF16()) {
-        std::u16string wide;
-        text::documentToUtf16(document, wide);
-        output.utf16()->swap(wide);
-    } else if (output.utf8()) {
-        output.utf8()->swap(document);
-    }
+    if (output.isUTF16())
+        writeInto(*output.utf16(), m_customizer, m_associations, element);
+    else
+        writeInto(*output.utf8(), m_customizer, m_associations, element);
 }
 
 }  // namespace qe::zero::io

@@ -149,6 +149,12 @@ public:
     void checkCompatible(const meta::Type& type) const;
     bool isCompatible(const meta::Type& type) const noexcept;
 
+    // The text of a String (getText16) or StdString (getText8) value itself,
+    // not a copy: valid while the value lives and is not assigned. Without
+    // payload, the empty text; another kind raises "CannotCastIncompatibleTypes".
+    const std::u16string& getText16() const;
+    const std::string& getText8() const;
+
     std::int32_t getEnumValue() const;  // 0 without payload
     ModelElement getElement() const;    // empty without payload
     AbstractOwnedCollection* getCollection() const noexcept;

@@ -62,7 +62,7 @@ public:
 
     // Writes `element` and everything it contains; the output's text then
     // holds that document and nothing else. The same model gives the same
-    // text. Refused with a "qe0:messages" message, leaving the output
+    // text; an enumeration's serializer is asked once per value and document. Refused with a "qe0:messages" message, leaving the output
     // unchanged: an empty, destroyed or proxy element, a class without schema
     // namespace, a property name that is no XML name, an enumeration value
     // that no literal names, a type without text form, a value over
