@@ -75,8 +75,13 @@ const std::u16string& package(int count) {
     return spec;
 }
 
-std::map<std::string, double>& seconds() {
-    static std::map<std::string, double> s;
+// Real and CPU time per benchmark name; the CPU time stays readable while
+// other work shares the machine.
+struct Times {
+    double real = 0, cpu = 0;
+};
+std::map<std::string, Times>& seconds() {
+    static std::map<std::string, Times> s;
     return s;
 }
 
@@ -132,17 +137,26 @@ BENCHMARK(BM_SavePackageAndXmlOnly) VELMARK_SIZES;
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds()[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // With repetitions, the median of them; otherwise the one run.
+        for (const auto& run : runs) {
+            if (run.error_occurred) continue;
+            const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                seconds()[run.run_name.str()] = t;
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                seconds()[run.benchmark_name()] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-double at(const char* bench, int size) {
+Times at(const char* bench, int size) {
     auto it = seconds().find(std::string(bench) + "/" + std::to_string(size));
-    return it == seconds().end() ? 0.0 : it->second;
+    return it == seconds().end() ? Times{} : it->second;
 }
+
+// The registry's own part of the total, in percent.
+double share(double total, double base) { return 100.0 * (total - base) / total; }
 
 }  // namespace
 
@@ -150,12 +164,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-8s %22s %22s\n", "classes", "registry share, open", "registry share, save");
+    std::printf("\nregistry's own share (through the registry minus package layer and XML alone, medians)\n");
+    std::printf("%-8s %12s %12s %12s %12s\n", "classes", "open real", "open CPU", "save real", "save CPU");
     for (int n : {1000, 10000, 100000}) {
-        const double open = at("BM_OpenThroughRegistry", n), openBase = at("BM_OpenPackageAndXmlOnly", n);
-        const double save = at("BM_SaveThroughRegistry", n), saveBase = at("BM_SavePackageAndXmlOnly", n);
-        if (open == 0 || openBase == 0 || save == 0 || saveBase == 0) continue;
-        std::printf("%-8d %21.1f%% %21.1f%%\n", n, 100.0 * (open - openBase) / open, 100.0 * (save - saveBase) / save);
+        const Times open = at("BM_OpenThroughRegistry", n), openBase = at("BM_OpenPackageAndXmlOnly", n);
+        const Times save = at("BM_SaveThroughRegistry", n), saveBase = at("BM_SavePackageAndXmlOnly", n);
+        if (open.real == 0 || openBase.real == 0 || save.real == 0 || saveBase.real == 0) continue;
+        std::printf("%-8d %11.1f%% %11.1f%% %11.1f%% %11.1f%%\n", n, share(open.real, openBase.real),
+                    share(open.cpu, openBase.cpu), share(save.real, saveBase.real), share(save.cpu, saveBase.cpu));
     }
     benchmark::Shutdown();
     return 0;

@@ -5,7 +5,6 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include "fl/except.hpp"
-#include "fl/i18n.hpp"
 #include "fl/messages.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -35,7 +34,7 @@ const std::u16string kRelationshipType = std::u16string(kSchemasHost) + u"/corve
 const std::u16string kContentType = u"application/vnd.zorvane.corvenna.qe0+xml";
 
 struct ClosureCacheEntry {
-    std::u16string stamp;
+    boost::posix_time::ptime stamp;
     bool hasPart = false;
 };
 
@@ -44,6 +43,14 @@ struct ClosureCacheEntry {
 std::map<std::u16string, ClosureCacheEntry>& closureCache() {
     static std::map<std::u16string, ClosureCacheEntry> cache;
     return cache;
+}
+
+// A special time (not-a-date-time, either infinity) equals only the same special time.
+bool sameStamp(const boost::posix_time::ptime& a, const boost::posix_time::ptime& b) {
+    if (a.is_special() || b.is_special())
+        return a.is_not_a_date_time() == b.is_not_a_date_time() && a.is_pos_infinity() == b.is_pos_infinity() &&
+               a.is_neg_infinity() == b.is_neg_infinity();
+    return a == b;
 }
 
 void throwIfAny(const diagnostics& diag) {
@@ -230,15 +237,14 @@ PartHolder findPartHolder(const krdd::DDConnection& connection) {
     throwIfAny(diag);
     PartHolder holder;
     for (const auto& [spec, time] : members) {
-        const std::u16string stamp = fl::i18n::to_ustring(boost::posix_time::to_simple_string(time));
         auto& cache = closureCache();
         const auto it = cache.find(spec);
         bool hasPart = false;
-        if (it != cache.end() && it->second.stamp == stamp) {
+        if (it != cache.end() && sameStamp(it->second.stamp, time)) {
             hasPart = it->second.hasPart;
         } else {
             hasPart = decideHasPart(spec);
-            cache[spec] = ClosureCacheEntry{stamp, hasPart};
+            cache[spec] = ClosureCacheEntry{time, hasPart};
         }
         if (!hasPart) continue;
         if (!holder.found || isSameDictionary(holder.fileSpec, spec)) {

@@ -93,9 +93,18 @@ bool XMLSerializationHelper::isVelmarkCurrent(const std::u16string& xml) {
 }
 
 bool XMLSerializationHelper::isVelmarkCompatible(const std::u16string& xml) {
-    if (xml.find(getSchemaNamespacePrefix()) == std::u16string::npos) return true;
-    for (const DataModelVersionSpecification& spec : VelmarkVersions::getInstance()->getVelmarkVersionSpecifications())
-        if (mentionsVersion(xml, spec.getVersion())) return true;
+    const std::u16string& prefix = getSchemaNamespacePrefix();
+    std::size_t at = xml.find(prefix);
+    if (at == std::u16string::npos) return true;
+    const std::vector<DataModelVersionSpecification> specs =
+        VelmarkVersions::getInstance()->getVelmarkVersionSpecifications();
+    // Every mention of a version starts with a mention of the prefix: one pass
+    // over the text, not one per version.
+    for (; at != std::u16string::npos; at = xml.find(prefix, at + 1)) {
+        const std::size_t version = at + prefix.size();
+        for (const DataModelVersionSpecification& spec : specs)
+            if (xml.compare(version, spec.getVersion().size(), spec.getVersion()) == 0) return true;
+    }
     return false;
 }
 
