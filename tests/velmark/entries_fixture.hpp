@@ -80,7 +80,10 @@ public:
     ShippingStandIn() = default;
     ~ShippingStandIn() {
         vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
-        for (const std::u16string& name : m_names) registry.deleteModelInstance(u"!" + name);
+        for (const std::u16string& name : m_names) {
+            registry.deleteModelInstance(u"!" + name);
+            registry.deleteModelInstance(standInSpec(name));
+        }
         for (Replaced& r : m_replaced) {
             vd::builtin_cache::cacheContainerInstance(r.name, r.model, r.container);
             if (r.frozen) vd::ModelServices::freeze(u"!" + r.name);
@@ -97,10 +100,15 @@ public:
             m_replaced.push_back({name, held.model, held.container, held.freezer != nullptr});
         }
         m_names.push_back(name);
-        registry.setBuiltinContainer(id, dictionary.model, dictionary.container);
+        // As the shipping dictionaries are: under a file spec first, then
+        // under "!" + name, which gives the container its ID.
+        registry.setBuiltinContainer(standInSpec(name), dictionary.model, dictionary.container);
+        registry.setContainer(id, dictionary.model, dictionary.container);
     }
 
 private:
+    static std::u16string standInSpec(const std::u16string& name) { return u"/shipping-stand-in/" + name + u".krdd"; }
+
     struct Replaced {
         std::u16string name;
         qe::zero::Model model;

@@ -14,6 +14,7 @@
 #include "velmark/data/CoderDataFactory.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryEquality.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
@@ -113,21 +114,6 @@ std::vector<ReferenceContainerInfo> recordsOf(const C_Definitions::Impl& definit
     const Container owner = definitions.getOwner();
     if (!owner) return {};
     return members<ReferenceContainerInfo>(owner->getReferencedContainers());
-}
-
-// Every member of `first` has a partner in `second` by its own isEqual. Not
-// symmetric: a partner may serve several members, and sizes are not compared.
-template <class T, class Other>
-bool isEqualUnordered(const std::vector<T>& first, const std::vector<Other>& second) {
-    if (first.empty()) return second.empty();
-    if (second.empty()) return false;
-    for (const T& a : first) {
-        bool partnered = false;
-        for (const Other& b : second)
-            if (a->isEqual(b)) partnered = true;
-        if (!partnered) return false;
-    }
-    return true;
 }
 
 template <class T>

@@ -21,13 +21,13 @@
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/ModelServices.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
+#include "velmark/data/Utils.hpp"
 #include "velmark/data/VelmarkVersions.hpp"
 #include "velmark/data/feature.hpp"
 
 // The static operations on whole dictionaries. They keep no state: each call
 // reaches the registry, the part handler or the model services and opens a
-// package connection only for its own duration. An operation whose callee is
-// still to come refuses with NotAvailableYet before it changes anything.
+// package connection only for its own duration.
 
 namespace velmark::data {
 
@@ -80,15 +80,7 @@ void recomputeCalculatedData(const Container& c, bool transactionFlag) {
     qe::zero::Transaction transaction = c->getModel()->beginTransaction(transactionFlag);
     if (const C_Definitions definitions = c->getCDefinitions()) {
         const auto& templates = definitions->getSoftwareComponentTemplates();
-        if (!templates.empty()) {
-            try {
-                templates.front()->updateCalculatedCoderData();
-            } catch (const NotAvailableYet&) {
-                // The calculated lists need the constraint checkers, which
-                // this build does not have yet: they stay empty (they are
-                // transient, so nothing stored is lost) and opening goes on.
-            }
-        }
+        if (!templates.empty()) templates.front()->updateCalculatedCoderData();
     }
     transaction.commit();
 }
@@ -157,12 +149,7 @@ std::vector<std::u16string> api::getNonBuiltinPackageNames(const ::velmark::data
 
 bool api::hasNonLegacyCoderData(const ::velmark::data::Container& c) {
     const C_Definitions definitions = requireContainer(c)->getCDefinitions();
-    if (!definitions) return false;
-    for (const AbstractStorageClass entry : definitions->getStorageClasses())
-        if (entry->getMetaClass()->getName8() != "LegacyStorageClass") return true;
-    for (const AbstractMemorySection entry : definitions->getMemorySections())
-        if (entry->getMetaClass()->getName8() != "LegacyMemorySection") return true;
-    return !definitions->getFunctionClasses().empty();
+    return definitions && ::velmark::data::hasNonLegacyCoderData(definitions);
 }
 
 void api::initializeTransients(const ::velmark::data::Container& c) { recomputeCalculatedData(c, true); }
