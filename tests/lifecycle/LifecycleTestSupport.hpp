@@ -39,17 +39,6 @@ inline constexpr char16_t kPart[] = u"/coderData/velmark.xml";
 inline constexpr char16_t kTestRelType[] = u"urn:lifecycle-test:velmark";
 inline constexpr char16_t kContentType[] = u"application/vnd.zorvane.corvenna.qe0+xml";
 
-// Runs a statement that needs a collaborator of another source file; a
-// collaborator still to come ("... is not available yet") skips the test.
-#define LIFECYCLE_NEEDS(statement)                                                        \
-    try {                                                                                 \
-        statement;                                                                        \
-    } catch (const std::logic_error& notYet) {                                            \
-        if (std::string(notYet.what()).find("is not available yet") == std::string::npos) \
-            throw;                                                                        \
-        GTEST_SKIP() << notYet.what();                                                    \
-    }
-
 // A fresh folder for one test, removed at the end; package files are closed first.
 class TempFolder {
 public:

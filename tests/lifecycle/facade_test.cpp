@@ -121,7 +121,7 @@ TEST_F(Facade, a_connection_whose_closure_holds_no_dictionary_is_empty_without_o
 TEST_F(Facade, a_file_that_cannot_be_opened_gives_a_null_container_without_throwing) {
     TempFolder folder;
     vd::ConnectionOrContainer out(vd::Container{});
-    LIFECYCLE_NEEDS(mgr->getContainer(folder.spec("missing.krdd"), out));
+    mgr->getContainer(folder.spec("missing.krdd"), out);
     const vd::Container* c = boost::get<vd::Container>(&out);
     ASSERT_NE(c, nullptr);
     EXPECT_FALSE(*c);
@@ -137,8 +137,8 @@ TEST_F(Facade, two_dictionaries_in_one_closure_pass_out_of_getContainer) {
     };
     vd::lifecycle::registryCollaborators().packageParts = std::make_shared<Refusing>();
     vd::ConnectionOrContainer out(vd::Container{});
-    LIFECYCLE_NEEDS(expectMessage([&] { mgr->getContainer(connection, out); }, "CorvennaCoderApp:data",
-                                  "OneDictionaryPerClosure", {connection.filespec(), u"/x"}));
+    expectMessage([&] { mgr->getContainer(connection, out); }, "CorvennaCoderApp:data",
+                                  "OneDictionaryPerClosure", {connection.filespec(), u"/x"});
 }
 
 }  // namespace

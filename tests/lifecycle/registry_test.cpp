@@ -160,7 +160,7 @@ TEST_F(Registry, every_registered_id_is_listed_once) {
 TEST_F(Registry, an_unregistered_id_gets_one_empty_initialised_dictionary_on_first_lookup) {
     AddedEventLog events(&log);
     vd::Container first;
-    LIFECYCLE_NEEDS(first = registry.getContainer(u"!fresh"));
+    first = registry.getContainer(u"!fresh");
     ASSERT_TRUE(first);
     EXPECT_EQ(first->getID(), u"!fresh");
     EXPECT_TRUE(first->hasCDefinitions()) << "the container was not initialised";
@@ -182,7 +182,7 @@ TEST_F(Registry, a_dictionary_closed_by_its_own_post_open_handler_is_reported_no
 
 TEST_F(Registry, the_clipboard_is_one_container_under_its_own_id) {
     vd::Container clipboard;
-    LIFECYCLE_NEEDS(clipboard = registry.getClipboard());
+    clipboard = registry.getClipboard();
     EXPECT_EQ(clipboard->getID(), u"!%clipboard");
     EXPECT_EQ(registry.getClipboard(), clipboard);
     EXPECT_EQ(registry.getContainer(u"!%clipboard"), clipboard);
@@ -314,7 +314,7 @@ TEST_F(Registry, opening_a_removed_package_dictionary_again_clears_the_mark_only
             d.container->setIsRemoved(true);
             t.commit();
         }
-        LIFECYCLE_NEEDS(registry.getContainer(connection));
+        registry.getContainer(connection);
         EXPECT_EQ(d.container->getIsRemoved(), c.removedAfter) << c.withEntry;
         registry.removeAllInstances();
     }
@@ -325,7 +325,7 @@ TEST_F(Registry, a_package_file_without_a_registered_dictionary_gets_an_empty_pr
     const krdd::DDConnection c = folder.package("new.krdd");
     AddedEventLog events(&log);
     vd::Container container;
-    LIFECYCLE_NEEDS(container = registry.getContainer(c));
+    container = registry.getContainer(c);
     EXPECT_EQ(container->getContext(), "dictionary");
     EXPECT_EQ(container->getID(), c.filespec());
     EXPECT_EQ(log, (std::vector<std::u16string>{u"preOpen " + c.filespec(), u"postOpen " + c.filespec()}));
