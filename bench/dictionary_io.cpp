@@ -73,6 +73,12 @@ std::map<std::string, double>& seconds() {
     return s;
 }
 
+// CPU seconds per benchmark name: readable while other work shares the machine.
+std::map<std::string, double>& cpuSeconds() {
+    static std::map<std::string, double> s;
+    return s;
+}
+
 void record(benchmark::State& state, const std::string& name) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytesOf(dictionary(static_cast<int>(state.range(0))).xml)));
@@ -141,18 +147,22 @@ public:
         // With repetitions, the median of them; otherwise the one run (reported in ms).
         for (const auto& run : runs) {
             if (run.error_occurred) continue;
+            std::string name;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                seconds()[run.run_name.str()] = run.GetAdjustedRealTime() / 1e3;
+                name = run.run_name.str();
             else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                seconds()[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;
+                name = run.benchmark_name();
+            if (name.empty()) continue;
+            seconds()[name] = run.GetAdjustedRealTime() / 1e3;
+            cpuSeconds()[name] = run.GetAdjustedCPUTime() / 1e3;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
-double at(const char* bench, int size) {
-    auto it = seconds().find(std::string(bench) + "/" + std::to_string(size));
-    return it == seconds().end() ? 0.0 : it->second;
+double at(const char* bench, int size, const std::map<std::string, double>& times = seconds()) {
+    auto it = times.find(std::string(bench) + "/" + std::to_string(size));
+    return it == times.end() ? 0.0 : it->second;
 }
 
 }  // namespace
@@ -173,6 +183,19 @@ int main(int argc, char** argv) {
         std::printf("growth 100k/10k: read %.2fx, write %.2fx\n",
                     at("BM_ReadDictionary", 100000) / at("BM_ReadDictionary", 10000),
                     at("BM_WriteDictionary", 100000) / at("BM_WriteDictionary", 10000));
+    }
+    std::printf("\nby CPU time\n%-8s %14s %14s\n", "classes", "read/parse", "write/save");
+    const auto& cpu = cpuSeconds();
+    for (int n : kSizes) {
+        const double read = at("BM_ReadDictionary", n, cpu), write = at("BM_WriteDictionary", n, cpu);
+        const double parse = at("BM_XmlLibraryParse", n, cpu), save = at("BM_XmlLibrarySave", n, cpu);
+        if (read == 0 || write == 0 || parse == 0 || save == 0) continue;
+        std::printf("%-8d %14.2f %14.2f\n", n, read / parse, write / save);
+    }
+    if (at("BM_ReadDictionary", 10000, cpu) > 0 && at("BM_ReadDictionary", 100000, cpu) > 0) {
+        std::printf("growth 100k/10k: read %.2fx, write %.2fx\n",
+                    at("BM_ReadDictionary", 100000, cpu) / at("BM_ReadDictionary", 10000, cpu),
+                    at("BM_WriteDictionary", 100000, cpu) / at("BM_WriteDictionary", 10000, cpu));
     }
     benchmark::Shutdown();
     return 0;
