@@ -19,13 +19,6 @@ std::string entrySum(const vd::CoderDataEntry& entry) {
     return service().getCoderDataCheckSum(r, diag, false);
 }
 
-template <class F>
-void change(Dictionary& d, F&& edit) {
-    qe::zero::Transaction t = d.model->beginTransaction();
-    edit();
-    t.commit();
-}
-
 TEST(ChecksumOfTexts, is_the_standard_crc32_in_decimal) {
     EXPECT_EQ(service().getCheckSum(std::string()), "0");
     EXPECT_EQ(service().getCheckSum(std::vector<std::string>{}), "0");
@@ -48,7 +41,7 @@ TEST(ChecksumOfEntries, legacy_entries_count_only_package_and_class_name) {
     const std::string before = entrySum(legacy);
     // Package and class name fed one after the other, nothing else.
     EXPECT_EQ(before, service().getCheckSum(std::string("PC")));
-    change(d, [&] {
+    change(d.model, [&] {
         vd::LegacyProperty::Builder builder(d.model);
         builder.doSetName("HeaderFile");
         builder.doSetValue(u"file.h");
@@ -56,7 +49,7 @@ TEST(ChecksumOfEntries, legacy_entries_count_only_package_and_class_name) {
         legacy->setDescription(u"changed");
     });
     EXPECT_EQ(entrySum(legacy), before);
-    change(d, [&] { legacy->setClassName(u"D"); });
+    change(d.model, [&] { legacy->setClassName(u"D"); });
     EXPECT_NE(entrySum(legacy), before);
 }
 
@@ -64,15 +57,15 @@ TEST(ChecksumOfEntries, excluded_and_numeric_properties_leave_it_unchanged_other
     Dictionary d;
     const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
     const std::string before = entrySum(ms);
-    change(d, [&] {
+    change(d.model, [&] {
         ms->setDescription(u"a description");
         ms->setAlignment(16);
     });
     EXPECT_EQ(entrySum(ms), before);
-    change(d, [&] { ms->setIsBuiltin(true); });
+    change(d.model, [&] { ms->setIsBuiltin(true); });
     const std::string builtin = entrySum(ms);
     EXPECT_NE(builtin, before);
-    change(d, [&] { ms->setName(u"Other"); });
+    change(d.model, [&] { ms->setName(u"Other"); });
     EXPECT_NE(entrySum(ms), builtin);
 }
 
@@ -81,7 +74,7 @@ TEST(ChecksumOfEntries, a_change_in_an_associated_entry_changes_the_referring_on
     const vd::C_Definitions defs = d.defs();
     const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
     const std::string before = entrySum(defs);
-    change(d, [&] { ms->setName(u"Renamed"); });
+    change(d.model, [&] { ms->setName(u"Renamed"); });
     EXPECT_NE(entrySum(defs), before);
 }
 
@@ -108,7 +101,7 @@ TEST(ChecksumOfDictionaries, empty_gives_the_empty_text_content_gives_the_kinds_
     {
         // A fresh dictionary holds the default template; without it the dictionary is empty.
         Dictionary empty;
-        change(empty, [&] { empty.defs()->getSoftwareComponentTemplatesMutable().clear(); });
+        change(empty.model, [&] { empty.defs()->getSoftwareComponentTemplatesMutable().clear(); });
         ASSERT_TRUE(empty.container->isEmpty());
         EXPECT_EQ(service().getCoderDataCheckSum(vd::Container(), diag), "");
         EXPECT_EQ(service().getCoderDataCheckSum(empty.container, diag), "");
@@ -130,14 +123,14 @@ TEST(ChecksumOfDictionaries, referenced_dictionary_names_enter_first) {
     d.add<vd::MemorySection>(u"MS");
     const std::string without = service().getCoderDataCheckSum(d.container, diag);
     vd::ReferenceContainerInfo record;
-    change(d, [&] {
+    change(d.model, [&] {
         vd::ReferenceContainerInfo::Builder builder(d.model);
         builder.doSetName(u"shared");
         record = qe::zero::handle_cast<vd::ReferenceContainerInfo>(builder.create());
         d.container->getReferencedContainersMutable().add(record);
     });
     EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), service().getCheckSum(std::string("shared")) + without);
-    change(d, [&] { record->setName(u"other"); });
+    change(d.model, [&] { record->setName(u"other"); });
     EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), service().getCheckSum(std::string("other")) + without);
 }
 

@@ -30,40 +30,6 @@ namespace cs = CodeSpecifications;
 
 CoderDataClient& client() { return *CoderDataClient::getInstance(); }
 
-template <class F>
-void change(const qe::zero::Model& model, F&& edit) {
-    qe::zero::Transaction t = model->beginTransaction();
-    edit();
-    t.commit();
-}
-
-void setId(Dictionary& d, const std::u16string& id) {
-    change(d.model, [&] { d.container->setID(id); });
-}
-
-void reference(Dictionary& from, const std::u16string& name) {
-    change(from.model, [&] {
-        vd::ReferenceContainerInfo::Builder builder(from.model);
-        builder.doSetName(name);
-        from.container->getReferencedContainersMutable().add(
-            qe::zero::handle_cast<vd::ReferenceContainerInfo>(builder.create()));
-    });
-}
-
-std::vector<std::u16string> namesOf(const std::vector<CoderDataReference>& refs) {
-    std::vector<std::u16string> names;
-    krdiag::util::diagnostics diag;
-    for (const CoderDataReference& r : refs) names.push_back(as<std::u16string>(r.getProperty("DisplayName", diag)));
-    return names;
-}
-
-// A dictionary referenced by the test's own one, registered under "!" + name.
-struct Referenced {
-    entries_test::ShippingStandIn standIn;
-    Dictionary shared;
-    explicit Referenced(const std::u16string& name) { standIn.add(name, shared); }
-};
-
 TEST(ClientInstance, is_single_until_init_replaces_it) {
     CoderDataClient* first = CoderDataClient::getInstance();
     EXPECT_EQ(CoderDataClient::getInstance(), first);
@@ -290,6 +256,45 @@ TEST(ClientWrite, names_and_boolean_texts) {
     client().setProperty(conn, ms, "isBuiltin", other, diag);
     EXPECT_TRUE(as<bool>(ms.getProperty("isBuiltin", diag)));
     EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ClientWrite, is_polymorphic_sets_the_storage_type_from_a_boolean_or_its_text) {
+    struct Case {
+        const char* what;
+        boost::any value;
+        std::u16string start;
+        std::u16string storageType;
+    };
+    const Case cases[] = {
+        {"text true", std::string("true"), u"Unstructured", u"Mixed"},
+        {"text false", std::u16string(u"false"), u"Mixed", u"Unstructured"},
+        {"any other text", std::string("maybe"), u"Structured", u"Mixed"},
+        {"bool true", true, u"Structured", u"Mixed"},
+        {"bool false", false, u"Structured", u"Unstructured"},
+    };
+    for (const Case& c : cases) {
+        Dictionary own;
+        own.defs()->init();
+        auto conn = own.connection();
+        krdiag::util::diagnostics diag;
+        CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+        sc.setProperty("StorageType", c.start, diag);
+        ASSERT_EQ(as<std::u16string>(sc.getProperty("StorageType", diag)), c.start) << c.what;
+        boost::any value = c.value;
+        client().setProperty(conn, sc, "IsPolymorphic", value, diag);
+        EXPECT_FALSE(diag.hasAny()) << c.what;
+        EXPECT_EQ(as<std::u16string>(sc.getProperty("StorageType", diag)), c.storageType) << c.what;
+        EXPECT_EQ(as<bool>(sc.getProperty("IsPolymorphic", diag)), c.storageType == u"Mixed") << c.what;
+    }
+    Dictionary own;
+    own.defs()->init();
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    const std::u16string before = as<std::u16string>(sc.getProperty("StorageType", diag));
+    boost::any number = std::uint32_t(1);
+    EXPECT_THROW(client().setProperty(conn, sc, "IsPolymorphic", number, diag), boost::bad_any_cast);
+    EXPECT_EQ(as<std::u16string>(sc.getProperty("StorageType", diag)), before);
 }
 
 TEST(ClientWrite, a_reference_property_takes_an_entry_name_and_clears_for_an_unknown_one) {

@@ -18,6 +18,7 @@
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
+#include "velmark/data/ReferenceContainerInfo.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "MessageExpectations.hpp"
 #include "../velmark/entries_fixture.hpp"
@@ -48,5 +49,42 @@ template <class T>
 T as(const boost::any& value) {
     return boost::any_cast<T>(value);
 }
+
+// One committed transaction around the edit.
+template <class F>
+void change(const qe::zero::Model& model, F&& edit) {
+    qe::zero::Transaction t = model->beginTransaction();
+    edit();
+    t.commit();
+}
+
+inline void setId(Dictionary& d, const std::u16string& id) {
+    change(d.model, [&] { d.container->setID(id); });
+}
+
+// Adds a record naming a dictionary that `from` references.
+inline void reference(Dictionary& from, const std::u16string& name) {
+    change(from.model, [&] {
+        vd::ReferenceContainerInfo::Builder builder(from.model);
+        builder.doSetName(name);
+        from.container->getReferencedContainersMutable().add(
+            qe::zero::handle_cast<vd::ReferenceContainerInfo>(builder.create()));
+    });
+}
+
+// The "DisplayName" of each reference, as search results show it.
+inline std::vector<std::u16string> namesOf(const std::vector<CoderDataReference>& refs) {
+    std::vector<std::u16string> names;
+    krdiag::util::diagnostics diag;
+    for (const CoderDataReference& r : refs) names.push_back(as<std::u16string>(r.getProperty("DisplayName", diag)));
+    return names;
+}
+
+// A dictionary referenced by the test's own one, registered under "!" + name.
+struct Referenced {
+    entries_test::ShippingStandIn standIn;
+    Dictionary shared;
+    explicit Referenced(const std::u16string& name) { standIn.add(name, shared); }
+};
 
 }  // namespace coderdata_test
