@@ -208,8 +208,13 @@ void ModelElement::Impl::notifyCreated() {
 
 void ModelElement::Impl::checkCompatibleModel(const ModelElement& element, const meta::Property& property) const {
     if (element.isNull()) return;
-    if (element->m_model != m_model)
-        reportException<msg::IncompatibleModel>(property ? property->getName() : std::u16string());
+    if (element->m_model == m_model) return;
+    // A one-way reference may point into another model (a dictionary into
+    // the dictionaries it references): no inverse there has to be kept up,
+    // and the writer stores it as a proxy by UUID. Containment and two-way
+    // references stay within one model.
+    if (property && !property->isContainment() && !property->getOpposite()) return;
+    reportException<msg::IncompatibleModel>(property ? property->getName() : std::u16string());
 }
 
 void ModelElement::Impl::checkCircularContainment(const ModelElement& container) const {

@@ -123,17 +123,19 @@ TEST_F(AccessMethodCopy, copy_to_other_definitions_lives_in_their_model_and_is_p
     EXPECT_FALSE(target.rulesIgnored());
 }
 
-TEST_F(AccessMethodCopy, refused_copy_leaves_the_target_model_as_it_was) {
-    // A memory section of another model cannot be referred to from the target.
-    RegisteredDictionary target(u"/access_method_copy_refused.krdd");
+TEST_F(AccessMethodCopy, copy_into_another_dictionary_refers_to_the_very_memory_section) {
+    RegisteredDictionary target(u"/access_method_copy_section.krdd");
     const auto original = source({u"read_$N", u"write_$N"});
-    original->setMemorySection(vd::MemorySection::create(dictionary.model));
-    const std::size_t before = target.model->elementCount();
-    EXPECT_EQ(refusalOf([&] { original->copyTo(target.defs()); }),
-              (Refusal{"qe0:messages:IncompatibleModel", {u"MemorySection"}}));
-    EXPECT_EQ(target.model->elementCount(), before);
+    const vd::MemorySection section = vd::MemorySection::create(dictionary.model);
+    original->setMemorySection(section);
+    const vd::AccessMethod copy = original->copyTo(target.defs());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getModel(), target.model);
+    EXPECT_EQ(qe::zero::ModelElement(copy->getMemorySection()), qe::zero::ModelElement(section));
+}
 
-    // A context rule its check refuses (from a builder) fails the clone the same way.
+TEST_F(AccessMethodCopy, refused_clone_leaves_the_model_as_it_was) {
+    // A context rule its check refuses (from a builder) fails the clone.
     const auto badRule = source({u"$R$G", u"write_$N"});
     const std::size_t own = dictionary.model->elementCount();
     EXPECT_TRUE(refusalOf([&] { badRule->clone(); }).has_value());

@@ -250,17 +250,21 @@ TEST_F(ReferencedCalculatedLists, an_unknown_category_argument_takes_nothing_fro
     EXPECT_EQ(modelLevel(inports), (std::vector<ModelElement>{plain}));
 }
 
-TEST_F(ReferencedCalculatedLists, a_refused_append_rolls_back_the_whole_recomputation) {
-    // The framework refuses to reference an element of another model from this one.
-    referenceDictionaryAllowingInInports(u"Other");
-    inports->setCategory(u"");
+TEST_F(ReferencedCalculatedLists, referenced_dictionaries_offer_their_storage_classes_first_in_record_order) {
+    referenceDictionaryAllowingInInports(u"First");
+    referenceDictionaryAllowingInInports(u"Second");
+    const vd::LegacyStorageClass plain = legacy(u"Plain");
+    inports->getAllowableStorageClassesMutable().add(plain);
     stale(inports);
-    const std::vector<ModelElement> before = modelLevel(inports);
-    velmark_test::expectFramework([&] { inports->updateCalculatedStorageClasses(u"Inports"); }, "IncompatibleModel",
-                                  {u"CalculatedAllowableStorageClassesForIndividualLevel"});
-    EXPECT_EQ(modelLevel(inports), before);
-    EXPECT_EQ(individualLevel(inports), before);
-    EXPECT_EQ(inports->getCategory(), u"");
+
+    inports->updateCalculatedStorageClasses(u"Inports");
+
+    const ModelElement first = referenced[0]->defs()->getStorageClasses().front();
+    const ModelElement second = referenced[1]->defs()->getStorageClasses().front();
+    // The lists are transient, so they may hold entries of the other dictionaries' models.
+    EXPECT_EQ(modelLevel(inports), (std::vector<ModelElement>{first, second, plain}));
+    EXPECT_EQ(individualLevel(inports), (std::vector<ModelElement>{first, second, plain}));
+    EXPECT_EQ(inports->getCategory(), u"Inports");
 }
 
 }  // namespace

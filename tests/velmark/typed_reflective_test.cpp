@@ -143,12 +143,19 @@ TEST_F(SharedFixture, containments_set_typed_or_by_reflection_make_the_same_cont
     EXPECT_EQ(second->getOwner(), storageClass);
 }
 
-TEST_F(SharedFixture, a_reference_to_an_element_of_another_model_is_refused_before_any_change) {
+// A one-way reference may point into another model (as into a referenced
+// dictionary); containment stays within one model.
+TEST_F(SharedFixture, elements_of_another_model_are_referred_to_one_way_but_never_contained) {
     Model other = Model::create();
     const vd::MemorySection foreign = vd::MemorySection::create(other);
-    velmark_test::expectFramework([&] { storageClass->setMemorySection(foreign); }, "IncompatibleModel",
-                                  {u"MemorySection"});
-    EXPECT_FALSE(storageClass->hasMemorySection());
+    storageClass->setMemorySection(foreign);
+    EXPECT_EQ(ModelElement(storageClass->getMemorySection()), ModelElement(foreign));
+
+    const vd::UnstructuredImplementation foreignImpl = vd::UnstructuredImplementation::create(other);
+    const vd::GroupImplementation held = storageClass->getComponentSingleInstance();
+    velmark_test::expectFramework([&] { storageClass->setComponentSingleInstance(foreignImpl); }, "IncompatibleModel",
+                                  {u"ComponentSingleInstance"});
+    EXPECT_EQ(ModelElement(storageClass->getComponentSingleInstance()), ModelElement(held));
 }
 
 TEST_F(SharedFixture, abstract_section_operation_is_answered_by_each_concrete_class) {

@@ -197,6 +197,30 @@ TEST(Transaction, circular_containment_is_refused_before_anything_changes) {
     EXPECT_EQ(dump(m), before);
 }
 
+// A one-way reference may point into another model (a dictionary into one it
+// references); containment and two-way references stay within one model.
+TEST(Transaction, only_one_way_references_point_into_another_model) {
+    Model m = Model::create();
+    Model other = Model::create();
+    Root r = Root::create(m);
+    Item mine = Item::create(m);
+    Item foreign = Item::create(other);
+    {
+        Transaction t = m->beginTransaction();
+        mine->setBuddy(foreign);
+        t.rollBack();
+    }
+    EXPECT_TRUE(mine->getBuddy().isNull());
+    mine->setBuddy(foreign);
+    EXPECT_EQ(mine->getBuddy(), foreign);
+
+    const std::string otherBefore = dump(other);
+    EXPECT_EQ(refusal([&] { r->getFavoritesMutable().add(foreign); }), "IncompatibleModel");
+    EXPECT_EQ(refusal([&] { r->setChild(foreign); }), "IncompatibleModel");
+    EXPECT_EQ(dump(other), otherBefore);
+    EXPECT_FALSE(r->getFavoritesMutable().contains(foreign));
+}
+
 TEST(Transaction, thawer_makes_a_frozen_model_editable_while_it_lives) {
     Tree f;
     auto freezer = f.m->freeze();
