@@ -254,4 +254,45 @@ TEST_F(EvolutionFixtures, every_release_reads_back_what_it_can_hold) {
     }
 }
 
+// Releases before R2020b have no referenced dictionaries: their entries are
+// copied in and the records dropped; later releases keep the records.
+TEST_F(EvolutionFixtures, referenced_dictionaries_are_folded_in_before_R2020b) {
+    const std::u16string librarySpec = folder.spec("library.krdd");
+    const vd::Container library = create(librarySpec);
+    library->getCDefinitions()->create(u"StorageClass", u"LibClass");
+    qe::zero::Model libraryModel = library->getModel();
+    vd::Container libraryContainer = library;
+    vd::ModelRegistry::getInstance()->setContainer(u"!Lib", libraryModel, libraryContainer);
+
+    const std::u16string source = folder.spec("referencing.krdd");
+    const vd::Container original = create(source);
+    {
+        qe::zero::Transaction t = original->getModel()->beginTransaction(true);
+        original->addReferencedContainer(u"Lib");
+        t.commit();
+    }
+    vd::api::saveDictionaryToDisk(source);
+
+    struct Case {
+        const char* release;
+        bool folded;
+    };
+    for (const Case& c : {Case{"R2020b", false}, Case{"R2020a", true}, Case{"R2019a", true}}) {
+        SCOPED_TRACE(c.release);
+        const std::u16string target = folder.spec(std::string("referencing_") + c.release + ".krdd");
+        krdd::KrDDPackager::writeString(target, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
+                                        lc::dictionaryContentType(), u"");
+        vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(c.release));
+        const vd::Container readBack = vd::api::getDictionary(target);
+        ASSERT_TRUE(readBack);
+        EXPECT_EQ(readBack->hasReferencedContainer(u"Lib"), !c.folded);
+        const bool copied = readBack->getCDefinitions()->findEntry(u"StorageClass", u"LibClass") &&
+                            readBack->getCDefinitions()->findEntry(u"StorageClass", u"LibClass")->getModel() ==
+                                readBack->getModel();
+        EXPECT_EQ(copied, c.folded);
+    }
+    // The open dictionary keeps its record.
+    EXPECT_TRUE(original->hasReferencedContainer(u"Lib"));
+}
+
 }  // namespace
