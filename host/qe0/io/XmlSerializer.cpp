@@ -242,7 +242,7 @@ class Writer {
 public:
     Writer(const SerializeCustomizer& customizer, bool associations, const ModelElement& root)
         : m_customizer(customizer), m_associations(associations), m_root(root),
-          m_out(isWritable(root) ? expectedSize(root->getModelImpl()->elementCount()) : 0) {}
+          m_out(isWritable(root) && root->isTopLevel() ? expectedSize(root->getModelImpl()->elementCount()) : 0) {}
 
     // Writes the document into the buffer.
     void run() {
@@ -276,7 +276,8 @@ private:
         return units;
     }
     // A model's document is about as large per element as the last one was;
-    // room for one sixteenth more.
+    // room for one sixteenth more. Only a top-level root is sized from its
+    // model: one element deep inside a large model starts small instead.
     static std::size_t expectedSize(std::size_t elements) {
         const std::size_t units = unitsPerElement().load(std::memory_order_relaxed);
         return units == 0 ? 0 : elements * units / 16 + elements * units / 256 + 4096;
