@@ -1,23 +1,25 @@
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/evolution/EvolutionWalk.hpp"
-#include "qe0/Transaction.hpp"
+#include "velmark/data/Utils.hpp"
 
 namespace velmark::data {
 
 std::u16string ExplicitDynamicForR2021a::getName() const { return u"explicitDynamicForR2021a"; }
 
-void ExplicitDynamicForR2021a::postProcess(const qe::zero::evolution::ActionParameters&, qe::zero::Model&,
+void ExplicitDynamicForR2021a::postProcess(const qe::zero::evolution::ActionParameters& parameters, qe::zero::Model&,
                                            qe::zero::Model& after) const {
-    std::vector<GroupImplementation> changed;
-    for (const StorageClass& s : evolution_walk::elementsOf<StorageClass>(after)) {
-        if (!s->getOwner()) continue;
-        for (const GroupImplementation& i : evolution_walk::implementationsOf(s))
-            if (i && i->getDataInit() == DataInitEnum::Auto) changed.push_back(i);
-    }
-    if (changed.empty()) return;
-    qe::zero::Transaction t = after->beginTransaction(true);
-    for (const GroupImplementation& i : changed) i->setDataInit(DataInitEnum::Dynamic);
-    t.commit();
+    const qe::zero::evolution::pathfinder::LinkedMetamodel& linked = parameters.getLinkedMetamodel();
+    std::vector<CoderDataReference> changed;
+    evolution_walk::forEachEntry(after, [&](CoderDataReference& entry, krdiag::util::diagnostics& diag) {
+        if (entry.getCoderDataReferenceClass() != "StorageClass") return;
+        for (CoderDataReference& i : evolution_walk::autoInitImplementations(entry, linked, diag, false))
+            changed.push_back(i);
+    });
+    // Outside the walk's read transactions; a refused write is reported into
+    // the shared collection and the others still run.
+    krdiag::util::diagnostics diag;
+    for (CoderDataReference& implementation : changed)
+        setEnumPropertyByLiteral(implementation, "DataInit", std::string("Dynamic"), linked, diag);
 }
 
 }  // namespace velmark::data

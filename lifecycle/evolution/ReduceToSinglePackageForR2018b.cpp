@@ -1,41 +1,53 @@
 #include <set>
 
+#include <boost/any.hpp>
+
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/evolution/EvolutionWalk.hpp"
-#include "qe0/Transaction.hpp"
-#include "velmark/data/LegacyMemorySection.hpp"
-#include "velmark/data/LegacyStorageClass.hpp"
 
 namespace velmark::data {
 
 namespace {
-constexpr const char16_t* kBuiltin = u"CorvennaBuiltin";
+
+constexpr char16_t kBuiltin[] = u"CorvennaBuiltin";
+
+bool isLegacyEntry(const CoderDataReference& entry) {
+    const std::string cls = entry.getCoderDataReferenceClass();
+    return cls == "LegacyStorageClass" || cls == "LegacyMemorySection";
+}
+
+std::u16string packageOf(const CoderDataReference& entry, krdiag::util::diagnostics& diag) {
+    return boost::any_cast<std::u16string>(entry.getProperty("Package", diag));
+}
+
+}  // namespace
+
+bool evolution_walk::leavesWithItsPackage(CoderDataReference& legacyEntry, const std::u16string& keptPackage,
+                                          krdiag::util::diagnostics& diag) {
+    const std::u16string package = packageOf(legacyEntry, diag);
+    return package != keptPackage && package != kBuiltin && !diag.hasAny();
 }
 
 std::u16string ReduceToSinglePackageForR2018b::getName() const { return u"reduceToSinglePackage"; }
 
-// The kept package is chosen among the non-built-in packages only: counting
-// the built-in package would keep it when it sorts first and destroy the one
-// user package, although an older release holds one user package fine.
+// The built-in package takes no part in the count nor in the choice of the
+// kept package: its entries always stay, so counting it would destroy the one
+// user package whenever the built-in name sorts first, although the older
+// release holds the built-in entries beside one user package.
 void ReduceToSinglePackageForR2018b::postProcess(const qe::zero::evolution::ActionParameters&, qe::zero::Model&,
                                                  qe::zero::Model& after) const {
-    const auto storageClasses = evolution_walk::elementsOf<LegacyStorageClass>(after);
-    const auto memorySections = evolution_walk::elementsOf<LegacyMemorySection>(after);
     std::set<std::u16string> packages;
-    for (const auto& e : storageClasses) packages.insert(e->getPackage());
-    for (const auto& e : memorySections) packages.insert(e->getPackage());
+    evolution_walk::forEachEntry(after, [&](CoderDataReference& entry, krdiag::util::diagnostics& diag) {
+        if (isLegacyEntry(entry)) packages.insert(packageOf(entry, diag));
+    });
     packages.erase(kBuiltin);
     if (packages.size() < 2) return;
     const std::u16string kept = *packages.begin();
-    const auto doomed = [&](const std::u16string& package) { return package != kept && package != kBuiltin; };
-    std::vector<qe::zero::ModelElement> collected;
-    for (const auto& e : storageClasses)
-        if (doomed(e->getPackage())) collected.push_back(e);
-    for (const auto& e : memorySections)
-        if (doomed(e->getPackage())) collected.push_back(e);
-    qe::zero::Transaction t = after->beginTransaction(true);
-    for (const auto& e : collected) e->destroy();
-    t.commit();
+    std::vector<CoderDataReference> collected;
+    evolution_walk::forEachEntry(after, [&](CoderDataReference& entry, krdiag::util::diagnostics& diag) {
+        if (isLegacyEntry(entry) && evolution_walk::leavesWithItsPackage(entry, kept, diag)) collected.push_back(entry);
+    });
+    evolution_walk::destroyAll(collected);
 }
 
 }  // namespace velmark::data

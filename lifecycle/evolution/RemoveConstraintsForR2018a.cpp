@@ -1,34 +1,61 @@
+#include <boost/any.hpp>
+#include <boost/uuid/uuid.hpp>
+
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/evolution/EvolutionWalk.hpp"
-#include "qe0/Transaction.hpp"
-#include "velmark/data/C_Definitions.hpp"
-#include "velmark/data/DataConfiguration.hpp"
-#include "velmark/data/SoftwareComponentTemplate.hpp"
+#include "velmark/data/CategoryAllowability.hpp"
 
 namespace velmark::data {
+
+namespace {
+
+using References = std::vector<CoderDataReference>;
+
+// The template's configurations of the signal categories, then of the
+// parameter categories: "ModelData" comes twice, and its second visit finds
+// the storage class already there.
+References categoryConfigurations(const CoderDataReference& tmpl) {
+    krdiag::util::diagnostics diag;
+    References out;
+    for (const auto* names : {&getSignalCategoryNames(), &getParameterCategoryNames()})
+        for (const std::string& name : *names) out.push_back(evolution_walk::referenceOf(tmpl, name, diag));
+    return out;
+}
+
+boost::uuids::uuid uuidOf(const CoderDataReference& entry, krdiag::util::diagnostics& diag) {
+    return boost::any_cast<boost::uuids::uuid>(entry.getProperty("uuid", diag));
+}
+
+}  // namespace
+
+void evolution_walk::allowInFirstTemplate(CoderDataReference& storageClass, krdiag::util::diagnostics& diag) {
+    const CoderDataReference owner = referenceOf(storageClass, "owner", diag);
+    if (owner.isNull() || diag.hasAny()) return;
+    const auto templates = boost::any_cast<References>(owner.getProperty("SoftwareComponentTemplates", diag));
+    if (templates.empty() || templates.front().isNull() || diag.hasAny()) return;
+    const boost::uuids::uuid id = uuidOf(storageClass, diag);
+    for (CoderDataReference& configuration : categoryConfigurations(templates.front())) {
+        if (configuration.isNull()) continue;  // a template read without this category
+        const auto allowable = boost::any_cast<References>(configuration.getProperty("AllowableStorageClasses", diag));
+        if (diag.hasAny()) return;
+        bool present = false;
+        for (const CoderDataReference& entry : allowable) present = present || uuidOf(entry, diag) == id;
+        if (present) continue;
+        // Appended to the live list: written back whole, the list would be
+        // emptied and refilled, which moves this configuration to the end of
+        // every other listed storage class's "configuration" as well.
+        configuration.setProperty("AllowableStorageClasses", storageClass, diag);
+        if (diag.hasAny()) return;
+    }
+}
 
 std::u16string RemoveConstraintsForR2018a::getName() const { return u"removeConstraints"; }
 
 void RemoveConstraintsForR2018a::postProcess(const qe::zero::evolution::ActionParameters&, qe::zero::Model&,
                                              qe::zero::Model& after) const {
-    qe::zero::Transaction t = after->beginTransaction(true);
-    for (const StorageClass& s : evolution_walk::elementsOf<StorageClass>(after)) {
-        const C_Definitions owner = s->getOwner();
-        if (!owner || owner->getSoftwareComponentTemplates().empty()) continue;
-        const SoftwareComponentTemplate first = *owner->getSoftwareComponentTemplates().begin();
-        if (!first) continue;
-        for (const DataConfiguration& c :
-             {first->getInports(), first->getOutports(), first->getInternalData(), first->getSharedLocalDataStores(),
-              first->getGlobalDataStores(), first->getDataTransfers(), first->getModelData(), first->getConstants(),
-              first->getLocalParameters(), first->getParameterArguments(), first->getGlobalParameters()}) {
-            if (!c) continue;
-            bool present = false;
-            for (const AbstractStorageClass& a : c->getAllowableStorageClasses())
-                if (a && a->identifier() == s->identifier()) present = true;
-            if (!present) c->getAllowableStorageClassesMutable().add(s);
-        }
-    }
-    t.commit();
+    evolution_walk::forEachEntry(after, [](CoderDataReference& entry, krdiag::util::diagnostics& diag) {
+        if (entry.getCoderDataReferenceClass() == "StorageClass") evolution_walk::allowInFirstTemplate(entry, diag);
+    });
 }
 
 }  // namespace velmark::data

@@ -1,50 +1,101 @@
+#include <boost/any.hpp>
+
+#include "fl/i18n.hpp"
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/evolution/EvolutionWalk.hpp"
-#include "qe0/Transaction.hpp"
-#include "velmark/data/StructuredImplementation.hpp"
+#include "qe0/Exceptions.hpp"
+#include "qe0/ModelElement.hpp"
+#include "qe0/Value.hpp"
+#include "velmark/data/Utils.hpp"
 
 namespace velmark::data {
 
+namespace {
+
+namespace meta = qe::zero::meta;
+using qe::zero::evolution::pathfinder::LinkedMetamodel;
+
+constexpr char kStorageClass[] = "velmark.data.StorageClass";
+constexpr char kStructured[] = "velmark.data.StructuredImplementation";
+constexpr int kNewVersionClass = 2;
+
+struct Setting {
+    const char* name;
+    bool enumeration;
+};
+// Carried from the component multi-instance implementation into both single-instance ones.
+constexpr Setting kInstanceSettings[] = {{"HeaderFile", false}, {"Scope", true},           {"DataInit", true},
+                                         {"DataInstantiation", true}, {"DefinitionFile", false}, {"IsConst", false}};
+constexpr const char* kNamingRules[] = {"TypeNamingRule", "InstanceNamingRule"};
+
+struct Classes {
+    meta::Class storageClass;
+    meta::Class structured;
+};
+
+// The storage class's implementation `slot` replaced by a new structured one.
+// Classes the step's meta-model lacks are refused before anything changes.
+void replaceByStructured(CoderDataReference& storageClass, const char* slot, const Classes& classes,
+                         const qe::zero::Model& model, krdiag::util::diagnostics& diag) {
+    if (!classes.storageClass) qe::zero::reportException<::qe0::messages::NoSuchType>(std::string(kStorageClass));
+    if (!classes.structured) qe::zero::reportException<::qe0::messages::NoSuchType>(std::string(kStructured));
+    const meta::Property property = classes.storageClass->getProperty(fl::i18n::to_ustring(slot));
+    if (!property) qe::zero::reportException<::qe0::messages::NoSuchProperty>(std::string(slot), std::string(kStorageClass));
+    if (const qe::zero::ModelElement old = evolution_walk::elementOf(evolution_walk::referenceOf(storageClass, slot, diag)))
+        old->destroy();
+    const qe::zero::ModelElement fresh = qe::zero::createReflective(classes.structured, model);
+    evolution_walk::elementOf(storageClass)
+        ->setPropertyValue(property, qe::zero::Value::createElementValue(fresh, classes.structured),
+                           qe::zero::ModelElement::Impl::PUBLIC_ACCESS);
+}
+
+void copySetting(CoderDataReference& from, const Setting& setting, std::initializer_list<CoderDataReference*> to,
+                 const LinkedMetamodel& linked, krdiag::util::diagnostics& diag) {
+    const boost::any value = setting.enumeration ? getEnumPropertyLiteral(from, setting.name, linked, diag)
+                                                 : from.getProperty(setting.name, diag);
+    for (CoderDataReference* target : to) {
+        if (setting.enumeration)
+            setEnumPropertyByLiteral(*target, setting.name, value, linked, diag);
+        else
+            target->setProperty(setting.name, value, diag);
+    }
+}
+
+// The diagnostics are not consulted: every step runs.
+void makePlain(CoderDataReference& s, const Classes& classes, const LinkedMetamodel& linked,
+               const qe::zero::Model& model, krdiag::util::diagnostics& diag) {
+    s.setProperty("IsPolymorphic", false, diag);
+    // Only the component single-instance implementation's class decides.
+    if (evolution_walk::referenceOf(s, "ComponentSingleInstance", diag).getCoderDataReferenceClass() !=
+        "StructuredImplementation") {
+        replaceByStructured(s, "ComponentSingleInstance", classes, model, diag);
+        replaceByStructured(s, "SubcomponentSingleInstance", classes, model, diag);
+    }
+    CoderDataReference m = evolution_walk::referenceOf(s, "ComponentMultiInstance", diag);
+    CoderDataReference n = evolution_walk::referenceOf(s, "SubcomponentMultiInstance", diag);
+    CoderDataReference a = evolution_walk::referenceOf(s, "ComponentSingleInstance", diag);
+    CoderDataReference b = evolution_walk::referenceOf(s, "SubcomponentSingleInstance", diag);
+    for (const Setting& setting : kInstanceSettings) copySetting(m, setting, {&a, &b}, linked, diag);
+    for (auto [target, placement] : {std::pair{&a, "Standalone"}, std::pair{&b, "Standalone"},
+                                     std::pair{&m, "InParent"}, std::pair{&n, "InParent"}})
+        setEnumPropertyByLiteral(*target, "Placement", std::string(placement), linked, diag);
+    for (const char* rule : kNamingRules) copySetting(m, {rule, false}, {&a, &b}, linked, diag);
+}
+
+}  // namespace
+
 std::u16string RemovePolymorphicForR2018b::getName() const { return u"removePolymorphicStorageClass"; }
 
-void RemovePolymorphicForR2018b::postProcess(const qe::zero::evolution::ActionParameters&, qe::zero::Model&,
-                                             qe::zero::Model& after) const {
-    qe::zero::Transaction t = after->beginTransaction(true);
-    for (const StorageClass& s : evolution_walk::elementsOf<StorageClass>(after)) {
-        if (!s->getIsPolymorphic()) continue;
-        s->setIsPolymorphic(false);
-        // Only the component single-instance implementation's class decides.
-        if (!qe::zero::handle_cast<StructuredImplementation>(s->getComponentSingleInstance())) {
-            s->setComponentSingleInstance(StructuredImplementation::create(after));
-            s->setSubcomponentSingleInstance(StructuredImplementation::create(after));
-        }
-        const GroupImplementation m = s->getComponentMultiInstance();
-        const GroupImplementation n = s->getSubcomponentMultiInstance();
-        const auto a = qe::zero::handle_cast<StructuredImplementation>(s->getComponentSingleInstance());
-        const auto b = qe::zero::handle_cast<StructuredImplementation>(s->getSubcomponentSingleInstance());
-        if (!m) continue;
-        for (const GroupImplementation& single : {GroupImplementation(a), GroupImplementation(b)}) {
-            if (!single) continue;
-            single->setHeaderFile(m->getHeaderFile());
-            single->setScope(m->getScope());
-            single->setDataInit(m->getDataInit());
-            single->setDataInstantiation(m->getDataInstantiation());
-            single->setDefinitionFile(m->getDefinitionFile());
-            single->setIsConst(m->getIsConst());
-        }
-        const auto sm = qe::zero::handle_cast<StructuredImplementation>(m);
-        const auto sn = qe::zero::handle_cast<StructuredImplementation>(n);
-        for (const auto& [impl, placement] : {std::pair{a, PlacementEnum::Standalone}, std::pair{b, PlacementEnum::Standalone},
-                                              std::pair{sm, PlacementEnum::InParent}, std::pair{sn, PlacementEnum::InParent}})
-            if (impl) impl->setPlacement(placement);
-        if (!sm) continue;
-        for (const auto& single : {a, b}) {
-            if (!single) continue;
-            single->setTypeNamingRule(sm->getTypeNamingRule());
-            single->setInstanceNamingRule(sm->getInstanceNamingRule());
-        }
-    }
-    t.commit();
+void RemovePolymorphicForR2018b::postProcess(const qe::zero::evolution::ActionParameters& parameters,
+                                             qe::zero::Model&, qe::zero::Model& after) const {
+    const Classes classes{parameters.findClass(kStorageClass, kNewVersionClass),
+                          parameters.findClass(kStructured, kNewVersionClass)};
+    const LinkedMetamodel& linked = parameters.getLinkedMetamodel();
+    evolution_walk::forEachEntry(after, [&](CoderDataReference& entry, krdiag::util::diagnostics& diag) {
+        if (entry.getCoderDataReferenceClass() == "StorageClass" &&
+            boost::any_cast<bool>(entry.getProperty("IsPolymorphic", diag)))
+            makePlain(entry, classes, linked, after, diag);
+    });
 }
 
 }  // namespace velmark::data

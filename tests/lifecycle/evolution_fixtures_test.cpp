@@ -155,6 +155,8 @@ std::set<std::string> expectedLosses(const Release& r) {
         for (const char* impl : kImplementations) out.insert(std::string("Poly/") + impl + ".Placement");
     }
     if (r.noConstraints) {
+        // Allowable again everywhere, in the categories' own order: as it was.
+        out.erase("AutoInit.configuration");
         out.insert("Narrow.configuration");
         for (const char* category : {"Inports", "LocalParameters"})
             out.insert(std::string("VELMARK/") + category + ".AllowableStorageClasses");

@@ -13,6 +13,7 @@
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
@@ -46,10 +47,17 @@ std::array<Init, 4> initsOf(const vd::StorageClass& s) {
     return {impls[0]->getDataInit(), impls[1]->getDataInit(), impls[2]->getDataInit(), impls[3]->getDataInit()};
 }
 
+// The parameters of a step into the current schema version, whose meta-model
+// gives the enumerations and classes.
+qe::zero::evolution::ActionParameters currentStep() {
+    return qe::zero::evolution::ActionParameters(
+        {}, qe::zero::evolution::pathfinder::LinkedMetamodel(vd::MetaPackageVelmark_data::getInstance().pkg_root));
+}
+
 template <class Operation>
 void run(const Operation& op, Dictionary& d) {
     qe::zero::Model before = d.model, after = d.model;
-    op.postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after);
+    op.postProcess(currentStep(), before, after);
 }
 
 // Implementation settings in the examination order; only "Auto" counts.
