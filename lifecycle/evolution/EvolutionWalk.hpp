@@ -33,7 +33,7 @@ VELMARK_API void forEachEntry(const qe::zero::Model& model, const Visit& visit);
 CoderDataReference referenceOf(const CoderDataReference& entry, const std::string& name,
                                krdiag::util::diagnostics& diag);
 // The model element the reference stands for; empty for a null reference.
-qe::zero::ModelElement elementOf(const CoderDataReference& reference);
+VELMARK_API qe::zero::ModelElement elementOf(const CoderDataReference& reference);
 // Destroys the entries in the order given, after a walk.
 void destroyAll(const std::vector<CoderDataReference>& entries);
 
