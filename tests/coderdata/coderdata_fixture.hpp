@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fl/except.hpp"
+#include "fl/messages.hpp"
 #include "qe0/Model.hpp"
 #include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
@@ -41,6 +42,13 @@ inline std::optional<std::string> refusalKey(const std::function<void()>& action
         return e.getMessageId().catalog + ":" + e.getMessageId().key;
     }
     return std::nullopt;
+}
+
+// Diagnostics that already hold a report, as a caller may pass them.
+inline krdiag::util::diagnostics reportedDiagnostics() {
+    krdiag::util::diagnostics reported;
+    reported.add(foundation::core::except::MsgIDException(CorvennaCoderApp::data::CoderDataEntryIsNull()));
+    return reported;
 }
 
 inline std::string data(const std::string& key) { return "CorvennaCoderApp:data:" + key; }

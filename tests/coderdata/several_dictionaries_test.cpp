@@ -26,12 +26,6 @@ std::vector<std::pair<std::string, std::u16string>> keysAndNames(const Tuples& t
     return got;
 }
 
-krdiag::util::diagnostics reportedDiagnostics() {
-    krdiag::util::diagnostics reported;
-    reported.add(foundation::core::except::MsgIDException(CorvennaCoderApp::data::CoderDataEntryIsNull()));
-    return reported;
-}
-
 TEST(SeveralConnections, a_built_in_entry_of_the_dictionary_group_is_dropped_only_after_a_same_named_one) {
     struct Case {
         const char* what;
