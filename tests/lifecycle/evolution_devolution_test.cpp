@@ -80,6 +80,9 @@ TEST(ReduceToSinglePackage, keeps_the_first_user_package_and_never_the_builtin_a
         {{u"Alpha", u"Zeta", u"CorvennaBuiltin"}, {u"Alpha", u"CorvennaBuiltin"}},
         {{u"Zeta", u"Alpha", u"Alpha"}, {u"Alpha", u"Alpha"}},
         {{u"Only"}, {u"Only"}},
+        {{}, {}},
+        // Two user packages, the built-in one sorting before both: the first user package stays.
+        {{u"Zeta", u"CorvennaBuiltin", u"Mid"}, {u"CorvennaBuiltin", u"Mid"}},
     };
     for (const Case& c : cases) {
         Dictionary d;

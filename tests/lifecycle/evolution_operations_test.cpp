@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "LifecycleTestSupport.hpp"
+#include "EvolutionTestSupport.hpp"
 #include "qe0/Transaction.hpp"
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
-#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
@@ -22,17 +21,16 @@
 namespace {
 
 namespace vd = velmark::data;
-using lifecycle_test::Dictionary;
+using evolution_test::currentStep;
+using evolution_test::Dictionary;
+using evolution_test::legacyStorageClass;
+using evolution_test::storageClass;
 using Init = vd::DataInitEnum;
 
 // The four implementations in the order the operations examine them.
 std::array<vd::GroupImplementation, 4> implementations(const vd::StorageClass& s) {
     return {s->getComponentSingleInstance(), s->getComponentMultiInstance(), s->getSubcomponentSingleInstance(),
             s->getSubcomponentMultiInstance()};
-}
-
-vd::StorageClass storageClass(Dictionary& d, const std::u16string& name) {
-    return qe::zero::handle_cast<vd::StorageClass>(d.definitions->create(u"StorageClass", name));
 }
 
 void setInits(const vd::StorageClass& s, const std::array<Init, 4>& inits) {
@@ -45,13 +43,6 @@ void setInits(const vd::StorageClass& s, const std::array<Init, 4>& inits) {
 std::array<Init, 4> initsOf(const vd::StorageClass& s) {
     const auto impls = implementations(s);
     return {impls[0]->getDataInit(), impls[1]->getDataInit(), impls[2]->getDataInit(), impls[3]->getDataInit()};
-}
-
-// The parameters of a step into the current schema version, whose meta-model
-// gives the enumerations and classes.
-qe::zero::evolution::ActionParameters currentStep() {
-    return qe::zero::evolution::ActionParameters(
-        {}, qe::zero::evolution::pathfinder::LinkedMetamodel(vd::MetaPackageVelmark_data::getInstance().pkg_root));
 }
 
 template <class Operation>
@@ -127,14 +118,7 @@ TEST(AutoInitOperations, leave_storage_classes_without_owner_alone) {
 
 TEST(AutoInitOperations, leave_legacy_storage_classes_alone) {
     Dictionary d;
-    vd::LegacyStorageClass legacy;
-    {
-        qe::zero::Transaction t = d.model->beginTransaction(true);
-        legacy = vd::LegacyStorageClass::create(d.model);
-        d.definitions->getStorageClassesMutable().add(legacy);
-        legacy->setName(u"L");
-        t.commit();
-    }
+    const vd::LegacyStorageClass legacy = legacyStorageClass(d, u"P");
     run(vd::RemoveShippedStorageClassesForR2019a(), d);
     run(vd::ExplicitDynamicForR2021a(), d);
     EXPECT_TRUE(legacy);
@@ -183,6 +167,7 @@ TEST(RemovePolymorphicForR2018b, gives_structured_single_instances_the_multi_ins
         }
         giveMultiInstanceSettings(s);
         const vd::GroupImplementation oldSingle = s->getComponentSingleInstance();
+        const vd::GroupImplementation oldSubSingle = s->getSubcomponentSingleInstance();
         const vd::GroupImplementation plainSingle = plain->getComponentSingleInstance();
 
         run(vd::RemovePolymorphicForR2018b(), d);
@@ -193,6 +178,9 @@ TEST(RemovePolymorphicForR2018b, gives_structured_single_instances_the_multi_ins
         ASSERT_TRUE(a);
         ASSERT_TRUE(b);
         EXPECT_EQ(qe::zero::ModelElement(a) == qe::zero::ModelElement(oldSingle), singlesStructuredAlready);
+        // Replaced ones are destroyed, not left behind outside the storage class.
+        EXPECT_EQ(static_cast<bool>(oldSingle), singlesStructuredAlready);
+        EXPECT_EQ(static_cast<bool>(oldSubSingle), singlesStructuredAlready);
         for (const auto& single : {a, b}) {
             EXPECT_EQ(single->getHeaderFile(), u"multi_$N.h");
             EXPECT_EQ(single->getDataInit(), Init::Static);
@@ -207,6 +195,27 @@ TEST(RemovePolymorphicForR2018b, gives_structured_single_instances_the_multi_ins
         // A storage class that is not polymorphic keeps its implementations.
         EXPECT_EQ(qe::zero::ModelElement(plain->getComponentSingleInstance()), qe::zero::ModelElement(plainSingle));
     }
+}
+
+// Without the step's classes no replacement can be made: refused before the
+// unstructured implementations are given up.
+TEST(RemovePolymorphicForR2018b, a_step_without_the_classes_is_refused_before_the_implementations_change) {
+    Dictionary d;
+    const vd::StorageClass s = storageClass(d, u"Poly");
+    makeAllStructured(s);
+    {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        s->setComponentSingleInstance(vd::UnstructuredImplementation::create(d.model));
+        t.commit();
+    }
+    giveMultiInstanceSettings(s);
+    const vd::GroupImplementation single = s->getComponentSingleInstance();
+    qe::zero::Model before = d.model, after = d.model;
+    velmark_test::expectFramework(
+        [&] { vd::RemovePolymorphicForR2018b().postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after); },
+        "NoSuchType", {u"velmark.data.StorageClass"});
+    EXPECT_TRUE(single);
+    EXPECT_EQ(qe::zero::ModelElement(s->getComponentSingleInstance()), qe::zero::ModelElement(single));
 }
 
 std::vector<vd::DataConfiguration> configurationsOf(const vd::SoftwareComponentTemplate& t) {
@@ -238,6 +247,26 @@ TEST(RemoveConstraintsForR2018a, appends_the_storage_class_once_to_every_configu
                     c->getAllowableStorageClassesMutable().remove(nowhere);
         t.commit();
     }
+    const vd::StorageClass loose = storageClass(d, u"Loose");
+    {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        const std::vector<vd::DataConfiguration> listing(loose->getConfiguration().begin(), loose->getConfiguration().end());
+        for (const vd::DataConfiguration& c : listing) c->getAllowableStorageClassesMutable().remove(loose);
+        d.definitions->getStorageClassesMutable().remove(loose);
+        t.commit();
+    }
+    // Listed by two configurations in another order than the one the operation
+    // visits; a legacy storage class, which the operation itself leaves alone.
+    const vd::LegacyStorageClass listed = legacyStorageClass(d, u"P");
+    {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        first->getGlobalParameters()->getAllowableStorageClassesMutable().add(listed);
+        first->getInports()->getAllowableStorageClassesMutable().add(listed);
+        t.commit();
+    }
+    const std::vector<vd::DataConfiguration> listedIn(listed->getConfiguration().begin(),
+                                                      listed->getConfiguration().end());
+    ASSERT_EQ(listedIn, (std::vector<vd::DataConfiguration>{first->getGlobalParameters(), first->getInports()}));
     std::vector<std::vector<vd::AbstractStorageClass>> before;
     for (const vd::DataConfiguration& c : configurationsOf(first))
         before.emplace_back(c->getAllowableStorageClasses().begin(), c->getAllowableStorageClasses().end());
@@ -258,6 +287,11 @@ TEST(RemoveConstraintsForR2018a, appends_the_storage_class_once_to_every_configu
                   expected);
     }
     for (const vd::DataConfiguration& c : configurationsOf(second)) EXPECT_EQ(occurrences(c, nowhere), 0u);
+    // A storage class already listed keeps its configurations in its own order.
+    EXPECT_EQ(std::vector<vd::DataConfiguration>(listed->getConfiguration().begin(), listed->getConfiguration().end()),
+              listedIn);
+    // One that no definitions own is made allowable nowhere.
+    EXPECT_TRUE(loose->getConfiguration().empty());
 }
 
 }  // namespace

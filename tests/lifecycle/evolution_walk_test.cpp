@@ -10,7 +10,7 @@
 
 #include <boost/any.hpp>
 
-#include "LifecycleTestSupport.hpp"
+#include "EvolutionTestSupport.hpp"
 #include "lifecycle/evolution/EvolutionWalk.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/CoderDataEntry.hpp"
@@ -18,7 +18,6 @@
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
-#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 
@@ -26,15 +25,11 @@ namespace {
 
 namespace vd = velmark::data;
 namespace walk = velmark::data::evolution_walk;
-using lifecycle_test::Dictionary;
-using qe::zero::evolution::pathfinder::LinkedMetamodel;
+using evolution_test::currentSchema;
+using evolution_test::Dictionary;
+using evolution_test::legacyStorageClass;
+using evolution_test::storageClass;
 using velmark::CoderDataReference;
-
-LinkedMetamodel currentSchema() { return LinkedMetamodel(vd::MetaPackageVelmark_data::getInstance().pkg_root); }
-
-vd::StorageClass storageClass(Dictionary& d, const std::u16string& name) {
-    return qe::zero::handle_cast<vd::StorageClass>(d.definitions->create(u"StorageClass", name));
-}
 
 // A storage class allowable nowhere whose four implementations initialise "Auto".
 vd::StorageClass autoAllowableNowhere(Dictionary& d) {
@@ -95,15 +90,7 @@ TEST(EvolutionSteps, a_report_in_the_collection_ends_the_entry) {
         krdiag::util::diagnostics clean;
         EXPECT_EQ(walk::autoInitImplementations(ref, currentSchema(), clean, firstOnly).size(), firstOnly ? 1u : 4u);
     }
-    vd::LegacyStorageClass legacy;
-    {
-        qe::zero::Transaction t = d.model->beginTransaction(true);
-        legacy = vd::LegacyStorageClass::create(d.model);
-        d.definitions->getStorageClassesMutable().add(legacy);
-        legacy->setPackage(u"Other");
-        t.commit();
-    }
-    CoderDataReference legacyRef(legacy);
+    CoderDataReference legacyRef(legacyStorageClass(d, u"Other"));
     krdiag::util::diagnostics diag = holdingAReport();
     EXPECT_FALSE(walk::leavesWithItsPackage(legacyRef, u"Kept", diag));
     krdiag::util::diagnostics clean;
@@ -114,13 +101,7 @@ TEST(EvolutionSteps, a_report_in_the_collection_ends_the_entry) {
 // the storage class, its "owner" is no entry reference.
 TEST(EvolutionSteps, a_value_of_another_type_or_a_missing_property_passes_out_and_closes_the_reads) {
     Dictionary d;
-    vd::LegacyStorageClass legacy;
-    {
-        qe::zero::Transaction t = d.model->beginTransaction(true);
-        legacy = vd::LegacyStorageClass::create(d.model);
-        d.definitions->getStorageClassesMutable().add(legacy);
-        t.commit();
-    }
+    const vd::LegacyStorageClass legacy = legacyStorageClass(d, u"P");
     CoderDataReference ref(legacy);
     krdiag::util::diagnostics diag;
     // An owner of its own and no implementations: the reads inside the transaction fail.
