@@ -23,6 +23,25 @@ void trace(bool debug, const std::string& line) {
     if (debug) std::cout << line << std::endl;
 }
 
+// The search also lists the entries of the registered dictionaries that the
+// container references (and the container again when it names itself); only
+// its own entries, each once, enter its checksum, so that the checksum does
+// not depend on which other dictionaries happen to be open.
+std::vector<CoderDataReference> ownEntries(const velmark::data::Container& container,
+                                           const std::vector<CoderDataReference>& found) {
+    const qe::zero::Model own = container->getModel();
+    std::vector<CoderDataReference> entries;
+    std::vector<const void*> seen;
+    for (const CoderDataReference& entry : found) {
+        const qe::zero::ModelElement element = CoderDataReferenceAccess::element(entry);
+        if (!element || !(element->getModel() == own)) continue;
+        if (std::find(seen.begin(), seen.end(), element.impl()) != seen.end()) continue;
+        seen.push_back(element.impl());
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 }  // namespace
 
 void CoderDataCheckSum::init() {
@@ -154,8 +173,9 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
     for (const std::string& name : definitions.getPropertyNames()) {
         if (isExcluded(name)) continue;
         const std::vector<CodeSpecifications::CoderDataType> kinds{CoderDataHelper::getCoderDataTypeForTypeString(name)};
-        std::vector<CoderDataReference> entries;
-        CoderDataClient::getInstance()->getAllElementsOfCoderDataType(connection, kinds, entries, diag);
+        std::vector<CoderDataReference> found;
+        CoderDataClient::getInstance()->getAllElementsOfCoderDataType(connection, kinds, found, diag);
+        std::vector<CoderDataReference> entries = ownEntries(container, found);
         result += getCoderDataCheckSum(entries, diag);
     }
     return result;

@@ -4,86 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
-
 #include "coderdata_fixture.hpp"
 #include "fl/i18n.hpp"
-#include "krdd/KrDDPackager.hpp"
-#include "krdd/KrDataDictionaryMgr.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
-#include "lifecycle/RegistryCollaborators.hpp"
+#include "package_fixture.hpp"
 #include "velmark/coderdata/CoderDataCheckSum.hpp"
-#include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/data/api.hpp"
 
 namespace coderdata_test {
 namespace {
 
-namespace fs = std::filesystem;
 using velmark::CoderDataClient;
 
 std::string dictionarySum(const vd::Container& container) {
     krdiag::util::diagnostics diag;
     return velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(container, diag);
 }
-
-void closePackage(const std::u16string& spec) {
-    krdiag::util::diagnostics diag;
-    krdd::theKRDDMgr()->closeDD(spec, diag);
-    EXPECT_FALSE(diag.hasAny());
-}
-
-// What the registry runs on a dictionary it opens.
-void recompute(const vd::Container& container) {
-    {
-        qe::zero::Transaction t = container->getModel()->beginTransaction(true);
-        vd::api::initializeTransients(container);
-        t.commit();
-    }
-    vd::api::updateCalculatedCoderData(container);
-}
-
-// A package file in a private folder whose dictionary part holds `d`.
-class SavedDictionary {
-public:
-    explicit SavedDictionary(const Dictionary& d) {
-        static std::atomic<int> counter{0};
-        m_folder = fs::temp_directory_path() /
-                   ("coderdata-checksum-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(m_folder);
-        spec = fl::i18n::to_ustring((m_folder / "sum.krdd").string());
-        std::u16string xml;
-        vd::XMLSerializationHelper::serializeContainerAsUTF16String(d.container, xml);
-        krdd::KrDDPackager::writeString(spec, vd::lifecycle::kDictionaryPartName,
-                                        vd::lifecycle::dictionaryRelationshipType(),
-                                        vd::lifecycle::dictionaryContentType(), xml);
-    }
-    ~SavedDictionary() {
-        vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
-        if (registry.hasModelInstance(spec)) registry.deleteModelInstance(spec);
-        closePackage(spec);
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    SavedDictionary(const SavedDictionary&) = delete;
-    SavedDictionary& operator=(const SavedDictionary&) = delete;
-
-    // Saved, closed and read from the file again.
-    vd::Container reopened() const {
-        vd::api::saveDictionaryToDisk(spec);
-        closePackage(spec);
-        EXPECT_FALSE(vd::ModelRegistry::getInstance()->hasModelInstance(spec));
-        return vd::api::getDictionary(spec);
-    }
-
-    std::u16string spec;
-
-private:
-    fs::path m_folder;
-};
 
 // Storage classes of all three storage types, allowed for inports so that the
 // calculated lists of the default template hold them, a memory section, a

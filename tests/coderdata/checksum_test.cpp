@@ -60,6 +60,7 @@ TEST(ChecksumOfEntries, excluded_and_numeric_properties_leave_it_unchanged_other
     change(d.model, [&] {
         ms->setDescription(u"a description");
         ms->setAlignment(16);
+        ms->setSize(4);
     });
     EXPECT_EQ(entrySum(ms), before);
     change(d.model, [&] { ms->setIsBuiltin(true); });
@@ -132,6 +133,21 @@ TEST(ChecksumOfDictionaries, referenced_dictionary_names_enter_first) {
     EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), service().getCheckSum(std::string("shared")) + without);
     change(d.model, [&] { record->setName(u"other"); });
     EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), service().getCheckSum(std::string("other")) + without);
+}
+
+TEST(ChecksumOfDictionaries, only_the_dictionarys_own_entries_enter_whatever_it_references) {
+    Referenced shared(u"qChecksumReferenced");
+    Dictionary d;
+    d.add<vd::MemorySection>(u"MS");
+    reference(d, u"qChecksumReferenced");
+    const std::string before = service().getCoderDataCheckSum(d.container, diag);
+    shared.shared.add<vd::MemorySection>(u"More");
+    EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), before);
+    // A dictionary that names itself counts its own entries once; only the record's name is added.
+    const std::string alone = service().getCoderDataCheckSum(shared.shared.container, diag);
+    reference(shared.shared, u"qChecksumReferenced");
+    EXPECT_EQ(service().getCoderDataCheckSum(shared.shared.container, diag),
+              service().getCheckSum(std::string("qChecksumReferenced")) + alone);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "coderdata_fixture.hpp"
+#include "package_fixture.hpp"
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -688,6 +689,68 @@ TEST(ClientNames, a_shipping_cache_container_resolves_nothing) {
         const std::u16string shown = std::string(context) == "none" ? u"Dup (dup.krdd)" : u"Dup";
         EXPECT_EQ(namesOf(out), (std::vector<std::u16string>{shown, shown})) << context;
     }
+}
+
+TEST(ClientConnection, a_held_container_answers_emptiness_for_itself) {
+    Dictionary d;
+    auto conn = d.connection();
+    krdiag::util::diagnostics diag;
+    EXPECT_TRUE(client().isCoderDataEmpty(conn, diag));
+    d.add<vd::MemorySection>(u"MS");
+    EXPECT_FALSE(client().isCoderDataEmpty(conn, diag));
+}
+
+TEST(ClientConnection, asking_an_unregistered_package_with_a_dictionary_part_opens_it_and_answers_not_empty) {
+    static_cast<void>(vd::Container::metaClass());
+    Dictionary d;
+    d.add<vd::MemorySection>(u"MS");
+    SavedDictionary file(d);
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    krdiag::util::diagnostics diag;
+    velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(file.spec, 0, diag);
+    ASSERT_FALSE(registry.hasModelInstance(file.spec));
+    EXPECT_FALSE(client().isCoderDataEmpty(conn, diag));
+    EXPECT_TRUE(registry.hasModelInstance(file.spec));
+    EXPECT_EQ(client().getCoderDataSourceFromDataModelConnection(conn, diag), file.spec);
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ClientConnection, opening_a_missing_package_fails_and_keeps_the_connections) {
+    Dictionary previous;
+    std::map<std::string, velmark::DataModelConnection> connections{{"local", previous.connection()}};
+    krdiag::util::diagnostics diag;
+    EXPECT_ANY_THROW(client().getDataModelConnections(u"/nonexistent-coderdata-folder/missing.krdd", connections, diag));
+    ASSERT_EQ(connections.size(), 1u);
+    const vd::Container* kept = boost::get<vd::Container>(&connections["local"]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(*kept == previous.container);
+}
+
+TEST(ClientNameConflicts, an_entry_reached_through_several_connections_counts_once) {
+    Referenced shared(u"qConflictShared");
+    shared.shared.add<vd::StorageClass>(u"N");
+    Dictionary own;
+    reference(own, u"qConflictShared");
+    std::map<std::string, velmark::DataModelConnection> connections{{"local", own.connection()},
+                                                                    {"shared", shared.shared.connection()}};
+    EXPECT_FALSE(client().hasNameConflict(connections, "StorageClasses", "N"));
+    own.add<vd::StorageClass>(u"N");
+    EXPECT_TRUE(client().hasNameConflict(connections, "StorageClasses", "N"));
+}
+
+TEST(ClientNameConflicts, legacy_package_names_hold_the_built_in_package_and_the_referenced_dictionaries) {
+    Dictionary own;
+    own.defs()->init();
+    own.addLegacy<vd::LegacyMemorySection>(u"P_M", u"MemoryPackage", u"M");
+    reference(own, u"qPackageReferenced");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    const std::unordered_set<std::u16string> names = client().getLegacyStorageClassPackageNames(conn, diag);
+    for (const char16_t* expected : {u"CorvennaBuiltin", u"MemoryPackage", u"qPackageReferenced"})
+        EXPECT_EQ(names.count(expected), 1u) << fl::i18n::to_string(expected);
+    velmark::DataModelConnection none;
+    EXPECT_TRUE(client().getLegacyStorageClassPackageNames(none, diag).empty());
+    EXPECT_FALSE(diag.hasAny());
 }
 
 }  // namespace
