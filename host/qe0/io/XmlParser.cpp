@@ -132,13 +132,19 @@ meta::Class findClass(const meta::Package& top, std::string_view qualifiedName) 
 
 class Reader {
 public:
-    Reader(std::string_view text, bool evolve) : m_text(text), m_evolve(evolve) {}
+    // With `source` (the UTF-16 text that `text` was made from, and that the
+    // reader owns) the XML library parses `text` in place.
+    Reader(std::string_view text, bool evolve, std::u16string_view source = {}, bool inPlace = false)
+        : m_text(text), m_evolve(evolve), m_source(source), m_inPlace(inPlace) {}
 
     Model read() {
         if (auto problem = text::checkDocument(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
         const pugi::xml_parse_result parsed =
-            m_doc.load_buffer(m_text.data(), m_text.size(), kParseOptions, pugi::encoding_utf8);
+            m_inPlace ? m_doc.load_buffer_inplace(const_cast<char*>(m_text.data()), m_text.size(), kParseOptions,
+                                                  pugi::encoding_utf8)
+                      : m_doc.load_buffer(m_text.data(), m_text.size(), kParseOptions, pugi::encoding_utf8);
+        m_parsedInPlace = m_inPlace;
         if (!parsed) reportException<msg::XmlMalformed>(std::string(parsed.description()), lineAt(parsed.offset));
         pugi::xml_node root;
         for (pugi::xml_node n : m_doc.children()) {
@@ -224,7 +230,18 @@ private:
 
     // ---- positions ----
 
-    std::string lineAt(std::size_t offset) const { return std::to_string(text::lineOf(m_text, offset)); }
+    std::string lineAt(std::size_t offset) const { return std::to_string(text::lineOf(linesText(), offset)); }
+    // Parsing in place rewrites the text (references become the characters
+    // they stand for, line feeds among them), so lines are then counted in a
+    // fresh copy, made only when a message needs one.
+    std::string_view linesText() const {
+        if (!m_parsedInPlace) return m_text;
+        if (!m_havePristine) {
+            text::documentToUtf8(m_source, m_pristine);
+            m_havePristine = true;
+        }
+        return m_pristine;
+    }
     std::string line(const pugi::xml_node& n) const {
         const std::ptrdiff_t at = n.offset_debug();
         return lineAt(at < 0 ? 0 : static_cast<std::size_t>(at));
@@ -772,6 +789,11 @@ private:
 
     std::string_view m_text;
     bool m_evolve = false;
+    std::u16string_view m_source;
+    bool m_inPlace = false;
+    bool m_parsedInPlace = false;
+    mutable std::string m_pristine;
+    mutable bool m_havePristine = false;
     pugi::xml_document m_doc;
     std::string m_defaultNs;
     std::u16string m_schemaUri;
@@ -792,9 +814,14 @@ private:
 };
 
 // Reads the document and carries it through the family's evolution hook when asked to.
-Model readDocument(std::string_view utf8, bool evolve) {
-    if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.remove_prefix(3);
-    Reader reader(utf8, evolve);
+// `source`: the UTF-16 text `utf8` was made from, in a buffer that may be
+// parsed in place; empty for text of the caller's.
+Model readDocument(std::string_view utf8, bool evolve, std::u16string_view source = {}) {
+    if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        utf8.remove_prefix(3);
+        if (!source.empty()) source.remove_prefix(1);
+    }
+    Reader reader(utf8, evolve, source, !source.empty());
     Model model = reader.read();
     if (!evolve) return model;
     auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
@@ -837,7 +864,7 @@ void XmlParser::parseString(const std::u16string& text) {
     if (bad != std::u16string_view::npos)
         reportException<msg::XmlMalformed>(std::string("an unpaired surrogate"),
                                            std::to_string(text::lineOf(utf8, utf8.size())));
-    m_model = readDocument(utf8, m_customizer.getEvolveIfNeeded());
+    m_model = readDocument(utf8, m_customizer.getEvolveIfNeeded(), wide);
 }
 
 }  // namespace qe::zero::io

@@ -243,6 +243,29 @@ TEST(XmlBadInput, messages_name_the_line_of_the_fault) {
     }
 }
 
+TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings_after_line_feed_references) {
+    // Line feeds written as references come back as characters: they start no line.
+    const std::string feeds = replaced(kBase, "Name=\"City\"", "Name=\"C&#10;i&#10;t&#13;&#10;y\"");
+    struct Case {
+        std::string text;
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {replaced(feeds, "Pages=\"10\"", "Pages=\"ten\""), u"(line 7)"},
+        {replaced(feeds, "<Shades>Red</Shades>", "<Shades>Redd</Shades>"), u"(line 5)"},
+        {replaced(feeds, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                  "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000099\""),
+         u"(line 11)"},
+    };
+    for (const Case& c : cases) {
+        for (const Outcome& out : {parse(c.text), parse(fl::i18n::to_ustring(c.text))}) {
+            EXPECT_NE(out.text.find(c.line), std::u16string::npos) << fl::i18n::to_string(out.text);
+            EXPECT_FALSE(out.modelLeft);
+        }
+    }
+    EXPECT_EQ(parse(fl::i18n::to_ustring(feeds)).key, "");
+}
+
 TEST(XmlBadInput, utf16_text_with_an_unpaired_surrogate_is_malformed) {
     std::u16string text = fl::i18n::to_ustring(kBase);
     const std::size_t at = text.find(u"City");
