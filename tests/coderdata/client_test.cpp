@@ -34,8 +34,11 @@ CoderDataClient& client() { return *CoderDataClient::getInstance(); }
 TEST(ClientInstance, is_single_until_init_replaces_it) {
     CoderDataClient* first = CoderDataClient::getInstance();
     EXPECT_EQ(CoderDataClient::getInstance(), first);
+    // Held here so that the replacement cannot reuse its address.
+    const std::shared_ptr<CoderDataClient> old = CoderDataClient::instance;
     CoderDataClient::init();
     EXPECT_NE(CoderDataClient::getInstance(), nullptr);
+    EXPECT_NE(CoderDataClient::getInstance(), old.get());
     EXPECT_EQ(CoderDataClient::getInstance(), CoderDataClient::instance.get());
 }
 
@@ -750,6 +753,10 @@ TEST(ClientNameConflicts, legacy_package_names_hold_the_built_in_package_and_the
         EXPECT_EQ(names.count(expected), 1u) << fl::i18n::to_string(expected);
     velmark::DataModelConnection none;
     EXPECT_TRUE(client().getLegacyStorageClassPackageNames(none, diag).empty());
+    // A container that was never initialised has no definitions.
+    const qe::zero::Model model = qe::zero::Model::create();
+    velmark::DataModelConnection withoutDefinitions = vd::Container::create(model);
+    EXPECT_TRUE(client().getLegacyStorageClassPackageNames(withoutDefinitions, diag).empty());
     EXPECT_FALSE(diag.hasAny());
 }
 
