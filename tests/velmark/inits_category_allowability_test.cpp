@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/any.hpp>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "qe0/Transaction.hpp"
+#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
@@ -65,6 +67,24 @@ TEST_F(CategoryConfiguration, other_names_give_the_empty_handle) {
                              "SharedUtility", "Name", "owner", "TimerService"}) {
         EXPECT_TRUE(vd::getCategoryConfiguration(tmpl, name).isNull()) << '"' << name << '"';
     }
+}
+
+ModelElement entryOf(const velmark::CoderDataReference& ref) {
+    return boost::any_cast<vd::CoderDataEntry>(ref.getCoderDataEntry());
+}
+
+TEST_F(CategoryConfiguration, references_list_the_signal_then_the_parameter_configurations) {
+    const vd::SoftwareComponentTemplate tmpl = addTemplate();
+    const std::vector<velmark::CoderDataReference> refs =
+        vd::getCategoryConfigurationReferences(velmark::CoderDataReference(tmpl));
+    Names expected = vd::getSignalCategoryNames();
+    for (const std::string& name : vd::getParameterCategoryNames()) expected.push_back(name);
+    ASSERT_EQ(refs.size(), expected.size());
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        EXPECT_EQ(entryOf(refs[i]), ModelElement(vd::getCategoryConfiguration(tmpl, expected[i])))
+            << expected[i];
+    // "ModelData" closes both lists, so its configuration is listed twice.
+    EXPECT_EQ(entryOf(refs[7]), entryOf(refs[11]));
 }
 
 TEST_F(CategoryConfiguration, an_empty_template_handle_gives_the_empty_handle) {

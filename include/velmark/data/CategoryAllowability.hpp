@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/export.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/DataConfiguration.hpp"
@@ -36,6 +37,13 @@ VELMARK_API const std::vector<std::string>& getAllCategoryNames();
 // name); the empty handle for any other name, a function category included.
 VELMARK_API DataConfiguration getCategoryConfiguration(const SoftwareComponentTemplate& tmpl,
                                                        const std::string& category);
+
+// The template's configurations of the signal categories, then of the
+// parameter categories, read through the query interface: 12 references,
+// "ModelData" among them twice. A value that is not an entry reference fails
+// with boost::bad_any_cast.
+VELMARK_API std::vector<::velmark::CoderDataReference> getCategoryConfigurationReferences(
+    const ::velmark::CoderDataReference& tmpl);
 
 // Appends the storage class to the category's AllowableStorageClasses of its
 // definitions' default template (made as "VELMARK" when there is none), unless
