@@ -223,29 +223,10 @@ TEST(XmlBadInput, each_fault_gives_its_message_and_leaves_no_model) {
     }
 }
 
-TEST(XmlBadInput, messages_name_the_line_of_the_fault) {
-    struct Case {
-        std::string text;
-        const char16_t* line;
-    };
-    const Case cases[] = {
-        {replaced(kBase, "<Shades>Red</Shades>", "<Shades>Redd</Shades>"), u"(line 5)"},
-        {replaced(kBase, "Pages=\"10\"", "Pages=\"ten\""), u"(line 7)"},
-        {replaced(kBase, "</Shelves>", "</Shelf>"), u"(line 8)"},
-        {replaced(kBase, "Name=\"City\"", "Name=\"Ci\x01ty\""), u"(line 2)"},
-        {replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
-                  "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000099\""),
-         u"(line 11)"},
-    };
-    for (const Case& c : cases) {
-        const Outcome out = parse(c.text);
-        EXPECT_NE(out.text.find(c.line), std::u16string::npos) << fl::i18n::to_string(out.text);
-    }
-}
-
-TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings_after_line_feed_references) {
+TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings) {
     // Line feeds written as references come back as characters: they start no line.
     const std::string feeds = replaced(kBase, "Name=\"City\"", "Name=\"C&#10;i&#10;t&#13;&#10;y\"");
+    ASSERT_EQ(parse(fl::i18n::to_ustring(feeds)).key, "");
     struct Case {
         std::string text;
         const char16_t* line;
@@ -256,14 +237,18 @@ TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings_after_li
         {replaced(feeds, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
                   "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000099\""),
          u"(line 11)"},
+        {replaced(kBase, "<Shades>Red</Shades>", "<Shades>Redd</Shades>"), u"(line 5)"},
+        {replaced(kBase, "Pages=\"10\"", "Pages=\"ten\""), u"(line 7)"},
+        {replaced(kBase, "</Shelves>", "</Shelf>"), u"(line 8)"},
+        {replaced(kBase, "Name=\"City\"", "Name=\"Ci\x01ty\""), u"(line 2)"},
+        {replaced(kBase, "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000003\"",
+                  "<Favorite qe:ref=\"00000000-0000-4000-8000-000000000099\""),
+         u"(line 11)"},
     };
     for (const Case& c : cases) {
-        for (const Outcome& out : {parse(c.text), parse(fl::i18n::to_ustring(c.text))}) {
+        for (const Outcome& out : {parse(c.text), parse(fl::i18n::to_ustring(c.text))})
             EXPECT_NE(out.text.find(c.line), std::u16string::npos) << fl::i18n::to_string(out.text);
-            EXPECT_FALSE(out.modelLeft);
-        }
     }
-    EXPECT_EQ(parse(fl::i18n::to_ustring(feeds)).key, "");
 }
 
 TEST(XmlBadInput, utf16_text_with_an_unpaired_surrogate_is_malformed) {
