@@ -81,6 +81,25 @@ constexpr bool standsForItself(char32_t c) {
     return c < 0xD800 || (c >= 0xE000 && c < 0xFFFE);
 }
 
+// Copies B..2B bytes as two fixed-size copies that may overlap, which the
+// compiler turns into a few moves.
+template <std::size_t B>
+inline void copyOverlapping(void* to, const void* from, std::size_t bytes) noexcept {
+    std::memcpy(to, from, B);
+    std::memcpy(static_cast<char*>(to) + bytes - B, static_cast<const char*>(from) + bytes - B, B);
+}
+
+// Mostly names and values of a few characters: without a call for those.
+inline void copyBytes(void* to, const void* from, std::size_t bytes) noexcept {
+    if (bytes > 64) std::memcpy(to, from, bytes);
+    else if (bytes >= 32) copyOverlapping<32>(to, from, bytes);
+    else if (bytes >= 16) copyOverlapping<16>(to, from, bytes);
+    else if (bytes >= 8) copyOverlapping<8>(to, from, bytes);
+    else if (bytes >= 4) copyOverlapping<4>(to, from, bytes);
+    else if (bytes >= 2) copyOverlapping<2>(to, from, bytes);
+    else if (bytes == 1) *static_cast<char*>(to) = *static_cast<const char*>(from);
+}
+
 // The text of one document, in the output's own encoding, so that nothing is
 // transcoded afterwards. It is written in place: the text is sized up front
 // from the size of the model and grows when that was too little; the unused
@@ -162,13 +181,7 @@ public:
     }
     // Text already in the output's encoding.
     void same(std::basic_string_view<Char> s) {
-        Char* to = room(s.size());
-        // Mostly names of a few characters: a plain loop beats a call.
-        if (s.size() <= 32) {
-            for (std::size_t i = 0; i < s.size(); ++i) to[i] = s[i];
-        } else {
-            std::memcpy(to, s.data(), s.size() * sizeof(Char));
-        }
+        copyBytes(room(s.size()), s.data(), s.size() * sizeof(Char));
         m_used += s.size();
     }
     // UTF-16 text whose every unit stands for itself (no surrogate).
@@ -190,7 +203,7 @@ public:
             }
             m_used += n;
         } else {
-            std::memcpy(to, s.data(), s.size() * sizeof(Char));
+            copyBytes(to, s.data(), s.size() * sizeof(Char));
             m_used += s.size();
         }
     }
