@@ -274,7 +274,8 @@ public:
         std::basic_string<Char> text = m_out.take();
         const std::size_t written = m_written ? m_written : 1;
         unitsPerElement().store(std::max<std::size_t>(1, 16 * text.size() / written), std::memory_order_relaxed);
-        // A root far down a large model: give back what was reserved for the rest.
+        // Room far beyond the text (it grew by doubling, or the root is one of
+        // many top-level elements) is given back.
         if (text.capacity() > text.size() + text.size() / 2 + 4096) text.shrink_to_fit();
         return text;
     }
