@@ -11,17 +11,6 @@ namespace {
 
 using References = std::vector<CoderDataReference>;
 
-// The template's configurations of the signal categories, then of the
-// parameter categories: "ModelData" comes twice, and its second visit finds
-// the storage class already there.
-References categoryConfigurations(const CoderDataReference& tmpl) {
-    krdiag::util::diagnostics diag;
-    References out;
-    for (const auto* names : {&getSignalCategoryNames(), &getParameterCategoryNames()})
-        for (const std::string& name : *names) out.push_back(evolution_walk::referenceOf(tmpl, name, diag));
-    return out;
-}
-
 boost::uuids::uuid uuidOf(const CoderDataReference& entry, krdiag::util::diagnostics& diag) {
     return boost::any_cast<boost::uuids::uuid>(entry.getProperty("uuid", diag));
 }
@@ -34,7 +23,8 @@ void evolution_walk::allowInFirstTemplate(CoderDataReference& storageClass, krdi
     const auto templates = boost::any_cast<References>(owner.getProperty("SoftwareComponentTemplates", diag));
     if (templates.empty() || templates.front().isNull() || diag.hasAny()) return;
     const boost::uuids::uuid id = uuidOf(storageClass, diag);
-    for (CoderDataReference& configuration : categoryConfigurations(templates.front())) {
+    // "ModelData" comes twice; its second visit finds the storage class there.
+    for (CoderDataReference& configuration : getCategoryConfigurationReferences(templates.front())) {
         if (configuration.isNull()) continue;  // a template read without this category
         const auto allowable = boost::any_cast<References>(configuration.getProperty("AllowableStorageClasses", diag));
         if (diag.hasAny()) return;
