@@ -70,6 +70,24 @@ TEST(ChecksumOfEntries, excluded_and_numeric_properties_leave_it_unchanged_other
     EXPECT_NE(entrySum(ms), builtin);
 }
 
+TEST(ChecksumOfEntries, is_the_crc_of_the_value_texts_in_property_order_with_booleans_as_digits) {
+    Dictionary d;
+    const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
+    CoderDataReference r(ms);
+    // The memory section's own texts in name order, then its name and two flags;
+    // numbers, excluded names and nothing between the texts.
+    const auto expected = [&](const char* builtin) {
+        std::string texts;
+        for (const char* name : {"Comment", "PostStatement", "PreStatement", "StatementsSurround", "Name"})
+            texts += r.getStringProperty(name, diag);
+        return service().getCheckSum(texts + builtin + "0");
+    };
+    change(d.model, [&] { ms->setComment(u"/* c */"); ms->setPreStatement(u"pre"); });
+    EXPECT_EQ(entrySum(ms), expected("0"));
+    change(d.model, [&] { ms->setIsBuiltin(true); });
+    EXPECT_EQ(entrySum(ms), expected("1"));
+}
+
 TEST(ChecksumOfEntries, a_change_in_an_associated_entry_changes_the_referring_one) {
     Dictionary d;
     const vd::C_Definitions defs = d.defs();
