@@ -1,22 +1,20 @@
 #include "lifecycle/RegistryListeners.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/meta/Meta.hpp"
+#include "velmark/coderdata/CoderDataHelper.hpp"
 
 namespace velmark::data {
 
 namespace {
 
-constexpr std::array<std::u16string_view, 2> kExcludedProperties = {u"DisplayNameCache",
-                                                                    u"useDisplayNameCacheDuringCodegen"};
-
 bool isExcluded(const std::u16string& property) {
-    return std::find(kExcludedProperties.begin(), kExcludedProperties.end(), property) != kExcludedProperties.end();
+    static const std::vector<std::u16string> excluded = velmark::CoderDataHelper::getExcludedPropertiesForListener();
+    return std::find(excluded.begin(), excluded.end(), property) != excluded.end();
 }
 
 // True when any listed property counts; an element listed without
@@ -29,14 +27,6 @@ std::string className(const qe::zero::ModelElement& element) { return element->g
 
 }  // namespace
 
-bool changesStoredDictionary(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
-    if (!report.getCreatedElements().empty() || !report.getDestroyedElements().empty()) return true;
-    for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
-        if (anyCounted(report.getChangedProperties(element))) return true;
-    }
-    return false;
-}
-
 DirtyListenerKRDD::DirtyListenerKRDD(qe::zero::Model model, std::u16string fileSpec)
     : m_model(std::move(model)), m_fileSpec(std::move(fileSpec)) {}
 
@@ -46,7 +36,7 @@ void DirtyListenerKRDD::listenerRemoved() { m_model.reset(); }
 
 void DirtyListenerKRDD::transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
     try {
-        if (!changesStoredDictionary(report)) return;
+        if (!velmark::CoderDataHelper::isFireDirtyEvent(report)) return;
         krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
         const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(m_fileSpec, 0, diag);
         if (diag.hasAny() || !connection) return;

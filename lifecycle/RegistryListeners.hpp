@@ -44,9 +44,4 @@ private:
     Container m_container;
 };
 
-// Whether a committed transaction changes what is stored: it created or
-// destroyed an element, or changed a property other than "DisplayNameCache"
-// and "useDisplayNameCacheDuringCodegen".
-bool changesStoredDictionary(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report);
-
 }  // namespace velmark::data
