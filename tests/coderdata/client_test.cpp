@@ -718,6 +718,26 @@ TEST(ClientConnection, asking_an_unregistered_package_with_a_dictionary_part_ope
     EXPECT_FALSE(diag.hasAny());
 }
 
+TEST(ClientConnection, two_dictionaries_in_one_closure_are_refused_by_a_query) {
+    static_cast<void>(vd::Container::metaClass());
+    SavedDictionary a, b;
+    krdiag::util::diagnostics diag;
+    krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(a.spec, 0, diag);
+    connection.addReference(b.spec, diag);
+    ASSERT_FALSE(diag.hasAny());
+    Dictionary first, second;
+    first.add<vd::MemorySection>(u"A");
+    second.add<vd::MemorySection>(u"B");
+    a.write(first);
+    b.write(second);
+    velmark::DataModelConnection conn = connection;
+    EXPECT_EQ(refusalKey([&] { client().getDataModelConnnectionContext(conn, diag); }), data("OneDictionaryPerClosure"));
+    std::vector<CoderDataReference> out;
+    EXPECT_EQ(refusalKey([&] { client().getAllCoderDataReferencesOfType(conn, "MemorySections", out, diag); }),
+              data("OneDictionaryPerClosure"));
+    EXPECT_FALSE(diag.hasAny());
+}
+
 TEST(ClientConnection, opening_a_missing_package_fails_and_keeps_the_connections) {
     Dictionary previous;
     std::map<std::string, velmark::DataModelConnection> connections{{"local", previous.connection()}};

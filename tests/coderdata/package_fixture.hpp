@@ -42,12 +42,20 @@ inline void recompute(const vd::Container& container) {
 // A package file in a private folder whose dictionary part holds `d`.
 class SavedDictionary {
 public:
-    explicit SavedDictionary(const Dictionary& d) {
+    explicit SavedDictionary(const Dictionary& d) : SavedDictionary() { write(d); }
+    // A package whose only part holds no dictionary yet, so that references
+    // between packages can be added before their parts are written.
+    SavedDictionary() {
         static std::atomic<int> counter{0};
         m_folder = fs::temp_directory_path() /
                    ("coderdata-package-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(m_folder);
         spec = fl::i18n::to_ustring((m_folder / "dictionary.krdd").string());
+        krdd::KrDDPackager::writeString(spec, vd::lifecycle::kDictionaryPartName, u"urn:coderdata-test:other",
+                                        u"application/xml", u"");
+    }
+    // The part rewritten to hold `d`; the package's references stay.
+    void write(const Dictionary& d) const {
         std::u16string xml;
         vd::XMLSerializationHelper::serializeContainerAsUTF16String(d.container, xml);
         krdd::KrDDPackager::writeString(spec, vd::lifecycle::kDictionaryPartName,
