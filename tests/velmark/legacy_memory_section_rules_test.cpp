@@ -77,6 +77,15 @@ TEST(LegacyMemorySectionDisplayName, shows_the_package_only_where_class_names_cl
              return d.addLegacy<vd::LegacyMemorySection>(u"A_Cls", u"A", u"Cls");
          },
          u"Cls (A)"},
+        {"flag on, a section no definitions hold", true,
+         [](Dictionary& d) {
+             typename vd::LegacyMemorySection::Builder builder(d.model);
+             builder.doSetName(u"A_Cls");
+             builder.doSetPackage(u"A");
+             builder.doSetClassName(u"Cls");
+             return qe::zero::handle_cast<vd::LegacyMemorySection>(builder.create());
+         },
+         u"Cls"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

@@ -8,6 +8,7 @@
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/EntryCopySteps.hpp"
+#include "velmark/data/LegacyEntries.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/Utils.hpp"
 
@@ -16,9 +17,6 @@
 namespace velmark::data {
 
 namespace {
-
-// The package of the built-in legacy entries, whose names stand for themselves.
-constexpr char16_t kBuiltinPackage[] = u"CorvennaBuiltin";
 
 // Settings, legacy records, name, allowability and built-in flag of a copy
 // that already sits in its definitions; refused values are not reported.
@@ -43,15 +41,7 @@ void finishLegacyMemorySectionCopy(const LegacyMemorySection::Impl& source, cons
 }  // namespace
 
 std::u16string LegacyMemorySection::Impl::getDisplayName() const {
-    if (getPackage() == kBuiltinPackage) return getName();
-    // Read at each call: the host may switch it at any time.
-    if (KRFEAT_SupportMultiplePackage->getValue() == 0) return getClassName();
-    // The package tells apart sections that would otherwise show the same text;
-    // this section is one of the matches.
-    const std::vector<CoderDataEntry> sameText =
-        getOwner()->findEntriesByClassNameOrName(u"LegacyMemorySection", getClassName());
-    if (sameText.size() < 2) return getClassName();
-    return getClassName() + u" (" + getPackage() + u")";
+    return detail::legacyDisplayName(*this, u"LegacyMemorySection");
 }
 
 void LegacyMemorySection::Impl::setDisplayName(const std::u16string& value) {

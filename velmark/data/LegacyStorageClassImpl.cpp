@@ -7,6 +7,7 @@
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/EntryCopySteps.hpp"
+#include "velmark/data/LegacyEntries.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/Utils.hpp"
 
@@ -17,9 +18,6 @@
 namespace velmark::data {
 
 namespace {
-
-// The package of the built-in legacy entries, whose names stand for themselves.
-constexpr char16_t kBuiltinPackage[] = u"CorvennaBuiltin";
 
 // The record that says which data may use the storage class.
 const std::string kDataUsageKey = "DataUsage";
@@ -41,16 +39,7 @@ void finishLegacyStorageClassCopy(const LegacyStorageClass::Impl& source, const 
 }  // namespace
 
 std::u16string LegacyStorageClass::Impl::getDisplayName() const {
-    if (getPackage() == kBuiltinPackage) return getName();
-    // Read at each call: the host may switch it at any time.
-    if (KRFEAT_SupportMultiplePackage->getValue() == 0) return getClassName();
-    // The package tells apart entries that would otherwise show the same text;
-    // an entry no definitions hold has nothing to be told apart from.
-    const C_Definitions owner = getOwner();
-    if (owner.isNull()) return getClassName();
-    const std::vector<CoderDataEntry> sameText = owner->findEntriesByClassNameOrName(u"LegacyStorageClass", getClassName());
-    if (sameText.size() < 2) return getClassName();
-    return getClassName() + u" (" + getPackage() + u")";
+    return detail::legacyDisplayName(*this, u"LegacyStorageClass");
 }
 
 void LegacyStorageClass::Impl::setDisplayName(const std::u16string& value) {
