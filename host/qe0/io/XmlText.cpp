@@ -120,10 +120,6 @@ inline void putXmlAscii(std::string& out, char c) {
     }
 }
 
-inline bool plainAscii(unsigned char c) {
-    return c >= 0x20 && c < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
-}
-
 // Hexadecimal digit values by byte; -1 for other bytes.
 constexpr auto kHexDigits = [] {
     std::array<signed char, 256> t{};
@@ -289,11 +285,6 @@ std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
     return finish(std::u16string_view::npos);
 }
 
-void documentToUtf16(std::string_view in, std::u16string& out) {
-    // The writer's own output is well formed, so this cannot fail.
-    toUtf16(in, out);
-}
-
 // ---- values ----
 
 bool needsEscape(std::u16string_view value) noexcept {
@@ -325,52 +316,6 @@ bool needsEscape(std::string_view bytes) noexcept {
         i += len;
     }
     return false;
-}
-
-void appendXml(std::string& out, std::u16string_view value) {
-    // Through a small buffer: one append per chunk instead of one per character.
-    char buffer[512];
-    std::size_t used = 0;
-    std::string chunk;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (used > sizeof buffer - 8) {
-            out.append(buffer, used);
-            used = 0;
-        }
-        char32_t c = value[i];
-        if (c < 0x80) {
-            if (plainAscii(static_cast<unsigned char>(c))) {
-                buffer[used++] = static_cast<char>(c);
-            } else {
-                chunk.clear();
-                putXmlAscii(chunk, static_cast<char>(c));
-                std::memcpy(buffer + used, chunk.data(), chunk.size());
-                used += chunk.size();
-            }
-            continue;
-        }
-        if (isHigh(c) && i + 1 < value.size() && isLow(value[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (value[i + 1] - 0xDC00);
-            ++i;
-        }
-        chunk.clear();
-        putUtf8(chunk, c);
-        std::memcpy(buffer + used, chunk.data(), chunk.size());
-        used += chunk.size();
-    }
-    out.append(buffer, used);
-}
-
-void appendXml(std::string& out, std::string_view utf8) {
-    std::size_t run = 0;  // start of the plain run not yet copied
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (plainAscii(b) || b >= 0x80) continue;
-        out.append(utf8.data() + run, i - run);
-        putXmlAscii(out, static_cast<char>(b));
-        run = i + 1;
-    }
-    out.append(utf8.data() + run, utf8.size() - run);
 }
 
 void appendEscaped(std::string& out, std::u16string_view value) {

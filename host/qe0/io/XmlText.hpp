@@ -22,8 +22,6 @@ bool toUtf16(std::string_view in, std::u16string& out);
 // A whole UTF-16 document as UTF-8; the position of the first unpaired
 // surrogate, or npos when the text is well formed.
 std::size_t documentToUtf8(std::u16string_view in, std::string& out);
-// A well-formed UTF-8 document as UTF-16.
-void documentToUtf16(std::string_view in, std::u16string& out);
 
 // ---- values ----
 
@@ -31,10 +29,6 @@ void documentToUtf16(std::string_view in, std::u16string& out);
 // in the escaped form).
 bool needsEscape(std::u16string_view value) noexcept;
 bool needsEscape(std::string_view bytes) noexcept;
-// The value as XML character data (attribute value or element text); the
-// value must not need the escaped form.
-void appendXml(std::string& out, std::u16string_view value);
-void appendXml(std::string& out, std::string_view utf8);
 // The escaped form: "\\", "\uXXXX" (String) or "\xHH" (StdString), as XML character data.
 void appendEscaped(std::string& out, std::u16string_view value);
 void appendEscaped(std::string& out, std::string_view bytes);
