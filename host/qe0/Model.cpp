@@ -299,15 +299,15 @@ void ModelAccess::recordAll(Impl& element) {
 
 void ModelAccess::created(Model::Impl& model, Impl& element) {
     model.checkWritable();
-    // Two elements of one model never share an identity.
-    if (model.m_index.find(element.m_uuid)) reportException<msg::InvalidValue>();
-    model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Created, 0, &element, nullptr});
+    model.m_slots.push_back(nullptr);  // room for addElement
+    model.m_slots.pop_back();
+    // Two elements of one model never share an identity; one probe both
+    // checks and inserts.
+    if (!model.m_index.insert(element.m_uuid, &element)) reportException<msg::InvalidValue>();
     try {
-        model.m_slots.push_back(nullptr);  // room for addElement
-        model.m_slots.pop_back();
-        model.m_index.insert(element.m_uuid, &element);
+        model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Created, 0, &element, nullptr});
     } catch (...) {
-        model.m_log.pop_back();
+        model.m_index.erase(element.m_uuid);
         throw;
     }
     element.addRef();  // the log's

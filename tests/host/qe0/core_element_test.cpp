@@ -33,6 +33,26 @@ TEST(Element, given_uuid_is_kept_and_found) {
     EXPECT_EQ(m->findElement(id), r);
 }
 
+TEST(Element, second_element_under_a_held_uuid_is_refused_and_the_first_stays) {
+    Model m = Model::create();
+    const auto id = boost::uuids::string_generator()("0f8fad5b-d9cb-469f-a165-70867728950e");
+    Root first = Root::create(m, id);
+    EXPECT_EQ(refusal([&] { Root::create(m, id); }), "InvalidValue");
+    EXPECT_EQ(m->findElement(id), first);
+    EXPECT_EQ(m->elementCount(), 1u);
+    // Refused inside a transaction that then commits: nothing of it is left.
+    {
+        Transaction t = m->beginTransaction(true);
+        EXPECT_EQ(refusal([&] { Root::create(m, id); }), "InvalidValue");
+        t.commit();
+    }
+    EXPECT_EQ(m->findElement(id), first);
+    EXPECT_EQ(m->elementCount(), 1u);
+    first->destroy();
+    EXPECT_TRUE(m->findElement(id).isNull());
+    EXPECT_EQ(m->elementCount(), 0u);
+}
+
 TEST(Element, destroyed_handle_reads_false_and_uuid_is_no_longer_found) {
     Model m = Model::create();
     Root r = Root::create(m);
