@@ -1,11 +1,13 @@
 #pragma once
 // Steps that the copy operations of memory sections, legacy memory sections
-// and function classes share, after the copy sits in its target definitions.
+// and function classes share, after the copy sits in its target definitions,
+// and the name lookup that their copies and data sources read through.
 
 #include <string>
 
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CoderDataNamedEntry.hpp"
+#include "velmark/data/Utils.hpp"
 
 namespace velmark::data::copy_steps {
 
@@ -16,5 +18,25 @@ void clearBuiltinUnlessInitializing(CoderDataNamedEntry::Impl& copy, const C_Def
 
 // Reports "DuplicateNameRenaming" (old, new) on the warning channel; never throws.
 void reportRenaming(const std::u16string& oldName, const std::u16string& newName);
+
+// The entry `definitions` resolve `name` to as a `kind` (one of a referenced
+// dictionary may shadow the own one), or `self` where none is found or the
+// found one is not a `Handle`.
+template <class Handle>
+Handle entryResolvedByName(const C_Definitions& definitions, const std::u16string& kind, const std::u16string& name,
+                           const Handle& self) {
+    const Handle found = qe::zero::handle_cast<Handle>(definitions->findEntry(kind, name));
+    return found.isNull() ? self : found;
+}
+
+// The data source of the entry the owner resolves `entry`'s name to as a
+// `kind`; empty when no definitions hold `entry`, as there is no dictionary to name.
+template <class EntryImpl>
+std::u16string dataSourceOfResolvedName(const EntryImpl& entry, const std::u16string& kind) {
+    const C_Definitions owner = entry.getOwner();
+    if (owner.isNull()) return {};
+    return getDataSourceOfDefinitions(
+        owner, entryResolvedByName<CoderDataNamedEntry>(owner, kind, entry.getName(), entry.This()));
+}
 
 }  // namespace velmark::data::copy_steps

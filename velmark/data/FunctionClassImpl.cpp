@@ -33,8 +33,8 @@ MemorySection sectionForCopy(const FunctionClass::Impl& source, const C_Definiti
 void finishFunctionClassCopy(const FunctionClass::Impl& source, const FunctionClass& copy) {
     const C_Definitions target = copy->getOwner();
     krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
-    CoderDataEntry settings = source.getOwner()->findEntry(u"FunctionClass", source.getName());
-    if (settings.isNull()) settings = source.This();
+    const CoderDataEntry settings =
+        copy_steps::entryResolvedByName<CoderDataEntry>(source.getOwner(), u"FunctionClass", source.getName(), source.This());
     copyProperties(settings, copy, refused);
     copy->setMemorySection(sectionForCopy(source, target));
     copy->setName(getUniqueCopyName(target, u"FunctionClass", source.getName()));
@@ -64,13 +64,8 @@ void FunctionClass::Impl::setDisplayName(const std::u16string& value) {
 
 std::u16string FunctionClass::Impl::getDataSource() const {
     // Function classes are looked up among the dictionary's own only, which
-    // finds this one. Without definitions there is no dictionary to name.
-    const C_Definitions owner = getOwner();
-    if (owner.isNull()) return {};
-    CoderDataNamedEntry entry =
-        qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(u"FunctionClass", getName()));
-    if (entry.isNull()) entry = This();
-    return getDataSourceOfDefinitions(owner, entry);
+    // finds this one.
+    return copy_steps::dataSourceOfResolvedName(*this, u"FunctionClass");
 }
 
 std::string FunctionClass::Impl::getSection() const { return "Coder_Data.FunctionClasses"; }

@@ -22,8 +22,8 @@ namespace {
 // that already sits in its definitions; refused values are not reported.
 void finishLegacyMemorySectionCopy(const LegacyMemorySection::Impl& source, const LegacyMemorySection& copy) {
     krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
-    CoderDataEntry settings = source.getOwner()->findEntry(u"MemorySection", source.getName());
-    if (settings.isNull()) settings = source.This();
+    const CoderDataEntry settings =
+        copy_steps::entryResolvedByName<CoderDataEntry>(source.getOwner(), u"MemorySection", source.getName(), source.This());
     copyProperties(settings, copy, refused);
     // The records of the source itself, in ascending name order.
     source.getLegacyProps().forEach([&](const std::string& name, const LegacyProperty& record) {

@@ -39,8 +39,8 @@ void checkStatement(const std::u16string& value, StatementsSurroundEnum mode, co
 void finishMemorySectionCopy(const MemorySection::Impl& source, const MemorySection& copy) {
     krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
     // The settings of the section the source's dictionary resolves the name to.
-    CoderDataEntry settings = source.getOwner()->findEntry(u"MemorySection", source.getName());
-    if (settings.isNull()) settings = source.This();
+    const CoderDataEntry settings =
+        copy_steps::entryResolvedByName<CoderDataEntry>(source.getOwner(), u"MemorySection", source.getName(), source.This());
     copyProperties(settings, copy, refused);
     const C_Definitions target = copy->getOwner();
     copy->setName(getUniqueCopyName(target, u"MemorySection", source.getName()));
