@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "krfeature/KrFeature.hpp"
 #include "qe0/Listener.hpp"
@@ -18,8 +19,10 @@
 #include "velmark/coderdata/feature.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
+#include "velmark/data/DataSources.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
@@ -161,6 +164,23 @@ inline Refusal data(std::string key, std::vector<std::u16string> arguments = {})
 // Legacy entries of different packages may share base names while this is on.
 inline krfeature::ScopedFeatureValue multiplePackages(bool on) {
     return krfeature::ScopedFeatureValue(*KRFEAT_SupportMultiplePackage, on ? 1 : 0);
+}
+
+// The registry knows the sources of package files and shipping dictionaries
+// once one of them was opened; tests that open none register them here.
+inline void registerFileSources() {
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    if (!registry.hasDataSource("dictionary")) registry.addDataSource(new vd::KrddInterface());
+    if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
+}
+
+// A legacy entry's records as (name, value), in the order the entry holds them.
+template <class Legacy>
+std::vector<std::pair<std::string, std::u16string>> recordsOf(const Legacy& entry) {
+    std::vector<std::pair<std::string, std::u16string>> out;
+    entry->getLegacyProps().forEach(
+        [&](const std::string& name, const vd::LegacyProperty& p) { out.emplace_back(name, p->getValue()); });
+    return out;
 }
 
 }  // namespace entries_test

@@ -16,13 +16,6 @@ namespace {
 
 using namespace copy_test;
 
-std::vector<std::pair<std::string, std::u16string>> recordsOf(const vd::LegacyMemorySection& s) {
-    std::vector<std::pair<std::string, std::u16string>> out;
-    s->getLegacyProps().forEach(
-        [&](const std::string& name, const vd::LegacyProperty& p) { out.emplace_back(name, p->getValue()); });
-    return out;
-}
-
 struct Source {
     Dictionary d;
     vd::LegacyMemorySection section;

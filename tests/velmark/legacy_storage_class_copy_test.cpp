@@ -25,13 +25,6 @@ std::vector<std::u16string> namesOf(const vd::C_Definitions& defs) {
     return names;
 }
 
-std::vector<std::pair<std::string, std::u16string>> recordsOf(const vd::LegacyStorageClass& s) {
-    std::vector<std::pair<std::string, std::u16string>> out;
-    s->getLegacyProps().forEach(
-        [&](const std::string& name, const vd::LegacyProperty& p) { out.emplace_back(name, p->getValue()); });
-    return out;
-}
-
 struct Source {
     Dictionary d;
     vd::LegacyStorageClass legacy;

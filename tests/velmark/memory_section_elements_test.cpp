@@ -91,14 +91,6 @@ namespace {
 
 using namespace entries_test;
 
-// The registry knows the sources of package files and shipping dictionaries
-// once one of them was opened; these tests open none.
-void registerFileSources() {
-    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
-    if (!registry.hasDataSource("dictionary")) registry.addDataSource(new vd::KrddInterface());
-    if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
-}
-
 struct DataSourceCase {
     const char* title;
     std::string context;

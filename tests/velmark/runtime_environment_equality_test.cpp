@@ -18,6 +18,7 @@
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/TimerService.hpp"
 #include "MessageExpectations.hpp"
+#include "entries_fixture.hpp"
 
 namespace {
 
@@ -129,14 +130,6 @@ TEST(RuntimeEnvironmentEquality, a_proxy_is_refused) {
 
 // ---- data source ----
 
-// The registry knows the sources of package files and shipping dictionaries
-// once one of them was opened; these tests open none.
-void registerFileSources() {
-    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
-    if (!registry.hasDataSource("dictionary")) registry.addDataSource(new vd::KrddInterface());
-    if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
-}
-
 // A container with definitions holding a runtime environment with one timer.
 struct RteDictionary {
     Model model = Model::create();
@@ -158,7 +151,7 @@ struct RteDictionary {
 };
 
 TEST(RuntimeEnvironmentDataSource, names_the_dictionary_by_its_context) {
-    registerFileSources();
+    entries_test::registerFileSources();
     struct Case {
         const char* title;
         std::string context;
@@ -184,7 +177,7 @@ TEST(RuntimeEnvironmentDataSource, names_the_dictionary_by_its_context) {
 }
 
 TEST(RuntimeEnvironmentDataSource, a_timer_answers_for_the_first_timer_of_its_name) {
-    registerFileSources();
+    entries_test::registerFileSources();
     RteDictionary d("shipping_dictionary", u"!Ship", true);
     // A second timer of the same name, not built-in: the dictionary finds the first one.
     vd::TimerService::Builder builder(d.model);
@@ -197,7 +190,7 @@ TEST(RuntimeEnvironmentDataSource, a_timer_answers_for_the_first_timer_of_its_na
 }
 
 TEST(RuntimeEnvironmentDataSource, is_empty_without_the_chain_to_definitions) {
-    registerFileSources();
+    entries_test::registerFileSources();
     RteDictionary d("dictionary", u"plant.sldd", false);
     d.container->setCDefinitions(vd::C_Definitions());
     EXPECT_EQ(d.rte->getDataSource(), u"");
