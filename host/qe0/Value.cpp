@@ -171,7 +171,9 @@ bool Value::isCompatible(const meta::Type& type) const noexcept {
     if (!hasPayload() || !type) return true;
     switch (type->getKind()) {
         case meta::TypeKind::Primitive: {
-            ValueKind want = meta::PrimitiveType::cast(type)->getValueKind();
+            // Only primitive types report this kind, so no checked cast (and
+            // no counted handle) is needed on this path of every write.
+            const ValueKind want = static_cast<const meta::PrimitiveType::Impl*>(type.impl())->getValueKind();
             return m_kind == want || (want == ValueKind::Int32 && m_kind == ValueKind::Enum);
         }
         case meta::TypeKind::Enumeration:
