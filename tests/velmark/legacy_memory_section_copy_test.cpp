@@ -50,6 +50,22 @@ TEST(LegacyMemorySectionCopyTo, a_free_name_gives_a_full_copy_and_no_warning) {
     EXPECT_TRUE(warnings.warnings().empty());
 }
 
+TEST(LegacyMemorySectionCopyTo, a_section_no_definitions_hold_is_copied_from_its_own_settings) {
+    const qe::zero::Model model = qe::zero::Model::create();
+    vd::LegacyMemorySection::Builder builder(model);
+    builder.doSetName(u"Pkg_Fast");
+    builder.doSetPackage(u"Pkg");
+    builder.doSetClassName(u"Fast");
+    const auto unowned = qe::zero::handle_cast<vd::LegacyMemorySection>(builder.create());
+    unowned->setDescription(u"fast data");
+    unowned->addNonInstanceSpecificProp("Comment", u"/* x */");
+    Dictionary target;
+    const vd::LegacyMemorySection copy = unowned->copyTo(target.defs());
+    EXPECT_EQ(sectionNamesOf(target.defs()), std::vector<std::u16string>{u"Pkg_Fast"});
+    EXPECT_EQ(copy->getDescription(), u"fast data");
+    EXPECT_EQ(recordsOf(copy), recordsOf(unowned));
+}
+
 struct ReuseCase {
     const char* title;
     // Makes the equal section the copy should answer; target references "Shipped".

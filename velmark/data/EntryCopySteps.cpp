@@ -5,6 +5,7 @@
 #include "krdiag/except.hpp"
 #include "krsv/warnings.hpp"
 #include "velmark/data/Container.hpp"
+#include "velmark/data/Utils.hpp"
 
 namespace velmark::data::copy_steps {
 
@@ -19,6 +20,12 @@ void reportRenaming(const std::u16string& oldName, const std::u16string& newName
     diagnostics.add(
         krdiag::except::ExceptionWithCauses(CorvennaCoderApp::data::DuplicateNameRenaming(oldName, newName)));
     krsvReportAsWarning(diagnostics);
+}
+
+void reportRenamingFromElsewhere(const C_Definitions& sourceOwner, const C_Definitions& dest,
+                                 const std::u16string& oldName, const std::u16string& newName) {
+    if (!sourceOwner.isNull() && isSameDefinitions(sourceOwner, dest)) return;
+    reportRenaming(oldName, newName);
 }
 
 }  // namespace velmark::data::copy_steps

@@ -19,12 +19,19 @@ void clearBuiltinUnlessInitializing(CoderDataNamedEntry::Impl& copy, const C_Def
 // Reports "DuplicateNameRenaming" (old, new) on the warning channel; never throws.
 void reportRenaming(const std::u16string& oldName, const std::u16string& newName);
 
+// Reports the renaming of a copy into `dest` unless its source sits in those
+// same definitions, where a new name is expected and not worth a warning; a
+// source that no definitions hold counts as coming from elsewhere.
+void reportRenamingFromElsewhere(const C_Definitions& sourceOwner, const C_Definitions& dest,
+                                 const std::u16string& oldName, const std::u16string& newName);
+
 // The entry `definitions` resolve `name` to as a `kind` (one of a referenced
-// dictionary may shadow the own one), or `self` where none is found or the
-// found one is not a `Handle`.
+// dictionary may shadow the own one), or `self` where there are no
+// definitions, none is found or the found one is not a `Handle`.
 template <class Handle>
 Handle entryResolvedByName(const C_Definitions& definitions, const std::u16string& kind, const std::u16string& name,
                            const Handle& self) {
+    if (definitions.isNull()) return self;
     const Handle found = qe::zero::handle_cast<Handle>(definitions->findEntry(kind, name));
     return found.isNull() ? self : found;
 }

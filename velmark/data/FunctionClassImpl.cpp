@@ -86,8 +86,7 @@ std::string FunctionClass::Impl::getSection() const { return "Coder_Data.Functio
     const FunctionClass copy = FunctionClass::create(dest->getModel(), boost::uuids::uuid{});
     dest->getFunctionClassesMutable().add(copy);
     finishFunctionClassCopy(*this, copy);
-    // Within one dictionary a new name is expected and not worth a warning.
-    if (nameTaken && !isSameDefinitions(getOwner(), dest)) copy_steps::reportRenaming(getName(), copy->getName());
+    if (nameTaken) copy_steps::reportRenamingFromElsewhere(getOwner(), dest, getName(), copy->getName());
     transaction.commit();
     return copy;
 }

@@ -78,11 +78,12 @@ void LegacyMemorySection::Impl::addNonInstanceSpecificProp(const std::string& na
     // An uncommitted transaction rolls back when an exception leaves.
     qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
     const CoderDataEntry existing = dest->findEntry(u"LegacyMemorySection", getName());
-    const CoderDataEntry sourceEntry = getOwner()->findEntry(u"LegacyMemorySection", getName());
+    const CoderDataEntry sourceEntry =
+        copy_steps::entryResolvedByName<CoderDataEntry>(getOwner(), u"LegacyMemorySection", getName(), This());
     // An equal legacy section of that name serves as the copy; a plain memory
     // section of the name cannot stand for a legacy one.
     const LegacyMemorySection reusable = qe::zero::handle_cast<LegacyMemorySection>(existing);
-    if (!reusable.isNull() && haveSameChecksum(reusable, sourceEntry.isNull() ? CoderDataEntry(This()) : sourceEntry)) {
+    if (!reusable.isNull() && haveSameChecksum(reusable, sourceEntry)) {
         transaction.commit();
         return reusable;
     }

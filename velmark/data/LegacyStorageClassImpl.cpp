@@ -100,9 +100,8 @@ void LegacyStorageClass::Impl::addNonInstanceSpecificProp(const std::string& nam
     const CoderDataEntry existing = dest->findEntry(u"LegacyStorageClass", getName());
     if (!existing.isNull()) {
         // What this element's dictionary resolves its name to; itself without definitions.
-        const C_Definitions owner = getOwner();
-        const CoderDataEntry resolved = owner ? owner->findEntry(u"LegacyStorageClass", getName()) : CoderDataEntry();
-        const CoderDataEntry source = resolved.isNull() ? CoderDataEntry(This()) : resolved;
+        const CoderDataEntry source =
+            copy_steps::entryResolvedByName<CoderDataEntry>(getOwner(), u"LegacyStorageClass", getName(), This());
         const LegacyStorageClass reusable = qe::zero::handle_cast<LegacyStorageClass>(existing);
         if (reusable && haveSameChecksum(source, reusable)) {
             transaction.commit();

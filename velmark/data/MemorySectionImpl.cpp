@@ -115,8 +115,7 @@ bool MemorySection::Impl::isEqual(const ::velmark::data::AbstractMemorySection& 
     const MemorySection copy = MemorySection::create(dest->getModel(), boost::uuids::uuid{});
     dest->getMemorySectionsMutable().add(copy);
     finishMemorySectionCopy(*this, copy);
-    // Within one dictionary a new name is expected and not worth a warning.
-    if (nameTaken && !isSameDefinitions(getOwner(), dest)) copy_steps::reportRenaming(getName(), copy->getName());
+    if (nameTaken) copy_steps::reportRenamingFromElsewhere(getOwner(), dest, getName(), copy->getName());
     transaction.commit();
     return copy;
 }

@@ -7,6 +7,7 @@
 #include "velmark/data/Container.hpp"
 #include "velmark/data/DataTransferService.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/RootIOService.hpp"
 #include "velmark/data/TimerService.hpp"
 #include "velmark/data/EntryEquality.hpp"
@@ -47,8 +48,8 @@ std::u16string RuntimeEnvironment::Impl::getDataSource() const {
     if (!owner) return {};
     const C_Definitions definitions = owner->getCDefinitions();
     if (!definitions) return {};
-    const auto found = qe::zero::handle_cast<CoderDataNamedEntry>(definitions->findEntry(u"RuntimeEnvironment", getName()));
-    return getDataSourceText(owner, found ? found : CoderDataNamedEntry(This()));
+    return getDataSourceText(
+        owner, copy_steps::entryResolvedByName<CoderDataNamedEntry>(definitions, u"RuntimeEnvironment", getName(), This()));
 }
 
 std::u16string RuntimeEnvironment::Impl::getDisplayName() const {

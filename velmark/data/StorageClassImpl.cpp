@@ -759,10 +759,7 @@ bool StorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& ot
     const StorageClass copy = StorageClass::create(dest->getModel(), boost::uuids::uuid{});
     dest->getStorageClassesMutable().add(copy);
     fillCopy(*this, copy);
-    // Within one dictionary a new name is expected and not worth a warning.
-    const C_Definitions owner = getOwner();
-    if (existingNamed && !(owner && isSameDefinitions(owner, dest)))
-        copy_steps::reportRenaming(getName(), copy->getName());
+    if (existingNamed) copy_steps::reportRenamingFromElsewhere(getOwner(), dest, getName(), copy->getName());
     transaction.commit();
     return copy;
 }

@@ -25,8 +25,8 @@ std::u16string TimerService::Impl::getDataSource() const {
     const C_Definitions definitions = owner->getCDefinitions();
     if (!definitions) return {};
     // The first timer of this name, which is this one unless an earlier one shares it.
-    const auto found = qe::zero::handle_cast<CoderDataNamedEntry>(definitions->findEntry(u"Timer", getName()));
-    return getDataSourceText(owner, found ? found : CoderDataNamedEntry(This()));
+    return getDataSourceText(
+        owner, copy_steps::entryResolvedByName<CoderDataNamedEntry>(definitions, u"Timer", getName(), This()));
 }
 
 std::u16string TimerService::Impl::getDisplayName() const {
