@@ -174,6 +174,18 @@ inline void registerFileSources() {
     if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
 }
 
+// The names of `entries`, in their order.
+template <class Entries>
+std::vector<std::u16string> namesIn(const Entries& entries) {
+    std::vector<std::u16string> names;
+    for (const auto& entry : entries) names.push_back(entry->getName());
+    return names;
+}
+
+inline std::vector<std::u16string> storageClassNamesOf(const vd::C_Definitions& defs) {
+    return namesIn(defs->getStorageClasses());
+}
+
 // A legacy entry's records as (name, value), in the order the entry holds them.
 template <class Legacy>
 std::vector<std::pair<std::string, std::u16string>> recordsOf(const Legacy& entry) {

@@ -16,9 +16,7 @@ namespace {
 using namespace copy_test;
 
 std::vector<std::u16string> functionNamesOf(const vd::C_Definitions& defs) {
-    std::vector<std::u16string> names;
-    for (const vd::FunctionClass& f : defs->getFunctionClasses()) names.push_back(f->getName());
-    return names;
+    return namesIn(defs->getFunctionClasses());
 }
 
 // A dictionary whose function class "Fc" refers to the memory section "Sec".

@@ -19,12 +19,6 @@ namespace {
 
 using namespace entries_test;
 
-std::vector<std::u16string> namesOf(const vd::C_Definitions& defs) {
-    std::vector<std::u16string> names;
-    for (const vd::AbstractStorageClass& s : defs->getStorageClasses()) names.push_back(s->getName());
-    return names;
-}
-
 struct Source {
     Dictionary d;
     vd::LegacyStorageClass legacy;
@@ -49,7 +43,7 @@ TEST(LegacyStorageClassCopyTo, free_name_gives_a_full_copy_and_no_warning) {
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, s.legacy);
     EXPECT_EQ(copy->getModel(), target.model);
-    EXPECT_EQ(namesOf(target.defs()).back(), u"Pkg_Global");
+    EXPECT_EQ(storageClassNamesOf(target.defs()).back(), u"Pkg_Global");
     EXPECT_EQ(copy->getOwner(), target.defs());
     EXPECT_EQ(copy->getPackage(), u"Pkg");
     EXPECT_EQ(copy->getClassName(), u"Global");
@@ -68,10 +62,10 @@ TEST(LegacyStorageClassCopyTo, free_name_gives_a_full_copy_and_no_warning) {
 
 TEST(LegacyStorageClassCopyTo, own_definitions_answer_the_source_itself) {
     Source s;
-    const std::vector<std::u16string> before = namesOf(s.d.defs());
+    const std::vector<std::u16string> before = storageClassNamesOf(s.d.defs());
     krsv::WarningRecorder warnings;
     EXPECT_EQ(s.legacy->copyTo(s.d.defs()), s.legacy);
-    EXPECT_EQ(namesOf(s.d.defs()), before);
+    EXPECT_EQ(storageClassNamesOf(s.d.defs()), before);
     EXPECT_TRUE(warnings.warnings().empty());
 }
 
@@ -97,10 +91,10 @@ TEST(LegacyStorageClassCopyTo, equal_legacy_storage_class_of_the_name_is_answere
         for (auto& [name, value] : recordsOf(s.legacy)) equal->addNonInstanceSpecificProp(name, value);
         equal->setDescription(u"shared data");
         equal->setCSCAttributesSchema(u"<attributes/>");
-        const std::vector<std::u16string> before = namesOf(target.defs());
+        const std::vector<std::u16string> before = storageClassNamesOf(target.defs());
         krsv::WarningRecorder warnings;
         EXPECT_EQ(s.legacy->copyTo(target.defs()), equal);
-        EXPECT_EQ(namesOf(target.defs()), before);
+        EXPECT_EQ(storageClassNamesOf(target.defs()), before);
         EXPECT_TRUE(warnings.warnings().empty());
     }
 }
@@ -153,11 +147,11 @@ TEST(LegacyStorageClassCopyTo, failure_after_the_copy_was_placed_leaves_the_targ
     const auto legacy = source.addLegacy<vd::LegacyStorageClass>(u"1st Global", u"Pkg", u"Global");
     legacy->addNonInstanceSpecificProp("DataUsage", u"Signal");
     Dictionary target;
-    const std::vector<std::u16string> before = namesOf(target.defs());
+    const std::vector<std::u16string> before = storageClassNamesOf(target.defs());
     const std::size_t elements = target.model->elementCount();
     krsv::WarningRecorder warnings;
     EXPECT_EQ(refusalOf([&] { legacy->copyTo(target.defs()); }), data("InvalidVarName", {u"1st Global"}));
-    EXPECT_EQ(namesOf(target.defs()), before);
+    EXPECT_EQ(storageClassNamesOf(target.defs()), before);
     EXPECT_EQ(target.model->elementCount(), elements);
     EXPECT_TRUE(warnings.warnings().empty());
 }

@@ -25,9 +25,7 @@ struct Targets {
 };
 
 inline std::vector<std::u16string> sectionNamesOf(const vd::C_Definitions& defs) {
-    std::vector<std::u16string> names;
-    for (const vd::AbstractMemorySection& s : defs->getMemorySections()) names.push_back(s->getName());
-    return names;
+    return namesIn(defs->getMemorySections());
 }
 
 inline std::vector<std::string> warningKeys(const krsv::WarningRecorder& recorder) {

@@ -10,17 +10,12 @@
 
 #include "krsv/warnings.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
+#include "entries_fixture.hpp"
 #include "storage_class_fixture.hpp"
 
 namespace {
 
 using namespace storage_class_test;
-
-std::vector<std::u16string> namesOf(const vd::C_Definitions& definitions) {
-    std::vector<std::u16string> names;
-    for (const vd::AbstractStorageClass& entry : definitions->getStorageClasses()) names.push_back(entry->getName());
-    return names;
-}
 
 std::vector<std::u16string> renamings(const krsv::WarningRecorder& recorder) {
     std::vector<std::u16string> texts;
@@ -67,13 +62,13 @@ TEST_F(Copies, clone_goes_right_after_the_original_under_a_copy_name) {
     const vd::StorageClass third = make(u"C");
     make(u"D");
     third->setDescription(u"third");
-    const std::vector<std::u16string> before = namesOf(defs());
+    const std::vector<std::u16string> before = entries_test::storageClassNamesOf(defs());
     const vd::StorageClass copy = third->clone();
     expectCopyOf(copy, third);
     EXPECT_EQ(copy->getName(), u"C_copy");
     std::vector<std::u16string> expected = before;
     expected.insert(std::find(expected.begin(), expected.end(), u"C") + 1, u"C_copy");
-    EXPECT_EQ(namesOf(defs()), expected);
+    EXPECT_EQ(entries_test::storageClassNamesOf(defs()), expected);
     EXPECT_TRUE(warnings.warnings().empty()) << "a copy within its dictionary is renamed silently";
 }
 
@@ -115,9 +110,9 @@ TEST_F(Copies, built_in_storage_class_stands_for_the_targets_built_in_legacy_one
     sc->setIsBuiltin(true);
     const auto legacy = qe::zero::handle_cast<vd::LegacyStorageClass>(other.defs()->create(u"LegacyStorageClass", u"SC"));
     legacy->setIsBuiltin(true);
-    const std::vector<std::u16string> before = namesOf(other.defs());
+    const std::vector<std::u16string> before = entries_test::storageClassNamesOf(other.defs());
     EXPECT_FALSE(sc->copyTo(other.defs())) << "no storage class handle can name the legacy entry";
-    EXPECT_EQ(namesOf(other.defs()), before);
+    EXPECT_EQ(entries_test::storageClassNamesOf(other.defs()), before);
     EXPECT_TRUE(warnings.warnings().empty());
 }
 
