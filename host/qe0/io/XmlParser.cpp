@@ -676,18 +676,23 @@ private:
 
         const PropertyPlan* last = nullptr;
         for (pugi::xml_attribute a : node.attributes()) {
-            const std::string_view name = a.name();
-            if (startsWith(name, m_fw)) {
-                if (name == m_attrId || (depth > 1 && name == m_attrClass) || (depth == 1 && name == m_attrPackage))
-                    continue;
-                reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
+            // Without colons in the plan's names, a match there is neither a
+            // framework attribute nor a namespace declaration ("xmlns" aside).
+            const PropertyPlan* pp = plan.validNames ? plan.findNext(a.name(), last) : nullptr;
+            if (!pp || pp->name == "xmlns") {
+                const std::string_view name = a.name();
+                if (startsWith(name, m_fw)) {
+                    if (name == m_attrId || (depth > 1 && name == m_attrClass) || (depth == 1 && name == m_attrPackage))
+                        continue;
+                    reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
+                }
+                if (isNamespaceDeclaration(name)) {
+                    if (depth == 1) continue;
+                    reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+                }
+                pp = plan.find(name);
+                if (!pp) reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
             }
-            if (isNamespaceDeclaration(name)) {
-                if (depth == 1) continue;
-                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
-            }
-            const PropertyPlan* pp = plan.findAfter(name, last);
-            if (!pp) reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
             last = pp;
             if (pp->form != Form::Attribute)
                 reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(node));
