@@ -17,8 +17,6 @@ namespace {
 using namespace entries_test;
 using Latching = vd::LatchingModeEnum;
 
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
 class ContextRules : public ::testing::Test {
 protected:
     Dictionary dictionary;

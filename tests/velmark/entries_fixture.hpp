@@ -174,6 +174,9 @@ inline void registerFileSources() {
     if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
 }
 
+// The test texts are ASCII, so each UTF-16 unit narrows to one char.
+inline std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
 // The names of `entries`, in their order.
 template <class Entries>
 std::vector<std::u16string> namesIn(const Entries& entries) {

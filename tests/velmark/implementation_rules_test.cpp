@@ -21,8 +21,6 @@ using namespace entries_test;
 using Scope = vd::ScopeEnum;
 using Init = vd::DataInitEnum;
 
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
 // An implementation of a dictionary (its container is the model's root).
 class ImplementationRules : public ::testing::Test {
 protected:

@@ -20,8 +20,6 @@ using namespace entries_test;
 
 const auto& S() { return vd::MetaPackageVelmark_data::getInstance(); }
 
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
 struct RuleProperty {
     std::u16string name;
     qe::zero::meta::Property property;

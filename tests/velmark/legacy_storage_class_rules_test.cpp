@@ -20,8 +20,6 @@ using namespace entries_test;
 
 const auto& S() { return vd::MetaPackageVelmark_data::getInstance(); }
 
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
 const Refusal kProxyRefusal{"qe0:messages:CannotModifyProxy", {}};
 
 vd::LegacyStorageClass legacyIn(Dictionary& d, const std::u16string& name, const std::u16string& package,
