@@ -71,6 +71,8 @@ std::u16string FunctionClass::Impl::getDataSource() const {
 std::string FunctionClass::Impl::getSection() const { return "Coder_Data.FunctionClasses"; }
 
 ::velmark::data::FunctionClass FunctionClass::Impl::clone() const {
+    // The copy goes beside the original: without definitions there is no place for it.
+    if (getOwner().isNull()) foundation::core::except::throwMessage(qe0::messages::InvalidValue());
     // An uncommitted transaction rolls back when an exception leaves.
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     const FunctionClass copy = FunctionClass::create(getModel(), boost::uuids::uuid{});
@@ -81,6 +83,7 @@ std::string FunctionClass::Impl::getSection() const { return "Coder_Data.Functio
 }
 
 ::velmark::data::FunctionClass FunctionClass::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
+    if (dest.isNull()) foundation::core::except::throwMessage(qe0::messages::InvalidValue());
     qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
     const bool nameTaken = !dest->findEntry(u"FunctionClass", getName()).isNull();
     const FunctionClass copy = FunctionClass::create(dest->getModel(), boost::uuids::uuid{});

@@ -100,6 +100,8 @@ bool MemorySection::Impl::isEqual(const ::velmark::data::AbstractMemorySection& 
 }
 
 ::velmark::data::MemorySection MemorySection::Impl::clone() const {
+    // The copy goes beside the original: without definitions there is no place for it.
+    if (getOwner().isNull()) foundation::core::except::throwMessage(qe0::messages::InvalidValue());
     // An uncommitted transaction rolls back when an exception leaves.
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     const MemorySection copy = MemorySection::create(getModel(), boost::uuids::uuid{});
@@ -110,6 +112,7 @@ bool MemorySection::Impl::isEqual(const ::velmark::data::AbstractMemorySection& 
 }
 
 ::velmark::data::MemorySection MemorySection::Impl::copyTo(const ::velmark::data::C_Definitions& dest) const {
+    if (dest.isNull()) foundation::core::except::throwMessage(qe0::messages::InvalidValue());
     qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
     const bool nameTaken = !dest->findEntry(u"MemorySection", getName()).isNull();
     const MemorySection copy = MemorySection::create(dest->getModel(), boost::uuids::uuid{});
