@@ -20,6 +20,7 @@
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
+#include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/Transaction.hpp"
@@ -27,6 +28,7 @@
 #include "velmark/data/Container.hpp"
 #include "velmark/data/DictionaryEvents.hpp"
 #include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
 // The shared checks of message exceptions of the product tests.
 #include "MessageExpectations.hpp"
 
@@ -38,6 +40,25 @@ namespace vd = velmark::data;
 inline constexpr char16_t kPart[] = u"/coderData/velmark.xml";
 inline constexpr char16_t kTestRelType[] = u"urn:lifecycle-test:velmark";
 inline constexpr char16_t kContentType[] = u"application/vnd.zorvane.corvenna.qe0+xml";
+
+// The dictionary as UTF-16 XML text.
+inline std::u16string xmlOf(const vd::Container& c) {
+    std::u16string text;
+    vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
+    return text;
+}
+
+// The dictionary part of a package file, written or read directly.
+inline void writePart(const std::u16string& spec, const std::u16string& text) {
+    krdd::KrDDPackager::writeString(spec, kPart, vd::lifecycle::dictionaryRelationshipType(),
+                                    vd::lifecycle::dictionaryContentType(), text);
+}
+inline std::u16string readPart(const std::u16string& spec) {
+    std::u16string text;
+    krdd::KrDDPackager::readString(spec, kPart, vd::lifecycle::dictionaryRelationshipType(),
+                                   vd::lifecycle::dictionaryContentType(), text);
+    return text;
+}
 
 // A fresh folder for one test, removed at the end; package files are closed first.
 class TempFolder {

@@ -20,17 +20,13 @@
 
 namespace {
 
+using lifecycle_test::xmlOf;
+
 namespace vd = velmark::data;
 namespace lc = velmark::data::lifecycle;
 using lifecycle_test::Dictionary;
 using lifecycle_test::expectMessage;
 using lifecycle_test::TempFolder;
-
-std::u16string xmlOf(const vd::Container& c) {
-    std::u16string text;
-    vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
-    return text;
-}
 
 std::vector<std::u16string> storageClassNames(const vd::Container& c) {
     std::vector<std::u16string> names;

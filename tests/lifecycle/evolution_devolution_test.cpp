@@ -14,14 +14,10 @@
 
 namespace {
 
+using lifecycle_test::xmlOf;
+
 namespace vd = velmark::data;
 using lifecycle_test::Dictionary;
-
-std::u16string xmlOf(const vd::Container& c) {
-    std::u16string text;
-    vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
-    return text;
-}
 
 std::vector<vd::StorageClass> storageClassesOf(const qe::zero::Model& m) {
     std::vector<vd::StorageClass> out;

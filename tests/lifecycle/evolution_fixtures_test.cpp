@@ -31,7 +31,6 @@
 namespace {
 
 namespace vd = velmark::data;
-namespace lc = velmark::data::lifecycle;
 namespace meta = qe::zero::meta;
 using qe::zero::ModelElement;
 using qe::zero::Value;
@@ -224,8 +223,7 @@ protected:
     ~EvolutionFixtures() override { vd::ModelRegistry::getInstance()->removeAllInstances(); }
 
     vd::Container create(const std::u16string& spec) {
-        krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                        lc::dictionaryContentType(), u"");
+        lifecycle_test::writePart(spec, u"");
         const vd::Container c = vd::api::getDictionary(spec);
         c->init();
         c->getCDefinitions()->init();
@@ -243,8 +241,7 @@ TEST_F(EvolutionFixtures, every_release_reads_back_what_it_can_hold) {
     for (const Release& r : kReleases) {
         SCOPED_TRACE(r.label);
         const std::u16string target = folder.spec(std::string("full_") + r.label + ".krdd");
-        krdd::KrDDPackager::writeString(target, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                        lc::dictionaryContentType(), u"");
+        lifecycle_test::writePart(target, u"");
         vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(r.label));
 
         const vd::Container readBack = vd::api::getDictionary(target);
@@ -282,8 +279,7 @@ TEST_F(EvolutionFixtures, referenced_dictionaries_are_folded_in_before_R2020b) {
     for (const Case& c : {Case{"R2020b", false}, Case{"R2020a", true}, Case{"R2019a", true}}) {
         SCOPED_TRACE(c.release);
         const std::u16string target = folder.spec(std::string("referencing_") + c.release + ".krdd");
-        krdd::KrDDPackager::writeString(target, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                        lc::dictionaryContentType(), u"");
+        lifecycle_test::writePart(target, u"");
         vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(c.release));
         const vd::Container readBack = vd::api::getDictionary(target);
         ASSERT_TRUE(readBack);

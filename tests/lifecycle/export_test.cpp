@@ -25,28 +25,14 @@
 
 namespace {
 
+using lifecycle_test::xmlOf;
+using lifecycle_test::writePart;
+using lifecycle_test::readPart;
+
 namespace vd = velmark::data;
 namespace lc = velmark::data::lifecycle;
 using lifecycle_test::Dictionary;
 using lifecycle_test::TempFolder;
-
-std::u16string xmlOf(const vd::Container& c) {
-    std::u16string text;
-    vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
-    return text;
-}
-
-void writePart(const std::u16string& spec, const std::u16string& text) {
-    krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                    lc::dictionaryContentType(), text);
-}
-
-std::u16string readPart(const std::u16string& spec) {
-    std::u16string text;
-    krdd::KrDDPackager::readString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                   lc::dictionaryContentType(), text);
-    return text;
-}
 
 std::string bytesOf(const std::u16string& spec) {
     std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);

@@ -16,6 +16,10 @@
 
 namespace {
 
+using lifecycle_test::xmlOf;
+using lifecycle_test::writePart;
+using lifecycle_test::readPart;
+
 namespace vd = velmark::data;
 namespace lc = velmark::data::lifecycle;
 using lifecycle_test::Dictionary;
@@ -32,24 +36,6 @@ struct FilledDictionary : Dictionary {
     }
     vd::StorageClass storageClass = vd::StorageClass::create(model);
 };
-
-void writePart(const std::u16string& spec, const std::u16string& text) {
-    krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                    lc::dictionaryContentType(), text);
-}
-
-std::u16string readPart(const std::u16string& spec) {
-    std::u16string text;
-    krdd::KrDDPackager::readString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                   lc::dictionaryContentType(), text);
-    return text;
-}
-
-std::u16string xmlOf(const vd::Container& c) {
-    std::u16string text;
-    vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
-    return text;
-}
 
 // The real part access, with the api steps that the registry runs stubbed out.
 class PartHandlerTest : public ::testing::Test {
