@@ -172,7 +172,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         result += getCheckSum(fl::i18n::to_string(record->getName()));
     for (const std::string& name : definitions.getPropertyNames()) {
         if (isExcluded(name)) continue;
-        const std::vector<CodeSpecifications::CoderDataType> kinds{CoderDataHelper::getCoderDataTypeForTypeString(name)};
+        const std::vector<CoderKinds::CoderDataType> kinds{CoderDataHelper::getCoderDataTypeForTypeString(name)};
         std::vector<CoderDataReference> found;
         CoderDataClient::getInstance()->getAllElementsOfCoderDataType(connection, kinds, found, diag);
         std::vector<CoderDataReference> entries = ownEntries(container, found);

@@ -74,7 +74,7 @@ const std::vector<EnumTextRow> MappingLevel_EnumStr = {
 
 namespace {
 
-using CodeSpecifications::CoderDataType;
+using CoderKinds::CoderDataType;
 
 const EnumTextRow* rowOf(const std::vector<EnumTextRow>& table, std::int32_t value) {
     const auto it = std::find_if(table.begin(), table.end(), [&](const EnumTextRow& r) { return r.value == value; });
@@ -101,7 +101,7 @@ struct TypeGroup {
 };
 
 const std::vector<TypeGroup>& typeGroups() {
-    using namespace CodeSpecifications;
+    using namespace CoderKinds;
     static const std::vector<TypeGroup> groups = {
         {{"Coder_Data.StorageClasses", "StorageClasses", "StorageClass", "AbstractStorageClass"},
          {StorageClass},
@@ -160,15 +160,15 @@ bool isElement(const qe::zero::ModelElement& element) {
 
 }  // namespace
 
-std::u16string CoderDataHelper::getCoderDataTypeEnumClassStr(CodeSpecifications::CoderDataType type) {
+std::u16string CoderDataHelper::getCoderDataTypeEnumClassStr(CoderKinds::CoderDataType type) {
     const EnumTextRow* row = rowOf(CoderDataType_EnumStr, type);
     return row == nullptr ? std::u16string() : text16(row->text);
 }
-std::u16string CoderDataHelper::getCoderDataTypeEnumSectionStr(CodeSpecifications::CoderDataType type) {
+std::u16string CoderDataHelper::getCoderDataTypeEnumSectionStr(CoderKinds::CoderDataType type) {
     const EnumTextRow* row = rowOf(CoderDataType_EnumStr, type);
     return row == nullptr ? std::u16string() : text16(row->first);
 }
-std::u16string CoderDataHelper::getCoderDataTypeEnumContainerStr(CodeSpecifications::CoderDataType type) {
+std::u16string CoderDataHelper::getCoderDataTypeEnumContainerStr(CoderKinds::CoderDataType type) {
     const EnumTextRow* row = rowOf(CoderDataType_EnumStr, type);
     return row == nullptr ? std::u16string() : text16(row->second);
 }
@@ -177,21 +177,21 @@ std::u16string CoderDataHelper::getCoderDataTypeEnumContainerStr(const std::stri
         if (classText == r.text) return text16(r.second);
     return {};
 }
-std::u16string CoderDataHelper::getModelElementTypeEnumStr(CodeSpecifications::ModelElementType type) {
+std::u16string CoderDataHelper::getModelElementTypeEnumStr(CoderKinds::ModelElementType type) {
     const EnumTextRow* row = rowOf(ModelElementType_EnumStr, type);
     return row == nullptr ? std::u16string() : text16(row->text);
 }
-std::u16string CoderDataHelper::getDefaultModelElementTypeEnumStr(CodeSpecifications::ModelElementType type) {
+std::u16string CoderDataHelper::getDefaultModelElementTypeEnumStr(CoderKinds::ModelElementType type) {
     const EnumTextRow* row = rowOf(ModelElementType_EnumStr, type);
     return row == nullptr ? std::u16string() : text16(row->first);
 }
 std::u16string CoderDataHelper::getModelElementCategoryForInitialCoderDataElementsStr(
-    CodeSpecifications::ModelElementCategory category) {
+    CoderKinds::ModelElementCategory category) {
     const EnumTextRow* row = rowOf(ModelElementCategory_EnumStr, static_cast<std::int32_t>(category));
     return row == nullptr ? std::u16string() : text16(row->second);
 }
 std::u16string CoderDataHelper::getModelElementCategoryForAllCoderDataElementsStr(
-    CodeSpecifications::ModelElementCategory category, CodeSpecifications::MappingLevel level) {
+    CoderKinds::ModelElementCategory category, CoderKinds::MappingLevel level) {
     const EnumTextRow* row = rowOf(ModelElementCategory_EnumStr, static_cast<std::int32_t>(category));
     std::u16string text = row == nullptr ? std::u16string() : text16(row->first);
     if (static_cast<std::int32_t>(category) != 0) return text;
@@ -199,28 +199,28 @@ std::u16string CoderDataHelper::getModelElementCategoryForAllCoderDataElementsSt
     else if (static_cast<std::int32_t>(level) == 0) text += u"ForIndividualLevel";
     return text;
 }
-std::u16string CoderDataHelper::getMappingLevelEnumStr(CodeSpecifications::MappingLevel level) {
+std::u16string CoderDataHelper::getMappingLevelEnumStr(CoderKinds::MappingLevel level) {
     const EnumTextRow* row = rowOf(MappingLevel_EnumStr, level);
     return row == nullptr ? std::u16string() : text16(row->text);
 }
 
-CodeSpecifications::ModelElementType CoderDataHelper::getModelElementTypeEnumFromString(const std::string& text) {
-    return static_cast<CodeSpecifications::ModelElementType>(valueOf(ModelElementType_EnumStr, text));
+CoderKinds::ModelElementType CoderDataHelper::getModelElementTypeEnumFromString(const std::string& text) {
+    return static_cast<CoderKinds::ModelElementType>(valueOf(ModelElementType_EnumStr, text));
 }
-CodeSpecifications::ModelElementCategory CoderDataHelper::getModelElementCategoryEnumFromString(
+CoderKinds::ModelElementCategory CoderDataHelper::getModelElementCategoryEnumFromString(
     const std::string& text) {
-    return static_cast<CodeSpecifications::ModelElementCategory>(valueOf(ModelElementCategory_EnumStr, text));
+    return static_cast<CoderKinds::ModelElementCategory>(valueOf(ModelElementCategory_EnumStr, text));
 }
-CodeSpecifications::MappingLevel CoderDataHelper::getMappingLevelEnumFromString(const std::string& text) {
-    return static_cast<CodeSpecifications::MappingLevel>(valueOf(MappingLevel_EnumStr, text));
+CoderKinds::MappingLevel CoderDataHelper::getMappingLevelEnumFromString(const std::string& text) {
+    return static_cast<CoderKinds::MappingLevel>(valueOf(MappingLevel_EnumStr, text));
 }
 
-CodeSpecifications::CoderDataType CoderDataHelper::getCoderDataTypeForTypeString(const std::string& text) {
+CoderKinds::CoderDataType CoderDataHelper::getCoderDataTypeForTypeString(const std::string& text) {
     const std::vector<CoderDataType>* values = findGroup(text, &TypeGroup::single);
     if (values == nullptr) refuseType(text);
     return values->front();
 }
-std::vector<CodeSpecifications::CoderDataType> CoderDataHelper::getCoderDataTypeListForTypeString(
+std::vector<CoderKinds::CoderDataType> CoderDataHelper::getCoderDataTypeListForTypeString(
     const std::string& text) {
     const std::vector<CoderDataType>* values = findGroup(text, &TypeGroup::list);
     if (values == nullptr) refuseType(text);

@@ -115,14 +115,14 @@ SearchFunctor CoderDataReferenceQE0Client::getDefaultCoderDataForModelElementTyp
 }
 
 SearchFunctor CoderDataReferenceQE0Client::getDefaultCoderDataForModelElementTypeFunctor(
-    CodeSpecifications::ModelElementType type, CodeSpecifications::ModelElementCategory category) {
+    CoderKinds::ModelElementType type, CoderKinds::ModelElementCategory category) {
     return getDefaultCoderDataForModelElementTypeFunctor(
         utf8(CoderDataHelper::getModelElementTypeEnumStr(type)),
         utf8(CoderDataHelper::getModelElementCategoryForInitialCoderDataElementsStr(category)));
 }
 
 SearchFunctor CoderDataReferenceQE0Client::getAllCoderDataForModelElementTypeFunctor(
-    const std::string& modelElementType, const std::string& allowedProperty, CodeSpecifications::MappingLevel level) {
+    const std::string& modelElementType, const std::string& allowedProperty, CoderKinds::MappingLevel level) {
     return [this, modelElementType, allowedProperty, level](Container& container, std::vector<CoderDataReference>& out,
                                                             krdiag::util::diagnostics& diag) {
         if (CoderDataReference(container).isNull()) return;
@@ -147,8 +147,8 @@ SearchFunctor CoderDataReferenceQE0Client::getAllCoderDataForModelElementTypeFun
 }
 
 SearchFunctor CoderDataReferenceQE0Client::getAllCoderDataForModelElementTypeFunctor(
-    CodeSpecifications::ModelElementType type, CodeSpecifications::ModelElementCategory category,
-    CodeSpecifications::MappingLevel level) {
+    CoderKinds::ModelElementType type, CoderKinds::ModelElementCategory category,
+    CoderKinds::MappingLevel level) {
     return getAllCoderDataForModelElementTypeFunctor(
         utf8(CoderDataHelper::getModelElementTypeEnumStr(type)),
         utf8(CoderDataHelper::getModelElementCategoryForAllCoderDataElementsStr(category, level)), level);
@@ -157,7 +157,7 @@ SearchFunctor CoderDataReferenceQE0Client::getAllCoderDataForModelElementTypeFun
 void CoderDataReferenceQE0Client::getAllCoderGroupForModelElementType(DataModelConnection& conn,
                                                                       const std::string& modelElementType,
                                                                       std::vector<CoderDataReference>& out,
-                                                                      CodeSpecifications::MappingLevel level,
+                                                                      CoderKinds::MappingLevel level,
                                                                       krdiag::util::diagnostics& diag) {
     const CoderDataReference own = getContainerReferenceOfConnection(conn);
     if (own.isNull()) return;
@@ -167,10 +167,10 @@ void CoderDataReferenceQE0Client::getAllCoderGroupForModelElementType(DataModelC
 }
 
 void CoderDataReferenceQE0Client::getAllCoderDataForModelElementType(Container& container,
-                                                                     CodeSpecifications::ModelElementType type,
-                                                                     CodeSpecifications::ModelElementCategory category,
+                                                                     CoderKinds::ModelElementType type,
+                                                                     CoderKinds::ModelElementCategory category,
                                                                      std::vector<CoderDataReference>& out,
-                                                                     CodeSpecifications::MappingLevel level,
+                                                                     CoderKinds::MappingLevel level,
                                                                      krdiag::util::diagnostics& diag) {
     std::vector<Container> containers{container};
     getCoderDataReferencesFromContainerList(containers, getAllCoderDataForModelElementTypeFunctor(type, category, level),
@@ -178,10 +178,10 @@ void CoderDataReferenceQE0Client::getAllCoderDataForModelElementType(Container& 
 }
 
 bool CoderDataReferenceQE0Client::isUUIDAllowedForModelElementType(DataModelConnection& conn,
-                                                                   CodeSpecifications::ModelElementType type,
-                                                                   CodeSpecifications::ModelElementCategory category,
+                                                                   CoderKinds::ModelElementType type,
+                                                                   CoderKinds::ModelElementCategory category,
                                                                    const std::u16string& uuid,
-                                                                   CodeSpecifications::MappingLevel level,
+                                                                   CoderKinds::MappingLevel level,
                                                                    std::u16string&) {
     krdiag::util::diagnostics diag = fresh();
     const SearchFunctor functor = getAllCoderDataForModelElementTypeFunctor(type, category, level);
@@ -260,7 +260,7 @@ std::unordered_set<std::u16string> CoderDataReferenceQE0Client::getLegacyStorage
 
 void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
     std::map<std::string, DataModelConnection>& connections,
-    const std::vector<CodeSpecifications::CoderDataType>& types,
+    const std::vector<CoderKinds::CoderDataType>& types,
     std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>& out,
     krdiag::util::diagnostics& diag) {
     using Tuple = std::tuple<std::string, std::u16string, std::string, CoderDataReference>;
@@ -275,7 +275,7 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
         const std::u16string fileName = getFileNameOfPath(getCoderDataSourceFromDataModelConnection(connection, diag));
         pairs.emplace_back(fileName, container);
         std::vector<CoderDataReference> results;
-        for (CodeSpecifications::CoderDataType type : types) getAllElementsOfCoderDataTypeFunctor(type)(container, results, diag);
+        for (CoderKinds::CoderDataType type : types) getAllElementsOfCoderDataTypeFunctor(type)(container, results, diag);
         const std::string context = container->getContext();
         for (CoderDataReference& r : results) {
             lastClassName = getObjectClassName(r, diag);

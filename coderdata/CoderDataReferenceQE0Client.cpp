@@ -299,7 +299,7 @@ void CoderDataReferenceQE0Client::_applyFunctor(const SearchFunctor& functor, Co
     resolveCoderDataReferenceNames(out, containers);
 }
 
-SearchFunctor CoderDataReferenceQE0Client::getElementByUUIDOfCoderDataTypeFunctor(CodeSpecifications::CoderDataType,
+SearchFunctor CoderDataReferenceQE0Client::getElementByUUIDOfCoderDataTypeFunctor(CoderKinds::CoderDataType,
                                                                                  const std::string& uuid) {
     return [uuid](Container& container, std::vector<CoderDataReference>& out, krdiag::util::diagnostics&) {
         if (uuid.empty()) return;
@@ -310,7 +310,7 @@ SearchFunctor CoderDataReferenceQE0Client::getElementByUUIDOfCoderDataTypeFuncto
 }
 
 SearchFunctor CoderDataReferenceQE0Client::getElementsByNamesOfCoderDataTypeFunctor(
-    CodeSpecifications::CoderDataType type, const std::vector<std::string>& names) {
+    CoderKinds::CoderDataType type, const std::vector<std::string>& names) {
     const std::string property = utf8(CoderDataHelper::getCoderDataTypeEnumContainerStr(type));
     return [this, property, names](Container& container, std::vector<CoderDataReference>& out,
                                    krdiag::util::diagnostics& diag) {
@@ -370,15 +370,15 @@ SearchFunctor CoderDataReferenceQE0Client::getAllElementsOfCoderDataTypeFunctor(
     };
 }
 
-SearchFunctor CoderDataReferenceQE0Client::getAllElementsOfCoderDataTypeFunctor(CodeSpecifications::CoderDataType type) {
-    return getAllElementsOfCoderDataTypeFunctor(std::vector<CodeSpecifications::CoderDataType>{type});
+SearchFunctor CoderDataReferenceQE0Client::getAllElementsOfCoderDataTypeFunctor(CoderKinds::CoderDataType type) {
+    return getAllElementsOfCoderDataTypeFunctor(std::vector<CoderKinds::CoderDataType>{type});
 }
 
 SearchFunctor CoderDataReferenceQE0Client::getAllElementsOfCoderDataTypeFunctor(
-    const std::vector<CodeSpecifications::CoderDataType>& types) {
+    const std::vector<CoderKinds::CoderDataType>& types) {
     std::vector<std::string> containerTexts;
     std::vector<std::string> classTexts;
-    for (CodeSpecifications::CoderDataType type : types) {
+    for (CoderKinds::CoderDataType type : types) {
         containerTexts.push_back(utf8(CoderDataHelper::getCoderDataTypeEnumContainerStr(type)));
         classTexts.push_back(utf8(CoderDataHelper::getCoderDataTypeEnumClassStr(type)));
     }
@@ -386,7 +386,7 @@ SearchFunctor CoderDataReferenceQE0Client::getAllElementsOfCoderDataTypeFunctor(
 }
 
 void CoderDataReferenceQE0Client::getElementByUUIDOfCoderDataType(DataModelConnection& conn,
-                                                                  CodeSpecifications::CoderDataType type,
+                                                                  CoderKinds::CoderDataType type,
                                                                   const std::u16string& uuid, CoderDataReference& out,
                                                                   krdiag::util::diagnostics& diag) {
     const CoderDataReference own = getContainerReferenceOfConnection(conn);
@@ -398,7 +398,7 @@ void CoderDataReferenceQE0Client::getElementByUUIDOfCoderDataType(DataModelConne
 }
 
 void CoderDataReferenceQE0Client::getElementByNameOfCoderDataType(DataModelConnection& conn,
-                                                                  CodeSpecifications::CoderDataType type,
+                                                                  CoderKinds::CoderDataType type,
                                                                   const std::string& name,
                                                                   std::vector<CoderDataReference>& out,
                                                                   krdiag::util::diagnostics& diag) {
@@ -409,14 +409,14 @@ void CoderDataReferenceQE0Client::getElementByNameOfCoderDataType(DataModelConne
 }
 
 void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(DataModelConnection& conn,
-                                                                CodeSpecifications::CoderDataType type,
+                                                                CoderKinds::CoderDataType type,
                                                                 std::vector<CoderDataReference>& out,
                                                                 krdiag::util::diagnostics& diag) {
-    getAllElementsOfCoderDataType(conn, std::vector<CodeSpecifications::CoderDataType>{type}, out, diag);
+    getAllElementsOfCoderDataType(conn, std::vector<CoderKinds::CoderDataType>{type}, out, diag);
 }
 
 void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
-    DataModelConnection& conn, const std::vector<CodeSpecifications::CoderDataType>& types,
+    DataModelConnection& conn, const std::vector<CoderKinds::CoderDataType>& types,
     std::vector<CoderDataReference>& out, krdiag::util::diagnostics& diag) {
     const CoderDataReference own = getContainerReferenceOfConnection(conn);
     if (own.isNull()) return;
@@ -516,7 +516,7 @@ void CoderDataReferenceQE0Client::setProperty(DataModelConnection& conn, CoderDa
     if (ref.isTypeMultiAssociation(name)) {
         const auto firstStorageClass = [&](const std::string& text) {
             std::vector<CoderDataReference> found;
-            getElementByNameOfCoderDataType(conn, CodeSpecifications::StorageClass, text, found, diag);
+            getElementByNameOfCoderDataType(conn, CoderKinds::StorageClass, text, found, diag);
             return found;
         };
         const auto* texts8 = boost::any_cast<std::vector<std::string>>(&value);

@@ -31,26 +31,26 @@ public:
                                          krdiag::util::diagnostics& diag) override;
     void getAllElementsOfCoderDataType(
         std::map<std::string, DataModelConnection>& connections,
-        const std::vector<CodeSpecifications::CoderDataType>& types,
+        const std::vector<CoderKinds::CoderDataType>& types,
         std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>& out,
         krdiag::util::diagnostics& diag) override;
     void getAllElementsOfCoderDataType(DataModelConnection& conn,
-                                       const std::vector<CodeSpecifications::CoderDataType>& types,
+                                       const std::vector<CoderKinds::CoderDataType>& types,
                                        std::vector<CoderDataReference>& out, krdiag::util::diagnostics& diag) override;
-    void getAllElementsOfCoderDataType(DataModelConnection& conn, CodeSpecifications::CoderDataType type,
+    void getAllElementsOfCoderDataType(DataModelConnection& conn, CoderKinds::CoderDataType type,
                                        std::vector<CoderDataReference>& out, krdiag::util::diagnostics& diag) override;
     void getAllElementsOfCoderDataType(DataModelConnection& conn, const std::string& containerText,
                                        const std::string& classText, std::vector<CoderDataReference>& out,
                                        krdiag::util::diagnostics& diag) override;
-    void getElementByNameOfCoderDataType(DataModelConnection& conn, CodeSpecifications::CoderDataType type,
+    void getElementByNameOfCoderDataType(DataModelConnection& conn, CoderKinds::CoderDataType type,
                                          const std::string& name, std::vector<CoderDataReference>& out,
                                          krdiag::util::diagnostics& diag) override;
-    void getElementByUUIDOfCoderDataType(DataModelConnection& conn, CodeSpecifications::CoderDataType type,
+    void getElementByUUIDOfCoderDataType(DataModelConnection& conn, CoderKinds::CoderDataType type,
                                          const std::u16string& uuid, CoderDataReference& out,
                                          krdiag::util::diagnostics& diag) override;
     void getAllCoderGroupForModelElementType(DataModelConnection& conn, const std::string& modelElementType,
                                              std::vector<CoderDataReference>& out,
-                                             CodeSpecifications::MappingLevel level,
+                                             CoderKinds::MappingLevel level,
                                              krdiag::util::diagnostics& diag) override;
     void setCoderGroupsForModelElementType(DataModelConnection& conn, const std::string& modelElementType,
                                            const std::vector<std::string>& names,
@@ -59,14 +59,14 @@ public:
                                            const std::vector<CoderDataReference>& groups,
                                            krdiag::util::diagnostics& diag) override;
     void getAllCoderDataForModelElementType(velmark::data::Container& container,
-                                            CodeSpecifications::ModelElementType type,
-                                            CodeSpecifications::ModelElementCategory category,
+                                            CoderKinds::ModelElementType type,
+                                            CoderKinds::ModelElementCategory category,
                                             std::vector<CoderDataReference>& out,
-                                            CodeSpecifications::MappingLevel level,
+                                            CoderKinds::MappingLevel level,
                                             krdiag::util::diagnostics& diag) override;
-    bool isUUIDAllowedForModelElementType(DataModelConnection& conn, CodeSpecifications::ModelElementType type,
-                                          CodeSpecifications::ModelElementCategory category,
-                                          const std::u16string& uuid, CodeSpecifications::MappingLevel level,
+    bool isUUIDAllowedForModelElementType(DataModelConnection& conn, CoderKinds::ModelElementType type,
+                                          CoderKinds::ModelElementCategory category,
+                                          const std::u16string& uuid, CoderKinds::MappingLevel level,
                                           std::u16string& reason) override;
     void getRuntimeEnvironmentDefinition(DataModelConnection& conn, const std::string& name, CoderDataReference& out,
                                          krdiag::util::diagnostics& diag) override;
@@ -98,14 +98,14 @@ public:
     // references first), then names every reference of the output.
     void _applyFunctor(const SearchFunctor& functor, velmark::data::Container& container,
                        std::vector<CoderDataReference>& out, bool expand, krdiag::util::diagnostics& diag);
-    SearchFunctor getElementByUUIDOfCoderDataTypeFunctor(CodeSpecifications::CoderDataType type,
+    SearchFunctor getElementByUUIDOfCoderDataTypeFunctor(CoderKinds::CoderDataType type,
                                                          const std::string& uuid);
-    SearchFunctor getElementsByNamesOfCoderDataTypeFunctor(CodeSpecifications::CoderDataType type,
+    SearchFunctor getElementsByNamesOfCoderDataTypeFunctor(CoderKinds::CoderDataType type,
                                                            const std::vector<std::string>& names);
     SearchFunctor getAllElementsOfCoderDataTypeFunctor(const std::vector<std::string>& containerTexts,
                                                        const std::vector<std::string>& classTexts);
-    SearchFunctor getAllElementsOfCoderDataTypeFunctor(CodeSpecifications::CoderDataType type);
-    SearchFunctor getAllElementsOfCoderDataTypeFunctor(const std::vector<CodeSpecifications::CoderDataType>& types);
+    SearchFunctor getAllElementsOfCoderDataTypeFunctor(CoderKinds::CoderDataType type);
+    SearchFunctor getAllElementsOfCoderDataTypeFunctor(const std::vector<CoderKinds::CoderDataType>& types);
     void getMemorySectionObjectReference(DataModelConnection& conn, const std::string& name, CoderDataReference& out,
                                          krdiag::util::diagnostics& diag);
     void findTimerServiceByName(DataModelConnection& conn, const std::string& name, CoderDataReference& out,
@@ -115,15 +115,15 @@ public:
     // Appends the entry the configuration's initial-element property holds.
     SearchFunctor getDefaultCoderDataForModelElementTypeFunctor(const std::string& modelElementType,
                                                                 const std::string& initialProperty);
-    SearchFunctor getDefaultCoderDataForModelElementTypeFunctor(CodeSpecifications::ModelElementType type,
-                                                                CodeSpecifications::ModelElementCategory category);
+    SearchFunctor getDefaultCoderDataForModelElementTypeFunctor(CoderKinds::ModelElementType type,
+                                                                CoderKinds::ModelElementCategory category);
     // Appends the allowed entries of a data configuration that the constraint checkers accept.
     SearchFunctor getAllCoderDataForModelElementTypeFunctor(const std::string& modelElementType,
                                                             const std::string& allowedProperty,
-                                                            CodeSpecifications::MappingLevel level);
-    SearchFunctor getAllCoderDataForModelElementTypeFunctor(CodeSpecifications::ModelElementType type,
-                                                            CodeSpecifications::ModelElementCategory category,
-                                                            CodeSpecifications::MappingLevel level);
+                                                            CoderKinds::MappingLevel level);
+    SearchFunctor getAllCoderDataForModelElementTypeFunctor(CoderKinds::ModelElementType type,
+                                                            CoderKinds::ModelElementCategory category,
+                                                            CoderKinds::MappingLevel level);
     // Clears the output, runs the functor over the containers and those they
     // reference, and lists each entry once: legacy entries, then those of
     // "dictionary" containers, then the others.

@@ -33,7 +33,7 @@ void VelmarkVersions::init() {
 void VelmarkVersions::addVelmarkVersions() {
     for (const char16_t* version : kBuiltinVersions) {
         m_releases[version] = version;
-        m_specifications.emplace_back(version);
+        m_rows.emplace_back(version);
     }
 }
 
@@ -68,11 +68,11 @@ std::u16string VelmarkVersions::getTargetReleaseVersion(const std::u16string& ve
 }
 
 std::u16string VelmarkVersions::getCurrentVersion() const {
-    return m_specifications.empty() ? std::u16string() : m_specifications.back().getVersion();
+    return m_rows.empty() ? std::u16string() : m_rows.back().getVersion();
 }
 
 std::vector<DataModelVersionSpecification> VelmarkVersions::getVelmarkVersionSpecifications() const {
-    return m_specifications;
+    return m_rows;
 }
 
 }  // namespace velmark::data

@@ -27,7 +27,7 @@ namespace coderdata_test {
 namespace {
 
 using velmark::CoderDataClient;
-namespace cs = CodeSpecifications;
+namespace cs = CoderKinds;
 
 CoderDataClient& client() { return *CoderDataClient::getInstance(); }
 

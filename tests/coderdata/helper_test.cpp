@@ -10,7 +10,7 @@ namespace coderdata_test {
 namespace {
 
 using velmark::CoderDataHelper;
-namespace cs = CodeSpecifications;
+namespace cs = CoderKinds;
 
 TEST(HelperValueLookups, take_the_first_row_of_a_value_and_answer_empty_without_one) {
     EXPECT_EQ(CoderDataHelper::getCoderDataTypeEnumClassStr(static_cast<cs::CoderDataType>(14)), u"");

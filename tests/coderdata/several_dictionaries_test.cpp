@@ -9,7 +9,7 @@ namespace coderdata_test {
 namespace {
 
 using velmark::CoderDataClient;
-namespace cs = CodeSpecifications;
+namespace cs = CoderKinds;
 using Tuples = std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>;
 using Connections = std::map<std::string, velmark::DataModelConnection>;
 

@@ -184,13 +184,13 @@ TEST(ClientCoderGroups, without_a_template_or_a_dictionary_nothing_is_found_or_w
         EXPECT_EQ(out.getUnresolvedName(), u"Sentinel");
         client().setCoderGroupsForModelElementType(*conn, "Inports", std::vector<std::string>{"X"}, diag);
         std::vector<CoderDataReference> groups{sentinel};
-        client().getAllCoderGroupForModelElementType(*conn, "Inports", groups, CodeSpecifications::IndividualLevel,
+        client().getAllCoderGroupForModelElementType(*conn, "Inports", groups, CoderKinds::IndividualLevel,
                                                      diag);
         EXPECT_EQ(groups.size(), 1u);
         std::u16string reason;
         EXPECT_FALSE(client().isUUIDAllowedForModelElementType(
-            *conn, CodeSpecifications::Inports, CodeSpecifications::ModelElementCategory::StorageClass,
-            u"00000000-0000-0000-0000-000000000000", CodeSpecifications::IndividualLevel, reason));
+            *conn, CoderKinds::Inports, CoderKinds::ModelElementCategory::StorageClass,
+            u"00000000-0000-0000-0000-000000000000", CoderKinds::IndividualLevel, reason));
         EXPECT_FALSE(diag.hasAny());
     }
 }

@@ -12,7 +12,7 @@
 #include "fl/messages.hpp"
 #include "krdiag/diagnostics.hpp"
 #include "krdiag/except.hpp"
-#include "velmark/coderdata/CodeSpecifications.hpp"
+#include "velmark/coderdata/CoderKinds.hpp"
 #include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 
@@ -56,16 +56,16 @@ public:
         unused();
     }
     void getAllElementsOfCoderDataType(
-        std::map<std::string, DataModelConnection>&, const std::vector<CodeSpecifications::CoderDataType>&,
+        std::map<std::string, DataModelConnection>&, const std::vector<CoderKinds::CoderDataType>&,
         std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>&,
         krdiag::util::diagnostics&) override {
         unused();
     }
-    void getAllElementsOfCoderDataType(DataModelConnection&, const std::vector<CodeSpecifications::CoderDataType>&,
+    void getAllElementsOfCoderDataType(DataModelConnection&, const std::vector<CoderKinds::CoderDataType>&,
                                        std::vector<CoderDataReference>&, krdiag::util::diagnostics&) override {
         unused();
     }
-    void getAllElementsOfCoderDataType(DataModelConnection&, CodeSpecifications::CoderDataType,
+    void getAllElementsOfCoderDataType(DataModelConnection&, CoderKinds::CoderDataType,
                                        std::vector<CoderDataReference>&, krdiag::util::diagnostics&) override {
         unused();
     }
@@ -73,16 +73,16 @@ public:
                                        std::vector<CoderDataReference>&, krdiag::util::diagnostics&) override {
         unused();
     }
-    void getElementByNameOfCoderDataType(DataModelConnection&, CodeSpecifications::CoderDataType, const std::string&,
+    void getElementByNameOfCoderDataType(DataModelConnection&, CoderKinds::CoderDataType, const std::string&,
                                          std::vector<CoderDataReference>&, krdiag::util::diagnostics&) override {
         unused();
     }
-    void getElementByUUIDOfCoderDataType(DataModelConnection&, CodeSpecifications::CoderDataType, const std::u16string&,
+    void getElementByUUIDOfCoderDataType(DataModelConnection&, CoderKinds::CoderDataType, const std::u16string&,
                                          CoderDataReference&, krdiag::util::diagnostics&) override {
         unused();
     }
     void getAllCoderGroupForModelElementType(DataModelConnection&, const std::string&, std::vector<CoderDataReference>&,
-                                             CodeSpecifications::MappingLevel, krdiag::util::diagnostics&) override {
+                                             CoderKinds::MappingLevel, krdiag::util::diagnostics&) override {
         unused();
     }
     void setCoderGroupsForModelElementType(DataModelConnection&, const std::string&, const std::vector<std::string>&,
@@ -94,14 +94,14 @@ public:
                                            krdiag::util::diagnostics&) override {
         unused();
     }
-    void getAllCoderDataForModelElementType(velmark::data::Container&, CodeSpecifications::ModelElementType,
-                                            CodeSpecifications::ModelElementCategory, std::vector<CoderDataReference>&,
-                                            CodeSpecifications::MappingLevel, krdiag::util::diagnostics&) override {
+    void getAllCoderDataForModelElementType(velmark::data::Container&, CoderKinds::ModelElementType,
+                                            CoderKinds::ModelElementCategory, std::vector<CoderDataReference>&,
+                                            CoderKinds::MappingLevel, krdiag::util::diagnostics&) override {
         unused();
     }
-    bool isUUIDAllowedForModelElementType(DataModelConnection&, CodeSpecifications::ModelElementType,
-                                          CodeSpecifications::ModelElementCategory, const std::u16string&,
-                                          CodeSpecifications::MappingLevel, std::u16string&) override {
+    bool isUUIDAllowedForModelElementType(DataModelConnection&, CoderKinds::ModelElementType,
+                                          CoderKinds::ModelElementCategory, const std::u16string&,
+                                          CoderKinds::MappingLevel, std::u16string&) override {
         unused();
     }
     void getRuntimeEnvironmentDefinition(DataModelConnection&, const std::string&, CoderDataReference&,
@@ -174,7 +174,7 @@ inline const std::vector<std::string>& categories() {
     return names;
 }
 
-constexpr CodeSpecifications::MappingLevel kIndividual = CodeSpecifications::IndividualLevel;
-constexpr CodeSpecifications::MappingLevel kModel = CodeSpecifications::ModelLevel;
+constexpr CoderKinds::MappingLevel kIndividual = CoderKinds::IndividualLevel;
+constexpr CoderKinds::MappingLevel kModel = CoderKinds::ModelLevel;
 
 }  // namespace checker_test

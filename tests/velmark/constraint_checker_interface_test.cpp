@@ -22,7 +22,7 @@ class RecordingChecker : public vd::MemorySectionConstraintChecker {
 public:
     mutable std::vector<std::string> called;
 #define RECORD(op)                                                                        \
-    bool op(CoderDataReference&, CodeSpecifications::MappingLevel) const override {      \
+    bool op(CoderDataReference&, CoderKinds::MappingLevel) const override {      \
         called.push_back(#op);                                                            \
         return true;                                                                      \
     }
@@ -80,7 +80,7 @@ TEST(ConstraintCheckerDispatch, a_name_outside_the_table_is_refused_without_read
 // decisions built on it.
 class NoInports : public vd::StorageClassConstraintChecker {
 public:
-    bool checkInports(CoderDataReference&, CodeSpecifications::MappingLevel) const override { return false; }
+    bool checkInports(CoderDataReference&, CoderKinds::MappingLevel) const override { return false; }
 };
 
 TEST(ConstraintCheckerDispatch, decisions_built_on_another_use_its_override) {

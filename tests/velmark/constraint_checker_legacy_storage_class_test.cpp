@@ -71,7 +71,7 @@ TEST(LegacyStorageClassConstraintChecker, offers_each_legacy_class_by_the_decisi
             EXPECT_EQ(checker.check(category, entry, kIndividual), c.individual.count(category) == 1) << category;
             EXPECT_EQ(checker.check(category, entry, kModel), c.model.count(category) == 1) << category;
             // Any level other than the individual one is judged as the model level.
-            EXPECT_EQ(checker.check(category, entry, static_cast<CodeSpecifications::MappingLevel>(7)),
+            EXPECT_EQ(checker.check(category, entry, static_cast<CoderKinds::MappingLevel>(7)),
                       c.model.count(category) == 1)
                 << category;
         }

@@ -13,7 +13,7 @@ namespace velmark::data {
 
 namespace {
 
-using Check = bool (ConstraintCheckerInterface::*)(CoderDataReference&, CodeSpecifications::MappingLevel) const;
+using Check = bool (ConstraintCheckerInterface::*)(CoderDataReference&, CoderKinds::MappingLevel) const;
 
 struct CategoryCheck {
     const char* category;
@@ -42,7 +42,7 @@ ConstraintCheckerInterface::ConstraintCheckerInterface() : m_client(CoderDataCli
 ConstraintCheckerInterface::~ConstraintCheckerInterface() = default;
 
 bool ConstraintCheckerInterface::check(const std::string& category, CoderDataReference& entry,
-                                       CodeSpecifications::MappingLevel level) const {
+                                       CoderKinds::MappingLevel level) const {
     for (const CategoryCheck& row : kDispatch)
         if (category == row.category) return (this->*row.check)(entry, level);
     foundation::core::except::throwMessage(CorvennaCoderApp::data::InvalidConstraintCategory(category));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fl/i18n.hpp"
-#include "velmark/coderdata/CodeSpecifications.hpp"
+#include "velmark/coderdata/CoderKinds.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
@@ -133,8 +133,8 @@ void DataConfiguration::Impl::updateCalculatedStorageClasses(const std::u16strin
             individualLevel.add(candidate);
             continue;
         }
-        if (checker->check(stored, reference, CodeSpecifications::IndividualLevel)) individualLevel.add(candidate);
-        if (checker->check(stored, reference, CodeSpecifications::ModelLevel)) modelLevel.add(candidate);
+        if (checker->check(stored, reference, CoderKinds::IndividualLevel)) individualLevel.add(candidate);
+        if (checker->check(stored, reference, CoderKinds::ModelLevel)) modelLevel.add(candidate);
     }
 
     if (const AbstractStorageClass initial = getInitialStorageClass(); initial && initial->isProxy()) {

@@ -14,7 +14,7 @@ namespace {
 bool reusableInMappings() { return KRFEAT_EnableReusableSCInMappings->getValue() > 0; }
 
 // Every level other than IndividualLevel gets the stricter model-level answer.
-bool isIndividual(CodeSpecifications::MappingLevel level) { return static_cast<int>(level) == 0; }
+bool isIndividual(CoderKinds::MappingLevel level) { return static_cast<int>(level) == 0; }
 
 struct Legacy {
     const ConstraintCheckerInterface& checker;
@@ -26,12 +26,12 @@ struct Legacy {
 
     // Ports, internal data and data transfers: a reusable class only at the
     // individual level and while the flag is on.
-    bool signalAllowed(CodeSpecifications::MappingLevel level) const {
+    bool signalAllowed(CoderKinds::MappingLevel level) const {
         if (isIndividual(level)) return notReusable() || reusableInMappings();
         return notReusable() && notGrouped();
     }
     // Parameters and data stores: never reusable, never dynamic.
-    bool storeAllowed(CodeSpecifications::MappingLevel level) const {
+    bool storeAllowed(CoderKinds::MappingLevel level) const {
         if (!notDynamic() || !notReusable()) return false;
         return isIndividual(level) || notGrouped();
     }
@@ -42,57 +42,57 @@ struct Legacy {
 LegacyStorageClassConstraintChecker::~LegacyStorageClassConstraintChecker() = default;
 
 bool LegacyStorageClassConstraintChecker::checkInports(CoderDataReference& entry,
-                                                       CodeSpecifications::MappingLevel level) const {
+                                                       CoderKinds::MappingLevel level) const {
     const Legacy legacy{*this, entry};
     return legacy.notFileScope() && legacy.signalAllowed(level);
 }
 
 bool LegacyStorageClassConstraintChecker::checkOutports(CoderDataReference& entry,
-                                                        CodeSpecifications::MappingLevel level) const {
+                                                        CoderKinds::MappingLevel level) const {
     return checkInports(entry, level);
 }
 
 bool LegacyStorageClassConstraintChecker::checkInternal(CoderDataReference& entry,
-                                                        CodeSpecifications::MappingLevel level) const {
+                                                        CoderKinds::MappingLevel level) const {
     return Legacy{*this, entry}.signalAllowed(level);
 }
 
 bool LegacyStorageClassConstraintChecker::checkDataTransfers(CoderDataReference& entry,
-                                                             CodeSpecifications::MappingLevel level) const {
+                                                             CoderKinds::MappingLevel level) const {
     return checkInternal(entry, level);
 }
 
 bool LegacyStorageClassConstraintChecker::checkParameters(CoderDataReference& entry,
-                                                          CodeSpecifications::MappingLevel level) const {
+                                                          CoderKinds::MappingLevel level) const {
     return Legacy{*this, entry}.storeAllowed(level);
 }
 
 bool LegacyStorageClassConstraintChecker::checkInstanceSpecialParameters(CoderDataReference&,
-                                                                         CodeSpecifications::MappingLevel) const {
+                                                                         CoderKinds::MappingLevel) const {
     return false;
 }
 
-bool LegacyStorageClassConstraintChecker::checkModelData(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool LegacyStorageClassConstraintChecker::checkModelData(CoderDataReference&, CoderKinds::MappingLevel) const {
     return false;
 }
 
 bool LegacyStorageClassConstraintChecker::checkSharedLocalDataStores(CoderDataReference& entry,
-                                                                     CodeSpecifications::MappingLevel level) const {
+                                                                     CoderKinds::MappingLevel level) const {
     return Legacy{*this, entry}.storeAllowed(level);
 }
 
 bool LegacyStorageClassConstraintChecker::checkGlobalParameters(CoderDataReference& entry,
-                                                                CodeSpecifications::MappingLevel level) const {
+                                                                CoderKinds::MappingLevel level) const {
     const Legacy legacy{*this, entry};
     return legacy.notFileScope() && legacy.storeAllowed(level);
 }
 
 bool LegacyStorageClassConstraintChecker::checkGlobalDataStores(CoderDataReference& entry,
-                                                                CodeSpecifications::MappingLevel level) const {
+                                                                CoderKinds::MappingLevel level) const {
     return checkGlobalParameters(entry, level);
 }
 
-bool LegacyStorageClassConstraintChecker::checkConstants(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool LegacyStorageClassConstraintChecker::checkConstants(CoderDataReference&, CoderKinds::MappingLevel) const {
     return false;
 }
 

@@ -4,41 +4,41 @@ namespace velmark::data {
 
 MemorySectionConstraintChecker::~MemorySectionConstraintChecker() = default;
 
-bool MemorySectionConstraintChecker::checkInports(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkInports(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkOutports(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkOutports(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkInternal(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkInternal(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkDataTransfers(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkDataTransfers(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkParameters(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkParameters(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
 bool MemorySectionConstraintChecker::checkInstanceSpecialParameters(CoderDataReference&,
-                                                                    CodeSpecifications::MappingLevel) const {
+                                                                    CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkModelData(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkModelData(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
 bool MemorySectionConstraintChecker::checkSharedLocalDataStores(CoderDataReference&,
-                                                                CodeSpecifications::MappingLevel) const {
+                                                                CoderKinds::MappingLevel) const {
     return true;
 }
 bool MemorySectionConstraintChecker::checkGlobalParameters(CoderDataReference&,
-                                                           CodeSpecifications::MappingLevel) const {
+                                                           CoderKinds::MappingLevel) const {
     return true;
 }
 bool MemorySectionConstraintChecker::checkGlobalDataStores(CoderDataReference&,
-                                                           CodeSpecifications::MappingLevel) const {
+                                                           CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkConstants(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkConstants(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
 

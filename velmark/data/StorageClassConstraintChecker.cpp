@@ -21,7 +21,7 @@ bool isInSelfOrParent(const std::string& placement) { return placement == "InSel
 StorageClassConstraintChecker::~StorageClassConstraintChecker() = default;
 
 bool StorageClassConstraintChecker::checkInports(CoderDataReference& entry,
-                                                 CodeSpecifications::MappingLevel level) const {
+                                                 CoderKinds::MappingLevel level) const {
     // Both are read whatever decides the answer.
     const bool notStatic = getProperty(entry, "DataInit") != "Static";
     const bool notConst = getProperty(entry, "Const") == "false";
@@ -33,14 +33,14 @@ bool StorageClassConstraintChecker::checkInports(CoderDataReference& entry,
 }
 
 bool StorageClassConstraintChecker::checkOutports(CoderDataReference& entry,
-                                                  CodeSpecifications::MappingLevel level) const {
+                                                  CoderKinds::MappingLevel level) const {
     if (getProperty(entry, "DataAccess") == "Function" && getProperty(entry, "AccessMethod.AccessInterface") != "None")
         return getProperty(entry, "AccessMethod.AccessibleByRootOutports") == "true";
     return checkInports(entry, level);
 }
 
 bool StorageClassConstraintChecker::checkInternal(CoderDataReference& entry,
-                                                  CodeSpecifications::MappingLevel level) const {
+                                                  CoderKinds::MappingLevel level) const {
     if (!checkInports(entry, level)) return false;
     const std::string access = getProperty(entry, "DataAccess");
     if (accessMethodsForDataStores() && access == "Function") return true;
@@ -48,17 +48,17 @@ bool StorageClassConstraintChecker::checkInternal(CoderDataReference& entry,
 }
 
 bool StorageClassConstraintChecker::checkDataTransfers(CoderDataReference& entry,
-                                                       CodeSpecifications::MappingLevel level) const {
+                                                       CoderKinds::MappingLevel level) const {
     return checkInports(entry, level);
 }
 
 bool StorageClassConstraintChecker::checkParameters(CoderDataReference& entry,
-                                                    CodeSpecifications::MappingLevel level) const {
+                                                    CoderKinds::MappingLevel level) const {
     return getProperty(entry, "DataInit") != "Dynamic";
 }
 
 bool StorageClassConstraintChecker::checkInstanceSpecialParameters(CoderDataReference& entry,
-                                                                   CodeSpecifications::MappingLevel level) const {
+                                                                   CoderKinds::MappingLevel level) const {
     if (!checkParameters(entry, level)) return false;
     if (getProperty(entry, "PreserveDimensions") != "false") return false;
     if (getProperty(entry, "DataAccess") != "Direct") return false;
@@ -67,12 +67,12 @@ bool StorageClassConstraintChecker::checkInstanceSpecialParameters(CoderDataRefe
 }
 
 bool StorageClassConstraintChecker::checkModelData(CoderDataReference& entry,
-                                                   CodeSpecifications::MappingLevel level) const {
+                                                   CoderKinds::MappingLevel level) const {
     return getProperty(entry, "DataAccess") == "Direct";
 }
 
 bool StorageClassConstraintChecker::checkSharedLocalDataStores(CoderDataReference& entry,
-                                                               CodeSpecifications::MappingLevel level) const {
+                                                               CoderKinds::MappingLevel level) const {
     if (getProperty(entry, "DataInit") == "Static") return false;
     // Shared data must not live inside a component's own structure.
     const std::string storage = getProperty(entry, "StorageType");
@@ -86,15 +86,15 @@ bool StorageClassConstraintChecker::checkSharedLocalDataStores(CoderDataReferenc
     return access != "Function" && access != "Macro";
 }
 
-bool StorageClassConstraintChecker::checkGlobalParameters(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool StorageClassConstraintChecker::checkGlobalParameters(CoderDataReference&, CoderKinds::MappingLevel) const {
     return false;
 }
 
-bool StorageClassConstraintChecker::checkGlobalDataStores(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool StorageClassConstraintChecker::checkGlobalDataStores(CoderDataReference&, CoderKinds::MappingLevel) const {
     return false;
 }
 
-bool StorageClassConstraintChecker::checkConstants(CoderDataReference&, CodeSpecifications::MappingLevel) const {
+bool StorageClassConstraintChecker::checkConstants(CoderDataReference&, CoderKinds::MappingLevel) const {
     return false;
 }
 

@@ -23,7 +23,7 @@
 
 #include "krdd/DDConnection.hpp"
 #include "krdiag/diagnostics.hpp"
-#include "velmark/coderdata/CodeSpecifications.hpp"
+#include "velmark/coderdata/CoderKinds.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/export.hpp"
@@ -65,29 +65,29 @@ public:
     // Entries of several kinds over named connections: (connection name, data source, class, entry).
     virtual void getAllElementsOfCoderDataType(
         std::map<std::string, DataModelConnection>& connections,
-        const std::vector<CodeSpecifications::CoderDataType>& types,
+        const std::vector<CoderKinds::CoderDataType>& types,
         std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>& out,
         krdiag::util::diagnostics& diag) = 0;
     virtual void getAllElementsOfCoderDataType(DataModelConnection& conn,
-                                               const std::vector<CodeSpecifications::CoderDataType>& types,
+                                               const std::vector<CoderKinds::CoderDataType>& types,
                                                std::vector<CoderDataReference>& out,
                                                krdiag::util::diagnostics& diag) = 0;
-    virtual void getAllElementsOfCoderDataType(DataModelConnection& conn, CodeSpecifications::CoderDataType type,
+    virtual void getAllElementsOfCoderDataType(DataModelConnection& conn, CoderKinds::CoderDataType type,
                                                std::vector<CoderDataReference>& out,
                                                krdiag::util::diagnostics& diag) = 0;
     virtual void getAllElementsOfCoderDataType(DataModelConnection& conn, const std::string& type,
                                                const std::string& subType, std::vector<CoderDataReference>& out,
                                                krdiag::util::diagnostics& diag) = 0;
-    virtual void getElementByNameOfCoderDataType(DataModelConnection& conn, CodeSpecifications::CoderDataType type,
+    virtual void getElementByNameOfCoderDataType(DataModelConnection& conn, CoderKinds::CoderDataType type,
                                                  const std::string& name, std::vector<CoderDataReference>& out,
                                                  krdiag::util::diagnostics& diag) = 0;
-    virtual void getElementByUUIDOfCoderDataType(DataModelConnection& conn, CodeSpecifications::CoderDataType type,
+    virtual void getElementByUUIDOfCoderDataType(DataModelConnection& conn, CoderKinds::CoderDataType type,
                                                  const std::u16string& uuid, CoderDataReference& out,
                                                  krdiag::util::diagnostics& diag) = 0;
     // Allowed storage classes of a model element type.
     virtual void getAllCoderGroupForModelElementType(DataModelConnection& conn, const std::string& modelElementType,
                                                      std::vector<CoderDataReference>& out,
-                                                     CodeSpecifications::MappingLevel level,
+                                                     CoderKinds::MappingLevel level,
                                                      krdiag::util::diagnostics& diag) = 0;
     virtual void setCoderGroupsForModelElementType(DataModelConnection& conn, const std::string& modelElementType,
                                                    const std::vector<std::string>& names,
@@ -96,14 +96,14 @@ public:
                                                    const std::vector<CoderDataReference>& groups,
                                                    krdiag::util::diagnostics& diag) = 0;
     virtual void getAllCoderDataForModelElementType(velmark::data::Container& container,
-                                                    CodeSpecifications::ModelElementType type,
-                                                    CodeSpecifications::ModelElementCategory category,
+                                                    CoderKinds::ModelElementType type,
+                                                    CoderKinds::ModelElementCategory category,
                                                     std::vector<CoderDataReference>& out,
-                                                    CodeSpecifications::MappingLevel level,
+                                                    CoderKinds::MappingLevel level,
                                                     krdiag::util::diagnostics& diag) = 0;
-    virtual bool isUUIDAllowedForModelElementType(DataModelConnection& conn, CodeSpecifications::ModelElementType type,
-                                                  CodeSpecifications::ModelElementCategory category,
-                                                  const std::u16string& uuid, CodeSpecifications::MappingLevel level,
+    virtual bool isUUIDAllowedForModelElementType(DataModelConnection& conn, CoderKinds::ModelElementType type,
+                                                  CoderKinds::ModelElementCategory category,
+                                                  const std::u16string& uuid, CoderKinds::MappingLevel level,
                                                   std::u16string& reason) = 0;
     virtual void getRuntimeEnvironmentDefinition(DataModelConnection& conn, const std::string& name,
                                                  CoderDataReference& out, krdiag::util::diagnostics& diag) = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "qe0/Listener.hpp"
-#include "velmark/coderdata/CodeSpecifications.hpp"
+#include "velmark/coderdata/CoderKinds.hpp"
 #include "velmark/data/CoderDataEntry.hpp"
 #include "velmark/export.hpp"
 
@@ -39,31 +39,31 @@ extern VELMARK_API const std::vector<EnumTextRow> MappingLevel_EnumStr;
 
 class VELMARK_API CoderDataHelper {
 public:
-    static std::u16string getCoderDataTypeEnumClassStr(CodeSpecifications::CoderDataType type);
+    static std::u16string getCoderDataTypeEnumClassStr(CoderKinds::CoderDataType type);
     // The section name of the kind ("Coder_Data.StorageClasses").
-    static std::u16string getCoderDataTypeEnumSectionStr(CodeSpecifications::CoderDataType type);
+    static std::u16string getCoderDataTypeEnumSectionStr(CoderKinds::CoderDataType type);
     // The container property that holds the kind ("StorageClasses").
-    static std::u16string getCoderDataTypeEnumContainerStr(CodeSpecifications::CoderDataType type);
+    static std::u16string getCoderDataTypeEnumContainerStr(CoderKinds::CoderDataType type);
     // The same by the kind's class text ("TimerService"); not by section or property names.
     static std::u16string getCoderDataTypeEnumContainerStr(const std::string& classText);
-    static std::u16string getModelElementTypeEnumStr(CodeSpecifications::ModelElementType type);
+    static std::u16string getModelElementTypeEnumStr(CoderKinds::ModelElementType type);
     // The initial-value property name of the model element type.
-    static std::u16string getDefaultModelElementTypeEnumStr(CodeSpecifications::ModelElementType type);
+    static std::u16string getDefaultModelElementTypeEnumStr(CoderKinds::ModelElementType type);
     static std::u16string getModelElementCategoryForInitialCoderDataElementsStr(
-        CodeSpecifications::ModelElementCategory category);
+        CoderKinds::ModelElementCategory category);
     // The allowed-elements property; storage classes get the level's suffix.
     static std::u16string getModelElementCategoryForAllCoderDataElementsStr(
-        CodeSpecifications::ModelElementCategory category, CodeSpecifications::MappingLevel level);
-    static std::u16string getMappingLevelEnumStr(CodeSpecifications::MappingLevel level);
+        CoderKinds::ModelElementCategory category, CoderKinds::MappingLevel level);
+    static std::u16string getMappingLevelEnumStr(CoderKinds::MappingLevel level);
 
-    static CodeSpecifications::ModelElementType getModelElementTypeEnumFromString(const std::string& text);
-    static CodeSpecifications::ModelElementCategory getModelElementCategoryEnumFromString(const std::string& text);
-    static CodeSpecifications::MappingLevel getMappingLevelEnumFromString(const std::string& text);
+    static CoderKinds::ModelElementType getModelElementTypeEnumFromString(const std::string& text);
+    static CoderKinds::ModelElementCategory getModelElementCategoryEnumFromString(const std::string& text);
+    static CoderKinds::MappingLevel getMappingLevelEnumFromString(const std::string& text);
 
     // "CoderDataTypeDoesNotExist" for a text outside the accepted aliases.
-    static CodeSpecifications::CoderDataType getCoderDataTypeForTypeString(const std::string& text);
+    static CoderKinds::CoderDataType getCoderDataTypeForTypeString(const std::string& text);
     // Storage-class and memory-section texts give the legacy kind first; same refusal.
-    static std::vector<CodeSpecifications::CoderDataType> getCoderDataTypeListForTypeString(const std::string& text);
+    static std::vector<CoderKinds::CoderDataType> getCoderDataTypeListForTypeString(const std::string& text);
     // 1 for "CorvennaCoderCDictionary", 0 for "IlvaneCDictionary"; "VelmarkTypeDoesNotExist" otherwise.
     static int getVelmarkTypeForTypeString(const std::string& text);
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "velmark/export.hpp"
-#include "velmark/coderdata/CodeSpecifications.hpp"
+#include "velmark/coderdata/CoderKinds.hpp"
 
 namespace velmark {
 class CoderDataClient;
@@ -20,22 +20,22 @@ namespace velmark::data {
 // The eleven decisions, declared once for the interface (virtual, = 0) and
 // once for each checker (, override), in their slot order.
 #define VELMARK_CONSTRAINT_CHECKS(PREFIX, SUFFIX)                                                              \
-    PREFIX bool checkInports(CoderDataReference& entry, CodeSpecifications::MappingLevel level) const SUFFIX;   \
-    PREFIX bool checkOutports(CoderDataReference& entry, CodeSpecifications::MappingLevel level) const SUFFIX;  \
-    PREFIX bool checkInternal(CoderDataReference& entry, CodeSpecifications::MappingLevel level) const SUFFIX;  \
-    PREFIX bool checkDataTransfers(CoderDataReference& entry, CodeSpecifications::MappingLevel level)          \
+    PREFIX bool checkInports(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;   \
+    PREFIX bool checkOutports(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;  \
+    PREFIX bool checkInternal(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;  \
+    PREFIX bool checkDataTransfers(CoderDataReference& entry, CoderKinds::MappingLevel level)          \
         const SUFFIX;                                                                                           \
-    PREFIX bool checkParameters(CoderDataReference& entry, CodeSpecifications::MappingLevel level) const SUFFIX; \
-    PREFIX bool checkInstanceSpecialParameters(CoderDataReference& entry, CodeSpecifications::MappingLevel level) \
+    PREFIX bool checkParameters(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX; \
+    PREFIX bool checkInstanceSpecialParameters(CoderDataReference& entry, CoderKinds::MappingLevel level) \
         const SUFFIX;                                                                                           \
-    PREFIX bool checkModelData(CoderDataReference& entry, CodeSpecifications::MappingLevel level) const SUFFIX; \
-    PREFIX bool checkSharedLocalDataStores(CoderDataReference& entry, CodeSpecifications::MappingLevel level)  \
+    PREFIX bool checkModelData(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX; \
+    PREFIX bool checkSharedLocalDataStores(CoderDataReference& entry, CoderKinds::MappingLevel level)  \
         const SUFFIX;                                                                                           \
-    PREFIX bool checkGlobalParameters(CoderDataReference& entry, CodeSpecifications::MappingLevel level)       \
+    PREFIX bool checkGlobalParameters(CoderDataReference& entry, CoderKinds::MappingLevel level)       \
         const SUFFIX;                                                                                           \
-    PREFIX bool checkGlobalDataStores(CoderDataReference& entry, CodeSpecifications::MappingLevel level)       \
+    PREFIX bool checkGlobalDataStores(CoderDataReference& entry, CoderKinds::MappingLevel level)       \
         const SUFFIX;                                                                                           \
-    PREFIX bool checkConstants(CoderDataReference& entry, CodeSpecifications::MappingLevel level) const SUFFIX;
+    PREFIX bool checkConstants(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;
 
 class VELMARK_API ConstraintCheckerInterface {
 public:
@@ -52,7 +52,7 @@ public:
     // "ParameterArguments", "ModelData", "SharedLocalDataStores",
     // "GlobalParameters", "GlobalDataStores", "Constants". Any other text
     // throws "InvalidConstraintCategory" (text) without reading the entry.
-    bool check(const std::string& category, CoderDataReference& entry, CodeSpecifications::MappingLevel level) const;
+    bool check(const std::string& category, CoderDataReference& entry, CoderKinds::MappingLevel level) const;
 
     // The property's text as the client reads it; empty for a property the
     // entry lacks. Problems the client records are printed to standard output

@@ -54,7 +54,7 @@ public:
 private:
     static void init();
 
-    std::vector<DataModelVersionSpecification> m_specifications;
+    std::vector<DataModelVersionSpecification> m_rows;
     // Labels are "R", four digits and a letter, so code-unit order is release order.
     std::map<std::u16string, std::u16string> m_releases;
 

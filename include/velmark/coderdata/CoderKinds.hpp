@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace CodeSpecifications {
+namespace CoderKinds {
 
 // Value 14 is unused; values 17 to 22 are the service kinds of a template.
 enum CoderDataType : std::int32_t {
@@ -64,4 +64,4 @@ enum MappingLevel : std::int32_t {
     ModelLevel = 1,
 };
 
-}  // namespace CodeSpecifications
+}  // namespace CoderKinds
