@@ -107,7 +107,7 @@ inline void copyBytes(void* to, const void* from, std::size_t bytes) noexcept {
 template <class Char>
 class Buffer {
 public:
-    explicit Buffer(std::size_t expected) { m_text.resize(expected < kStart ? kStart : expected); }
+    explicit Buffer(std::size_t expected) { text::resizeForWriting(m_text, expected < kStart ? kStart : expected); }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
@@ -125,7 +125,7 @@ public:
 
     // Room for n more characters; the caller fills them and commits.
     Char* room(std::size_t n) {
-        if (m_text.size() - m_used < n) m_text.resize(std::max(2 * m_text.size(), m_used + n));
+        if (m_text.size() - m_used < n) text::resizeForWriting(m_text, std::max(2 * m_text.size(), m_used + n));
         return m_text.data() + m_used;
     }
     void commit(std::size_t n) noexcept { m_used += n; }

@@ -4,6 +4,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -213,13 +217,33 @@ bool toUtf16(std::string_view in, std::u16string& out) {
     return true;
 }
 
+template <class Char>
+void resizeForWriting(std::basic_string<Char>& text, std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kLargePage = std::size_t{2} << 20;
+    if (n > text.capacity() && n * sizeof(Char) >= 4 * kLargePage) {
+        text.reserve(n);
+        // Only whole pages inside the text; the advice is a hint, so its
+        // failure changes nothing but speed.
+        const auto begin = reinterpret_cast<std::uintptr_t>(text.data() + text.size());
+        const auto end = reinterpret_cast<std::uintptr_t>(text.data() + n);
+        const std::uintptr_t first = (begin + 4095) & ~std::uintptr_t{4095};
+        const std::uintptr_t last = end & ~std::uintptr_t{4095};
+        if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    text.resize(n);
+}
+template void resizeForWriting(std::string&, std::size_t);
+template void resizeForWriting(std::u16string&, std::size_t);
+
 std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
     // The room left always covers one byte per unit still to come, so the
     // ASCII path, four units at a time, needs no check; only the longer
     // sequences make sure of room for themselves.
     const char16_t* src = in.data();
     const std::size_t n = in.size();
-    out.resize(n + n / 8 + 16);
+    resizeForWriting(out, n + n / 8 + 16);
     char* d = out.data();
     char* end = d + out.size();
     std::size_t i = 0;
@@ -260,7 +284,7 @@ std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
         }
         if (static_cast<std::size_t>(end - d) < n - i + 20) {
             const std::size_t used = static_cast<std::size_t>(d - out.data());
-            out.resize(out.size() + out.size() / 2 + 32);
+            resizeForWriting(out, out.size() + out.size() / 2 + 32);
             d = out.data() + used;
             end = out.data() + out.size();
         }

@@ -13,6 +13,14 @@
 
 namespace qe::zero::io::text {
 
+// ---- buffers ----
+
+// Resizes a text that is about to be written through to `n` characters.
+// Fresh memory of a large document costs more in page faults than in
+// writing; where the system allows, it is asked for in large pages.
+template <class Char>
+void resizeForWriting(std::basic_string<Char>& text, std::size_t n);
+
 // ---- transcoding ----
 
 // Appends the UTF-8 form of well-formed UTF-16 text (no unpaired surrogate).

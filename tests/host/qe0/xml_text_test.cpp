@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "io/XmlText.hpp"
@@ -53,6 +54,42 @@ TEST(XmlText, document_to_utf8_grows_past_its_first_guess_for_text_without_ascii
     std::string out;
     EXPECT_EQ(text::documentToUtf8(wide, out), std::u16string_view::npos);
     EXPECT_EQ(out, expected);
+}
+
+TEST(XmlText, document_to_utf8_of_a_large_document_grows_without_losing_what_was_written) {
+    // Nine megabytes of output: the growths pass the size from which the
+    // buffer is asked for in large pages.
+    const std::size_t units = 3'000'000;
+    std::u16string wide(units, u'\u20ac');
+    wide[units / 2] = u'a';
+    std::string out;
+    EXPECT_EQ(text::documentToUtf8(wide, out), std::u16string_view::npos);
+    ASSERT_EQ(out.size(), 3 * units - 2);
+    EXPECT_EQ(out.substr(0, 3), "\xE2\x82\xAC");
+    EXPECT_EQ(out[3 * (units / 2)], 'a');
+    EXPECT_EQ(out.substr(out.size() - 3), "\xE2\x82\xAC");
+}
+
+TEST(XmlText, resizing_for_writing_keeps_the_text_before_and_gives_the_size_asked) {
+    struct Case {
+        std::size_t before;
+        std::size_t size;
+    };
+    const Case cases[] = {{0, 16}, {5, 100}, {1000, 10}, {0, 5'000'000}, {123'457, 9'000'001}, {9'000'001, 9'500'000}};
+    for (const Case& c : cases) {
+        std::string narrow(c.before, 'n');
+        std::u16string wide(c.before, u'w');
+        text::resizeForWriting(narrow, c.size);
+        text::resizeForWriting(wide, c.size);
+        ASSERT_EQ(narrow.size(), c.size);
+        ASSERT_EQ(wide.size(), c.size);
+        const std::size_t kept = std::min(c.before, c.size);
+        EXPECT_EQ(narrow.find_first_not_of('n'), kept < c.size ? kept : std::string::npos) << c.before << " " << c.size;
+        EXPECT_EQ(wide.find_first_not_of(u'w'), kept < c.size ? kept : std::u16string::npos) << c.before << " " << c.size;
+        // All of it can be written.
+        narrow.back() = 'z';
+        wide.back() = u'z';
+    }
 }
 
 TEST(XmlText, document_to_utf8_reports_the_first_unpaired_surrogate_with_the_text_before_it) {
