@@ -666,7 +666,9 @@ def builder_impl_decl(s, c):
             "    int doSetOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child);",
             "    // This level, then the levels below it.",
             "    int setOrAddChain(const qe::zero::meta::Property& property, const qe::zero::Value& value);",
-            "    int setOrAddChain(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child);"]
+            "    int setOrAddChain(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child);",
+            "    // This level and the levels below it back to their defaults (texts keep their room).",
+            "    void resetChain();"]
     ops = builder_op_decls(c)
     if ops:
         out += ["", "    // Each doSet and doAdd marks the property's stored index in the builder."] + ops
@@ -759,6 +761,7 @@ def builder_decl(c):
             "    qe::zero::meta::Class getMetaClass() const override;",
             "    int setOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value) override;",
             "    int setOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child) override;",
+            "    bool reset() override;",
             "", "protected:",
             "    qe::zero::ModelElement doCreate(bool flag, const boost::uuids::uuid& uuid) override;", "};"]
 
@@ -1295,6 +1298,21 @@ def gen_builder(s, c):
         out += [f"int {bi}::setOrAddChain(const qe::zero::meta::Property& property, {arg}) {{",
                 f"    const int index = doSetOrAdd(property, {name});", f"    return index >= 0 ? index : {lower};", "}", ""]
 
+    out += [f"void {bi}::resetChain() {{"]
+    for p in c.builder_fields:
+        f = f"m_{p.name}"
+        if p.kind == "attr":
+            out.append(f"    {f} = {p.default_literal()};")
+        elif p.kind == "ref":
+            out.append(f"    {f} = {p.native}();")
+        elif p.kind == "cont":
+            out.append(f"    {f}.reset();")
+        else:
+            out.append(f"    {f}.clear();")
+    if c.sup:
+        out.append("    m_base.resetChain();")
+    out += ["}", ""]
+
     # adoptBuilderValues and cascadeCreation
     out += [f"void {x}::Impl::adoptBuilderValues(const BuilderImpl& builder) {{"]
     if c.sup:
@@ -1340,6 +1358,8 @@ def gen_builder(s, c):
                     f"    const int index = level{x}().setOrAddChain(property, {name});",
                     f"    if (index < 0) return qe::zero::ModelElement::Builder::setOrAdd(property, {name});",
                     "    getMask().set(static_cast<std::size_t>(index));", "    return index;", "}", ""]
+        out += [f"bool {x}::Builder::reset() {{", f"    level{x}().resetChain();",
+                "    getMask().reset();", "    return true;", "}", ""]
         out += [f"qe::zero::ModelElement {x}::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) {{",
                 f"    {x}::Impl::BuilderImpl& level = level{x}();",
                 "    return createFromBuilder(",

@@ -426,6 +426,8 @@ int ModelElement::Builder::setOrAdd(const meta::Property&, std::unique_ptr<Build
 
 void ModelElement::Builder::setModel(const Model& model) { m_model = model; }
 
+bool ModelElement::Builder::reset() { return false; }
+
 ModelElement ModelElement::Builder::create(const boost::uuids::uuid& uuid) {
     if (m_orchestrator) {
         ModelElement done = m_orchestrator->getCreatedElement(*this);

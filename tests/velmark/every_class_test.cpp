@@ -148,50 +148,72 @@ TEST(EveryClass, reflective_writes_of_stored_attributes_roll_back_to_the_default
     }
 }
 
+struct Child {
+    meta::Property property;
+    meta::Class type;
+    std::size_t count;
+};
+
+// A builder of the class with a value other than the default for every
+// stored attribute and children for every containment.
+struct FilledBuilder {
+    std::unique_ptr<ModelElement::Builder> builder;
+    std::vector<std::pair<meta::Property, Value>> values;
+    std::vector<Child> children;
+};
+
+void fill(const meta::Class& c, const Model& model, FilledBuilder& f) {
+    f.builder = c->instantiateBuilder(model);
+    ASSERT_TRUE(f.builder) << c->getQualifiedName();
+    ModelElement::Builder& builder = *f.builder;
+    std::vector<std::pair<meta::Property, Value>>& values = f.values;
+    std::vector<Child>& children = f.children;
+    for (const meta::Property& p : storedAttributes(c)) {
+        const Value v = otherValue(p, schemaDefault(p));
+        EXPECT_EQ(builder.setOrAdd(p, v), static_cast<int>(p->getIndex())) << c->getQualifiedName() << "." << nameOf(p);
+        values.emplace_back(p, v);
+    }
+    for (const meta::Property& p : c->getAllProperties()) {
+        if (p->getIndex() == 0 || !p->isContainment()) continue;
+        const meta::Class type = concreteFor(p->getType());
+        ASSERT_TRUE(type) << nameOf(p);
+        const std::size_t count = p->isMany() ? 2 : 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::unique_ptr<ModelElement::Builder> child = type->instantiateBuilder(model);
+            if (const meta::Property& key = p->getQualifiedBy())
+                child->setOrAdd(key, Value::createPrimitiveValue("key" + std::to_string(i)));
+            EXPECT_EQ(builder.setOrAdd(p, child), static_cast<int>(p->getIndex())) << c->getQualifiedName() << "." << nameOf(p);
+            EXPECT_FALSE(child) << "the builder takes the child builder";
+        }
+        children.push_back({p, type, count});
+    }
+}
+
+// The elements a containment holds.
+std::vector<ModelElement> containedBy(const ModelElement& e, const meta::Property& p) {
+    const Value held = e->getPropertyValue(p);
+    std::vector<ModelElement> elements;
+    if (AbstractOwnedCollection* coll = held.getCollection()) {
+        for (const Value& item : coll->getValues()) elements.push_back(item.getElement());
+    } else if (ModelElement k = held.getElement()) {
+        elements.push_back(k);
+    }
+    return elements;
+}
+
 TEST(EveryClass, builder_creates_the_element_with_its_values_and_children) {
     for (const meta::Class& c : concreteClasses()) {
         Model model = Model::create();
-        std::unique_ptr<ModelElement::Builder> builder = c->instantiateBuilder(model);
-        ASSERT_TRUE(builder) << c->getQualifiedName();
-        std::vector<std::pair<meta::Property, Value>> values;
-        for (const meta::Property& p : storedAttributes(c)) {
-            const Value v = otherValue(p, schemaDefault(p));
-            EXPECT_EQ(builder->setOrAdd(p, v), static_cast<int>(p->getIndex())) << c->getQualifiedName() << "." << nameOf(p);
-            values.emplace_back(p, v);
-        }
-        struct Child {
-            meta::Property property;
-            meta::Class type;
-            std::size_t count;
-        };
-        std::vector<Child> children;
-        for (const meta::Property& p : c->getAllProperties()) {
-            if (p->getIndex() == 0 || !p->isContainment()) continue;
-            const meta::Class type = concreteFor(p->getType());
-            ASSERT_TRUE(type) << nameOf(p);
-            const std::size_t count = p->isMany() ? 2 : 1;
-            for (std::size_t i = 0; i < count; ++i) {
-                std::unique_ptr<ModelElement::Builder> child = type->instantiateBuilder(model);
-                if (const meta::Property& key = p->getQualifiedBy())
-                    child->setOrAdd(key, Value::createPrimitiveValue("key" + std::to_string(i)));
-                EXPECT_EQ(builder->setOrAdd(p, child), static_cast<int>(p->getIndex())) << c->getQualifiedName() << "." << nameOf(p);
-                EXPECT_FALSE(child) << "the builder takes the child builder";
-            }
-            children.push_back({p, type, count});
-        }
+        FilledBuilder f;
+        ASSERT_NO_FATAL_FAILURE(fill(c, model, f));
+        ModelElement::Builder* builder = f.builder.get();
         const ModelElement e = builder->create();
         ASSERT_TRUE(e) << c->getQualifiedName();
         EXPECT_EQ(e->getMetaClass(), c);
-        for (const auto& [p, v] : values)
+        for (const auto& [p, v] : f.values)
             EXPECT_EQ(e->getPropertyValue(p), v) << c->getQualifiedName() << "." << nameOf(p);
-        for (const Child& child : children) {
-            const Value held = e->getPropertyValue(child.property);
-            std::vector<ModelElement> elements;
-            if (AbstractOwnedCollection* coll = held.getCollection()) {
-                for (const Value& item : coll->getValues()) elements.push_back(item.getElement());
-            } else {
-                elements.push_back(held.getElement());
-            }
+        for (const Child& child : f.children) {
+            const std::vector<ModelElement> elements = containedBy(e, child.property);
             ASSERT_EQ(elements.size(), child.count) << c->getQualifiedName() << "." << nameOf(child.property);
             for (const ModelElement& k : elements) {
                 ASSERT_TRUE(k) << c->getQualifiedName() << "." << nameOf(child.property);
@@ -200,6 +222,30 @@ TEST(EveryClass, builder_creates_the_element_with_its_values_and_children) {
                 EXPECT_EQ(k->containmentFeature(), child.property);
                 EXPECT_TRUE(k->isInModel());
             }
+        }
+    }
+}
+
+// A reset builder makes what a new one makes: nothing of the values and
+// children it held before reaches the next element.
+TEST(EveryClass, reset_builder_creates_an_element_with_the_schema_defaults_and_no_children) {
+    for (const meta::Class& c : concreteClasses()) {
+        Model model = Model::create();
+        FilledBuilder f;
+        ASSERT_NO_FATAL_FAILURE(fill(c, model, f));
+        ModelElement::Builder* builder = f.builder.get();
+        const ModelElement first = builder->create();
+        ASSERT_TRUE(first) << c->getQualifiedName();
+        ASSERT_TRUE(builder->reset()) << c->getQualifiedName();
+        EXPECT_TRUE(builder->getMask().none()) << c->getQualifiedName();
+        const ModelElement second = builder->create();
+        ASSERT_TRUE(second) << c->getQualifiedName();
+        EXPECT_FALSE(second == first) << c->getQualifiedName();
+        for (const meta::Property& p : storedAttributes(c))
+            EXPECT_EQ(second->getPropertyValue(p), schemaDefault(p)) << c->getQualifiedName() << "." << nameOf(p);
+        for (const Child& child : f.children) {
+            EXPECT_TRUE(containedBy(second, child.property).empty()) << c->getQualifiedName() << "." << nameOf(child.property);
+            EXPECT_EQ(containedBy(first, child.property).size(), child.count) << c->getQualifiedName() << "." << nameOf(child.property);
         }
     }
 }

@@ -59,11 +59,17 @@ inline bool isRawTag(qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) {
 }
 
 // A reflection value after the type test for the property's type; a value
-// without payload reads as false, 0, empty text or the empty handle.
+// without payload reads as false, 0, empty text or the empty handle. Texts
+// are read in place (the caller copies what it keeps).
 template <class T>
-T readValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
+decltype(auto) readValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
     value.checkCompatible(property->getType());
-    return value.template getValue<T>();
+    if constexpr (std::is_same_v<T, std::u16string>)
+        return value.getText16();
+    else if constexpr (std::is_same_v<T, std::string>)
+        return value.getText8();
+    else
+        return value.template getValue<T>();
 }
 
 // An element value typed by the element's own class, or an empty one typed by `type`.

@@ -174,6 +174,11 @@ private:
         m_manyRefs.clear();
         m_singleRefs.clear();
         m_proxies.clear();
+        // Builders belong to the model they fill.
+        for (auto& [name, entry] : m_classes) {
+            entry.builder.reset();
+            entry.builderTried = false;
+        }
         m_model = Model::create();
         m_impl = m_model.impl();
         struct LoadGuard {
@@ -206,7 +211,10 @@ private:
 
     struct ClassEntry {
         meta::Class cls;
-        const StructPlan* plan;
+        const StructPlan* plan = nullptr;
+        // One builder serves every element of the class in one fill.
+        mutable std::unique_ptr<ModelElement::Builder> builder;
+        mutable bool builderTried = false;
     };
     // Where a new element goes.
     struct Attach {
@@ -340,8 +348,10 @@ private:
                 if (t->getName8() == ref) cls = meta::Class::cast(t);
         }
         if (!cls) return nullptr;
-        ClassEntry entry{cls, &m_plans.forType(cls)};
-        return &m_classes.emplace(std::string(ref), entry).first->second;
+        ClassEntry& entry = m_classes[std::string(ref)];
+        entry.cls = cls;
+        entry.plan = &m_plans.forType(cls);
+        return &entry;
     }
 
     // The framework attributes of an element node, found in one pass (the
@@ -570,6 +580,16 @@ private:
         flush();
     }
 
+    // The class's builder in its state when new; empty for a class without one.
+    ModelElement::Builder* builderFor(const ClassEntry& entry) {
+        if (entry.builder && entry.builder->reset()) return entry.builder.get();
+        if (entry.builder || !entry.builderTried) {
+            entry.builderTried = true;
+            entry.builder = entry.cls->instantiateBuilder(m_model);
+        }
+        return entry.builder.get();
+    }
+
     ModelElement create(const ClassEntry& entry, const boost::uuids::uuid& uuid, Scratch& sc, const pugi::xml_node& node) {
         const meta::Class& cls = entry.cls;
         if (cls->isAbstract()) reportException<msg::XmlAbstractClass>(cls->getQualifiedName(), line(node));
@@ -578,7 +598,7 @@ private:
             text::appendUuid(t, uuid);
             reportException<msg::XmlDuplicateIdentifier>(t, line(node));
         }
-        if (std::unique_ptr<ModelElement::Builder> builder = cls->instantiateBuilder(m_model)) {
+        if (ModelElement::Builder* builder = builderFor(entry)) {
             sc.leftovers.clear();
             for (std::size_t k = 0; k < sc.values.size(); ++k)
                 if (builder->setOrAdd(sc.values[k].first->property, sc.values[k].second) < 0) sc.leftovers.push_back(k);

@@ -53,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/dynamic_bitset.hpp>
 #include <boost/uuid/uuid.hpp>
 
@@ -90,6 +91,10 @@ public:
 
     // A fresh random (version 4) UUID.
     static boost::uuids::uuid generateNewUuid();
+
+    // Element objects come from pools of their own sizes.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 protected:
     ElementImpl() noexcept = default;
@@ -426,6 +431,11 @@ public:
     // builder's model; "CannotCreateWithoutModel" without a model. Within a
     // composite creation a second call gives the element already created.
     ModelElement create(const boost::uuids::uuid& uuid = {});
+    // Back to the state of a new builder of the same model: default values,
+    // no child builders, no marks; lets one builder make many elements
+    // without allocating again. False when the class cannot (this default):
+    // make a new builder then.
+    virtual bool reset();
 
     void setModel(const Model& model);
     const Model& getModel() const noexcept { return m_model; }
@@ -477,9 +487,10 @@ public:
     void commit();
 
 private:
+    // Most creations involve one builder or a few: no allocation for them.
     Builder& m_root;
-    std::vector<Builder*> m_builders;
-    std::vector<std::pair<const Builder*, ModelElement>> m_created;
+    boost::container::small_vector<Builder*, 4> m_builders;
+    boost::container::small_vector<std::pair<const Builder*, ModelElement>, 4> m_created;
     bool m_open = true;
 };
 

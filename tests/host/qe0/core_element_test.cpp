@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <boost/uuid/string_generator.hpp>
 
 #include "core_fixture.hpp"
@@ -23,6 +28,43 @@ TEST(Element, nil_uuid_gives_fresh_lower_case_identity) {
     EXPECT_EQ(t.size(), 36u);
     EXPECT_EQ(t, uuidToString(a->identifier()));
     for (char c : t) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-') << t;
+}
+
+// Element objects of one size share their memory across models and
+// threads: models built and destroyed side by side keep their own values.
+TEST(Element, models_built_and_destroyed_in_several_threads_keep_their_own_elements) {
+    constexpr int kThreads = 4, kRounds = 20, kItems = 300;
+    std::vector<std::string> faults(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &faults] {
+            for (int round = 0; round < kRounds && faults[t].empty(); ++round) {
+                Model m = Model::create();
+                std::vector<Item> items;
+                std::set<const void*> places;
+                {
+                    Transaction tx = m->beginTransaction();
+                    for (int i = 0; i < kItems; ++i) {
+                        Item item = Item::create(m);
+                        const std::string label = std::to_string(t) + "/" + std::to_string(round) + "/" + std::to_string(i);
+                        item->setLabel(std::u16string(label.begin(), label.end()));
+                        places.insert(item.impl());
+                        items.push_back(item);
+                    }
+                    tx.commit();
+                }
+                if (places.size() != items.size()) faults[t] = "two live elements share one place";
+                for (int i = 0; i < kItems && faults[t].empty(); ++i) {
+                    const std::string label = std::to_string(t) + "/" + std::to_string(round) + "/" + std::to_string(i);
+                    if (items[static_cast<std::size_t>(i)]->getLabel() != std::u16string(label.begin(), label.end()))
+                        faults[t] = "label of item " + label + " changed";
+                }
+                m->destroy();
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[static_cast<std::size_t>(t)], "") << "thread " << t;
 }
 
 TEST(Element, given_uuid_is_kept_and_found) {
