@@ -4,6 +4,7 @@
 #include "qe0/io/XmlSerializer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -504,15 +505,25 @@ private:
     // The text of an enumeration value; each value's text is made once per
     // document, by the enumeration's serializer where it has one.
     const std::u16string& enumText(const PropertyPlan& pp, const Value& v) {
-        const void* maker = pp.enumSerializer ? static_cast<const void*>(pp.enumSerializer) : pp.enumType.impl();
         // The value's type is in the key: a serializer refuses a value of
         // another enumeration each time, not only the first.
-        const EnumKey key{maker, v.getType().impl(), v.getEnumValue()};
+        const void* type = v.getStoredType().impl();
+        const std::int32_t value = v.getEnumValue();
+        // Most properties write the same few values over and over: a small
+        // table of the last ones spares the hashing.
+        Recent& recent = m_recentEnums[(reinterpret_cast<std::uintptr_t>(&pp) / sizeof(PropertyPlan) +
+                                        static_cast<std::uint32_t>(value)) % m_recentEnums.size()];
+        if (recent.plan == &pp && recent.type == type && recent.value == value) return *recent.text;
+        const void* maker = pp.enumSerializer ? static_cast<const void*>(pp.enumSerializer) : pp.enumType.impl();
+        const EnumKey key{maker, type, value};
         auto it = m_enumTexts.find(key);
-        if (it != m_enumTexts.end()) return it->second;
-        std::u16string text = pp.enumSerializer ? pp.enumSerializer->toString(v)
-                                                : meta::detail::enumNameOf(pp.enumType, key.value);
-        return m_enumTexts.emplace(key, std::move(text)).first->second;
+        if (it == m_enumTexts.end()) {
+            std::u16string text = pp.enumSerializer ? pp.enumSerializer->toString(v)
+                                                    : meta::detail::enumNameOf(pp.enumType, key.value);
+            it = m_enumTexts.emplace(key, std::move(text)).first;
+        }
+        recent = Recent{&pp, type, value, &it->second};
+        return it->second;
     }
 
     // Appends the text of a primitive or enumeration value; false when the
@@ -757,7 +768,14 @@ private:
     std::unordered_map<const void*, ClassInfo> m_classes;
     const void* m_lastClass = nullptr;
     const ClassInfo* m_lastInfo = nullptr;
-    std::unordered_map<EnumKey, std::u16string, EnumKeyHash> m_enumTexts;
+    std::unordered_map<EnumKey, std::u16string, EnumKeyHash> m_enumTexts;  // nodes stay in place
+    struct Recent {
+        const PropertyPlan* plan = nullptr;
+        const void* type = nullptr;
+        std::int32_t value = 0;
+        const std::u16string* text = nullptr;
+    };
+    std::array<Recent, 64> m_recentEnums{};
     std::vector<std::vector<Pending>> m_pending;
     std::unordered_map<const void*, bool> m_inside;
     std::size_t m_written = 0;  // elements

@@ -132,6 +132,9 @@ public:
     // The value's type: the primitive for primitive kinds, the stored meta-object
     // otherwise (empty for ValueKind::Empty).
     meta::Type getType() const;
+    // The meta-object the value holds, without a copy: empty for primitive
+    // kinds (getType() answers those from the registry).
+    const meta::Type& getStoredType() const noexcept { return m_type; }
 
     // The payload as T after a type test: T is one of std::u16string,
     // std::string, bool, std::int32_t, std::uint32_t, std::uint16_t,

@@ -40,6 +40,28 @@ TEST(XmlRoundTrip, every_class_and_property_reads_back_equal_in_utf8_and_utf16) 
     }
 }
 
+// Many elements whose enumeration attributes take their values in an
+// irregular order, and a many-valued one: each value is written as its own
+// literal wherever it stands.
+TEST(XmlRoundTrip, enumeration_values_in_any_order_read_back_as_written) {
+    Model model = Model::create();
+    Transaction t = model->beginTransaction(true);
+    const Node lib = make(model, S().library);
+    std::vector<Value> shades;
+    for (int i = 0; i < 200; ++i) {
+        const Node store = make(model, S().store);
+        store->set(u"Access", Value::createEnumValue(S().color, (i * i + i / 7) % 3));
+        store->set(u"Scope", Value::createEnumValue(S().rule, 1 + (i / 3 + i) % 2));
+        add(lib, u"Stores", store);
+        shades.push_back(Value::createEnumValue(S().color, (i * 5 + i / 11) % 3));
+    }
+    lib->set(u"Shades", Value::createSequenceValue(shades, S().color));
+    t.commit();
+    const std::vector<std::string> expected = describe(lib);
+    EXPECT_EQ(describe(read(write8(lib))), expected);
+    EXPECT_EQ(describe(read(write16(lib))), expected);
+}
+
 TEST(XmlRoundTrip, document_names_the_schema_namespace_with_its_version) {
     Model model = Model::create();
     const std::string xml = write8(fullLibrary(model));
