@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <map>
 #include <mutex>
 
 #include "qe0/Collections.hpp"
@@ -130,6 +131,38 @@ std::vector<Node> populate(const Model& m, std::size_t n) {
     return nodes;
 }
 
+// The cost of one change must not depend on the size of the model.
+void BM_ChangeOneElementInModelOf(benchmark::State& state) {
+    const std::size_t n = static_cast<std::size_t>(state.range(0));
+    // Heap in use, including the large blocks the allocator maps on its own.
+    auto inUse = [] {
+        const struct mallinfo2 mi = mallinfo2();
+        return mi.uordblks + mi.hblkhd;
+    };
+    // Measured on the first run of each size only: element memory freed by
+    // a run stays with the framework for the elements of the next one, so
+    // later runs would not show it as new heap. This benchmark is also
+    // registered first, before others leave such memory behind.
+    static std::map<std::size_t, double> bytesPerElement;
+    schema();  // the meta-objects are not the model's
+    const std::size_t before = inUse();
+    Model m = Model::create();
+    std::vector<Node> nodes = populate(m, n);
+    const std::size_t after = inUse();
+    // The handles held by the benchmark itself are 8 bytes each.
+    if (!bytesPerElement.count(n))
+        bytesPerElement[n] = static_cast<double>(after - before - nodes.capacity() * sizeof(Node)) / static_cast<double>(n);
+    state.counters["bytes_per_element"] = bytesPerElement[n];
+    Node target = nodes[n / 2];
+    std::int32_t v = 0;
+    for (auto _ : state) {
+        Transaction t = m->beginTransaction(false);
+        target->setValue(++v);
+        t.commit();
+    }
+}
+BENCHMARK(BM_ChangeOneElementInModelOf)->Arg(1000)->Arg(1000000);
+
 void BM_SetterInsideTransaction(benchmark::State& state) {
     Model m = Model::create();
     Node n = Node::create(m);
@@ -206,30 +239,7 @@ void BM_Create100kInOneTransaction(benchmark::State& state) {
 }
 BENCHMARK(BM_Create100kInOneTransaction)->Unit(benchmark::kMillisecond);
 
-// The cost of one change must not depend on the size of the model.
-void BM_ChangeOneElementInModelOf(benchmark::State& state) {
-    const std::size_t n = static_cast<std::size_t>(state.range(0));
-    // Heap in use, including the large blocks the allocator maps on its own.
-    auto inUse = [] {
-        const struct mallinfo2 mi = mallinfo2();
-        return mi.uordblks + mi.hblkhd;
-    };
-    const std::size_t before = inUse();
-    Model m = Model::create();
-    std::vector<Node> nodes = populate(m, n);
-    const std::size_t after = inUse();
-    // The handles held by the benchmark itself are 8 bytes each.
-    state.counters["bytes_per_element"] =
-        static_cast<double>(after - before - nodes.capacity() * sizeof(Node)) / static_cast<double>(n);
-    Node target = nodes[n / 2];
-    std::int32_t v = 0;
-    for (auto _ : state) {
-        Transaction t = m->beginTransaction(false);
-        target->setValue(++v);
-        t.commit();
-    }
-}
-BENCHMARK(BM_ChangeOneElementInModelOf)->Arg(1000)->Arg(1000000);
+
 
 }  // namespace
 
