@@ -31,8 +31,12 @@ bool isPrimitiveKind(ValueKind k) {
 }
 }  // namespace
 
-Value::Value(ValueKind kind, std::uint32_t flags, meta::Type type, Payload payload)
-    : m_kind(kind), m_flags(flags), m_type(std::move(type)), m_payload(std::move(payload)) {}
+template <class T>
+Value::Value(ValueKind kind, std::uint32_t flags, meta::Type type, T&& payload)
+    : m_kind(kind),
+      m_flags(flags),
+      m_type(std::move(type)),
+      m_payload(std::in_place_type<std::decay_t<T>>, std::forward<T>(payload)) {}
 
 Value::Value(const Value& other) : m_kind(other.m_kind), m_flags(other.m_flags), m_type(other.m_type) {
     if (const auto* d = std::get_if<Datatype>(&other.m_payload)) {

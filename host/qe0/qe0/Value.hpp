@@ -186,7 +186,9 @@ private:
                                  std::uint32_t, std::uint16_t, std::uint64_t, boost::uuids::uuid, Datatype,
                                  ModelElement, CollectionRef, std::vector<Value>>;
 
-    Value(ValueKind kind, std::uint32_t flags, meta::Type type, Payload payload);
+    // The payload is made in place from one of its alternatives.
+    template <class T>
+    Value(ValueKind kind, std::uint32_t flags, meta::Type type, T&& payload);
     [[noreturn]] void refuse(const meta::Type& wanted) const;
     [[noreturn]] void refuseKind(ValueKind wanted) const;
     bool elementConforms(const meta::Class& type) const;
