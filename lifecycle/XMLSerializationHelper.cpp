@@ -96,14 +96,14 @@ bool XMLSerializationHelper::isVelmarkCompatible(const std::u16string& xml) {
     const std::u16string& prefix = getSchemaNamespacePrefix();
     std::size_t at = xml.find(prefix);
     if (at == std::u16string::npos) return true;
-    const std::vector<DataModelVersionSpecification> specs =
+    const std::vector<DataModelVersionSpecification> known =
         VelmarkVersions::getInstance()->getVelmarkVersionSpecifications();
     // Every mention of a version starts with a mention of the prefix: one pass
     // over the text, not one per version.
     for (; at != std::u16string::npos; at = xml.find(prefix, at + 1)) {
-        const std::size_t version = at + prefix.size();
-        for (const DataModelVersionSpecification& spec : specs)
-            if (xml.compare(version, spec.getVersion().size(), spec.getVersion()) == 0) return true;
+        const std::size_t start = at + prefix.size();
+        for (const DataModelVersionSpecification& entry : known)
+            if (xml.compare(start, entry.getVersion().size(), entry.getVersion()) == 0) return true;
     }
     return false;
 }
