@@ -174,6 +174,25 @@ inline void registerFileSources() {
     if (!registry.hasDataSource("shipping_dictionary")) registry.addDataSource(new vd::BuiltinInterface());
 }
 
+// Data sources of an entry by its dictionary's context and identifier.
+struct DataSourceCase {
+    const char* title;
+    std::string context;
+    std::u16string id;
+    bool builtin;
+    std::u16string expected;
+};
+
+inline const std::vector<DataSourceCase>& dataSourceCases() {
+    static const std::vector<DataSourceCase> cases = {
+        {"a dictionary file names itself", "dictionary", u"plant.sldd", false, u"plant.sldd"},
+        {"a context without data source", "none", u"plant.sldd", false, u""},
+        {"a built-in entry of a shipping dictionary drops the mark", "shipping_dictionary", u"!Ship", true, u"Ship"},
+        {"a user entry of a shipping dictionary keeps it", "shipping_dictionary", u"!Ship", false, u"!Ship"},
+    };
+    return cases;
+}
+
 // The test texts are ASCII, so each UTF-16 unit narrows to one char.
 inline std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 

@@ -134,19 +134,7 @@ using namespace entries_test;
 
 TEST(FunctionClassDataSource, names_the_dictionary_by_its_context) {
     registerFileSources();
-    struct Case {
-        const char* title;
-        std::string context;
-        std::u16string id;
-        bool builtin;
-        std::u16string expected;
-    };
-    const std::vector<Case> cases = {
-        {"a dictionary file names itself", "dictionary", u"plant.sldd", false, u"plant.sldd"},
-        {"a context without data source", "none", u"plant.sldd", false, u""},
-        {"a built-in entry of a shipping dictionary drops the mark", "shipping_dictionary", u"!Ship", true, u"Ship"},
-    };
-    for (const Case& c : cases) {
+    for (const DataSourceCase& c : dataSourceCases()) {
         SCOPED_TRACE(c.title);
         Dictionary d;
         d.container->setContext(c.context);

@@ -16,6 +16,7 @@
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/TimerService.hpp"
 #include "MessageExpectations.hpp"
+#include "entries_fixture.hpp"
 #include "inits_fixture.hpp"
 
 namespace {
@@ -46,11 +47,7 @@ protected:
         return t;
     }
 
-    std::vector<std::u16string> timerNames() const {
-        std::vector<std::u16string> names;
-        for (const vd::TimerService& t : rte->getTimerServices()) names.push_back(t->getName());
-        return names;
-    }
+    std::vector<std::u16string> timerNames() const { return entries_test::namesIn(rte->getTimerServices()); }
 
     std::shared_ptr<Reports> listen() {
         auto reports = std::make_shared<Reports>();

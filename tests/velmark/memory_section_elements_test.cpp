@@ -91,23 +91,6 @@ namespace {
 
 using namespace entries_test;
 
-struct DataSourceCase {
-    const char* title;
-    std::string context;
-    std::u16string id;
-    bool builtin;
-    std::u16string expected;
-};
-
-const std::vector<DataSourceCase>& dataSourceCases() {
-    static const std::vector<DataSourceCase> cases = {
-        {"a dictionary file names itself", "dictionary", u"plant.sldd", false, u"plant.sldd"},
-        {"a context without data source", "none", u"plant.sldd", false, u""},
-        {"a built-in entry of a shipping dictionary drops the mark", "shipping_dictionary", u"!Ship", true, u"Ship"},
-    };
-    return cases;
-}
-
 TEST(MemorySectionDataSource, names_the_dictionary_by_its_context) {
     registerFileSources();
     for (const DataSourceCase& c : dataSourceCases()) {

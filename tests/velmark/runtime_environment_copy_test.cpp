@@ -18,6 +18,7 @@
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/TimerService.hpp"
 #include "MessageExpectations.hpp"
+#include "entries_fixture.hpp"
 
 namespace {
 
@@ -48,11 +49,7 @@ struct RteDictionary {
         rte->getTimerServicesMutable().add(t);
         return t;
     }
-    std::vector<std::u16string> timerNames() const {
-        std::vector<std::u16string> names;
-        for (const vd::TimerService& t : rte->getTimerServices()) names.push_back(t->getName());
-        return names;
-    }
+    std::vector<std::u16string> timerNames() const { return entries_test::namesIn(rte->getTimerServices()); }
 };
 
 // ---- runtime environment ----

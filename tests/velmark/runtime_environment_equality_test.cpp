@@ -152,20 +152,7 @@ struct RteDictionary {
 
 TEST(RuntimeEnvironmentDataSource, names_the_dictionary_by_its_context) {
     entries_test::registerFileSources();
-    struct Case {
-        const char* title;
-        std::string context;
-        std::u16string id;
-        bool builtin;
-        std::u16string expected;
-    };
-    const std::vector<Case> cases = {
-        {"a dictionary file names itself", "dictionary", u"plant.sldd", false, u"plant.sldd"},
-        {"a context without data source", "none", u"plant.sldd", false, u""},
-        {"a built-in entry of a shipping dictionary drops the mark", "shipping_dictionary", u"!Ship", true, u"Ship"},
-        {"a user entry of a shipping dictionary keeps it", "shipping_dictionary", u"!Ship", false, u"!Ship"},
-    };
-    for (const Case& c : cases) {
+    for (const entries_test::DataSourceCase& c : entries_test::dataSourceCases()) {
         SCOPED_TRACE(c.title);
         RteDictionary d(c.context, c.id, c.builtin);
         EXPECT_EQ(d.rte->getDataSource(), c.expected);
