@@ -55,8 +55,13 @@ TEST(VelmarkVersions, versions_without_a_row_have_no_release) {
         EXPECT_EQ(table.getTargetReleaseVersion(version), u"");
 }
 
-TEST(VelmarkVersions, getInstance_gives_one_table) {
-    EXPECT_EQ(VelmarkVersions::getInstance(), VelmarkVersions::getInstance());
+TEST(VelmarkVersions, the_process_wide_table_is_built_once_and_ignores_a_later_running_release) {
+    const VelmarkVersions* built = VelmarkVersions::getInstance();
+    const kru::ScopedCurrentRelease later(kru::CorvennaRelease(2023, kru::ReleaseLetter::a));
+    const VelmarkVersions* again = VelmarkVersions::getInstance();
+    EXPECT_EQ(again, built);
+    EXPECT_EQ(again->getMetaModelVersion(u"R2022a"), u"");
+    EXPECT_EQ(versionsOf(*again), kBuiltin);
 }
 
 TEST(VelmarkVersions, later_running_releases_map_to_the_newest_version) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qe0/Value.hpp"
@@ -57,9 +59,29 @@ TEST(DisplayNameInfo, compare_orders_by_uuid_before_display_name) {
     }
 }
 
+// The record's hash as documented: the uuid's standard hash and then the
+// display name's, each folded into a zero seed with Boost's 64-bit combination.
+std::uint64_t documentedHash(const std::string& uuid, const std::u16string& name) {
+    constexpr std::uint64_t m = 0xc6a4a7935bd1e995ULL;
+    std::uint64_t h = 0;
+    const std::uint64_t parts[] = {std::hash<std::string>{}(uuid), std::hash<std::u16string>{}(name)};
+    for (std::uint64_t k : parts) {
+        k *= m;
+        k ^= k >> 47;
+        k *= m;
+        h ^= k;
+        h *= m;
+        h += 0xe6546b64ULL;
+    }
+    return h;
+}
+
 TEST(DisplayNameInfo, equal_records_hash_equally_and_the_uuid_is_combined_first) {
     const std::hash<DisplayNameInfo> hash;
-    EXPECT_EQ(hash(record("id", u"name")), hash(record("id", u"name")));
+    const std::vector<std::pair<std::string, std::u16string>> texts = {
+        {"id", u"name"}, {"name", u"id"}, {"", u""}, {"\xE9", u"\u00E9"}};
+    for (const auto& [uuid, name] : texts)
+        EXPECT_EQ(hash(record(uuid, name)), documentedHash(uuid, name)) << uuid;
     EXPECT_NE(hash(record("id", u"name")), hash(record("name", u"id")));
     EXPECT_NE(hash(record("id", u"a")), hash(record("id", u"b")));
     EXPECT_EQ(hash(DisplayNameInfo()), hash(record("", u"")));

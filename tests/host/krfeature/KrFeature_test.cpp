@@ -16,7 +16,7 @@ struct Flag {
 
 }  // namespace
 
-TEST(KrFeature, starts_at_default_keeps_its_texts_and_is_found_by_name) {
+TEST(KrFeature, each_live_flag_is_found_and_set_by_its_own_name_and_keeps_its_default) {
     const Flag flags[] = {
         {"TestFlagOn", 1829153, 1},
         {"TestFlagOff", 1843860, 0},
@@ -28,15 +28,19 @@ TEST(KrFeature, starts_at_default_keeps_its_texts_and_is_found_by_name) {
                                                    f.defaultValue));
     for (std::size_t i = 0; i < live.size(); ++i) {
         SCOPED_TRACE(flags[i].name);
-        EXPECT_EQ(live[i]->getValue(), flags[i].defaultValue);
-        EXPECT_EQ(static_cast<std::int32_t>(*live[i]), flags[i].defaultValue);
-        EXPECT_EQ(live[i]->getDefaultValue(), flags[i].defaultValue);
-        EXPECT_EQ(live[i]->getIdentifier(), flags[i].identifier);
-        EXPECT_EQ(live[i]->getName(), flags[i].name);
-        EXPECT_EQ(live[i]->getSourceFile(), "coderdata/feature");
         EXPECT_EQ(krfeature::findFeature(flags[i].name), live[i].get());
+        EXPECT_EQ(static_cast<std::int32_t>(*live[i]), flags[i].defaultValue);
+    }
+    // Setting one flag by name reaches that flag only, and its default stays.
+    EXPECT_TRUE(krfeature::setFeatureValue("TestFlagOff", 42));
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        SCOPED_TRACE(flags[i].name);
+        EXPECT_EQ(live[i]->getValue(), i == 1 ? 42 : flags[i].defaultValue);
+        EXPECT_EQ(live[i]->getDefaultValue(), flags[i].defaultValue);
     }
     EXPECT_EQ(krfeature::findFeature("testflagon"), nullptr);  // names are case-sensitive
+    EXPECT_FALSE(krfeature::setFeatureValue("testflagoff", 3));
+    EXPECT_EQ(live[1]->getValue(), 42);
     EXPECT_EQ(krfeature::findFeature(""), nullptr);
 }
 

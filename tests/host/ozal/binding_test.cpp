@@ -83,8 +83,13 @@ TEST(BindingRegistryTest, empty_class_name_is_refused_and_binds_nothing) {
     EXPECT_EQ(registry.size(), 0u);
 }
 
-TEST(BindingRegistryTest, process_wide_registry_is_one_object) {
-    EXPECT_EQ(&BindingRegistry::getInstance(), &BindingRegistry::getInstance());
+TEST(BindingRegistryTest, process_wide_registry_keeps_a_binding_for_the_next_caller) {
+    int native = 0;
+    const ClassName cls = ClassName::intern("velmark.data.Container");
+    const ObjectRef object = BindingRegistry::getInstance().getBoundObject(&native, cls, 1);
+    EXPECT_EQ(BindingRegistry::getInstance().findBoundObject(&native, cls), object);
+    const BindingRegistry other;
+    EXPECT_EQ(other.findBoundObject(&native, cls), nullptr);
 }
 
 }  // namespace

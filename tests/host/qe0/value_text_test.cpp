@@ -32,9 +32,12 @@ TEST(ValueText, reads_the_text_in_place_and_refuses_other_kinds) {
     const Case cases[] = {
         {"utf-16 text", Value::createPrimitiveValue(u"t\u00e9xt"),
          [](const Value& v) {
-             EXPECT_EQ(v.getText16(), u"t\u00e9xt");
-             // The value's own text, not a copy of it.
-             EXPECT_EQ(&v.getText16(), &v.getText16());
+             const std::u16string& text = v.getText16();
+             // The value's own text, not a shared buffer: reading another value's text leaves it be.
+             const Value other = Value::createPrimitiveValue(u"other");
+             EXPECT_EQ(other.getText16(), u"other");
+             EXPECT_NE(&other.getText16(), &text);
+             EXPECT_EQ(text, u"t\u00e9xt");
          },
          false},
         {"8-bit text", Value::createPrimitiveValue(std::string("b\0y", 3)),
