@@ -3,7 +3,6 @@
 // holds only its class's own dispatch: transactions, proxy and read-only
 // refusals, typed reflection values, proxy resolution of single fields, the
 // comparisons of undo records, children of builders and the type factories.
-// Hand-written halves use NotAvailableYet for bodies a later change supplies.
 
 #include <cstdint>
 #include <memory>
@@ -24,14 +23,14 @@
 
 namespace velmark::data {
 
-// A body whose behaviour a later change of the library supplies: it refuses
-// instead of answering with a made-up value.
+// A call whose collaborator is not installed (no package part handler): it
+// refuses instead of answering with a made-up value.
 class NotAvailableYet : public std::logic_error {
 public:
     using std::logic_error::logic_error;
 };
 
-// Throws NotAvailableYet naming the member ("StorageClass::Impl::getHeaderFile").
+// Throws NotAvailableYet naming what is missing ("the package part handler").
 [[noreturn]] void notAvailableYet(const char* member);
 
 namespace detail {
