@@ -16,6 +16,7 @@
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/EntryEquality.hpp"
 #include "velmark/data/FunctionClass.hpp"
+#include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
@@ -327,11 +328,26 @@ void C_Definitions::Impl::addLegacyPackageChecksum(const std::string& packageNam
     checksums.insert(record);
 }
 
+namespace {
+
+// Whether one of the storage class's implementations holds constant data.
+bool holdsConstData(const StorageClass& storageClass) {
+    for (const GroupImplementation& implementation :
+         {storageClass->getComponentSingleInstance(), storageClass->getComponentMultiInstance(),
+          storageClass->getSubcomponentSingleInstance(), storageClass->getSubcomponentMultiInstance()})
+        if (implementation && implementation->getIsConst()) return true;
+    return false;
+}
+
+}  // namespace
+
 void C_Definitions::Impl::convertDataInitFromAutoToDynamic() {
     for (const AbstractStorageClass& entry : members<AbstractStorageClass>(getStorageClasses())) {
         const auto storageClass = qe::zero::handle_cast<StorageClass>(entry);
-        if (storageClass && storageClass->getDataInit() == DataInitEnum::Auto)
-            storageClass->setDataInit(DataInitEnum::Dynamic);
+        if (!storageClass || storageClass->getDataInit() != DataInitEnum::Auto) continue;
+        // Constant data cannot be initialised dynamically; it keeps its const
+        // qualifier and is initialised statically, as Auto does for it.
+        storageClass->setDataInit(holdsConstData(storageClass) ? DataInitEnum::Static : DataInitEnum::Dynamic);
     }
 }
 
