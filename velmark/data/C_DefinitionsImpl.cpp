@@ -259,15 +259,15 @@ bool C_Definitions::Impl::isEqual(const ::velmark::data::AbstractDefinitions& ot
     const auto that = qe::zero::handle_cast<C_Definitions>(other);
     if (that.isNull()) return false;
     const C_Definitions::Impl& b = *that.impl();
-    return isEqualUnordered(members<SoftwareComponentTemplate>(getSoftwareComponentTemplates()),
-                            members<SoftwareComponentTemplate>(b.getSoftwareComponentTemplates())) &&
-           isEqualUnordered(members<AbstractMemorySection>(getMemorySections()),
-                            members<AbstractMemorySection>(b.getMemorySections())) &&
-           isEqualUnordered(members<AbstractStorageClass>(getStorageClasses()),
-                            members<AbstractStorageClass>(b.getStorageClasses())) &&
-           isEqualUnordered(members<FunctionClass>(getFunctionClasses()),
-                            members<FunctionClass>(b.getFunctionClasses())) &&
-           isEqualUnordered(recordsOf(*this), recordsOf(b));
+    return holdSameMembers(members<SoftwareComponentTemplate>(getSoftwareComponentTemplates()),
+                           members<SoftwareComponentTemplate>(b.getSoftwareComponentTemplates())) &&
+           holdSameMembers(members<AbstractMemorySection>(getMemorySections()),
+                           members<AbstractMemorySection>(b.getMemorySections())) &&
+           holdSameMembers(members<AbstractStorageClass>(getStorageClasses()),
+                           members<AbstractStorageClass>(b.getStorageClasses())) &&
+           holdSameMembers(members<FunctionClass>(getFunctionClasses()),
+                           members<FunctionClass>(b.getFunctionClasses())) &&
+           holdSameMembers(recordsOf(*this), recordsOf(b));
 }
 
 bool C_Definitions::Impl::isEmpty() const {
