@@ -1,3 +1,5 @@
+#include <boost/any.hpp>
+
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/evolution/EvolutionWalk.hpp"
 #include "velmark/data/Utils.hpp"
@@ -16,10 +18,14 @@ void ExplicitDynamicForR2021a::postProcess(const qe::zero::evolution::ActionPara
             changed.push_back(i);
     });
     // Outside the walk's read transactions; a refused write is reported into
-    // the shared collection and the others still run.
+    // the shared collection and the others still run. Constant data cannot be
+    // initialised dynamically: it is initialised statically, as Auto does for it.
     krdiag::util::diagnostics diag;
-    for (CoderDataReference& implementation : changed)
-        setEnumPropertyByLiteral(implementation, "DataInit", std::string("Dynamic"), linked, diag);
+    for (CoderDataReference& implementation : changed) {
+        const bool constant = boost::any_cast<bool>(implementation.getProperty("IsConst", diag));
+        setEnumPropertyByLiteral(implementation, "DataInit", std::string(constant ? "Static" : "Dynamic"), linked,
+                                 diag);
+    }
 }
 
 }  // namespace velmark::data

@@ -19,13 +19,9 @@ constexpr char kStorageClass[] = "velmark.data.StorageClass";
 constexpr char kStructured[] = "velmark.data.StructuredImplementation";
 constexpr int kNewVersionClass = 2;
 
-struct Setting {
-    const char* name;
-    bool enumeration;
-};
 // Carried from the component multi-instance implementation into both single-instance ones.
-constexpr Setting kInstanceSettings[] = {{"HeaderFile", false}, {"Scope", true},           {"DataInit", true},
-                                         {"DataInstantiation", true}, {"DefinitionFile", false}, {"IsConst", false}};
+constexpr const char* kInstanceSettings[] = {"HeaderFile",        "Scope",          "DataInit",
+                                             "DataInstantiation", "DefinitionFile", "IsConst"};
 constexpr const char* kNamingRules[] = {"TypeNamingRule", "InstanceNamingRule"};
 
 struct Classes {
@@ -49,16 +45,13 @@ void replaceByStructured(CoderDataReference& storageClass, const char* slot, con
                            qe::zero::ModelElement::Impl::PUBLIC_ACCESS);
 }
 
-void copySetting(CoderDataReference& from, const Setting& setting, std::initializer_list<CoderDataReference*> to,
+// Enumerations go by literal name, other values as they are. A copy that the
+// target's rules refuse (a definition file for imported data) is reported into
+// the diagnostics and the remaining copies still run.
+void copySetting(CoderDataReference& from, const char* setting, std::initializer_list<CoderDataReference*> to,
                  const LinkedMetamodel& linked, krdiag::util::diagnostics& diag) {
-    const boost::any value = setting.enumeration ? getEnumPropertyLiteral(from, setting.name, linked, diag)
-                                                 : from.getProperty(setting.name, diag);
-    for (CoderDataReference* target : to) {
-        if (setting.enumeration)
-            setEnumPropertyByLiteral(*target, setting.name, value, linked, diag);
-        else
-            target->setProperty(setting.name, value, diag);
-    }
+    const boost::any value = getEnumPropertyLiteral(from, setting, linked, diag);
+    for (CoderDataReference* target : to) setEnumPropertyByLiteral(*target, setting, value, linked, diag);
 }
 
 // The diagnostics are not consulted: every step runs.
@@ -75,11 +68,11 @@ void makePlain(CoderDataReference& s, const Classes& classes, const LinkedMetamo
     CoderDataReference n = evolution_walk::referenceOf(s, "SubcomponentMultiInstance", diag);
     CoderDataReference a = evolution_walk::referenceOf(s, "ComponentSingleInstance", diag);
     CoderDataReference b = evolution_walk::referenceOf(s, "SubcomponentSingleInstance", diag);
-    for (const Setting& setting : kInstanceSettings) copySetting(m, setting, {&a, &b}, linked, diag);
+    for (const char* setting : kInstanceSettings) copySetting(m, setting, {&a, &b}, linked, diag);
     for (auto [target, placement] : {std::pair{&a, "Standalone"}, std::pair{&b, "Standalone"},
                                      std::pair{&m, "InParent"}, std::pair{&n, "InParent"}})
         setEnumPropertyByLiteral(*target, "Placement", std::string(placement), linked, diag);
-    for (const char* rule : kNamingRules) copySetting(m, {rule, false}, {&a, &b}, linked, diag);
+    for (const char* rule : kNamingRules) copySetting(m, rule, {&a, &b}, linked, diag);
 }
 
 }  // namespace

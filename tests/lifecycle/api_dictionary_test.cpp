@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "krdd/KrDDPackager.hpp"
@@ -14,6 +17,10 @@
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
+#include "velmark/data/CategoryAllowability.hpp"
+#include "velmark/data/DataConfiguration.hpp"
+#include "velmark/data/GroupImplementation.hpp"
+#include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/data/api.hpp"
@@ -279,6 +286,46 @@ TEST_F(ApiDictionaryTest, undo_and_redo_restore_the_committed_states_between_the
     vd::api::stopChangeTracking(c);
     vd::api::undo(c);
     EXPECT_EQ(storageClassNames(c), (Names{u"Base", u"One", u"Two"})) << "nothing without tracking";
+}
+
+}  // namespace
+
+namespace {
+
+// An edit that leaves a storage class fitting no storage type is the user's
+// to make: the recomputation it triggers counts that storage class as not
+// allowable where the checks need its storage type, instead of refusing the edit.
+TEST_F(ApiDictionaryTest, an_edit_leaving_a_storage_class_of_no_storage_type_is_kept_and_judged_not_allowable) {
+    const std::u16string spec = savedPackage("mixed.krdd", {});
+    const vd::Container opened = vd::api::getDictionary(spec);
+    ASSERT_TRUE(opened);
+    const vd::C_Definitions definitions = opened->getCDefinitions();
+    definitions->init();
+    const auto mixed = qe::zero::handle_cast<vd::StorageClass>(definitions->create(u"StorageClass", u"Mixed"));
+    ASSERT_TRUE(mixed);
+    mixed->setStorageType(u"Mixed");
+    const vd::SoftwareComponentTemplate tmpl = definitions->getSoftwareComponentTemplates().front();
+    const auto calculated = [&](const std::string& category) {
+        const vd::DataConfiguration c = vd::getCategoryConfiguration(tmpl, category);
+        return std::pair{c->getCalculatedAllowableStorageClassesForModelLevel().contains(mixed),
+                         c->getCalculatedAllowableStorageClassesForIndividualLevel().contains(mixed)};
+    };
+    std::map<std::string, std::pair<bool, bool>> before;
+    for (const std::string& category : vd::getAllCategoryNames()) before[category] = calculated(category);
+    const std::set<std::string> judgedByStorageType = {"ParameterArguments", "SharedLocalDataStores"};
+    for (const std::string& category : judgedByStorageType) ASSERT_EQ(before[category], std::pair(true, true));
+
+    mixed->getComponentMultiInstance()->setDefinitionFile(u"other_$N.c");
+
+    EXPECT_EQ(mixed->getComponentMultiInstance()->getDefinitionFile(), u"other_$N.c");
+    expectMessage([&] { mixed->getStorageType(); }, "CorvennaCoderApp:data", "InvalidStorageClassConfiguration",
+                  {u"Mixed", u"StorageType"});
+    for (const std::string& category : vd::getAllCategoryNames()) {
+        SCOPED_TRACE(category);
+        EXPECT_TRUE(vd::getCategoryConfiguration(tmpl, category)->getAllowableStorageClasses().contains(mixed));
+        EXPECT_EQ(calculated(category),
+                  judgedByStorageType.count(category) ? std::pair(false, false) : before[category]);
+    }
 }
 
 }  // namespace

@@ -293,4 +293,96 @@ TEST_F(EvolutionFixtures, referenced_dictionaries_are_folded_in_before_R2020b) {
     EXPECT_TRUE(original->hasReferencedContainer(u"Lib"));
 }
 
+// Exports the saved dictionary at `source` for the release and opens the exported package.
+vd::Container exportAndOpen(TempFolder& folder, const std::u16string& source, const std::string& release) {
+    const std::u16string target = folder.spec("exported_" + release + ".krdd");
+    lifecycle_test::writePart(target, u"");
+    vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(release));
+    return vd::api::getDictionary(target);
+}
+
+std::vector<vd::GroupImplementation> implementationsOf(const vd::StorageClass& s) {
+    return {s->getComponentSingleInstance(), s->getSubcomponentSingleInstance(), s->getComponentMultiInstance(),
+            s->getSubcomponentMultiInstance()};
+}
+
+// Constant data cannot be initialised dynamically: where a release has no
+// "Auto", a constant storage class is initialised statically and stays constant.
+TEST_F(EvolutionFixtures, constant_data_initialised_auto_is_exported_as_static) {
+    const std::u16string source = folder.spec("constant.krdd");
+    const vd::Container original = create(source);
+    {
+        qe::zero::Transaction t = original->getModel()->beginTransaction(true);
+        storageClass(original->getCDefinitions(), u"ConstAuto")->setConst(true);
+        t.commit();
+    }
+    vd::api::saveDictionaryToDisk(source);
+    for (const char* release : {"R2021a", "R2020b", "R2020a", "R2019b", "R2019a", "R2018b", "R2018a"}) {
+        SCOPED_TRACE(release);
+        const vd::Container readBack = exportAndOpen(folder, source, release);
+        ASSERT_TRUE(readBack);
+        const auto s = qe::zero::handle_cast<vd::StorageClass>(
+            readBack->getCDefinitions()->findEntry(u"StorageClass", u"ConstAuto"));
+        ASSERT_TRUE(s);
+        for (const vd::GroupImplementation& i : implementationsOf(s)) {
+            EXPECT_TRUE(i->getIsConst());
+            EXPECT_EQ(i->getDataInit(), vd::DataInitEnum::Static);
+        }
+    }
+}
+
+// Imported multi-instance data with a definition file of its own: the single-
+// instance implementations cannot take that file, and keep theirs; every other
+// multi-instance setting still reaches them.
+TEST_F(EvolutionFixtures, a_polymorphic_storage_class_of_imported_data_becomes_plain_before_R2019a) {
+    const std::u16string source = folder.spec("imported.krdd");
+    const vd::Container original = create(source);
+    {
+        qe::zero::Transaction t = original->getModel()->beginTransaction(true);
+        const vd::StorageClass s = storageClass(original->getCDefinitions(), u"Poly");
+        s->setStorageType(u"Mixed");
+        s->setDataInit(vd::DataInitEnum::Static);
+        for (const vd::GroupImplementation& i : implementationsOf(s)) i->setScope(vd::ScopeEnum::Imported);
+        for (const vd::GroupImplementation& i : {s->getComponentMultiInstance(), s->getSubcomponentMultiInstance()}) {
+            qe::zero::handle_cast<vd::StructuredImplementation>(i)->setTypeNamingRule(u"T_$N");
+            i->setHeaderFile(u"multi_$N.h");
+            i->setIsConst(true);
+        }
+        t.commit();
+        // A definition file set while exported stays when the data becomes imported.
+        qe::zero::Transaction u = original->getModel()->beginTransaction(true);
+        for (const vd::GroupImplementation& i : {s->getComponentMultiInstance(), s->getSubcomponentMultiInstance()}) {
+            i->setScope(vd::ScopeEnum::Exported);
+            i->setDefinitionFile(u"multi_$N.c");
+            i->setScope(vd::ScopeEnum::Imported);
+        }
+        u.commit();
+    }
+    vd::api::saveDictionaryToDisk(source);
+    for (const char* release : {"R2018b", "R2018a"}) {
+        SCOPED_TRACE(release);
+        const vd::Container readBack = exportAndOpen(folder, source, release);
+        ASSERT_TRUE(readBack);
+        const auto s =
+            qe::zero::handle_cast<vd::StorageClass>(readBack->getCDefinitions()->findEntry(u"StorageClass", u"Poly"));
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->getIsPolymorphic());
+        for (const vd::GroupImplementation& single : {s->getComponentSingleInstance(), s->getSubcomponentSingleInstance()}) {
+            const auto structured = qe::zero::handle_cast<vd::StructuredImplementation>(single);
+            ASSERT_TRUE(structured);
+            EXPECT_EQ(single->getScope(), vd::ScopeEnum::Imported);
+            EXPECT_EQ(single->getDefinitionFile(), u"$N.c");
+            EXPECT_EQ(single->getHeaderFile(), u"multi_$N.h");
+            EXPECT_TRUE(single->getIsConst());
+            EXPECT_EQ(structured->getTypeNamingRule(), u"T_$N");
+            EXPECT_EQ(structured->getPlacement(), vd::PlacementEnum::Standalone);
+        }
+        for (const vd::GroupImplementation& multi : {s->getComponentMultiInstance(), s->getSubcomponentMultiInstance()}) {
+            EXPECT_EQ(multi->getDefinitionFile(), u"multi_$N.c");
+            EXPECT_EQ(qe::zero::handle_cast<vd::StructuredImplementation>(multi)->getPlacement(),
+                      vd::PlacementEnum::InParent);
+        }
+    }
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qe0/Transaction.hpp"
@@ -221,13 +223,44 @@ TEST(DefinitionsIsDefault, compares_the_package_list_by_position) {
     EXPECT_TRUE(d.defs()->isDefault());
 }
 
-TEST(DefinitionsIsEqual, is_not_symmetric_and_refuses_other_handles) {
+// Equal only when both hold the same entries, either way round: every entry
+// has its own partner on the other side.
+TEST(DefinitionsIsEqual, holds_the_same_entries_either_way_round) {
+    struct Case {
+        const char* title;
+        std::vector<std::u16string> a, b;  // memory sections by description (names are not compared)
+        bool equal;
+    };
+    const std::vector<Case> cases = {
+        {"nothing against nothing", {}, {}, true},
+        {"[x] against [x, y]", {u"x"}, {u"x", u"y"}, false},
+        {"[x, x] against [x, y]", {u"x", u"x"}, {u"x", u"y"}, false},
+        {"[x, x] against [x]", {u"x", u"x"}, {u"x"}, false},
+        {"[x, y] against [y, x]", {u"x", u"y"}, {u"y", u"x"}, true},
+        {"[x, x, y] against [x, y, x]", {u"x", u"x", u"y"}, {u"x", u"y", u"x"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Dictionary a, b;
+        for (auto [d, descriptions] : {std::pair{&a, &c.a}, std::pair{&b, &c.b}})
+            for (std::size_t i = 0; i < descriptions->size(); ++i)
+                d->add<vd::MemorySection>(u"MS" + std::u16string(1, char16_t(u'0' + i)))
+                    ->setDescription((*descriptions)[i]);
+        EXPECT_EQ(a.defs()->isEqual(b.defs()), c.equal);
+        EXPECT_EQ(b.defs()->isEqual(a.defs()), c.equal);
+    }
+}
+
+TEST(DefinitionsIsEqual, compares_the_records_either_way_round_and_refuses_other_handles) {
     Dictionary a, b, none1, none2;
     a.container->addReferencedContainer(u"x");
     b.container->addReferencedContainer(u"x");
     b.container->addReferencedContainer(u"y");
-    EXPECT_TRUE(a.defs()->isEqual(b.defs()));
+    EXPECT_FALSE(a.defs()->isEqual(b.defs()));
     EXPECT_FALSE(b.defs()->isEqual(a.defs()));
+    a.container->addReferencedContainer(u"y");
+    EXPECT_TRUE(a.defs()->isEqual(b.defs()));
+    EXPECT_TRUE(b.defs()->isEqual(a.defs()));
     EXPECT_TRUE(none1.defs()->isEqual(none2.defs()));
     EXPECT_FALSE(none1.defs()->isEqual(vd::AbstractDefinitions()));
     // One side without members of a kind the other has differs.

@@ -13,6 +13,8 @@
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
+#include "velmark/data/GroupImplementation.hpp"
+#include "MessageExpectations.hpp"
 #include "inits_fixture.hpp"
 
 namespace {
@@ -127,12 +129,56 @@ protected:
     vd::StorageClass sc = addStorageClass(u"SC");
 };
 
-TEST_F(WithoutTemplate, reading_the_accessibility_makes_the_template_and_reads_true) {
-    EXPECT_TRUE(sc->getAccessibleByParameters());
+// A read changes nothing, so it also answers on a frozen dictionary.
+TEST_F(WithoutTemplate, reading_the_accessibility_reads_true_and_makes_nothing) {
+    const std::size_t elements = model->elementCount();
+    {
+        const auto freezer = model->freeze();
+        EXPECT_TRUE(sc->getAccessibleByParameters());
+        EXPECT_TRUE(sc->getAccessibleBySignals());
+        for (const meta::Property& property :
+             {schema().prop_StorageClass_AccessibleByParameters, schema().prop_StorageClass_AccessibleBySignals})
+            EXPECT_TRUE(sc->getPropertyValue(property).getValue<bool>()) << property->getName8();
+    }
+    EXPECT_TRUE(templateNames(definitions).empty());
+    EXPECT_EQ(model->elementCount(), elements);
+}
+
+// The setters make the template first; then its lists tell.
+struct SetCase {
+    const char* name;
+    bool signals;  // else parameters
+    bool on;
+};
+
+class WithoutTemplateSetting : public WithoutTemplate, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(WithoutTemplateSetting, makes_the_template_first) {
+    const SetCase& c = GetParam();
+    c.signals ? sc->setAccessibleBySignals(c.on) : sc->setAccessibleByParameters(c.on);
     ASSERT_EQ(templateNames(definitions), std::vector<std::u16string>{u"VELMARK"});
     expectFullTemplate(definitions->getSoftwareComponentTemplates().front());
-    // Now that there is one, its lists tell.
-    EXPECT_FALSE(sc->getAccessibleBySignals());
+    EXPECT_EQ(sc->getAccessibleBySignals(), c.signals && c.on);
+    EXPECT_EQ(sc->getAccessibleByParameters(), !c.signals && c.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutTemplateSetting,
+                         ::testing::Values(SetCase{"signals_on", true, true}, SetCase{"signals_off", true, false},
+                                           SetCase{"parameters_on", false, true},
+                                           SetCase{"parameters_off", false, false}),
+                         [](const ::testing::TestParamInfo<SetCase>& param) { return std::string(param.param.name); });
+
+TEST_F(WithoutTemplate, a_refused_setter_makes_no_template) {
+    for (const meta::Property& property :
+         {schema().prop_StorageClass_ComponentSingleInstance, schema().prop_StorageClass_ComponentMultiInstance,
+          schema().prop_StorageClass_SubcomponentSingleInstance, schema().prop_StorageClass_SubcomponentMultiInstance})
+        handle_cast<vd::GroupImplementation>(sc->getPropertyValue(property).getElement())
+            ->setDataInit(vd::DataInitEnum::Static);
+    const std::size_t elements = model->elementCount();
+    velmark_test::expectMessage([&] { sc->setAccessibleBySignals(true); }, "CorvennaCoderApp:data",
+                                "SignalConstraintCannotHaveStaticInit");
+    EXPECT_TRUE(templateNames(definitions).empty());
+    EXPECT_EQ(model->elementCount(), elements);
 }
 
 TEST_F(WithoutTemplate, adding_makes_the_template_first) {

@@ -16,6 +16,7 @@
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/EntryEquality.hpp"
 #include "velmark/data/FunctionClass.hpp"
+#include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
@@ -258,15 +259,15 @@ bool C_Definitions::Impl::isEqual(const ::velmark::data::AbstractDefinitions& ot
     const auto that = qe::zero::handle_cast<C_Definitions>(other);
     if (that.isNull()) return false;
     const C_Definitions::Impl& b = *that.impl();
-    return isEqualUnordered(members<SoftwareComponentTemplate>(getSoftwareComponentTemplates()),
-                            members<SoftwareComponentTemplate>(b.getSoftwareComponentTemplates())) &&
-           isEqualUnordered(members<AbstractMemorySection>(getMemorySections()),
-                            members<AbstractMemorySection>(b.getMemorySections())) &&
-           isEqualUnordered(members<AbstractStorageClass>(getStorageClasses()),
-                            members<AbstractStorageClass>(b.getStorageClasses())) &&
-           isEqualUnordered(members<FunctionClass>(getFunctionClasses()),
-                            members<FunctionClass>(b.getFunctionClasses())) &&
-           isEqualUnordered(recordsOf(*this), recordsOf(b));
+    return holdSameMembers(members<SoftwareComponentTemplate>(getSoftwareComponentTemplates()),
+                           members<SoftwareComponentTemplate>(b.getSoftwareComponentTemplates())) &&
+           holdSameMembers(members<AbstractMemorySection>(getMemorySections()),
+                           members<AbstractMemorySection>(b.getMemorySections())) &&
+           holdSameMembers(members<AbstractStorageClass>(getStorageClasses()),
+                           members<AbstractStorageClass>(b.getStorageClasses())) &&
+           holdSameMembers(members<FunctionClass>(getFunctionClasses()),
+                           members<FunctionClass>(b.getFunctionClasses())) &&
+           holdSameMembers(recordsOf(*this), recordsOf(b));
 }
 
 bool C_Definitions::Impl::isEmpty() const {
@@ -327,11 +328,26 @@ void C_Definitions::Impl::addLegacyPackageChecksum(const std::string& packageNam
     checksums.insert(record);
 }
 
+namespace {
+
+// Whether one of the storage class's implementations holds constant data.
+bool holdsConstData(const StorageClass& storageClass) {
+    for (const GroupImplementation& implementation :
+         {storageClass->getComponentSingleInstance(), storageClass->getComponentMultiInstance(),
+          storageClass->getSubcomponentSingleInstance(), storageClass->getSubcomponentMultiInstance()})
+        if (implementation && implementation->getIsConst()) return true;
+    return false;
+}
+
+}  // namespace
+
 void C_Definitions::Impl::convertDataInitFromAutoToDynamic() {
     for (const AbstractStorageClass& entry : members<AbstractStorageClass>(getStorageClasses())) {
         const auto storageClass = qe::zero::handle_cast<StorageClass>(entry);
-        if (storageClass && storageClass->getDataInit() == DataInitEnum::Auto)
-            storageClass->setDataInit(DataInitEnum::Dynamic);
+        if (!storageClass || storageClass->getDataInit() != DataInitEnum::Auto) continue;
+        // Constant data cannot be initialised dynamically; it keeps its const
+        // qualifier and is initialised statically, as Auto does for it.
+        storageClass->setDataInit(holdsConstData(storageClass) ? DataInitEnum::Static : DataInitEnum::Dynamic);
     }
 }
 

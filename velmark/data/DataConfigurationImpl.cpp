@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fl/except.hpp"
 #include "fl/i18n.hpp"
+#include "fl/messages.hpp"
 #include "velmark/coderdata/CoderKinds.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
@@ -35,6 +37,18 @@ Container dictionaryOf(const DataConfiguration::Impl& configuration) {
     const C_Definitions definitions = tmpl->getOwner();
     if (!definitions) return {};
     return definitions->getOwner();
+}
+
+// Whether the checker offers the storage class at the level. One whose
+// implementations fit no configuration cannot be judged and is offered
+// nowhere: the edit that made it so stays the user's.
+bool offered(const ConstraintCheckerInterface& checker, const std::string& category, CoderDataReference& reference,
+             CoderKinds::MappingLevel level) {
+    try {
+        return checker.check(category, reference, level);
+    } catch (const foundation::core::except::Exception<CorvennaCoderApp::data::InvalidStorageClassConfiguration>&) {
+        return false;
+    }
 }
 
 struct Candidates {
@@ -131,8 +145,8 @@ void DataConfiguration::Impl::updateCalculatedStorageClasses(const std::u16strin
             individualLevel.add(candidate);
             continue;
         }
-        if (checker->check(stored, reference, CoderKinds::IndividualLevel)) individualLevel.add(candidate);
-        if (checker->check(stored, reference, CoderKinds::ModelLevel)) modelLevel.add(candidate);
+        if (offered(*checker, stored, reference, CoderKinds::IndividualLevel)) individualLevel.add(candidate);
+        if (offered(*checker, stored, reference, CoderKinds::ModelLevel)) modelLevel.add(candidate);
     }
 
     if (const AbstractStorageClass initial = getInitialStorageClass(); initial && initial->isProxy()) {

@@ -1,6 +1,9 @@
 #pragma once
 // The comparisons of held elements that the entries' isEqual operations share.
 
+#include <cstddef>
+#include <vector>
+
 namespace velmark::data {
 
 // Two optional elements: both missing is equal, exactly one missing is not;
@@ -23,6 +26,25 @@ bool isEqualUnordered(const First& first, const Second& second) {
         bool partnered = false;
         for (const auto& candidate : second)
             if (member->isEqual(candidate)) partnered = true;
+        if (!partnered) return false;
+    }
+    return true;
+}
+
+// Whether the two sequences hold the same members in any order: of equal size,
+// and each member of `first` paired with its own member of `second`, the two
+// equal by both members' isEqual. Symmetric, unlike isEqualUnordered.
+template <class First, class Second>
+bool holdSameMembers(const First& first, const Second& second) {
+    if (first.size() != second.size()) return false;
+    std::vector<bool> paired(second.size(), false);
+    for (const auto& member : first) {
+        bool partnered = false;
+        for (std::size_t i = 0; i < second.size() && !partnered; ++i) {
+            if (paired[i] || !member->isEqual(second[i]) || !second[i]->isEqual(member)) continue;
+            paired[i] = true;
+            partnered = true;
+        }
         if (!partnered) return false;
     }
     return true;

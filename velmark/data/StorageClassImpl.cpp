@@ -249,15 +249,13 @@ bool multiInstanceStructured(const StorageClass::Impl& storageClass) {
 }
 
 // Whether the storage class is allowable in one of the categories of its
-// definitions' default template; with no template yet, "VELMARK" is made and
-// the answer is true. A storage class that no definitions own is allowable nowhere.
+// definitions' default template; with no template yet the answer is true. A
+// storage class that no definitions own is allowable nowhere. Reading changes
+// nothing, so it also works on a frozen dictionary.
 bool accessibleIn(const StorageClass::Impl& storageClass, const std::vector<std::string>& categories) {
     const C_Definitions owner = storageClass.getOwner();
     if (!owner) return false;
-    if (!owner->hasSoftwareComponentTemplates()) {
-        owner->create(u"SoftwareComponentTemplate", u"VELMARK");
-        return true;
-    }
+    if (!owner->hasSoftwareComponentTemplates()) return true;
     const SoftwareComponentTemplate tmpl = owner->getSoftwareComponentTemplates().front();
     for (const DataConfiguration& configuration : storageClass.getConfiguration())
         for (const std::string& category : categories) {
@@ -265,6 +263,19 @@ bool accessibleIn(const StorageClass::Impl& storageClass, const std::vector<std:
             if (!candidate.isNull() && candidate == configuration) return true;
         }
     return false;
+}
+
+// What the accessibility setters start from: with no template yet, the empty
+// lists of the "VELMARK" template that they make.
+bool listedIn(const StorageClass::Impl& storageClass, const std::vector<std::string>& categories) {
+    const C_Definitions owner = storageClass.getOwner();
+    if (owner && !owner->hasSoftwareComponentTemplates()) return false;
+    return accessibleIn(storageClass, categories);
+}
+
+void makeTemplateIfMissing(const StorageClass::Impl& storageClass) {
+    const C_Definitions owner = storageClass.getOwner();
+    if (owner && !owner->hasSoftwareComponentTemplates()) owner->create(u"SoftwareComponentTemplate", u"VELMARK");
 }
 
 // Adds the storage class to, or takes it out of, the categories. The storage
@@ -439,9 +450,11 @@ bool StorageClass::Impl::getAccessibleByParameters() const {
 }
 
 void StorageClass::Impl::setAccessibleByParameters(bool value) {
-    if (value == getAccessibleByParameters()) return;
-    if (value && getDataInit() == DataInitEnum::Dynamic)
+    const bool unchanged = value == listedIn(*this, kParameterReadCategories);
+    if (!unchanged && value && getDataInit() == DataInitEnum::Dynamic)
         qe::zero::reportException<CorvennaCoderApp::data::ParameterConstraintCannotHaveDynamicInit>();
+    makeTemplateIfMissing(*this);
+    if (unchanged) return;
     editCategories(*this, value, getParameterCategoryNames());
     // A category shared with signals ("ModelData") keeps the storage class
     // while it stays accessible by signals.
@@ -453,9 +466,11 @@ bool StorageClass::Impl::getAccessibleBySignals() const {
 }
 
 void StorageClass::Impl::setAccessibleBySignals(bool value) {
-    if (value == getAccessibleBySignals()) return;
-    if (value && getDataInit() == DataInitEnum::Static)
+    const bool unchanged = value == listedIn(*this, kSignalReadCategories);
+    if (!unchanged && value && getDataInit() == DataInitEnum::Static)
         qe::zero::reportException<CorvennaCoderApp::data::SignalConstraintCannotHaveStaticInit>();
+    makeTemplateIfMissing(*this);
+    if (unchanged) return;
     editCategories(*this, value, getSignalCategoryNames());
     if (getAccessibleByParameters()) editCategories(*this, true, getParameterCategoryNames());
 }
