@@ -467,6 +467,7 @@ void StorageClass::Impl::setAccessibleBySignals(bool value) {
 }
 
 void StorageClass::Impl::setDataAccess(::velmark::data::DataAccessEnum value) {
+    detail::refuseNonLiteral(value, detail::schema().enum_DataAccessEnum);
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     if (value == getDataAccess()) {
         transaction.commit();
@@ -648,6 +649,7 @@ void StorageClass::Impl::setDirectlyAccessExternalData(bool value) {
 }
 
 void StorageClass::Impl::setAccessFunctionSignatures(::velmark::data::AccessFunctionSignaturesEnum value) {
+    detail::refuseNonLiteral(value, detail::schema().enum_AccessFunctionSignaturesEnum);
     if (getDirectlyAccessExternalData()) {
         // Direct access to external data always passes a pointer.
         if (value == AccessFunctionSignaturesEnum::Pointer) return;
