@@ -572,6 +572,73 @@ TEST(ClientConnection, a_package_file_without_a_dictionary_part_has_no_dictionar
     fs::remove_all(folder, ignored);
 }
 
+// A dictionary part that exists but cannot be read must not pass for "no
+// dictionary", or code would be generated without its definitions: every
+// query raises the read error, and nothing is registered.
+TEST(ClientConnection, a_dictionary_part_that_cannot_be_read_raises_its_read_error_from_every_query) {
+    static_cast<void>(vd::Container::metaClass());
+    SavedDictionary file;
+    krdd::KrDDPackager::writeString(file.spec, vd::lifecycle::kDictionaryPartName,
+                                    vd::lifecycle::dictionaryRelationshipType(), vd::lifecycle::dictionaryContentType(),
+                                    u"<not a dictionary");
+    krdiag::util::diagnostics diag;
+    velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(file.spec, 0, diag);
+    ASSERT_FALSE(diag.hasAny());
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    std::optional<std::string> readError;
+    try {
+        vd::api::getDictionary(file.spec);
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        readError = e.getMessageId().catalog + ":" + e.getMessageId().key;
+    }
+    ASSERT_TRUE(readError.has_value());
+    const std::vector<std::pair<const char*, std::function<void()>>> queries = {
+        {"context", [&] { client().getDataModelConnnectionContext(conn, diag); }},
+        {"data source", [&] { client().getCoderDataSourceFromDataModelConnection(conn, diag); }},
+        {"emptiness", [&] { client().isCoderDataEmpty(conn, diag); }},
+        {"entries of a kind",
+         [&] {
+             std::vector<CoderDataReference> out;
+             client().getAllElementsOfCoderDataType(conn, cs::StorageClass, out, diag);
+         }},
+        {"entry by name",
+         [&] {
+             CoderDataReference out;
+             client().getCoderDataReference(conn, "StorageClasses", "SC", out, diag);
+         }},
+        {"runtime environment",
+         [&] {
+             CoderDataReference out;
+             client().getRuntimeEnvironmentDefinition(conn, "RTE", out, diag);
+         }},
+    };
+    for (const auto& [what, query] : queries) {
+        EXPECT_EQ(refusalKey(query), readError) << what;
+        EXPECT_FALSE(registry.hasModelInstance(file.spec)) << what;
+    }
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ClientConnection, an_empty_dictionary_is_empty_before_and_after_it_is_opened) {
+    static_cast<void>(vd::Container::metaClass());
+    // As the XML of an empty dictionary, and as the empty part that saving one writes.
+    for (const bool emptyPart : {false, true}) {
+        const Dictionary empty;
+        SavedDictionary file(empty);
+        if (emptyPart)
+            krdd::KrDDPackager::writeString(file.spec, vd::lifecycle::kDictionaryPartName,
+                                            vd::lifecycle::dictionaryRelationshipType(),
+                                            vd::lifecycle::dictionaryContentType(), u"");
+        krdiag::util::diagnostics diag;
+        velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(file.spec, 0, diag);
+        ASSERT_FALSE(vd::ModelRegistry::getInstance()->hasModelInstance(file.spec));
+        EXPECT_TRUE(client().isCoderDataEmpty(conn, diag)) << emptyPart;
+        vd::api::getDictionary(file.spec);
+        EXPECT_TRUE(client().isCoderDataEmpty(conn, diag)) << emptyPart;
+        EXPECT_FALSE(diag.hasAny());
+    }
+}
+
 TEST(ClientModelElementTypes, default_attribute_objects_come_from_processcsc_and_failures_write_nothing) {
     int token = 0;
     UDInterface* const object = reinterpret_cast<UDInterface*>(&token);
