@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
@@ -17,6 +16,7 @@
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/ModelServices.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/Utils.hpp"
 #include "velmark/data/api.hpp"
 
 namespace velmark {
@@ -569,10 +569,7 @@ void CoderDataReferenceQE0Client::setProperty(DataModelConnection& conn, CoderDa
     if (!ref.isTypeBoolean(name)) return passOn(name, value);
     boost::any flag = value;
     if (boost::any_cast<std::string>(&value) != nullptr || boost::any_cast<std::u16string>(&value) != nullptr) {
-        const std::string text = anyText(value);
-        if (boost::algorithm::iequals(text, "true")) flag = true;
-        else if (boost::algorithm::iequals(text, "false")) flag = false;
-        else qe::zero::reportException<qe0::messages::InvalidValue>();
+        flag = velmark::data::booleanOfText(anyText(value));
     }
     if (name == "IsPolymorphic") {
         boost::any storageType = std::u16string(boost::any_cast<bool>(flag) ? u"Mixed" : u"Unstructured");

@@ -818,7 +818,7 @@ void StorageClass::Impl::setComponentInstanceProperty(const std::string& type, c
         // A flag takes a boolean: the reference would pass over a text given
         // for one. Every other text the reference converts itself.
         const bool flag = propertyName == "Const" || propertyName == "Volatile" || reference.isTypeBoolean(propertyName);
-        reference.setProperty(propertyName, flag ? boost::any(propertyValue == "true") : boost::any(propertyValue),
+        reference.setProperty(propertyName, flag ? boost::any(booleanOfText(propertyValue)) : boost::any(propertyValue),
                               diagnostics);
     }
     if (diagnostics.hasAny()) krdiag::util::throwDiagnosticsAsMException(diagnostics);
