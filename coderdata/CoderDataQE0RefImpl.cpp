@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -385,10 +386,22 @@ Value integerValue(const boost::any& value) {
     return Value::createPrimitiveValue(boost::any_cast<T>(value));
 }
 
+// A text converted to the other width; "InvalidValue" for one that has no
+// form there (malformed UTF-8, a lone surrogate).
+template <class To, class From>
+To convertedText(const From& text) {
+    try {
+        if constexpr (std::is_same_v<To, std::u16string>) return fl::i18n::to_ustring(text);
+        else return fl::i18n::to_string(text);
+    } catch (const fl::i18n::conversion_error&) {
+        qe::zero::reportException<qe0::messages::InvalidValue>();
+    }
+}
+
 // UTF-16 text, or 8-bit text taken as UTF-8; nullopt for a value of another kind.
 std::optional<std::u16string> textOf16(const boost::any& value) {
     if (const auto* u = boost::any_cast<std::u16string>(&value)) return *u;
-    if (const auto* s = boost::any_cast<std::string>(&value)) return fl::i18n::to_ustring(*s);
+    if (const auto* s = boost::any_cast<std::string>(&value)) return convertedText<std::u16string>(*s);
     return std::nullopt;
 }
 
@@ -414,7 +427,7 @@ Value writeValue(const boost::any& value, const meta::Property& property) {
             refuseKind(type);
         case ValueKind::String8:
             if (const auto* u = boost::any_cast<std::u16string>(&value))
-                return Value::createPrimitiveValue(fl::i18n::to_string(*u));
+                return Value::createPrimitiveValue(convertedText<std::string>(*u));
             if (const auto* s = boost::any_cast<std::string>(&value)) return Value::createPrimitiveValue(*s);
             refuseKind(type);
         case ValueKind::Uuid:

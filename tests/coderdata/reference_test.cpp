@@ -299,6 +299,20 @@ TEST(ReferenceWrite, values_of_another_kind_are_refused_and_leave_the_dictionary
     EXPECT_FALSE(diag.hasAny());
 }
 
+// A text that has no form in the property's width is refused by the
+// catalog, not by a bare conversion error.
+TEST(ReferenceWrite, texts_without_a_form_in_the_propertys_width_are_refused) {
+    Dictionary d;
+    CoderDataReference ms(d.add<vd::MemorySection>(u"MS"));
+    CoderDataReference container(d.container);
+    const std::u16string saved = dump(d);
+    EXPECT_EQ(refusalKey([&] { ms.setProperty("Comment", std::string("/* \xC3 */"), diag); }),
+              "qe0:messages:InvalidValue");
+    EXPECT_EQ(refusalKey([&] { container.setProperty("context", std::u16string(1, char16_t{0xD800}), diag); }),
+              "qe0:messages:InvalidValue");
+    EXPECT_EQ(dump(d), saved);
+}
+
 TEST(ReferenceWrite, booleans_take_only_bools) {
     Dictionary d;
     CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
