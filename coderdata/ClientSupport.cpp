@@ -73,32 +73,24 @@ std::string anyText(const boost::any& value) {
     return {};
 }
 
-Container getDictionaryForFilespec(const std::u16string& fileSpec) {
-    try {
-        return velmark::data::api::getDictionary(fileSpec);
-    } catch (const except::IException& e) {
-        if (isOneDictionaryPerClosure(e)) throw;
-        return {};
-    }
-}
-
 CoderDataReference getContainerReferenceOfConnection(DataModelConnection& connection) {
     if (const Container* held = boost::get<Container>(&connection)) return CoderDataReference(*held);
     const krdd::DDConnection dd = boost::get<krdd::DDConnection>(connection);
-    Container container;
+    bool hasPart = false;
     try {
         velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
-        if (registry.hasModelInstance(dd)) {
-            container = registry.getContainer(dd);
-        } else if (velmark::data::lifecycle::packageParts().closureHasPart(dd)) {
-            // Opening a package without a dictionary part would register a new, empty dictionary.
-            container = getDictionaryForFilespec(dd.filespec());
-        }
+        if (registry.hasModelInstance(dd)) return CoderDataReference(registry.getContainer(dd));
+        // Opening a package without a dictionary part would register a new, empty dictionary.
+        hasPart = velmark::data::lifecycle::packageParts().closureHasPart(dd);
     } catch (const except::IException& e) {
         if (isOneDictionaryPerClosure(e)) throw;
         return {};
     }
-    return CoderDataReference(container);
+    if (!hasPart) return {};
+    // A part that exists but cannot be read is not "no dictionary": generating
+    // code without the definitions it holds would be wrong, so its read error
+    // reaches the caller of every query.
+    return CoderDataReference(velmark::data::api::getDictionary(dd.filespec()));
 }
 
 Container getContainerOfReference(const CoderDataReference& reference) {

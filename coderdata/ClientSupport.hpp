@@ -14,13 +14,11 @@
 
 namespace velmark::coderdata_detail {
 
-// A reference on the connection's top Container; null when the connection
-// yields no dictionary. "OneDictionaryPerClosure" propagates, every other host
-// failure counts as no dictionary.
+// A reference on the connection's top Container, opened and registered when
+// needed; null when the connection's closure holds no dictionary part.
+// "OneDictionaryPerClosure" and the failure to read a part that exists
+// propagate; every other host failure counts as no dictionary.
 CoderDataReference getContainerReferenceOfConnection(DataModelConnection& connection);
-// The dictionary of a package file, opened and registered when needed; empty on failure
-// (except "OneDictionaryPerClosure").
-velmark::data::Container getDictionaryForFilespec(const std::u16string& fileSpec);
 // Empty when the reference's entry is no Container; boost::bad_any_cast is impossible here.
 velmark::data::Container getContainerOfReference(const CoderDataReference& reference);
 // Puts the registered dictionaries that the listed containers reference (one

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -368,67 +369,73 @@ std::u16string CoderDataQE0RefImpl::getContainerId() {
 
 // ---- writing ----
 
-// A double truncated toward zero through a signed integer of `Wide`; a value
-// that the intermediate cannot hold (NaN, infinities, out of range) is refused
-// rather than converted with undefined behaviour.
-template <class Wide>
-Wide truncated(double d) {
-    constexpr double lo = static_cast<double>(std::numeric_limits<Wide>::min());
-    constexpr double hi = -lo;  // 2^(bits-1), one past the largest value
-    if (!(d > lo - 1.0 && d < hi)) qe::zero::reportException<qe0::messages::InvalidValue>();
-    return static_cast<Wide>(d);
+[[noreturn]] void refuseKind(const meta::Type& type) {
+    qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(type->getQualifiedName());
 }
 
+// An unsigned integer from a T, or from a double truncated toward zero; a
+// double that T cannot hold after truncation (negative, too large, NaN) is
+// refused rather than wrapped around.
 template <class T>
 Value integerValue(const boost::any& value) {
     if (const double* d = boost::any_cast<double>(&value)) {
-        if constexpr (std::is_same_v<T, std::uint64_t>) {
-            // From 0 up to (not including) 2^64, 2^63 and above included.
-            if (!(*d > -1.0 && *d < 18446744073709551616.0)) qe::zero::reportException<qe0::messages::InvalidValue>();
-            return Value::createPrimitiveValue(static_cast<std::uint64_t>(*d));
-        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-            return Value::createPrimitiveValue(static_cast<std::uint32_t>(truncated<std::int64_t>(*d)));
-        } else {
-            return Value::createPrimitiveValue(static_cast<std::uint16_t>(truncated<std::int32_t>(*d)));
-        }
+        const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);  // one past the largest T
+        if (!(*d > -1.0 && *d < end)) qe::zero::reportException<qe0::messages::InvalidValue>();
+        return Value::createPrimitiveValue(static_cast<T>(*d));
     }
     return Value::createPrimitiveValue(boost::any_cast<T>(value));
 }
 
-std::u16string utf16Of(const boost::any& value) {
+// A text converted to the other width; "InvalidValue" for one that has no
+// form there (malformed UTF-8, a lone surrogate).
+template <class To, class From>
+To convertedText(const From& text) {
+    try {
+        if constexpr (std::is_same_v<To, std::u16string>) return fl::i18n::to_ustring(text);
+        else return fl::i18n::to_string(text);
+    } catch (const fl::i18n::conversion_error&) {
+        qe::zero::reportException<qe0::messages::InvalidValue>();
+    }
+}
+
+// UTF-16 text, or 8-bit text taken as UTF-8; nullopt for a value of another kind.
+std::optional<std::u16string> textOf16(const boost::any& value) {
     if (const auto* u = boost::any_cast<std::u16string>(&value)) return *u;
-    if (const auto* s = boost::any_cast<std::string>(&value)) return fl::i18n::to_ustring(*s);
-    return {};
+    if (const auto* s = boost::any_cast<std::string>(&value)) return convertedText<std::u16string>(*s);
+    return std::nullopt;
 }
 
 qe::zero::ModelElement elementOf(const CoderDataReference& reference) {
     return CoderDataReferenceAccess::element(reference);
 }
 
-// The framework value to write; nullopt when the value writes nothing.
-std::optional<Value> writeValue(const boost::any& value, const meta::Property& property) {
+// The framework value to write. A value of a kind that the property cannot
+// hold is refused ("CannotCastIncompatibleTypes") instead of writing an
+// empty value or nothing; integers of another kind fail the any cast.
+Value writeValue(const boost::any& value, const meta::Property& property) {
     const meta::Type type = property->getType();
     const bool many = property->isMany();
     switch (primitiveKind(type)) {
         case ValueKind::String16:
-            if (!many) return Value::createPrimitiveValue(utf16Of(value));
-            if (const auto* list = boost::any_cast<std::vector<std::u16string>>(&value)) {
+            if (!many) {
+                if (std::optional<std::u16string> text = textOf16(value)) return Value::createPrimitiveValue(std::move(*text));
+            } else if (const auto* list = boost::any_cast<std::vector<std::u16string>>(&value)) {
                 std::vector<Value> values;
                 for (const std::u16string& text : *list) values.push_back(Value::createPrimitiveValue(text));
                 return Value::createSequenceValue(std::move(values), type);
             }
-            return std::nullopt;
+            refuseKind(type);
         case ValueKind::String8:
             if (const auto* u = boost::any_cast<std::u16string>(&value))
-                return Value::createPrimitiveValue(fl::i18n::to_string(*u));
+                return Value::createPrimitiveValue(convertedText<std::string>(*u));
             if (const auto* s = boost::any_cast<std::string>(&value)) return Value::createPrimitiveValue(*s);
-            return Value::createPrimitiveValue(std::string());
+            refuseKind(type);
         case ValueKind::Uuid:
             if (const auto* u = boost::any_cast<boost::uuids::uuid>(&value)) return Value::createPrimitiveValue(*u);
-            return std::nullopt;
+            refuseKind(type);
         case ValueKind::Boolean:
             if (const bool* b = boost::any_cast<bool>(&value)) return Value::createPrimitiveValue(*b);
-            return std::nullopt;
+            refuseKind(type);
         case ValueKind::UInt32: return integerValue<std::uint32_t>(value);
         case ValueKind::UInt16: return integerValue<std::uint16_t>(value);
         case ValueKind::UInt64: return integerValue<std::uint64_t>(value);
@@ -438,18 +445,19 @@ std::optional<Value> writeValue(const boost::any& value, const meta::Property& p
         const meta::Class cls = meta::Class::cast(type);
         if (!many) {
             const auto* r = boost::any_cast<CoderDataReference>(&value);
-            const qe::zero::ModelElement element = r == nullptr ? qe::zero::ModelElement() : elementOf(*r);
+            if (r == nullptr) refuseKind(type);
+            const qe::zero::ModelElement element = elementOf(*r);
             return element.isNull() ? Value::createEmptyElementValue(cls) : Value::createElementValue(element, cls);
         }
-        if (const auto* list = boost::any_cast<std::vector<CoderDataReference>>(&value)) {
-            std::vector<Value> values;
-            for (const CoderDataReference& r : *list) values.push_back(Value::createElementValue(elementOf(r), cls));
-            return Value::createSequenceValue(std::move(values), type);
-        }
-        return std::nullopt;  // one reference is appended by the caller
+        // One reference is appended by the caller.
+        const auto* list = boost::any_cast<std::vector<CoderDataReference>>(&value);
+        if (list == nullptr) refuseKind(type);
+        std::vector<Value> values;
+        for (const CoderDataReference& r : *list) values.push_back(Value::createElementValue(elementOf(r), cls));
+        return Value::createSequenceValue(std::move(values), type);
     }
     if (type->isEnumeration()) {
-        const meta::EnumLiteral literal = meta::Enum::cast(type)->getLiteral(utf16Of(value));
+        const meta::EnumLiteral literal = meta::Enum::cast(type)->getLiteral(textOf16(value).value_or(std::u16string()));
         // A name that no literal has is refused before anything is written.
         if (!literal) qe::zero::reportException<qe0::messages::InvalidValue>();
         return Value::createEnumValue(literal);
@@ -473,8 +481,7 @@ void CoderDataQE0RefImpl::setProperty(const std::string& name, const boost::any&
             qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(property->getType()->getQualifiedName());
         current.getCollection()->addValue(Value::createElementValue(elementOf(*one), meta::Class::cast(property->getType())));
     } else {
-        const std::optional<Value> written = writeValue(value, property);
-        if (written) entry->setPropertyValue(property, *written);
+        entry->setPropertyValue(property, writeValue(value, property));
     }
     transaction.commit();
 }

@@ -16,6 +16,7 @@
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/ModelServices.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/Utils.hpp"
 #include "velmark/data/api.hpp"
 
 namespace velmark {
@@ -556,15 +557,19 @@ void CoderDataReferenceQE0Client::setProperty(DataModelConnection& conn, CoderDa
             getRuntimeEnvironmentDefinition(conn, text, found, diag);
         else if (target == "velmark.data.TimerService")
             findTimerServiceByName(conn, text, found, diag);
-        // "None" names no entry, so the property is cleared.
+        else
+            // No name leads to an entry of any other class (the group implementations).
+            qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(target);
         if (!found.isNull()) return passOn(name, found);
-        return passOn(name, std::string("None"));
+        // No name ("None" is reserved, so no entry has it) clears the
+        // reference; a name that finds nothing is refused, not taken for none.
+        if (text.empty() || text == "None") return passOn(name, CoderDataReference());
+        qe::zero::reportException<qe0::messages::InvalidValue>();
     }
     if (!ref.isTypeBoolean(name)) return passOn(name, value);
     boost::any flag = value;
     if (boost::any_cast<std::string>(&value) != nullptr || boost::any_cast<std::u16string>(&value) != nullptr) {
-        const std::string text = anyText(value);
-        flag = text != "false";
+        flag = velmark::data::booleanOfText(anyText(value));
     }
     if (name == "IsPolymorphic") {
         boost::any storageType = std::u16string(boost::any_cast<bool>(flag) ? u"Mixed" : u"Unstructured");

@@ -45,10 +45,11 @@ bool VelmarkQE0Mgr::isDictionaryEmpty(data::ConnectionOrContainer& dictionary) {
     if (const auto* connection = boost::get<krdd::DDConnection>(&dictionary)) {
         if (!r.hasModelInstance(*connection)) {
             if (!data::lifecycle::packageParts().closureHasPart(*connection)) return true;
-            data::api::getDictionary(connection->filespec());
-            return false;
+            // Opened, the dictionary answers as it will on every later call.
+            container = data::api::getDictionary(connection->filespec());
+        } else {
+            container = r.getContainer(*connection);
         }
-        container = r.getContainer(*connection);
     } else {
         container = boost::get<Container>(dictionary);
     }

@@ -866,6 +866,13 @@ def gen_impl_core(s, c):
     return out
 
 
+def literal_guard(p, value="value"):
+    """An enumeration value that no literal carries is refused before anything is stored."""
+    if p.type_kind != "enumeration":
+        return []
+    return [f"    detail::refuseNonLiteral({value}, detail::schema().enum_{p.type});"]
+
+
 def gen_setters(s, c):
     x = c.name
     out = []
@@ -874,7 +881,9 @@ def gen_setters(s, c):
         k, P, n, f = p.kind, p.cap, p.native, f"m_{p.name}"
         if k == "attr":
             out.append(f"void {x}::Impl::set{P}({p.param} value) {{")
-            out += ["    detail::refuseProxy(*this);", f"    if ({f} == value) return;"]
+            out.append("    detail::refuseProxy(*this);")
+            out += literal_guard(p)
+            out.append(f"    if ({f} == value) return;")
             if p.row["about_to_set"]:
                 out.append(f"    {p.row['about_to_set']}(value);")
             if p.name in rekey:
@@ -1033,8 +1042,11 @@ def gen_reflection(s, c):
             out += [f"    if (property == s.{p.member}) {{", f"        setOwner({read});", "        return;", "    }"]
         elif p.kind == "derived":
             if p.row["derived_setter"]:
-                out += [f"    if (property == s.{p.member}) {{", f"        {p.row['derived_setter']}({read});",
-                        "        return;", "    }"]
+                setter = [f"        {p.row['derived_setter']}({read});"]
+                if p.type_kind == "enumeration":
+                    setter = [f"        const {p.native} literal = {read};",
+                              "    " + literal_guard(p, "literal")[0], f"        {p.row['derived_setter']}(literal);"]
+                out += [f"    if (property == s.{p.member}) {{", *setter, "        return;", "    }"]
             else:
                 out.append(f"    if (property == s.{p.member}) detail::refuseReadOnly(property);")
     out += [f"    {c.base_impl}::setPropertyValue(property, value, tag);", "}", ""]
@@ -1251,7 +1263,8 @@ def gen_builder(s, c):
         k, P, n, f = p.kind, p.cap, p.native, f"m_{p.name}"
         if k == "attr":
             val = "value" if p.param in BY_VALUE or p.type_kind == "enumeration" else "value"
-            out += [f"void {bi}::doSet{P}({p.param} value) {{", f"    {f} = {val};", f"    {fb}({p.index});", "}", ""]
+            out += [f"void {bi}::doSet{P}({p.param} value) {{", *literal_guard(p), f"    {f} = {val};", f"    {fb}({p.index});",
+                    "}", ""]
         elif k == "attrmap":
             out += [f"void {bi}::doAdd{P}(const {n}& value) {{", f"    {f}.push_back(value);", f"    {fb}({p.index});", "}", "",
                     f"void {bi}::doAdd{P}(const std::vector<{n}>& values) {{",

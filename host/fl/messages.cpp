@@ -4,6 +4,7 @@
 #include <array>
 
 #include "fl/i18n.hpp"
+#include "fl/utf16.hpp"
 
 namespace fl::messages {
 namespace {
@@ -115,11 +116,16 @@ std::u16string Message::text() const {
 }
 
 MsgIDException::MsgIDException(Message msg) : m_msg(std::move(msg)) {
-    try {
-        m_what = fl::i18n::to_string(m_msg.text());
-    } catch (const fl::i18n::conversion_error&) {
-        m_what = m_msg.id().toString();
+    // An argument may hold text without an 8-bit form (a lone surrogate):
+    // the sentence is kept, with U+FFFD standing for each such unit.
+    std::u16string text = m_msg.text();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (fl::utf16::isHighSurrogate(text[i]) && i + 1 < text.size() && fl::utf16::isLowSurrogate(text[i + 1]))
+            ++i;
+        else if (fl::utf16::isHighSurrogate(text[i]) || fl::utf16::isLowSurrogate(text[i]))
+            text[i] = u'\uFFFD';
     }
+    m_what = fl::i18n::to_string(text);
 }
 
 }  // namespace foundation::core::except

@@ -30,12 +30,12 @@ Dictionary filledDictionary() {
     d.defs()->init();
     krdiag::util::diagnostics diag;
     auto conn = d.connection();
-    d.defs()->create(u"MemorySection", u"MS");
+    const CoderDataReference ms(d.defs()->create(u"MemorySection", u"MS"));
     d.defs()->create(u"FunctionClass", u"FC");
     for (const char16_t* type : {u"Unstructured", u"Structured", u"Mixed"}) {
         CoderDataReference sc(d.defs()->create(u"StorageClass", std::u16string(u"SC_") + type));
         sc.setProperty("StorageType", std::u16string(type), diag);
-        sc.setProperty("MemorySection", std::string("MS"), diag);
+        sc.setProperty("MemorySection", ms, diag);
     }
     CoderDataClient::getInstance()->setCoderGroupsForModelElementType(
         conn, "Inports", std::vector<std::string>{"SC_Unstructured", "SC_Structured", "SC_Mixed"}, diag);

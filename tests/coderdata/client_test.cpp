@@ -256,8 +256,20 @@ TEST(ClientWrite, names_and_boolean_texts) {
     boost::any no = std::string("false");
     client().setProperty(conn, ms, "isBuiltin", no, diag);
     EXPECT_FALSE(as<bool>(ms.getProperty("isBuiltin", diag)));
-    boost::any other = std::u16string(u"maybe");
-    client().setProperty(conn, ms, "isBuiltin", other, diag);
+    // "true" and "false" in any letter case; any other text is refused and writes nothing.
+    for (const auto& [text, expected] : {std::pair{"TRUE", true}, {"False", false}, {"tRuE", true}}) {
+        boost::any flag = std::u16string(fl::i18n::to_ustring(text));
+        client().setProperty(conn, ms, "isBuiltin", flag, diag);
+        EXPECT_EQ(as<bool>(ms.getProperty("isBuiltin", diag)), expected) << text;
+    }
+    const std::u16string saved = dump(own);
+    for (const char* text : {"maybe", "", "1", "yes", " true"}) {
+        boost::any other = std::string(text);
+        EXPECT_EQ(refusalKey([&] { client().setProperty(conn, ms, "isBuiltin", other, diag); }),
+                  "qe0:messages:InvalidValue")
+            << text;
+        EXPECT_EQ(dump(own), saved) << text;
+    }
     EXPECT_TRUE(as<bool>(ms.getProperty("isBuiltin", diag)));
     EXPECT_FALSE(diag.hasAny());
 }
@@ -267,12 +279,13 @@ TEST(ClientWrite, is_polymorphic_sets_the_storage_type_from_a_boolean_or_its_tex
         const char* what;
         boost::any value;
         std::u16string start;
-        std::u16string storageType;
+        std::u16string storageType;  // the start again when the text is refused
     };
     const Case cases[] = {
         {"text true", std::string("true"), u"Unstructured", u"Mixed"},
         {"text false", std::u16string(u"false"), u"Mixed", u"Unstructured"},
-        {"any other text", std::string("maybe"), u"Structured", u"Mixed"},
+        {"text in capitals", std::string("FALSE"), u"Mixed", u"Unstructured"},
+        {"any other text is refused", std::string("maybe"), u"Structured", u"Structured"},
         {"bool true", true, u"Structured", u"Mixed"},
         {"bool false", false, u"Structured", u"Unstructured"},
     };
@@ -285,7 +298,10 @@ TEST(ClientWrite, is_polymorphic_sets_the_storage_type_from_a_boolean_or_its_tex
         sc.setProperty("StorageType", c.start, diag);
         ASSERT_EQ(as<std::u16string>(sc.getProperty("StorageType", diag)), c.start) << c.what;
         boost::any value = c.value;
-        client().setProperty(conn, sc, "IsPolymorphic", value, diag);
+        const bool refused = c.storageType == c.start;
+        EXPECT_EQ(refusalKey([&] { client().setProperty(conn, sc, "IsPolymorphic", value, diag); }),
+                  refused ? std::optional<std::string>("qe0:messages:InvalidValue") : std::nullopt)
+            << c.what;
         EXPECT_FALSE(diag.hasAny()) << c.what;
         EXPECT_EQ(as<std::u16string>(sc.getProperty("StorageType", diag)), c.storageType) << c.what;
         EXPECT_EQ(as<bool>(sc.getProperty("IsPolymorphic", diag)), c.storageType == u"Mixed") << c.what;
@@ -301,19 +317,39 @@ TEST(ClientWrite, is_polymorphic_sets_the_storage_type_from_a_boolean_or_its_tex
     EXPECT_EQ(as<std::u16string>(sc.getProperty("StorageType", diag)), before);
 }
 
-TEST(ClientWrite, a_reference_property_takes_an_entry_name_and_clears_for_an_unknown_one) {
+TEST(ClientWrite, a_reference_property_takes_an_entry_name_clears_for_no_name_and_refuses_an_unknown_one) {
     Dictionary own;
     own.defs()->init();
     auto conn = own.connection();
     krdiag::util::diagnostics diag;
     own.add<vd::MemorySection>(u"MS");
     CoderDataReference sc(own.defs()->create(u"StorageClass", u"SC"));
+    const auto memorySection = [&] { return as<CoderDataReference>(sc.getProperty("MemorySection", diag)); };
     boost::any byName = std::string("MS");
     client().setProperty(conn, sc, "MemorySection", byName, diag);
-    EXPECT_EQ(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).getUnresolvedName(), u"MS");
-    boost::any unknown = std::u16string(u"Nothing");
-    client().setProperty(conn, sc, "MemorySection", unknown, diag);
-    EXPECT_TRUE(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).isNull());
+    EXPECT_EQ(memorySection().getUnresolvedName(), u"MS");
+    // A misspelt name must not pass for "no memory section".
+    const std::u16string saved = dump(own);
+    for (const char16_t* name : {u"Nothing", u"ms", u" MS"}) {
+        boost::any unknown = std::u16string(name);
+        EXPECT_EQ(refusalKey([&] { client().setProperty(conn, sc, "MemorySection", unknown, diag); }),
+                  "qe0:messages:InvalidValue");
+        EXPECT_EQ(dump(own), saved);
+    }
+    EXPECT_EQ(memorySection().getUnresolvedName(), u"MS");
+    // The reserved "None" names no entry either way.
+    for (const char* none : {"", "None"}) {
+        client().setProperty(conn, sc, "MemorySection", byName, diag);
+        boost::any cleared = std::string(none);
+        client().setProperty(conn, sc, "MemorySection", cleared, diag);
+        EXPECT_TRUE(memorySection().isNull()) << none;
+    }
+    // No name leads to a group implementation: a text is refused, the implementation stays.
+    boost::any text = std::string("MS");
+    EXPECT_EQ(refusalKey([&] { client().setProperty(conn, sc, "ComponentSingleInstance", text, diag); }),
+              "qe0:messages:CannotCastIncompatibleTypes");
+    EXPECT_FALSE(as<CoderDataReference>(sc.getProperty("ComponentSingleInstance", diag)).isNull());
+    EXPECT_FALSE(diag.hasAny());
 }
 
 TEST(ClientWrite, allowed_storage_classes_by_name_replace_the_list) {
@@ -534,6 +570,73 @@ TEST(ClientConnection, a_package_file_without_a_dictionary_part_has_no_dictionar
     krdd::theKRDDMgr()->closeDD(spec, diag);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+}
+
+// A dictionary part that exists but cannot be read must not pass for "no
+// dictionary", or code would be generated without its definitions: every
+// query raises the read error, and nothing is registered.
+TEST(ClientConnection, a_dictionary_part_that_cannot_be_read_raises_its_read_error_from_every_query) {
+    static_cast<void>(vd::Container::metaClass());
+    SavedDictionary file;
+    krdd::KrDDPackager::writeString(file.spec, vd::lifecycle::kDictionaryPartName,
+                                    vd::lifecycle::dictionaryRelationshipType(), vd::lifecycle::dictionaryContentType(),
+                                    u"<not a dictionary");
+    krdiag::util::diagnostics diag;
+    velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(file.spec, 0, diag);
+    ASSERT_FALSE(diag.hasAny());
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    std::optional<std::string> readError;
+    try {
+        vd::api::getDictionary(file.spec);
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        readError = e.getMessageId().catalog + ":" + e.getMessageId().key;
+    }
+    ASSERT_TRUE(readError.has_value());
+    const std::vector<std::pair<const char*, std::function<void()>>> queries = {
+        {"context", [&] { client().getDataModelConnnectionContext(conn, diag); }},
+        {"data source", [&] { client().getCoderDataSourceFromDataModelConnection(conn, diag); }},
+        {"emptiness", [&] { client().isCoderDataEmpty(conn, diag); }},
+        {"entries of a kind",
+         [&] {
+             std::vector<CoderDataReference> out;
+             client().getAllElementsOfCoderDataType(conn, cs::StorageClass, out, diag);
+         }},
+        {"entry by name",
+         [&] {
+             CoderDataReference out;
+             client().getCoderDataReference(conn, "StorageClasses", "SC", out, diag);
+         }},
+        {"runtime environment",
+         [&] {
+             CoderDataReference out;
+             client().getRuntimeEnvironmentDefinition(conn, "RTE", out, diag);
+         }},
+    };
+    for (const auto& [what, query] : queries) {
+        EXPECT_EQ(refusalKey(query), readError) << what;
+        EXPECT_FALSE(registry.hasModelInstance(file.spec)) << what;
+    }
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ClientConnection, an_empty_dictionary_is_empty_before_and_after_it_is_opened) {
+    static_cast<void>(vd::Container::metaClass());
+    // As the XML of an empty dictionary, and as the empty part that saving one writes.
+    for (const bool emptyPart : {false, true}) {
+        const Dictionary empty;
+        SavedDictionary file(empty);
+        if (emptyPart)
+            krdd::KrDDPackager::writeString(file.spec, vd::lifecycle::kDictionaryPartName,
+                                            vd::lifecycle::dictionaryRelationshipType(),
+                                            vd::lifecycle::dictionaryContentType(), u"");
+        krdiag::util::diagnostics diag;
+        velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(file.spec, 0, diag);
+        ASSERT_FALSE(vd::ModelRegistry::getInstance()->hasModelInstance(file.spec));
+        EXPECT_TRUE(client().isCoderDataEmpty(conn, diag)) << emptyPart;
+        vd::api::getDictionary(file.spec);
+        EXPECT_TRUE(client().isCoderDataEmpty(conn, diag)) << emptyPart;
+        EXPECT_FALSE(diag.hasAny());
+    }
 }
 
 TEST(ClientModelElementTypes, default_attribute_objects_come_from_processcsc_and_failures_write_nothing) {

@@ -21,6 +21,7 @@
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
 #include "MessageExpectations.hpp"
 #include "../velmark/entries_fixture.hpp"
 
@@ -52,6 +53,13 @@ inline krdiag::util::diagnostics reportedDiagnostics() {
 }
 
 inline std::string data(const std::string& key) { return "CorvennaCoderApp:data:" + key; }
+
+// The whole dictionary as its file would hold it, to show that a refusal changed nothing.
+inline std::u16string dump(const Dictionary& d) {
+    std::u16string text;
+    vd::XMLSerializationHelper::serializeContainerAsUTF16String(d.container, text);
+    return text;
+}
 
 template <class T>
 T as(const boost::any& value) {

@@ -248,6 +248,69 @@ TEST(ReferenceWrite, unsigned_integers_take_doubles_truncated_and_refuse_other_v
     for (double bad : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(refusalKey([&] { r.setProperty("Alignment", bad, diag); }), "qe0:messages:InvalidValue");
     EXPECT_EQ(as<std::uint32_t>(r.getProperty("Alignment", diag)), 8u);
+    // Truncation toward zero must leave a value of the property's width, not wrap around.
+    r.setProperty("Size", 4294967295.9, diag);
+    EXPECT_EQ(as<std::uint32_t>(r.getProperty("Size", diag)), 4294967295u);
+    r.setProperty("Size", -0.5, diag);
+    EXPECT_EQ(as<std::uint32_t>(r.getProperty("Size", diag)), 0u);
+    const std::u16string saved = dump(d);
+    for (double bad : {-1.0, -2.5, 4294967296.0, 1e12})
+        EXPECT_EQ(refusalKey([&] { r.setProperty("Size", bad, diag); }), "qe0:messages:InvalidValue") << bad;
+    EXPECT_EQ(dump(d), saved);
+}
+
+// A value of a kind that the property cannot hold is refused and writes
+// nothing, instead of writing an empty value or silently nothing.
+TEST(ReferenceWrite, values_of_another_kind_are_refused_and_leave_the_dictionary_unchanged) {
+    Dictionary d;
+    d.defs()->init();
+    const vd::MemorySection section = d.add<vd::MemorySection>(u"MS");
+    section->setPreStatement(u"#pragma a");
+    section->setIsBuiltin(true);
+    CoderDataReference ms(section);
+    CoderDataReference sc(d.defs()->create(u"StorageClass", u"SC"));
+    sc.setProperty("MemorySection", ms, diag);
+    CoderDataReference firstTemplate(d.defs()->getSoftwareComponentTemplates().front());
+    CoderDataReference inports = as<CoderDataReference>(firstTemplate.getProperty("Inports", diag));
+    inports.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{sc}, diag);
+    struct Case {
+        CoderDataReference* target;
+        const char* property;
+        boost::any value;
+    };
+    const Case cases[] = {
+        {&ms, "PreStatement", true},
+        {&ms, "PreStatement", 3.0},
+        {&ms, "isBuiltin", std::string("false")},
+        {&ms, "isBuiltin", 0.0},
+        {&sc, "MemorySection", std::string("MS")},
+        {&sc, "MemorySection", true},
+        {&inports, "AllowableStorageClasses", std::string("SC")},
+        {&inports, "AllowableStorageClasses", true},
+    };
+    for (const Case& c : cases) {
+        const std::u16string saved = dump(d);
+        EXPECT_EQ(refusalKey([&] { c.target->setProperty(c.property, c.value, diag); }),
+                  "qe0:messages:CannotCastIncompatibleTypes")
+            << c.property << " " << c.value.type().name();
+        EXPECT_EQ(dump(d), saved) << c.property;
+    }
+    EXPECT_EQ(as<std::u16string>(ms.getProperty("PreStatement", diag)), u"#pragma a");
+    EXPECT_FALSE(diag.hasAny());
+}
+
+// A text that has no form in the property's width is refused by the
+// catalog, not by a bare conversion error.
+TEST(ReferenceWrite, texts_without_a_form_in_the_propertys_width_are_refused) {
+    Dictionary d;
+    CoderDataReference ms(d.add<vd::MemorySection>(u"MS"));
+    CoderDataReference container(d.container);
+    const std::u16string saved = dump(d);
+    EXPECT_EQ(refusalKey([&] { ms.setProperty("Comment", std::string("/* \xC3 */"), diag); }),
+              "qe0:messages:InvalidValue");
+    EXPECT_EQ(refusalKey([&] { container.setProperty("context", std::u16string(1, char16_t{0xD800}), diag); }),
+              "qe0:messages:InvalidValue");
+    EXPECT_EQ(dump(d), saved);
 }
 
 TEST(ReferenceWrite, booleans_take_only_bools) {
@@ -255,7 +318,9 @@ TEST(ReferenceWrite, booleans_take_only_bools) {
     CoderDataReference r(d.add<vd::MemorySection>(u"MS"));
     r.setProperty("isBuiltin", true, diag);
     EXPECT_TRUE(as<bool>(r.getProperty("isBuiltin", diag)));
-    r.setProperty("isBuiltin", std::string("false"), diag);  // writes nothing
+    // Texts are the client's to read: here a text is refused and writes nothing.
+    EXPECT_EQ(refusalKey([&] { r.setProperty("isBuiltin", std::string("false"), diag); }),
+              "qe0:messages:CannotCastIncompatibleTypes");
     EXPECT_TRUE(as<bool>(r.getProperty("isBuiltin", diag)));
 }
 
@@ -273,13 +338,17 @@ TEST(ReferenceWrite, enumerations_take_literal_names_and_refuse_others) {
     EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "EachVariable");
 }
 
-TEST(ReferenceWrite, single_references_take_a_reference_and_clear_on_anything_else) {
+TEST(ReferenceWrite, single_references_take_a_reference_and_clear_on_an_empty_one) {
     Dictionary d;
     const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
     CoderDataReference sc(d.add<vd::StorageClass>(u"SC"));
     sc.setProperty("MemorySection", CoderDataReference(ms), diag);
     EXPECT_EQ(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).getUnresolvedName(), u"MS");
-    sc.setProperty("MemorySection", std::string("None"), diag);
+    // A text is refused (the client turns names into references).
+    EXPECT_EQ(refusalKey([&] { sc.setProperty("MemorySection", std::string("None"), diag); }),
+              "qe0:messages:CannotCastIncompatibleTypes");
+    EXPECT_EQ(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).getUnresolvedName(), u"MS");
+    sc.setProperty("MemorySection", CoderDataReference(), diag);
     EXPECT_TRUE(as<CoderDataReference>(sc.getProperty("MemorySection", diag)).isNull());
 }
 
@@ -302,7 +371,8 @@ TEST(ReferenceWrite, many_references_append_one_and_replace_by_a_list) {
     configuration.setProperty("AllowableStorageClasses", CoderDataReference(a), diag);
     EXPECT_EQ(names(), (std::vector<std::u16string>{u"B", u"A"}));
     configuration.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{CoderDataReference(b)}, diag);
-    configuration.setProperty("AllowableStorageClasses", std::string("A"), diag);  // writes nothing
+    EXPECT_EQ(refusalKey([&] { configuration.setProperty("AllowableStorageClasses", std::string("A"), diag); }),
+              "qe0:messages:CannotCastIncompatibleTypes");
     EXPECT_EQ(names(), std::vector<std::u16string>{u"B"});
 }
 

@@ -73,6 +73,42 @@ TEST(ClientWritePaths, a_refused_group_write_lands_in_the_diagnostics_and_change
     EXPECT_EQ(refusal->getMessageId().key, "CoderDataEntryPropertyDoesNotExist");
 }
 
+// A group path reads Boolean texts as every other write does: "true" or
+// "false" in any letter case; any other text is refused, not taken for false.
+TEST(ClientWritePaths, a_group_path_reads_boolean_texts_in_any_case_and_refuses_other_texts) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> flag;  // IsConst of the single-instance pair; nullopt: refused
+    };
+    const Case cases[] = {{"true", "true"}, {"TRUE", "true"}, {"False", "false"}, {"maybe", std::nullopt},
+                          {"", std::nullopt}};
+    for (const Case& c : cases) {
+        StorageClassFixture f;
+        krdiag::util::diagnostics diag;
+        boost::any on = std::string("true");
+        client().setProperty(f.conn, f.sc, "SingleInstance.IsConst", on, diag);
+        ASSERT_FALSE(diag.hasAny());
+        boost::any value = std::string(c.text);
+        if (c.flag == "true") {
+            boost::any off = std::string("false");
+            client().setProperty(f.conn, f.sc, "SingleInstance.IsConst", off, diag);
+        }
+        const std::u16string saved = dump(f.own);
+        client().setProperty(f.conn, f.sc, "SingleInstance.IsConst", value, diag);
+        if (c.flag) {
+            EXPECT_FALSE(diag.hasAny()) << c.text;
+            EXPECT_EQ(implementationTexts(f.sc, "IsConst"), (std::vector<std::string>{*c.flag, "false", *c.flag, "false"}))
+                << c.text;
+        } else {
+            ASSERT_EQ(diag.count(), 1u) << c.text;
+            const auto* refusal = dynamic_cast<const foundation::core::except::IMsgIDException*>(&diag.item(0));
+            ASSERT_NE(refusal, nullptr);
+            EXPECT_EQ(refusal->getMessageId().key, "InvalidValue") << c.text;
+            EXPECT_EQ(dump(f.own), saved) << c.text;
+        }
+    }
+}
+
 TEST(ClientWritePaths, a_path_through_a_reference_writes_the_referenced_entry_unless_a_report_is_held) {
     for (bool reported : {false, true}) {
         StorageClassFixture f;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -261,6 +263,40 @@ TEST(EveryClass, reflective_write_of_a_read_only_derived_property_is_refused_wit
                 u"velmark.data." + p->getOwningClass()->getName() + u"." + p->getName();
             velmark_test::expectFramework([&] { e->setPropertyValue(p, Value()); }, "CannotSetReadOnlyProperty",
                                           {qualified});
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// A value that no literal carries could be neither saved nor shown: the
+// setter behind a reflective write and the builder refuse it, and the
+// element keeps what it had.
+TEST(EveryClass, enumeration_values_without_a_literal_are_refused_by_writes_and_builders) {
+    int refused = 0;
+    for (const meta::Class& c : concreteClasses()) {
+        for (const meta::Property& p : c->getAllProperties()) {
+            const meta::Enum e = meta::Enum::cast(p->getType());
+            if (!e || p->isReadOnly() || p->isMany()) continue;
+            std::int32_t unused = 0;
+            for (const meta::EnumLiteral& lit : e->getLiterals()) unused = std::max(unused, lit->getValue() + 1);
+            const Value bad = Value::createEnumValue(e, unused);
+            const std::string what = c->getQualifiedName() + "." + nameOf(p);
+
+            Model model = Model::create();
+            const ModelElement element = createReflective(c, model);
+            if (p->getIndex() == 0) {
+                // Derived: the class's own setter is not reached (a bare element
+                // may not even answer the property).
+                velmark_test::expectFramework([&] { element->setPropertyValue(p, bad); }, "InvalidValue");
+            } else {
+                const Value before = element->getPropertyValue(p);
+                velmark_test::expectFramework([&] { element->setPropertyValue(p, bad); }, "InvalidValue");
+                EXPECT_EQ(element->getPropertyValue(p), before) << what;
+                std::unique_ptr<ModelElement::Builder> builder = c->instantiateBuilder(model);
+                velmark_test::expectFramework([&] { builder->setOrAdd(p, bad); }, "InvalidValue");
+                EXPECT_FALSE(builder->getMask().test(p->getIndex())) << what;
+            }
             ++refused;
         }
     }

@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qe0/Value.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
 #include "entries_fixture.hpp"
 
 namespace {
@@ -54,6 +56,17 @@ std::function<void(vd::MemorySection&)> alignment(std::uint32_t v) {
     return [v](vd::MemorySection& s) { s->setAlignment(v); };
 }
 
+// Texts with a UTF-16 unit that has no 8-bit form.
+const std::u16string kLoneComment = u"/* " + std::u16string(1, char16_t{0xD800}) + u" */";
+const std::u16string kLoneStatement = u"#pragma " + std::u16string(1, char16_t{0xDC00});
+
+// The whole dictionary as its file would hold it.
+std::u16string dump(const Dictionary& d) {
+    std::u16string text;
+    vd::XMLSerializationHelper::serializeContainerAsUTF16String(d.container, text);
+    return text;
+}
+
 constexpr auto kEach = StatementsSurroundEnum::EachVariable;
 constexpr auto kAll = StatementsSurroundEnum::AllVariables;
 
@@ -66,7 +79,22 @@ const std::vector<SetCase>& setCases() {
         {"size 3 has no rule", kEach, [](vd::MemorySection& s) { s->setSize(3); }, std::nullopt},
         {"comment of the two marks alone", kEach, comment(u"/**/"), std::nullopt},
         {"comment with text inside", kEach, comment(u"/* data */"), std::nullopt},
-        {"two comments with text between", kEach, comment(u"/* a */ int x; /* b */"), std::nullopt},
+        {"two comments with blanks between", kEach, comment(u"/* a */\n /* b */"), std::nullopt},
+        // Text between two comments would reach the generated source as code.
+        {"two comments with text between", kEach, comment(u"/* a */ int x; /* b */"),
+         data("PropNotCStyleComment", {u"Comment", u"/* a */ int x; /* b */"})},
+        {"a closing mark after the comment", kEach, comment(u"/* a */ */"),
+         data("PropNotCStyleComment", {u"Comment", u"/* a */ */"})},
+        {"comment with a lone surrogate", kEach, comment(kLoneComment),
+         data("PropNotCStyleComment", {u"Comment", kLoneComment})},
+        {"pre-statement with a lone surrogate", kEach, pre(kLoneStatement),
+         data("CannotSetValueForProperty", {u"PreStatement"})},
+        {"post-statement with a lone surrogate", kAll, post(kLoneStatement),
+         data("CannotSetValueForProperty", {u"PostStatement"})},
+        // No literal carries 7: the section could not be saved any more.
+        {"statements surround without a literal", kEach,
+         [](vd::MemorySection& s) { s->setStatementsSurround(static_cast<StatementsSurroundEnum>(7)); },
+         Refusal{"qe0:messages:InvalidValue", {}}},
         {"comment over lines", kEach, comment(u"/* a\n b */"), std::nullopt},
         {"comment whose closing mark shares the star", kEach, comment(u"/*/"),
          data("PropNotCStyleComment", {u"Comment", u"/*/"})},
@@ -98,10 +126,15 @@ TEST(MemorySectionRules, setters_refuse_by_rule_and_leave_the_section_unchanged)
         vd::MemorySection section = d.add<vd::MemorySection>(u"Sec");
         section->setStatementsSurround(c.mode);
         const Settings before = settingsOf(section);
+        const std::u16string saved = dump(d);
         const std::optional<Refusal> got = refusalOf([&] { c.edit(section); });
         EXPECT_EQ(got, c.expected);
-        if (c.expected) EXPECT_EQ(settingsOf(section), before);
-        else EXPECT_NE(settingsOf(section), before);
+        if (c.expected) {
+            EXPECT_EQ(settingsOf(section), before);
+            EXPECT_EQ(dump(d), saved);
+        } else {
+            EXPECT_NE(settingsOf(section), before);
+        }
     }
 }
 
@@ -120,6 +153,43 @@ TEST(MemorySectionRules, reflection_writes_run_the_same_rules) {
     EXPECT_EQ(comment, data("PropNotCStyleComment", {u"Comment", u"x"}));
     EXPECT_EQ(section->getAlignment(), 0u);
     EXPECT_EQ(section->getComment(), u"");
+}
+
+// The sentence of a refusal survives an argument without an 8-bit form.
+TEST(MemorySectionRules, refusals_of_malformed_text_keep_a_sentence_naming_the_property) {
+    Dictionary d;
+    vd::MemorySection section = d.add<vd::MemorySection>(u"Sec");
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { section->setComment(kLoneComment); }, "'Comment'"},
+        {[&] { section->setPreStatement(kLoneStatement); }, "'PreStatement'"},
+    };
+    for (const auto& [edit, property] : cases) {
+        try {
+            edit();
+            ADD_FAILURE() << property << " was accepted";
+        } catch (const foundation::core::except::IMsgIDException& e) {
+            EXPECT_NE(std::string(e.what()).find("property " + property), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Files written before the comment rule grew stricter still open with
+// their comments as they were; only a new edit is held to the rule.
+TEST(MemorySectionRules, a_stored_comment_that_the_rule_now_refuses_is_read_back_unchanged) {
+    const std::u16string stored = u"/* a */ int x; /* b */";
+    Dictionary d;
+    vd::MemorySection::Builder builder(d.model);
+    builder.doSetName(u"Sec");
+    builder.doSetComment(stored);
+    d.defs()->getMemorySectionsMutable().add(qe::zero::handle_cast<vd::MemorySection>(builder.create()));
+    qe::zero::Model model = vd::XMLSerializationHelper::loadModelFromUTF16String(dump(d), true);
+    const vd::Container read = vd::XMLSerializationHelper::getContainerFromModel(model);
+    const vd::MemorySection section =
+        qe::zero::handle_cast<vd::MemorySection>(read->getCDefinitions()->findEntry(u"MemorySection", u"Sec"));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->getComment(), stored);
+    EXPECT_EQ(refusalOf([&] { section->setComment(u"/* a */ y /* b */"); }),
+              data("PropNotCStyleComment", {u"Comment", u"/* a */ y /* b */"}));
 }
 
 TEST(MemorySectionRules, a_new_section_has_the_class_defaults) {

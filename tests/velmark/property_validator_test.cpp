@@ -498,7 +498,7 @@ TEST(CheckMultipleOf8, refuses_values_not_divisible_by_8_with_the_value_as_8bit_
 
 // --- comments -----------------------------------------------------------------
 
-TEST(CheckCStyleComment, accepts_only_the_empty_text_or_a_text_framed_by_comment_delimiters) {
+TEST(CheckCStyleComment, accepts_only_the_empty_text_or_comments_with_white_space_between_them) {
     const std::u16string p = u"Comment";
     const std::u16string longComment = u"/*" + repeated(u'x', 1 << 20) + u"*/";
     const std::u16string longUnclosed = u"/*" + repeated(u'x', 1 << 20);
@@ -514,6 +514,12 @@ TEST(CheckCStyleComment, accepts_only_the_empty_text_or_a_text_framed_by_comment
         {u"/*\r\n*/", true},
         {u"/* a */ /* b */", true},
         {u"/* a */\n/* b */", true},
+        {u"/* a */ \t\v\f\r\n/* b */", true},
+        {u"/* a /* b */", true},
+        {u"/* a */ int x; /* b */", false},
+        {u"/* a */ */", false},
+        {u"/* a */ b */", false},
+        {u"/* a *//", false},
         {u"/* \u00e9t\u00e9 */", true},
         {u"/***/", true},
         {longComment, true},
@@ -537,9 +543,13 @@ TEST(CheckCStyleComment, accepts_only_the_empty_text_or_a_text_framed_by_comment
 
 // --- texts without an 8-bit form ------------------------------------------------
 
-TEST(EightBitChecks, malformed_utf16_is_refused_by_the_conversion_never_accepted) {
+// Such a text cannot reach generated source: each check refuses it with a
+// message of its own that names the property.
+TEST(EightBitChecks, malformed_utf16_is_refused_with_a_message_naming_the_property) {
     const std::u16string statement = withUnit(u"$N ", 0xD800, u"");
     const std::u16string comment = withUnit(u"/* ", 0xDC00, u" */");
-    EXPECT_THROW(kValidator.checkMemSecTokens(statement, {"$N"}, u"P"), fl::i18n::conversion_error);
-    EXPECT_THROW(kValidator.checkCStyleComment(comment, u"P"), fl::i18n::conversion_error);
+    EXPECT_EQ(describe(outcomeOf([&] { kValidator.checkMemSecTokens(statement, {"$N"}, u"P"); })),
+              describe(Outcome(msg::CannotSetValueForProperty(std::u16string(u"P")))));
+    EXPECT_EQ(describe(outcomeOf([&] { kValidator.checkCStyleComment(comment, u"P"); })),
+              describe(Outcome(msg::PropNotCStyleComment(std::u16string(u"P"), comment))));
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qe0/Value.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
@@ -193,6 +196,25 @@ TEST_F(DataAccess, refused_pointer_access_restores_the_destroyed_access_method) 
 TEST_F(DataAccess, unknown_access_value_is_refused) {
     expectRefusedUnchanged(
         sc, [&] { sc->setDataAccess(static_cast<Access>(7)); }, "InvalidValue", {}, "qe0:messages");
+}
+
+// Each computed enumeration setter refuses a value that no literal carries
+// before it maps it onto the access method or the implementations.
+TEST_F(DataAccess, computed_enumeration_setters_refuse_values_without_a_literal) {
+    sc->setDataAccess(Access::Function);
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"AccessFunctionSignatures",
+         [&] { sc->setAccessFunctionSignatures(static_cast<vd::AccessFunctionSignaturesEnum>(7)); }},
+        {"AllowedAccess", [&] { sc->setAllowedAccess(static_cast<vd::AllowedAccessEnum>(7)); }},
+        {"AccessMode", [&] { sc->setAccessMode(static_cast<Mode>(7)); }},
+        {"DataInit", [&] { sc->setDataInit(static_cast<vd::DataInitEnum>(7)); }},
+        {"DataInstantiation", [&] { sc->setDataInstantiation(static_cast<vd::DataInstantiationEnum>(7)); }},
+        {"Scope", [&] { sc->setScope(static_cast<Scope>(7)); }},
+    };
+    for (const auto& [property, set] : cases) {
+        SCOPED_TRACE(property);
+        expectRefusedUnchanged(sc, set, "InvalidValue", {}, "qe0:messages");
+    }
 }
 
 TEST_F(DataAccess, reflection_reaches_the_access_rules) {

@@ -66,6 +66,7 @@ void AccessMethod::Impl::didSetAccessMode(::velmark::data::AccessModeEnum) {
 // context switches run in one transaction, so a failure in the second undoes
 // the first.
 void AccessMethod::Impl::setAllowedAccess(::velmark::data::AllowedAccessEnum value) {
+    detail::refuseNonLiteral(value, detail::schema().enum_AllowedAccessEnum);
     if (value == getAllowedAccess()) return;
     if (value != AllowedAccessEnum::ReadWrite) {
         if (m_AccessMode == AccessModeEnum::Pointer)

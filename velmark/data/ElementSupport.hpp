@@ -42,6 +42,13 @@ inline void refuseProxy(const qe::zero::ModelElement::Impl& element) {
     if (element.isProxy()) qe::zero::reportException<qe0::messages::CannotModifyProxy>();
 }
 
+// "InvalidValue" for an enumeration value that no literal of `type` carries:
+// such a value could be neither written to a file nor shown by name.
+template <class E>
+void refuseNonLiteral(E value, const qe::zero::meta::Enum& type) {
+    if (!type->getLiteralByValue(static_cast<std::int32_t>(value))) qe::zero::reportException<qe0::messages::InvalidValue>();
+}
+
 // "CannotSetReadOnlyProperty" with the property's qualified name.
 [[noreturn]] void refuseReadOnly(const qe::zero::meta::Property& property);
 

@@ -12,6 +12,7 @@
 #include "fl/filesystem.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
+#include "fl/utf16.hpp"
 #include "krsv/identifiers.hpp"
 #include "naming/NamingRuleParsing.hpp"
 
@@ -109,6 +110,14 @@ void checkFileName(const std::u16string& value, std::initializer_list<std::u16st
         throwMessage(ExtensionMessage(extension));
 }
 
+// The 8-bit form of a text that goes into generated source; a text that has
+// none (a lone surrogate) is handed to `refuse`, which throws the rule's message.
+template <class Refuse>
+std::string generatedText(const std::u16string& text, const Refuse& refuse) {
+    if (fl::utf16::findLoneSurrogate(text) != std::u16string_view::npos) refuse();
+    return fl::i18n::to_string(text);
+}
+
 }  // namespace
 
 bool isVarName(const std::u16string& text) {
@@ -184,7 +193,7 @@ void PropertyValidator::checkRequiredTokens(const std::u16string& rule, const To
 
 void PropertyValidator::checkMemSecTokens(const std::u16string& text, const TokenSet& allowed,
                                           const std::u16string& propertyName) const {
-    const std::string bytes = fl::i18n::to_string(text);
+    const std::string bytes = generatedText(text, [&] { throwMessage(msg::CannotSetValueForProperty(propertyName)); });
     const boost::regex token("[$].");
     std::vector<std::string> tokens;
     for (boost::sregex_iterator it(bytes.begin(), bytes.end(), token), end; it != end; ++it)
@@ -197,10 +206,15 @@ void PropertyValidator::checkMultipleOf8(std::uint32_t value, const std::u16stri
 }
 
 void PropertyValidator::checkCStyleComment(const std::u16string& value, const std::u16string& propertyName) const {
-    const std::string bytes = fl::i18n::to_string(value);
+    const auto refuse = [&] { throwMessage(msg::PropNotCStyleComment(propertyName, value)); };
+    const std::string bytes = generatedText(value, refuse);
     if (bytes.empty()) return;
-    const boost::regex comment("/\\*[\\s\\S]*\\*/");
-    if (!boost::regex_match(bytes, comment)) throwMessage(msg::PropNotCStyleComment(propertyName, value));
+    // Comments do not nest: each one ends at the first "*/" after its "/*",
+    // and only white space may stand between two of them, since anything
+    // else would reach the generated source as code.
+    const std::string one = "/\\*[^*]*\\*+(?:[^/*][^*]*\\*+)*/";
+    const boost::regex comments(one + "(?:[ \t\n\v\f\r]*" + one + ")*");
+    if (!boost::regex_match(bytes, comments)) refuse();
 }
 
 }  // namespace velmark::data

@@ -482,6 +482,7 @@ void StorageClass::Impl::setAccessibleBySignals(bool value) {
 }
 
 void StorageClass::Impl::setDataAccess(::velmark::data::DataAccessEnum value) {
+    detail::refuseNonLiteral(value, detail::schema().enum_DataAccessEnum);
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     if (value == getDataAccess()) {
         transaction.commit();
@@ -663,6 +664,7 @@ void StorageClass::Impl::setDirectlyAccessExternalData(bool value) {
 }
 
 void StorageClass::Impl::setAccessFunctionSignatures(::velmark::data::AccessFunctionSignaturesEnum value) {
+    detail::refuseNonLiteral(value, detail::schema().enum_AccessFunctionSignaturesEnum);
     if (getDirectlyAccessExternalData()) {
         // Direct access to external data always passes a pointer.
         if (value == AccessFunctionSignaturesEnum::Pointer) return;
@@ -831,7 +833,7 @@ void StorageClass::Impl::setComponentInstanceProperty(const std::string& type, c
         // A flag takes a boolean: the reference would pass over a text given
         // for one. Every other text the reference converts itself.
         const bool flag = propertyName == "Const" || propertyName == "Volatile" || reference.isTypeBoolean(propertyName);
-        reference.setProperty(propertyName, flag ? boost::any(propertyValue == "true") : boost::any(propertyValue),
+        reference.setProperty(propertyName, flag ? boost::any(booleanOfText(propertyValue)) : boost::any(propertyValue),
                               diagnostics);
     }
     if (diagnostics.hasAny()) krdiag::util::throwDiagnosticsAsMException(diagnostics);

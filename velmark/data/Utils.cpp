@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include <boost/algorithm/string/predicate.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include "fl/except.hpp"
@@ -99,6 +100,12 @@ std::string referenceClassOf(const CoderDataEntry& entry) { return CoderDataRefe
 }  // namespace
 
 // ---- comparison, copy names, data-source text ----
+
+bool booleanOfText(const std::string& text) {
+    if (boost::algorithm::iequals(text, "true")) return true;
+    if (!boost::algorithm::iequals(text, "false")) qe::zero::reportException<qe0::messages::InvalidValue>();
+    return false;
+}
 
 bool compareValue(const boost::any& a, const boost::any& b) {
     const std::type_info& type = a.type();

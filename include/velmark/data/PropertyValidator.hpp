@@ -86,8 +86,8 @@ public:
     // Statement text: every non-overlapping "$" and the 8-bit unit after it
     // (any unit, "$" and line breaks included) is a token, checked as by
     // checkTokens; a trailing lone "$" is none. The text is not parsed as a
-    // naming rule. Throws fl::i18n::conversion_error for a text that is no
-    // well-formed UTF-16, which has no 8-bit form.
+    // naming rule. A text that is no well-formed UTF-16, which has no 8-bit
+    // form, gives "CannotSetValueForProperty" (propertyName).
     void checkMemSecTokens(const std::u16string& text, const TokenSet& allowed,
                            const std::u16string& propertyName) const;
 
@@ -95,10 +95,11 @@ public:
     // value as 8-bit decimal); 0 passes.
     void checkMultipleOf8(std::uint32_t value, const std::u16string& propertyName) const;
 
-    // The empty text, or a whole text that begins with "/*" and ends with a
-    // separate "*/" (anything between, line breaks and further comments
-    // included); else "PropNotCStyleComment" (propertyName, value). Throws
-    // fl::i18n::conversion_error for a text that is no well-formed UTF-16.
+    // The empty text, or C comments one after the other with nothing but
+    // white space between them, the first at the start and the last at the
+    // end of the text (a comment ends at the first "*/" after its "/*");
+    // else, and for a text that is no well-formed UTF-16,
+    // "PropNotCStyleComment" (propertyName, value).
     void checkCStyleComment(const std::u16string& value, const std::u16string& propertyName) const;
 };
 

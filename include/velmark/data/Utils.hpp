@@ -39,6 +39,10 @@ namespace velmark::data {
 // throws std::invalid_argument.
 VELMARK_API bool compareValue(const boost::any& a, const boost::any& b);
 
+// A Boolean written as text: "true" or "false" in any letter case; any other
+// text is refused with "InvalidValue" rather than taken for one of them.
+VELMARK_API bool booleanOfText(const std::string& text);
+
 // The properties of `qualifiedClassName` and its bases below CoderDataEntry
 // that a copy may write: no read-only, derived or association property, and
 // not "Name"; in the query interface's order.
