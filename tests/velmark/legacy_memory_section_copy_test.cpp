@@ -66,6 +66,15 @@ TEST(LegacyMemorySectionCopyTo, a_section_no_definitions_hold_is_copied_from_its
     EXPECT_EQ(recordsOf(copy), recordsOf(unowned));
 }
 
+TEST(LegacyMemorySectionCopyTo, a_same_named_section_of_a_referenced_dictionary_lends_no_settings) {
+    Targets t;
+    const vd::LegacyMemorySection mine = t.target.addLegacy<vd::LegacyMemorySection>(u"Pkg_Fast", u"Pkg", u"Fast");
+    mine->setDescription(u"mine");
+    t.shipped.addLegacy<vd::LegacyMemorySection>(u"Pkg_Fast", u"Pkg", u"Fast")->setDescription(u"theirs");
+    Dictionary elsewhere;
+    EXPECT_EQ(mine->copyTo(elsewhere.defs())->getDescription(), u"mine");
+}
+
 struct ReuseCase {
     const char* title;
     // Makes the equal section the copy should answer; target references "Shipped".

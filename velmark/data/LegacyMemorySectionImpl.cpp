@@ -22,9 +22,7 @@ namespace {
 // that already sits in its definitions; refused values are not reported.
 void finishLegacyMemorySectionCopy(const LegacyMemorySection::Impl& source, const LegacyMemorySection& copy) {
     krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
-    const CoderDataEntry settings =
-        copy_steps::entryResolvedByName<CoderDataEntry>(source.getOwner(), u"MemorySection", source.getName(), source.This());
-    copyProperties(settings, copy, refused);
+    copyProperties(source.This(), copy, refused);
     // The records of the source itself, in ascending name order.
     source.getLegacyProps().forEach([&](const std::string& name, const LegacyProperty& record) {
         const LegacyProperty fresh = LegacyProperty::create(copy->getModel(), boost::uuids::uuid{});
