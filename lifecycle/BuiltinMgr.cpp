@@ -104,6 +104,13 @@ Container BuiltinMgr::getShippingKrddContainer(std::u16string name) {
     return registry->getContainer(id);
 }
 
+Container BuiltinMgr::findReferencedContainer(const std::u16string& name) {
+    if (const Container registered = ModelRegistry::getInstance()->findNamedContainer(name)) return registered;
+    for (const BuiltinContainerInfo& row : getBuiltinContainerInfo())
+        if (std::get<0>(row) == name) return getShippingKrddContainer(name);
+    return Container();
+}
+
 Container BuiltinMgr::getCorvennaRealTimeContainer() {
     const bool pageSwitching = feature::getFeature("KRRTPageSwitchingForExternalParameters") != 0;
     const std::u16string fileSpec = getShippingKrddFileSpec(

@@ -81,6 +81,7 @@ VELMARK_API std::vector<std::u16string> getFurtherPartHolders(const krdd::DDConn
 // Through ModelRegistry::getContainer(fileSpec), which registers an empty
 // dictionary under a file spec that is not registered.
 VELMARK_API bool isContainerEmpty(const std::u16string& fileSpec);
+// False for a file spec that is not registered; registers nothing.
 VELMARK_API bool isContainerRemoved(const std::u16string& fileSpec);
 
 }  // namespace lifecycle

@@ -152,6 +152,8 @@ void ModelRegistry::setupContainerStruct(qe::zero::Model model, Container contai
     const std::u16string key = id;
     m_eventMgr.notifyPreOpenInstance(key);
     auto record = std::make_shared<ModelRegistryInfo>(model, container);
+    // A switch set while the ID had no record passes to the record.
+    record->ignoreBusinessRule = m_rulesIgnoredWithoutRecord.erase(key) != 0;
     container->setID(key);
     m_containers[key] = std::move(record);
     ConnectionOrContainer opened(container);
@@ -262,12 +264,20 @@ void ModelRegistry::addDataSource(DataSourceInterface* source) {
 }
 
 bool ModelRegistry::getIgnoreBusinessRule(const std::u16string& id) const {
-    const ModelRegistryInfo* record = findRecord(id);
-    return record && record->ignoreBusinessRule;
+    if (const ModelRegistryInfo* record = findRecord(id)) return record->ignoreBusinessRule;
+    return m_rulesIgnoredWithoutRecord.count(id) != 0;
 }
 
 void ModelRegistry::setIgnoreBusinessRule(const std::u16string& id, bool ignore) {
-    getContainerStruct(id).ignoreBusinessRule = ignore;
+    // A dictionary that is not registered keeps its switch here: setting it
+    // must not register an empty dictionary under its ID.
+    if (ModelRegistryInfo* record = findRecord(id)) {
+        record->ignoreBusinessRule = ignore;
+    } else if (ignore) {
+        m_rulesIgnoredWithoutRecord.insert(id);
+    } else {
+        m_rulesIgnoredWithoutRecord.erase(id);
+    }
 }
 
 void ModelRegistry::registerListener(const std::u16string& id, std::shared_ptr<qe::zero::Listener> listener,

@@ -322,7 +322,9 @@ std::vector<std::u16string> getFurtherPartHolders(const krdd::DDConnection& conn
 bool isContainerEmpty(const std::u16string& fileSpec) { return registry().getContainer(fileSpec)->isEmpty(); }
 
 bool isContainerRemoved(const std::u16string& fileSpec) {
-    return registry().getContainer(fileSpec)->getIsRemoved();
+    // A file whose dictionary is not open holds its part as written: asking
+    // must not register an empty dictionary that a later save would write.
+    return registry().hasModelInstance(fileSpec) && registry().getContainer(fileSpec)->getIsRemoved();
 }
 
 }  // namespace lifecycle

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -219,6 +221,18 @@ protected:
         connection(from).addReference(to, diag);
         ASSERT_FALSE(diag.hasAny());
     }
+    // a.krdd referencing b.krdd and c.krdd, each holding a dictionary of its own.
+    std::tuple<std::u16string, std::u16string, std::u16string> closureOfThree() {
+        const std::u16string a = folder.package("a.krdd").filespec();
+        const std::u16string b = folder.package("b.krdd").filespec();
+        const std::u16string c = folder.package("c.krdd").filespec();
+        reference(a, b);
+        reference(a, c);
+        packageWithPart("a.krdd", u"dictionary-a");
+        packageWithPart("b.krdd", u"dictionary-b");
+        packageWithPart("c.krdd", u"dictionary-c");
+        return {a, b, c};
+    }
     // Parts written after the references, so adding them has nothing to refuse.
     std::u16string packageWithPart(const std::string& name, const std::u16string& id) {
         Dictionary d;
@@ -246,14 +260,7 @@ TEST_F(ApiClosureTest, two_dictionaries_in_one_closure_are_refused_on_open) {
 }
 
 TEST_F(ApiClosureTest, remove_in_a_closure_of_three_dictionaries_names_the_further_files) {
-    const std::u16string a = folder.package("a.krdd").filespec();
-    const std::u16string b = folder.package("b.krdd").filespec();
-    const std::u16string c = folder.package("c.krdd").filespec();
-    reference(a, b);
-    reference(a, c);
-    packageWithPart("a.krdd", u"dictionary-a");
-    packageWithPart("b.krdd", u"dictionary-b");
-    packageWithPart("c.krdd", u"dictionary-c");
+    const auto [a, b, c] = closureOfThree();
     const std::vector<std::u16string> closure = [&] {
         krdiag::util::diagnostics diag;
         return connection(a).dependencyClosure(diag);
@@ -261,6 +268,22 @@ TEST_F(ApiClosureTest, remove_in_a_closure_of_three_dictionaries_names_the_furth
     ASSERT_EQ(closure.size(), 3u);
     expectMessage([&] { vd::api::removeSharedVelmark(a); }, "CorvennaCoderApp:data",
                   "OneDictionaryPerClosureDuringRemove", {a, closure[1] + u", " + closure[2]});
+}
+
+// Naming the further files registers none of them: an empty dictionary under
+// a member's file spec would hide its entries and be saved over its file.
+TEST_F(ApiClosureTest, a_refused_remove_leaves_the_registry_as_it_was) {
+    const auto [a, b, c] = closureOfThree();
+    const auto idsOf = [&] {
+        std::vector<std::u16string> ids = registry.getAllContainerIDs();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const std::vector<std::u16string> before = idsOf();
+    EXPECT_THROW(vd::api::removeSharedVelmark(a), foundation::core::except::IMsgIDException);
+    EXPECT_EQ(idsOf(), before);
+    for (const std::u16string& member : {b, c})
+        EXPECT_EQ(storageClassNames(vd::api::getDictionary(member)), std::vector<std::u16string>{u"Entry"});
 }
 
 TEST_F(ApiDictionaryTest, undo_and_redo_restore_the_committed_states_between_them) {

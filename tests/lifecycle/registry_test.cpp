@@ -396,6 +396,22 @@ TEST_F(Registry, the_ignore_business_rule_switch_is_per_record_and_reading_it_cr
     EXPECT_FALSE(registry.getIgnoreBusinessRule(u"!a"));
 }
 
+TEST_F(Registry, setting_the_switch_of_an_unregistered_id_registers_nothing_and_a_later_record_takes_it) {
+    registry.setIgnoreBusinessRule(u"!later", true);
+    EXPECT_FALSE(registry.hasModelInstance(u"!later"));
+    EXPECT_TRUE(registry.getIgnoreBusinessRule(u"!later"));
+    Dictionary d;
+    registry.setContainer(u"!later", d.model, d.container);
+    EXPECT_TRUE(registry.getIgnoreBusinessRule(u"!later"));
+    registry.setIgnoreBusinessRule(u"!later", false);
+    registry.deleteModelInstance(u"!later");
+    // Turned off again before any record came, it leaves nothing behind.
+    registry.setIgnoreBusinessRule(u"!never", true);
+    registry.setIgnoreBusinessRule(u"!never", false);
+    EXPECT_FALSE(registry.getIgnoreBusinessRule(u"!never"));
+    EXPECT_FALSE(registry.hasModelInstance(u"!never"));
+}
+
 TEST_F(Registry, a_listener_name_keeps_its_first_listener_until_it_is_unregistered) {
     Dictionary d;
     registry.setContainer(u"!l", d.model, d.container);

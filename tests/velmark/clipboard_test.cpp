@@ -190,6 +190,27 @@ TEST_F(ClipboardTest, cut_removes_the_entries_in_one_transaction_of_the_first_en
     EXPECT_EQ(commits->commits, 1);
 }
 
+// A dictionary read from a file may hold two entries of one name: a cut takes
+// out only the entry it was given.
+TEST_F(ClipboardTest, cut_removes_the_given_entry_and_keeps_others_of_its_name) {
+    TimedDictionary d;
+    const vd::TimerService twin = namedIn<vd::TimerService>(d.model, u"Tick");
+    d.runtime->getTimerServicesMutable().add(twin);
+    const vd::StorageClass storage = d.add<vd::StorageClass>(u"S");
+    const vd::StorageClass storageTwin = d.add<vd::StorageClass>(u"S");
+    const vd::MemorySection section = d.add<vd::MemorySection>(u"M");
+    const vd::MemorySection sectionTwin = d.add<vd::MemorySection>(u"M");
+    const vd::FunctionClass function = d.add<vd::FunctionClass>(u"F");
+    const vd::FunctionClass functionTwin = d.add<vd::FunctionClass>(u"F");
+    vd::Clipboard::cut({d.timer, storageTwin, section, functionTwin});
+    EXPECT_FALSE(d.holdsTimer());
+    EXPECT_TRUE(d.runtime->getTimerServices().contains(twin));
+    EXPECT_EQ(d.defs()->getStorageClasses().snapshot(), (std::vector<qe::zero::ModelElement>{storage}));
+    EXPECT_EQ(d.defs()->getMemorySections().snapshot(), (std::vector<qe::zero::ModelElement>{sectionTwin}));
+    EXPECT_EQ(d.defs()->getFunctionClasses().snapshot(), (std::vector<qe::zero::ModelElement>{function}));
+    EXPECT_EQ(d.container->getRTEDefinition(), d.runtime);
+}
+
 TEST_F(ClipboardTest, cut_failing_on_a_later_entry_rolls_back_the_earlier_removals) {
     TimedDictionary first;
     TimedDictionary frozen;

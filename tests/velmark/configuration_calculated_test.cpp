@@ -14,6 +14,7 @@
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
+#include "velmark/data/api.hpp"
 #include "entries_fixture.hpp"
 #include "inits_fixture.hpp"
 #include "MessageExpectations.hpp"
@@ -240,6 +241,20 @@ TEST_F(ReferencedCalculatedLists, a_referenced_dictionary_without_a_template_con
     inports->getAllowableStorageClassesMutable().add(plain);
     inports->updateCalculatedStorageClasses(u"Inports");
     EXPECT_EQ(modelLevel(inports), (std::vector<ModelElement>{plain}));
+}
+
+// A record read from a file may name a dictionary that is not open: it
+// contributes nothing, and no empty dictionary is registered under its name.
+TEST_F(ReferencedCalculatedLists, a_record_naming_no_open_dictionary_contributes_and_registers_nothing) {
+    reference(u"NotOpenAnywhere");
+    const vd::LegacyStorageClass plain = legacy(u"Plain");
+    inports->getAllowableStorageClassesMutable().add(plain);
+    vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();
+    const std::size_t registered = registry.getAllContainerIDs().size();
+    vd::api::updateCalculatedCoderData(container);
+    EXPECT_EQ(modelLevel(inports), (std::vector<ModelElement>{plain}));
+    EXPECT_FALSE(registry.hasModelInstance(u"!NotOpenAnywhere"));
+    EXPECT_EQ(registry.getAllContainerIDs().size(), registered);
 }
 
 TEST_F(ReferencedCalculatedLists, an_unknown_category_argument_takes_nothing_from_referenced_templates) {

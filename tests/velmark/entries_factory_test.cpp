@@ -239,24 +239,31 @@ TEST(EntryFactory, runtime_environment_and_timer_need_a_container) {
     EXPECT_EQ(model->elementCount(), before);
 }
 
-// Creation that the name rule refuses leaves the dictionary as it was.
+// Creation that the name rule refuses leaves the dictionary as it was; the
+// empty name, which equals a new entry's default, is refused like any other.
 TEST(EntryFactory, refused_name_leaves_nothing_behind) {
     const std::vector<std::u16string> kinds = {u"StorageClass",  u"MemorySection",  u"LegacyStorageClass",
                                                u"LegacyMemorySection", u"FunctionClass", u"SoftwareComponentTemplate",
                                                u"RuntimeEnvironment", u"RTEDefinitions", u"Timer"};
-    for (const std::u16string& kind : kinds) {
-        SCOPED_TRACE(text(kind));
-        Dictionary d;
-        const std::size_t before = d.model->elementCount();
-        const auto commits = countCommits(d.model);
-        EXPECT_EQ(refusalOf([&] { d.defs()->create(kind, u"1bad"); }), data("InvalidVarName", {u"1bad"}));
-        EXPECT_EQ(d.model->elementCount(), before);
-        EXPECT_FALSE(d.defs()->hasStorageClasses());
-        EXPECT_FALSE(d.defs()->hasMemorySections());
-        EXPECT_FALSE(d.defs()->hasFunctionClasses());
-        EXPECT_FALSE(d.defs()->hasSoftwareComponentTemplates());
-        EXPECT_FALSE(d.container->hasRTEDefinition());
-        EXPECT_EQ(commits->commits, 0);
+    const std::vector<std::pair<std::u16string, Refusal>> refusedNames = {
+        {u"1bad", data("InvalidVarName", {u"1bad"})},
+        {u"", data("PropCannotBeEmpty", {u"Name"})},
+    };
+    for (const auto& [name, refusal] : refusedNames) {
+        for (const std::u16string& kind : kinds) {
+            SCOPED_TRACE(text(kind) + " named '" + text(name) + "'");
+            Dictionary d;
+            const std::size_t before = d.model->elementCount();
+            const auto commits = countCommits(d.model);
+            EXPECT_EQ(refusalOf([&] { d.defs()->create(kind, name); }), refusal);
+            EXPECT_EQ(d.model->elementCount(), before);
+            EXPECT_FALSE(d.defs()->hasStorageClasses());
+            EXPECT_FALSE(d.defs()->hasMemorySections());
+            EXPECT_FALSE(d.defs()->hasFunctionClasses());
+            EXPECT_FALSE(d.defs()->hasSoftwareComponentTemplates());
+            EXPECT_FALSE(d.container->hasRTEDefinition());
+            EXPECT_EQ(commits->commits, 0);
+        }
     }
 }
 

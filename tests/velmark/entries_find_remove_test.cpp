@@ -144,12 +144,35 @@ TEST(FindEntry, searches_referenced_dictionaries_first_in_record_order) {
 
     EXPECT_EQ(qe::zero::ModelElement(own.defs()->findEntry(u"StorageClass", u"S")), fromFirst);
     EXPECT_EQ(qe::zero::ModelElement(own.defs()->findEntry(u"MemorySection", u"M")), section);
-    EXPECT_EQ(qe::zero::ModelElement(own.defs()->create(u"StorageClass", u"S")), fromFirst);
+    // create hands back the own entry, not the referenced one findEntry sees first.
+    EXPECT_EQ(qe::zero::ModelElement(own.defs()->create(u"StorageClass", u"S")), mine);
     EXPECT_EQ(own.defs()->getStorageClasses().size(), 1u);
 
     const std::vector<vd::AbstractStorageClass> closure = own.defs()->getStorageClassesWithClosure();
     EXPECT_EQ(std::vector<qe::zero::ModelElement>(closure.begin(), closure.end()),
               (std::vector<qe::zero::ModelElement>{fromFirst, fromSecond, mine}));
+}
+
+// A name that only a referenced dictionary holds is taken: create refuses it
+// and leaves both dictionaries as they were, instead of handing out the
+// other dictionary's entry for the caller to edit.
+TEST(CreateEntry, a_name_held_only_by_a_referenced_dictionary_is_refused) {
+    const std::vector<std::u16string> kinds = {u"StorageClass", u"LegacyStorageClass", u"MemorySection",
+                                               u"LegacyMemorySection"};
+    for (const std::u16string& kind : kinds) {
+        SCOPED_TRACE(narrow(kind));
+        ShippingStandIn registry;
+        Dictionary own, shipped;
+        own.container->addReferencedContainer(u"Shipped");
+        registry.add(u"Shipped", shipped);
+        shipped.add<vd::StorageClass>(u"S");
+        shipped.add<vd::MemorySection>(u"S");
+        const std::u16string ownBefore = dumpOf(own.container);
+        const std::u16string shippedBefore = dumpOf(shipped.container);
+        EXPECT_EQ(refusalOf([&] { own.defs()->create(kind, u"S"); }), data("DuplicateName", {u"S"}));
+        EXPECT_EQ(dumpOf(own.container), ownBefore);
+        EXPECT_EQ(dumpOf(shipped.container), shippedBefore);
+    }
 }
 
 TEST(FindEntry, closure_is_one_level_deep_and_keeps_duplicates) {
@@ -245,9 +268,15 @@ TEST(RemoveEntry, never_touches_a_referenced_dictionary) {
     EXPECT_EQ(shipped.defs()->getStorageClasses().size(), 1u);
 }
 
-TEST(RemoveEntry, runtime_environment_goes_whatever_its_name) {
+TEST(RemoveEntry, runtime_environment_goes_only_under_its_own_name) {
     EveryKind d;
+    // Another name names no entry: nothing is removed.
     d.defs()->remove(u"RuntimeEnvironment", u"not its name");
+    d.defs()->remove(u"RTEDefinitions", u"not its name");
+    EXPECT_TRUE(d.runtime);
+    EXPECT_TRUE(d.timer);
+    EXPECT_EQ(d.container->getRTEDefinition(), d.runtime);
+    d.defs()->remove(u"RuntimeEnvironment", u"N");
     EXPECT_FALSE(d.runtime);
     EXPECT_FALSE(d.timer);
     EXPECT_FALSE(d.container->hasRTEDefinition());

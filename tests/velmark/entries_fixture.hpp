@@ -30,6 +30,7 @@
 #include "velmark/data/ModelServices.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
 #include "MessageExpectations.hpp"
 
 namespace entries_test {
@@ -121,6 +122,13 @@ private:
     std::vector<std::u16string> m_names;
     std::vector<Replaced> m_replaced;
 };
+
+// The dictionary as its part is written: a refused operation leaves it unchanged.
+inline std::u16string dumpOf(const vd::Container& container) {
+    std::u16string text;
+    vd::XMLSerializationHelper::serializeContainerAsUTF16String(container, text);
+    return text;
+}
 
 // Counts the transactions that commit at the outermost level.
 struct CommitCounter : qe::zero::Listener {

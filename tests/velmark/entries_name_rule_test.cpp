@@ -131,9 +131,18 @@ const std::vector<RenameCase>& renameCases() {
              return d.own.addLegacy<vd::LegacyStorageClass>(u"P_Y", u"P", u"Y");
          },
          u"Q_X", false, std::nullopt},
-        {"legacy storage class is blocked by its own current name P_base",
+        {"legacy storage class is no duplicate of its own current name P_base",
          [](Dictionaries& d) { return d.own.addLegacy<vd::LegacyStorageClass>(u"P_X", u"P", u"X"); },
-         u"Q_X", false, data("DuplicateName", {u"X"})},
+         u"Q_X", false, std::nullopt},
+        {"legacy storage class is blocked by another entry named P_base",
+         [](Dictionaries& d) {
+             d.own.addLegacy<vd::LegacyStorageClass>(u"P_X", u"P", u"X");
+             return d.own.addLegacy<vd::LegacyStorageClass>(u"Q_Y", u"Q", u"Y");
+         },
+         u"R_X", false, data("DuplicateName", {u"X"})},
+        {"legacy memory section is no duplicate of its own current name",
+         [](Dictionaries& d) { return d.own.addLegacy<vd::LegacyMemorySection>(u"X", u"P", u"X"); },
+         u"Q_X", false, std::nullopt},
         {"legacy storage class without an underscore tests the whole name",
          [](Dictionaries& d) {
              d.own.add<vd::StorageClass>(u"Plain");

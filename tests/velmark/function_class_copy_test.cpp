@@ -53,6 +53,19 @@ TEST(FunctionClassClone, copies_sit_after_the_source_under_free_names_with_the_s
     EXPECT_TRUE(warnings.warnings().empty());
 }
 
+// A file may hold two function classes of one name: each copies its own settings.
+TEST(FunctionClassClone, an_earlier_function_class_of_the_same_name_lends_no_settings) {
+    Source s;
+    const vd::FunctionClass twin = s.d.add<vd::FunctionClass>(u"Fc");
+    twin->setFunctionName(u"twin_$N");
+    twin->setDescription(u"the twin");
+    Dictionary elsewhere;
+    for (const vd::FunctionClass& copy : {twin->clone(), twin->copyTo(elsewhere.defs())}) {
+        EXPECT_EQ(copy->getFunctionName(), u"twin_$N");
+        EXPECT_EQ(copy->getDescription(), u"the twin");
+    }
+}
+
 TEST(FunctionClassClone, a_name_too_long_for_the_suffix_is_refused_and_nothing_changes) {
     const std::u16string longName(60, u'f');
     Source s(longName);

@@ -66,6 +66,23 @@ TEST(LegacyMemorySectionCopyTo, a_section_no_definitions_hold_is_copied_from_its
     EXPECT_EQ(recordsOf(copy), recordsOf(unowned));
 }
 
+TEST(LegacyMemorySectionCopyTo, a_same_named_section_of_a_referenced_dictionary_lends_no_settings) {
+    Targets t;
+    const vd::LegacyMemorySection mine = t.target.addLegacy<vd::LegacyMemorySection>(u"Pkg_Fast", u"Pkg", u"Fast");
+    mine->setDescription(u"mine");
+    t.shipped.addLegacy<vd::LegacyMemorySection>(u"Pkg_Fast", u"Other", u"Fast")->setDescription(u"theirs");
+    Dictionary elsewhere;
+    const vd::LegacyMemorySection copied = mine->copyTo(elsewhere.defs());
+    EXPECT_EQ(copied->getDescription(), u"mine");
+    EXPECT_EQ(copied->getPackage(), u"Pkg");
+    // Nor is a section equal to the referenced one an equal of the source.
+    Dictionary holdingTheirs;
+    holdingTheirs.addLegacy<vd::LegacyMemorySection>(u"Pkg_Fast", u"Other", u"Fast");
+    const vd::LegacyMemorySection copy = mine->copyTo(holdingTheirs.defs());
+    EXPECT_EQ(copy->getName(), u"Pkg_Fast_copy");
+    EXPECT_EQ(copy->getPackage(), u"Pkg");
+}
+
 struct ReuseCase {
     const char* title;
     // Makes the equal section the copy should answer; target references "Shipped".

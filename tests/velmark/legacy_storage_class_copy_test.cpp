@@ -99,6 +99,22 @@ TEST(LegacyStorageClassCopyTo, equal_legacy_storage_class_of_the_name_is_answere
     }
 }
 
+// The source's dictionary references one holding another "Pkg_Global": an
+// entry of the target equal to that one is no equal of the source.
+TEST(LegacyStorageClassCopyTo, an_equal_of_a_same_named_referenced_entry_is_no_equal_of_the_source) {
+    Source s;
+    ShippingStandIn registry;
+    Dictionary shipped, target;
+    s.d.container->addReferencedContainer(u"LegacyCopyShipped");
+    registry.add(u"LegacyCopyShipped", shipped);
+    // Both of another package than the source's.
+    shipped.addLegacy<vd::LegacyStorageClass>(u"Pkg_Global", u"Other", u"Global");
+    target.addLegacy<vd::LegacyStorageClass>(u"Pkg_Global", u"Other", u"Global");
+    const vd::LegacyStorageClass copy = s.legacy->copyTo(target.defs());
+    EXPECT_EQ(copy->getName(), u"Pkg_Global_copy");
+    EXPECT_EQ(copy->getPackage(), u"Pkg");
+}
+
 TEST(LegacyStorageClassCopyTo, clash_gives_copies_under_free_names_and_a_warning_each) {
     Source s;
     Dictionary target;

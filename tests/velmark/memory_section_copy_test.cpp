@@ -69,6 +69,25 @@ TEST(MemorySectionClone, a_name_too_long_for_the_suffix_is_refused_and_nothing_c
     EXPECT_EQ(commits->commits, 0);
 }
 
+// A referenced dictionary of the source's holding a section of the same name
+// lends none of its settings: clone and copy take the source's own.
+TEST(MemorySectionClone, a_same_named_section_of_a_referenced_dictionary_lends_no_settings) {
+    Targets t;
+    t.target.defs()->create(u"SoftwareComponentTemplate", u"Main");
+    const vd::MemorySection mine = t.target.add<vd::MemorySection>(u"Sec");
+    mine->setComment(u"/* mine */");
+    mine->setAlignment(16);
+    const vd::MemorySection theirs = t.shipped.add<vd::MemorySection>(u"Sec");
+    theirs->setComment(u"/* theirs */");
+    theirs->setAlignment(32);
+    Dictionary elsewhere;
+    for (const vd::MemorySection& copy : {mine->clone(), mine->copyTo(elsewhere.defs())}) {
+        EXPECT_EQ(copy->getComment(), u"/* mine */");
+        EXPECT_EQ(copy->getAlignment(), 16u);
+        EXPECT_TRUE(copy->isEqual(mine));
+    }
+}
+
 struct CopyCase {
     const char* title;
     // Fills the target dictionaries (the target references "Shipped").

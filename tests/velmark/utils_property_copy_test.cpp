@@ -134,7 +134,7 @@ TEST(UtilsPropertyCopyTest, value_a_rule_refuses_is_copied_and_the_rule_holds_ag
     EXPECT_EQ(refusalOf([&] { other->setHeaderFile(u"$R.h"); }), data("InvalidHeaderFileNameRdotH", {u"$R.h"}));
 }
 
-TEST(UtilsPropertyCopyTest, switch_is_off_afterwards_whatever_it_was_and_whether_the_copy_failed) {
+TEST(UtilsPropertyCopyTest, switch_is_put_back_as_it_was_whether_the_copy_failed_or_not) {
     struct Case {
         bool onBefore;
         bool failing;
@@ -149,8 +149,25 @@ TEST(UtilsPropertyCopyTest, switch_is_off_afterwards_whatever_it_was_and_whether
         krdiag::util::diagnostics diag;
         const std::optional<Refusal> refusal = refusalOf([&] { vd::copyProperties(source, target, diag); });
         EXPECT_EQ(refusal.has_value(), c.failing) << c.onBefore << c.failing;
-        EXPECT_FALSE(s.to.rulesIgnored()) << c.onBefore << c.failing;
+        EXPECT_EQ(s.to.rulesIgnored(), c.onBefore) << c.onBefore << c.failing;
     }
+}
+
+// The target's dictionary is not registered: the copy registers nothing under
+// its ID, and its rules still stand aside for the copy.
+TEST(UtilsPropertyCopyTest, target_dictionary_that_is_not_registered_stays_so) {
+    Sources s;
+    const auto source = vd::StructuredImplementation::create(s.from.model);
+    s.from.withoutRules([&] { source->setHeaderFile(u"$R.h"); });
+    Dictionary unregistered;
+    unregistered.container->setID(u"/utils-copy/never-opened.krdd");
+    const std::size_t registered = registry().getAllContainerIDs().size();
+    const auto target = vd::StructuredImplementation::create(unregistered.model);
+    vd::copyImplementationProperties(source, target);
+    EXPECT_EQ(target->getHeaderFile(), u"$R.h");
+    EXPECT_FALSE(registry().hasModelInstance(u"/utils-copy/never-opened.krdd"));
+    EXPECT_EQ(registry().getAllContainerIDs().size(), registered);
+    EXPECT_FALSE(registry().getIgnoreBusinessRule(u"/utils-copy/never-opened.krdd"));
 }
 
 TEST(UtilsPropertyCopyTest, target_outside_any_dictionary_model_is_refused_before_writing) {

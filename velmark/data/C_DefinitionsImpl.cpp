@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "fl/except.hpp"
+#include "fl/messages.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
@@ -83,13 +85,7 @@ using detail::removeByName;
 // dictionary of the installation's table is loaded on first use, any other
 // name finds only what is registered (nothing is created for it), and the
 // clipboard's private record is never reached.
-Container referencedDictionary(const std::u16string& name) {
-    if (const Container registered = ModelRegistry::getInstance()->findNamedContainer(name)) return registered;
-    BuiltinMgr shipping;
-    for (const BuiltinMgr::BuiltinContainerInfo& row : shipping.getBuiltinContainerInfo())
-        if (std::get<0>(row) == name) return shipping.getShippingKrddContainer(name);
-    return Container();
-}
+Container referencedDictionary(const std::u16string& name) { return BuiltinMgr().findReferencedContainer(name); }
 
 // The storage classes or memory sections of the referenced dictionaries, one
 // level deep and in the order of the records, then the definitions' own.
@@ -109,6 +105,20 @@ std::vector<T> withClosure(const C_Definitions::Impl& self, const Own& own,
     }
     for (T member : own) out.push_back(member);
     return out;
+}
+
+// The definitions' own entry of a group that findEntry also seeks in the
+// referenced dictionaries; empty for the other groups.
+CoderDataEntry ownEntryNamed(const C_Definitions::Impl& self, const std::u16string& className,
+                             const std::u16string& name) {
+    switch (groupOf(className, kFindRuntimeName)) {
+    case Group::StorageClasses:
+        return findByName<AbstractStorageClass>(self.getStorageClasses(), name);
+    case Group::MemorySections:
+        return findByName<AbstractMemorySection>(self.getMemorySections(), name);
+    default:
+        return CoderDataEntry();
+    }
 }
 
 std::vector<ReferenceContainerInfo> recordsOf(const C_Definitions::Impl& definitions) {
@@ -147,6 +157,13 @@ void C_Definitions::Impl::init() {
 
 ::velmark::data::CoderDataEntry C_Definitions::Impl::create(const std::u16string& CoderDataType, const std::u16string& CoderDataName) {
     const CoderDataEntry found = findEntry(CoderDataType, CoderDataName);
+    if (!found.isNull() && found->getModel() != getModel()) {
+        // Only an own entry is handed back: edits of a referenced dictionary's
+        // entry would land in that dictionary. Its name is taken there.
+        const CoderDataEntry own = ownEntryNamed(*this, CoderDataType, CoderDataName);
+        if (own.isNull()) foundation::core::except::throwMessage(CorvennaCoderApp::data::DuplicateName(CoderDataName));
+        return own;
+    }
     if (!found.isNull()) return found;
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     CoderDataFactory factory(*this);
@@ -172,8 +189,9 @@ void C_Definitions::Impl::remove(const std::u16string& CoderDataType, const std:
         removeByName(getSoftwareComponentTemplatesMutable(), CoderDataName);
         break;
     case Group::Runtime:
-        // The container holds one runtime environment: it goes whatever its name.
-        if (owner && owner->hasRTEDefinition()) owner->getRTEDefinition()->destroy();
+        // Like every other entry, the runtime environment goes only under its own name.
+        if (owner && owner->hasRTEDefinition() && owner->getRTEDefinition()->getName() == CoderDataName)
+            owner->getRTEDefinition()->destroy();
         break;
     case Group::Timers:
         if (owner && owner->hasRTEDefinition())

@@ -13,6 +13,7 @@
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
+#include "velmark/data/PropertyValidator.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
@@ -194,6 +195,9 @@ CoderDataFactory::~CoderDataFactory() = default;
 CoderDataEntry CoderDataFactory::operator()(const std::u16string& className, const std::u16string& name) {
     for (const auto& [text, kind] : kClassNames) {
         if (className != text) continue;
+        // Checked before anything is made: the name setter passes over a name
+        // equal to the new entry's empty default without asking the name rule.
+        PropertyValidator().checkEmpty(name, u"Name");
         switch (kind) {
         case Kind::StorageClass:
             return createStorageClass(m_definitions, name);

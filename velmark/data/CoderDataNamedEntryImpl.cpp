@@ -38,16 +38,19 @@ std::u16string baseName(const std::u16string& name) {
 
 // A name already held in the dictionary or a referenced one refuses `n`,
 // except a built-in non-legacy storage class. With one package per base name,
-// the names P_n of the dictionary's legacy packages P refuse it too.
-void checkPackages(const C_Definitions& owner, const std::u16string& kind, const std::u16string& n,
-                   const std::vector<std::u16string>& packages) {
+// the names P_n of the dictionary's legacy packages P refuse it too. The entry
+// being named (`self`) is no duplicate of itself.
+void checkPackages(const C_Definitions& owner, const qe::zero::ModelElement& self, const std::u16string& kind,
+                   const std::u16string& n, const std::vector<std::u16string>& packages) {
     const auto found = qe::zero::handle_cast<CoderDataNamedEntry>(owner->findEntry(kind, n));
-    if (!found.isNull()) {
+    if (!found.isNull() && qe::zero::ModelElement(found) != self) {
         if (kind != u"StorageClass" || found->isLegacy() || !found->getIsBuiltin()) refuseDuplicate(n);
     }
     if (multiplePackagesSupported()) return;
-    for (const std::u16string& package : packages)
-        if (!owner->findEntry(kind, package + u"_" + n).isNull()) refuseDuplicate(n);
+    for (const std::u16string& package : packages) {
+        const qe::zero::ModelElement held = owner->findEntry(kind, package + u"_" + n);
+        if (!held.isNull() && held != self) refuseDuplicate(n);
+    }
 }
 
 template <class T>
@@ -65,13 +68,13 @@ void CoderDataNamedEntry::Impl::aboutToSetName(const std::u16string& value) cons
     if (owner.isNull()) return;
     const std::vector<std::u16string> packages = owner->getLegacyPackageNames();
     if (is<StorageClass>(*this)) {
-        checkPackages(owner, u"StorageClass", value, packages);
+        checkPackages(owner, This(), u"StorageClass", value, packages);
     } else if (is<LegacyStorageClass>(*this)) {
-        if (!multiplePackagesSupported()) checkPackages(owner, u"StorageClass", baseName(value), packages);
+        if (!multiplePackagesSupported()) checkPackages(owner, This(), u"StorageClass", baseName(value), packages);
     } else if (is<MemorySection>(*this)) {
-        checkPackages(owner, u"MemorySection", value, packages);
+        checkPackages(owner, This(), u"MemorySection", value, packages);
     } else if (is<LegacyMemorySection>(*this)) {
-        if (!multiplePackagesSupported()) checkPackages(owner, u"MemorySection", baseName(value), packages);
+        if (!multiplePackagesSupported()) checkPackages(owner, This(), u"MemorySection", baseName(value), packages);
     } else if (is<FunctionClass>(*this)) {
         if (!owner->findEntry(u"FunctionClass", value).isNull()) refuseDuplicate(value);
     }

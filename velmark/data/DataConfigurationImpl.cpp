@@ -66,7 +66,8 @@ Candidates gatherCandidates(const DataConfiguration::Impl& configuration, const 
     if (const Container dictionary = dictionaryOf(configuration)) {
         for (const ReferenceContainerInfo record : dictionary->getReferencedContainers()) {
             if (!record || record->isProxy()) continue;
-            const Container referenced = BuiltinMgr().getShippingKrddContainer(record->getName());
+            // An unknown name contributes nothing and registers nothing.
+            const Container referenced = BuiltinMgr().findReferencedContainer(record->getName());
             const C_Definitions definitions = referenced ? referenced->getCDefinitions() : C_Definitions();
             if (!definitions) continue;
             const auto& templates = definitions->getSoftwareComponentTemplates();

@@ -1,7 +1,7 @@
 #pragma once
 // Steps that the copy operations of memory sections, legacy memory sections
 // and function classes share, after the copy sits in its target definitions,
-// and the name lookup that their copies and data sources read through.
+// and the name lookup that their data sources read through.
 
 #include <string>
 

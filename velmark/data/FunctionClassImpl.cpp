@@ -33,9 +33,7 @@ MemorySection sectionForCopy(const FunctionClass::Impl& source, const C_Definiti
 void finishFunctionClassCopy(const FunctionClass::Impl& source, const FunctionClass& copy) {
     const C_Definitions target = copy->getOwner();
     krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
-    const CoderDataEntry settings =
-        copy_steps::entryResolvedByName<CoderDataEntry>(source.getOwner(), u"FunctionClass", source.getName(), source.This());
-    copyProperties(settings, copy, refused);
+    copyProperties(source.This(), copy, refused);
     copy->setMemorySection(sectionForCopy(source, target));
     copy->setName(getUniqueCopyName(target, u"FunctionClass", source.getName()));
     copy_steps::clearBuiltinUnlessInitializing(*copy.impl(), target);

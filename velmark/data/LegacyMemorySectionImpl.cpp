@@ -22,9 +22,7 @@ namespace {
 // that already sits in its definitions; refused values are not reported.
 void finishLegacyMemorySectionCopy(const LegacyMemorySection::Impl& source, const LegacyMemorySection& copy) {
     krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
-    const CoderDataEntry settings =
-        copy_steps::entryResolvedByName<CoderDataEntry>(source.getOwner(), u"MemorySection", source.getName(), source.This());
-    copyProperties(settings, copy, refused);
+    copyProperties(source.This(), copy, refused);
     // The records of the source itself, in ascending name order.
     source.getLegacyProps().forEach([&](const std::string& name, const LegacyProperty& record) {
         const LegacyProperty fresh = LegacyProperty::create(copy->getModel(), boost::uuids::uuid{});
@@ -78,12 +76,10 @@ void LegacyMemorySection::Impl::addNonInstanceSpecificProp(const std::string& na
     // An uncommitted transaction rolls back when an exception leaves.
     qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
     const CoderDataEntry existing = dest->findEntry(u"LegacyMemorySection", getName());
-    const CoderDataEntry sourceEntry =
-        copy_steps::entryResolvedByName<CoderDataEntry>(getOwner(), u"LegacyMemorySection", getName(), This());
-    // An equal legacy section of that name serves as the copy; a plain memory
-    // section of the name cannot stand for a legacy one.
+    // A legacy section of that name equal to this one serves as the copy; a
+    // plain memory section of the name cannot stand for a legacy one.
     const LegacyMemorySection reusable = qe::zero::handle_cast<LegacyMemorySection>(existing);
-    if (!reusable.isNull() && haveSameChecksum(reusable, sourceEntry)) {
+    if (!reusable.isNull() && haveSameChecksum(reusable, This())) {
         transaction.commit();
         return reusable;
     }

@@ -99,11 +99,9 @@ void LegacyStorageClass::Impl::addNonInstanceSpecificProp(const std::string& nam
     qe::zero::Transaction transaction = dest->getModel()->beginTransaction(true);
     const CoderDataEntry existing = dest->findEntry(u"LegacyStorageClass", getName());
     if (!existing.isNull()) {
-        // What this element's dictionary resolves its name to; itself without definitions.
-        const CoderDataEntry source =
-            copy_steps::entryResolvedByName<CoderDataEntry>(getOwner(), u"LegacyStorageClass", getName(), This());
+        // Equal to this element itself, not to what its name resolves to elsewhere.
         const LegacyStorageClass reusable = qe::zero::handle_cast<LegacyStorageClass>(existing);
-        if (reusable && haveSameChecksum(source, reusable)) {
+        if (reusable && haveSameChecksum(This(), reusable)) {
             transaction.commit();
             return reusable;
         }

@@ -38,10 +38,8 @@ void checkStatement(const std::u16string& value, StatementsSurroundEnum mode, co
 // and not reported.
 void finishMemorySectionCopy(const MemorySection::Impl& source, const MemorySection& copy) {
     krdiag::util::diagnostics refused = krdiag::util::diagnostics::getEmptyInstance();
-    // The settings of the section the source's dictionary resolves the name to.
-    const CoderDataEntry settings =
-        copy_steps::entryResolvedByName<CoderDataEntry>(source.getOwner(), u"MemorySection", source.getName(), source.This());
-    copyProperties(settings, copy, refused);
+    // The source's own settings, not those of a section its name resolves to elsewhere.
+    copyProperties(source.This(), copy, refused);
     const C_Definitions target = copy->getOwner();
     copy->setName(getUniqueCopyName(target, u"MemorySection", source.getName()));
     copyCategoryAllowability(source, copy);

@@ -35,6 +35,15 @@ void removeByName(qe::zero::ElementSequence<T>& sequence, const Name& name) {
     for (const T& member : found) member->destroy();
 }
 
+// Takes exactly `member` out and destroys it; members of the same name stay.
+// Nothing happens when the sequence does not hold it.
+template <class T>
+void removeMember(qe::zero::ElementSequence<T>& sequence, const T& member) {
+    if (member.isNull() || !sequence.contains(member)) return;
+    sequence.remove(member);
+    member->destroy();
+}
+
 // Destroys every member in sequence order, then erases what is still held.
 template <class T>
 void destroyAll(qe::zero::ElementSequence<T>& sequence) {

@@ -27,6 +27,7 @@
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
+#include "velmark/data/SequenceEdits.hpp"
 #include "velmark/data/TimerService.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 
@@ -66,18 +67,19 @@ std::u16string dictionaryIdOf(const CoderDataEntry& target) {
     return container->getID();
 }
 
-// Turns the business rules of one dictionary off for its lifetime; off
-// afterwards, whatever the switch was before.
+// Turns the business rules of one dictionary off for its lifetime, then puts
+// the switch back as it was: a caller that had turned it off itself keeps it so.
 class BusinessRulesOff {
 public:
-    explicit BusinessRulesOff(std::u16string id) : m_id(std::move(id)) {
+    explicit BusinessRulesOff(std::u16string id)
+        : m_id(std::move(id)), m_before(ModelRegistry::getInstance()->getIgnoreBusinessRule(m_id)) {
         ModelRegistry::getInstance()->setIgnoreBusinessRule(m_id, true);
     }
     ~BusinessRulesOff() {
         try {
-            ModelRegistry::getInstance()->setIgnoreBusinessRule(m_id, false);
+            ModelRegistry::getInstance()->setIgnoreBusinessRule(m_id, m_before);
         } catch (...) {
-            // The record exists since the constructor; nothing further can fail here.
+            // Setting a switch allocates at most; nothing further can fail here.
         }
     }
     BusinessRulesOff(const BusinessRulesOff&) = delete;
@@ -85,6 +87,7 @@ public:
 
 private:
     std::u16string m_id;
+    bool m_before;
 };
 
 // ---- what the copies and comparisons ask of the query interface ----
@@ -342,33 +345,69 @@ void checkDeletable(const C_Definitions& definitions) {
 
 namespace {
 
+// The sequence a cut entry is taken out of.
+enum class CutPlace { None, StorageClasses, MemorySections, FunctionClasses, Runtime, Timers };
+
 // Where a cut entry is removed from, and whether shipping dictionaries refuse it.
 struct CutTarget {
     C_Definitions definitions;
     bool guarded = false;
-    const char16_t* className = nullptr;
+    CutPlace place = CutPlace::None;
 };
 
 C_Definitions definitionsOfContainer(const Container& container) {
     return container ? container->getCDefinitions() : C_Definitions();
 }
 
-// The first row whose class the entry is; no class name for other kinds.
+// The first row whose class the entry is; no place for other kinds.
 CutTarget cutTargetOf(const CoderDataNamedEntry& entry) {
-    if (const auto e = qe::zero::handle_cast<StorageClass>(entry)) return {e->getOwner(), true, u"StorageClass"};
+    if (const auto e = qe::zero::handle_cast<StorageClass>(entry)) return {e->getOwner(), true, CutPlace::StorageClasses};
     if (const auto e = qe::zero::handle_cast<LegacyStorageClass>(entry))
-        return {e->getOwner(), true, u"LegacyStorageClass"};
+        return {e->getOwner(), true, CutPlace::StorageClasses};
     if (const auto e = qe::zero::handle_cast<LegacyMemorySection>(entry))
-        return {e->getOwner(), true, u"LegacyMemorySection"};
-    if (const auto e = qe::zero::handle_cast<MemorySection>(entry)) return {e->getOwner(), false, u"MemorySection"};
-    if (const auto e = qe::zero::handle_cast<FunctionClass>(entry)) return {e->getOwner(), false, u"FunctionClass"};
+        return {e->getOwner(), true, CutPlace::MemorySections};
+    if (const auto e = qe::zero::handle_cast<MemorySection>(entry)) return {e->getOwner(), false, CutPlace::MemorySections};
+    if (const auto e = qe::zero::handle_cast<FunctionClass>(entry))
+        return {e->getOwner(), false, CutPlace::FunctionClasses};
     if (const auto e = qe::zero::handle_cast<RuntimeEnvironment>(entry))
-        return {definitionsOfContainer(e->getOwner()), false, u"RuntimeEnvironment"};
+        return {definitionsOfContainer(e->getOwner()), false, CutPlace::Runtime};
     if (const auto e = qe::zero::handle_cast<TimerService>(entry)) {
         const RuntimeEnvironment runtime = e->getOwner();
-        return {definitionsOfContainer(runtime ? runtime->getOwner() : Container()), false, u"Timer"};
+        return {definitionsOfContainer(runtime ? runtime->getOwner() : Container()), false, CutPlace::Timers};
     }
     return {};
+}
+
+// Removes the entry itself, in one transaction: entries that share its name stay.
+void removeCutEntry(const CutTarget& target, const CoderDataNamedEntry& entry) {
+    qe::zero::Transaction transaction = target.definitions->getModel()->beginTransaction(true);
+    switch (target.place) {
+    case CutPlace::StorageClasses:
+        detail::removeMember(target.definitions->getStorageClassesMutable(),
+                             qe::zero::handle_cast<AbstractStorageClass>(entry));
+        break;
+    case CutPlace::MemorySections:
+        detail::removeMember(target.definitions->getMemorySectionsMutable(),
+                             qe::zero::handle_cast<AbstractMemorySection>(entry));
+        break;
+    case CutPlace::FunctionClasses:
+        detail::removeMember(target.definitions->getFunctionClassesMutable(), qe::zero::handle_cast<FunctionClass>(entry));
+        break;
+    case CutPlace::Runtime: {
+        const Container owner = target.definitions->getOwner();
+        if (owner && owner->getRTEDefinition() == qe::zero::handle_cast<RuntimeEnvironment>(entry)) entry->destroy();
+        break;
+    }
+    case CutPlace::Timers: {
+        const auto timer = qe::zero::handle_cast<TimerService>(entry);
+        if (const RuntimeEnvironment runtime = timer->getOwner())
+            detail::removeMember(runtime->getTimerServicesMutable(), timer);
+        break;
+    }
+    case CutPlace::None:
+        break;
+    }
+    transaction.commit();
 }
 
 }  // namespace
@@ -377,11 +416,11 @@ void removeCutEntries(const std::vector<CoderDataNamedEntry>& entries) {
     for (const CoderDataNamedEntry& entry : entries) {
         if (entry.isNull()) continue;
         const CutTarget target = cutTargetOf(entry);
-        if (target.className == nullptr) continue;
+        if (target.place == CutPlace::None) continue;
         // An entry that belongs to no dictionary has nothing to be removed from.
         if (!target.definitions) continue;
         if (target.guarded) checkDeletable(target.definitions);
-        target.definitions->remove(target.className, entry->getName());
+        removeCutEntry(target, entry);
     }
 }
 

@@ -39,6 +39,11 @@ public:
     // The dictionary under "!" + name; a table name is loaded and frozen on
     // first use. Any other unregistered name gets an empty, unfrozen dictionary.
     Container getShippingKrddContainer(std::u16string name);
+    // The dictionary a referenced-container record names: the one registered
+    // under "!" + name, else a table name loaded and frozen on first use; any
+    // other name finds an empty handle and registers nothing, as does the
+    // clipboard's name.
+    Container findReferencedContainer(const std::u16string& name);
     // The real-time storage classes, loaded (not frozen) on first use under their file spec.
     Container getCorvennaRealTimeContainer();
     // Closes "!" + name of every table row; the records under file specs stay.

@@ -13,14 +13,17 @@
 // Operations that reach a record by ID create an empty, initialised
 // dictionary for an ID that is not registered (with its open events), where a
 // caller relies on that: getContainer(id), getClipboard(), registerListener,
-// setIgnoreBusinessRule, getKESForContainer, freezeContainer. Pure lookups and
-// removals never create one: hasModelInstance, getIgnoreBusinessRule,
-// unregisterListener, unregisterAllListeners, thawContainer, findNamedContainer.
+// getKESForContainer, freezeContainer. Pure lookups and removals never create
+// one: hasModelInstance, getIgnoreBusinessRule, unregisterListener,
+// unregisterAllListeners, thawContainer, findNamedContainer; nor does
+// setIgnoreBusinessRule, which keeps the switch of an unregistered ID apart
+// and hands it to the record registered under that ID later.
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kes/Repository.hpp"
@@ -135,7 +138,7 @@ public:
     // Takes ownership; replaces the source of the same type.
     void addDataSource(DataSourceInterface* source);
 
-    // False for an unregistered ID.
+    // For an unregistered ID, what was last set for it (false when nothing was).
     bool getIgnoreBusinessRule(const std::u16string& id) const;
     void setIgnoreBusinessRule(const std::u16string& id, bool ignore);
 
@@ -175,6 +178,7 @@ private:
 
     std::unordered_map<std::u16string, std::shared_ptr<ModelRegistryInfo>> m_containers;
     std::unordered_map<std::string, std::shared_ptr<DataSourceInterface>> m_dataSources;
+    std::unordered_set<std::u16string> m_rulesIgnoredWithoutRecord;
     VelmarkEventMgr m_eventMgr;
     bool m_shippingLoaded = false;
 

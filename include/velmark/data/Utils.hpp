@@ -84,9 +84,10 @@ VELMARK_API std::u16string getDataSourceOfDefinitions(const C_Definitions& defin
 
 // Writes each copyable property of `qualifiedClassName` from source to target
 // through the query interface, with the business rules of the target's
-// dictionary off meanwhile. The switch is off afterwards, also on failure
-// (which passes on, leaving the values written before it). The target must
-// lie in a model holding a Container (std::invalid_argument otherwise).
+// dictionary off meanwhile. The switch is put back as it was afterwards, also
+// on failure (which passes on, leaving the values written before it). The
+// target must lie in a model holding a Container (std::invalid_argument
+// otherwise).
 VELMARK_API void copyPropertiesOfClass(const CoderDataEntry& source, const CoderDataEntry& target,
                                        const std::string& qualifiedClassName, krdiag::util::diagnostics& diag);
 // copyPropertiesOfClass with the source's own meta-class.
@@ -126,10 +127,10 @@ VELMARK_API void copyLegacyProperties(const LegacyStorageClass::Impl& source, co
 VELMARK_API void copyEntryInto(const std::vector<CoderDataNamedEntry>& entries, const C_Definitions& target);
 // "CannotDeleteLegacyCoderData" for definitions of a shipping dictionary.
 VELMARK_API void checkDeletable(const C_Definitions& definitions);
-// Removes each entry from its own definitions by class name and name, in list
-// order; storage classes, legacy storage classes and legacy memory sections of
-// a shipping dictionary are refused first. Entries of other kinds are passed
-// over. The first failure ends the walk and passes on.
+// Removes each entry itself from its own definitions (entries sharing its name
+// stay), in list order; storage classes, legacy storage classes and legacy
+// memory sections of a shipping dictionary are refused first. Entries of other
+// kinds are passed over. The first failure ends the walk and passes on.
 VELMARK_API void removeCutEntries(const std::vector<CoderDataNamedEntry>& entries);
 
 // Writes `value` to the property; an enumeration property takes the literal of
