@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
+#include "krdd/PackageLimits.hpp"
+#include "krdd/PartText.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Transaction.hpp"
@@ -164,6 +168,49 @@ TEST_F(ApiDictionaryTest, part_is_dirty_after_a_change_but_not_after_a_display_n
     addStorageClass(c, u"Changed");
     EXPECT_TRUE(conn.getHasDirtyCustomParts(diag) || conn.isPartDirty(lifecycle_test::kPart, diag));
     EXPECT_FALSE(diag.hasAny());
+}
+
+TEST_F(ApiDictionaryTest, a_save_just_over_the_part_limit_is_refused_and_one_at_the_limit_opens_again) {
+    const std::u16string spec = savedPackage("limit.krdd", {u"First"});
+    const vd::Container opened = vd::api::getDictionary(spec);
+    addStorageClass(opened, u"Second");
+    const std::uint64_t partSize = krdd::encodePartText(xmlOf(opened))->size();
+    const auto fileBytes = [&] {
+        std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = fileBytes();
+    const krdd::DDConnection conn = connection(spec);
+    krdiag::util::diagnostics diag;
+    const auto dirty = [&] { return conn.getHasDirtyCustomParts(diag) || conn.isPartDirty(lifecycle_test::kPart, diag); };
+    ASSERT_TRUE(dirty());
+
+    krdd::PackageLimits limits;
+    limits.maxEntrySize = partSize - 1;
+    {
+        krdd::ScopedPackageLimits over(limits);
+        try {
+            vd::api::saveDictionaryToDisk(spec);
+            ADD_FAILURE() << "saved over the limit";
+        } catch (const foundation::core::except::IMsgIDException& e) {
+            EXPECT_EQ(e.getMessageId().toString(), "krdd:messages:PackageOverLimit");
+        }
+        conn.save(diag);
+        ASSERT_EQ(diag.count(), 1u);
+        const auto* refused = dynamic_cast<const foundation::core::except::IMsgIDException*>(&diag.item(0));
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused->getMessageId().toString(), "krdd:messages:PackageOverLimit");
+        diag.clear();
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_TRUE(dirty());
+    }
+    limits.maxEntrySize = partSize;
+    krdd::ScopedPackageLimits at(limits);
+    conn.save(diag);
+    EXPECT_FALSE(diag.hasAny());
+    EXPECT_FALSE(dirty());
+    closePackage(spec);
+    EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)), (std::vector<std::u16string>{u"First", u"Second"}));
 }
 
 TEST_F(ApiDictionaryTest, missing_package_file_is_refused_and_registers_nothing) {
