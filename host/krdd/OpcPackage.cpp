@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <set>
 #include <sstream>
@@ -170,6 +172,25 @@ std::string readWholeFile(const std::u16string& fileSpec, const std::filesystem:
     bytes.resize(got);
     exists = true;
     return bytes;
+}
+
+// The time stamp of written entries as ZIP's local date and time fields, read
+// as UTC: SOURCE_DATE_EPOCH where it is set (reproducible builds), else now.
+std::pair<zip_uint16_t, zip_uint16_t> entryTimeStamp() {
+    std::time_t when = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        const long long value = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && value >= 0) when = static_cast<std::time_t>(value);
+    }
+    // ZIP's dates run from 1980 to 2107.
+    constexpr std::time_t kFirst = 315532800, kLast = 4354819198;
+    when = std::clamp(when, kFirst, kLast);
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    const auto time = static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2));
+    const auto date = static_cast<zip_uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
+    return {time, date};
 }
 
 // The bound that an entry breaks: size bytes unpacked from packed bytes, after
@@ -626,6 +647,7 @@ std::string OpcPackage::toBytes() const {
         }
     } zipOwner{zip, closed};
 
+    const auto stamp = entryTimeStamp();
     for (const auto& [name, data] : files) {
         zip_int64_t index;
         if (isFolderEntry(name)) {
@@ -637,6 +659,9 @@ std::string OpcPackage::toBytes() const {
             if (index < 0) zip_source_free(source);
         }
         if (index < 0) fail("the entry '" + name + "' cannot be added: " + zip_strerror(zip));
+        if (zip_file_set_dostime(zip, static_cast<zip_uint64_t>(index), stamp.first, stamp.second, 0) != 0) {
+            fail("the entry '" + name + "' cannot be stamped: " + zip_strerror(zip));
+        }
     }
     if (zip_close(zip) != 0) fail(zip_strerror(zip));
     closed = true;
