@@ -149,30 +149,42 @@ vd::AbstractStorageClass initialOfInports(const vd::Container& c) {
 
 }  // namespace
 
+namespace {
+
+const std::u16string kBuiltinName = u"CorvennaBuiltin_BuiltinExportedGlobal";
+
+// A user dictionary whose template's Inports start with a built-in legacy
+// storage class of the shipping dictionaries; saved and closed. Gives the
+// identity of that storage class.
+std::string saveUserDictionary(vd::ModelRegistry& registry, const krdd::DDConnection& connection) {
+    const std::u16string spec = connection.filespec();
+    Dictionary d;
+    const vd::Container builtin = vd::BuiltinMgr().getShippingKrddContainer(u"CorvennaBuiltin");
+    const auto entry = qe::zero::handle_cast<vd::AbstractStorageClass>(
+        builtin->getCDefinitions()->findEntry(u"LegacyStorageClass", kBuiltinName));
+    if (!entry) throw std::runtime_error("no built-in storage class");
+    qe::zero::Transaction t = d.model->beginTransaction(true);
+    d.container->addReferencedContainer(u"CorvennaBuiltin");
+    const auto tmpl = qe::zero::handle_cast<vd::SoftwareComponentTemplate>(
+        d.definitions->create(u"SoftwareComponentTemplate", u"UserTemplate"));
+    tmpl->getInports()->setInitialStorageClass(entry);
+    t.commit();
+    registry.setContainer(connection, d.model, d.container);
+    EXPECT_EQ(initialOfInports(d.container), entry) << "offered by the shipping template, so kept";
+    vd::api::saveDictionaryToDisk(spec);
+    krdiag::util::diagnostics diag;
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+    const std::string identity = qe::zero::uuidToString(entry->identifier());
+    EXPECT_NE(readPart(spec).find(fl::i18n::to_ustring(identity)), std::u16string::npos);
+    return identity;
+}
+
+}  // namespace
+
 TEST_F(ShippingIdentity, a_reference_to_a_shipping_entry_survives_a_second_run_of_the_tool) {
-    const std::u16string builtinName = u"CorvennaBuiltin_BuiltinExportedGlobal";
     const krdd::DDConnection connection = folder.package("user.krdd");
     const std::u16string spec = connection.filespec();
-    std::string identity;
-    {
-        Dictionary d;
-        const vd::Container builtin = vd::BuiltinMgr().getShippingKrddContainer(u"CorvennaBuiltin");
-        const auto entry = qe::zero::handle_cast<vd::AbstractStorageClass>(
-            builtin->getCDefinitions()->findEntry(u"LegacyStorageClass", builtinName));
-        ASSERT_TRUE(entry);
-        identity = qe::zero::uuidToString(entry->identifier());
-        qe::zero::Transaction t = d.model->beginTransaction(true);
-        d.container->addReferencedContainer(u"CorvennaBuiltin");
-        const auto tmpl = qe::zero::handle_cast<vd::SoftwareComponentTemplate>(
-            d.definitions->create(u"SoftwareComponentTemplate", u"UserTemplate"));
-        tmpl->getInports()->setInitialStorageClass(entry);
-        t.commit();
-        registry.setContainer(connection, d.model, d.container);
-        ASSERT_EQ(initialOfInports(d.container), entry) << "offered by the shipping template, so kept";
-        vd::api::saveDictionaryToDisk(spec);
-        closePackage(spec);
-    }
-    ASSERT_NE(readPart(spec).find(fl::i18n::to_ustring(identity)), std::u16string::npos);
+    const std::string identity = saveUserDictionary(registry, connection);
 
     // The next build writes the shipping dictionaries again; the user opens the dictionary with it.
     registry.removeAllInstances();
@@ -182,7 +194,7 @@ TEST_F(ShippingIdentity, a_reference_to_a_shipping_entry_survives_a_second_run_o
     const vd::AbstractStorageClass initial = initialOfInports(reopened);
     ASSERT_TRUE(initial);
     EXPECT_FALSE(initial->isProxy());
-    EXPECT_EQ(initial->getName(), builtinName);
+    EXPECT_EQ(initial->getName(), kBuiltinName);
     EXPECT_EQ(initial->getModel(), vd::BuiltinMgr().getShippingKrddContainer(u"CorvennaBuiltin")->getModel());
     EXPECT_TRUE(warnings.warnings().empty());
 
@@ -196,4 +208,26 @@ TEST_F(ShippingIdentity, a_reference_to_a_shipping_entry_survives_a_second_run_o
     vd::api::saveDictionaryToDisk(spec);
     closePackage(spec);
     EXPECT_NE(readPart(spec).find(fl::i18n::to_ustring(identity)), std::u16string::npos);
+}
+
+TEST_F(ShippingIdentity, a_reference_to_a_shipping_entry_that_is_not_there_is_reported_at_open) {
+    const krdd::DDConnection connection = folder.package("user.krdd");
+    const std::u16string spec = connection.filespec();
+    const std::u16string identity = fl::i18n::to_ustring(saveUserDictionary(registry, connection));
+    const std::u16string missing = u"0d6e7b2a-51c4-4f08-9a3e-6b1f2c9d8e70";
+    std::u16string text = readPart(spec);
+    for (std::size_t at = text.find(identity); at != std::u16string::npos; at = text.find(identity, at))
+        text.replace(at, identity.size(), missing);
+    writePart(spec, text);
+    registry.removeAllInstances();
+
+    krsv::WarningRecorder warnings;
+    const vd::Container reopened = vd::api::getDictionary(spec);
+    EXPECT_FALSE(initialOfInports(reopened));
+    ASSERT_EQ(warnings.warnings().size(), 1u);
+    const krsv::Warning& w = warnings.warnings()[0];
+    EXPECT_EQ(w.id.key, "UnresolvedReferenceCleared");
+    for (const std::u16string& part : {std::u16string(u"UserTemplate"), std::u16string(u"Inports"),
+                                      std::u16string(u"InitialStorageClass"), missing})
+        EXPECT_NE(w.text.find(part), std::u16string::npos) << fl::i18n::to_string(w.text);
 }
