@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
     // The dictionaries being written must not be read while they are made.
     velmark::data::lifecycle::registryCollaborators().loadShippingDictionaries = nullptr;
     // The package writer stamps entries with SOURCE_DATE_EPOCH; one set by the build wins.
-    ::setenv("SOURCE_DATE_EPOCH", kFixedTimeStamp, 0);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch == nullptr || *epoch == '\0')
+        ::setenv("SOURCE_DATE_EPOCH", kFixedTimeStamp, 1);
     try {
         const std::filesystem::path folder(argv[1]);
         std::filesystem::create_directories(folder);
