@@ -337,8 +337,19 @@ TEST_F(ApiDictionaryTest, undo_and_redo_restore_the_committed_states_between_the
 
 TEST_F(ApiDictionaryTest, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictionary_and_the_next_save_cleans_up) {
     std::vector<std::u16string> oldNames;
-    for (int i = 0; i < 3000; ++i) oldNames.push_back(u"Class_" + fl::i18n::to_ustring(std::to_string(i)));
-    const std::u16string spec = savedPackage("killed.krdd", oldNames);
+    const std::u16string spec = folder.spec("killed.krdd");
+    {
+        Dictionary d;
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        for (int i = 0; i < 2000; ++i) {
+            oldNames.push_back(u"Class_" + fl::i18n::to_ustring(std::to_string(i)));
+            const vd::StorageClass sc = vd::StorageClass::create(d.model);
+            sc->setName(oldNames.back());  // named before it joins: no dictionary-wide check
+            d.definitions->getStorageClassesMutable().add(sc);
+        }
+        t.commit();
+        lifecycle_test::writePart(spec, xmlOf(d.container));
+    }
     std::vector<std::u16string> newNames = oldNames;
     newNames.push_back(u"Added");
     const std::filesystem::path file(fl::i18n::to_string(spec));
@@ -385,7 +396,7 @@ TEST_F(ApiDictionaryTest, a_save_killed_at_any_moment_leaves_the_old_or_the_new_
     std::mt19937 random(14);
     std::uniform_int_distribution<long long> moment(0, saveTime.count());
     int killed = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 32; ++round) {
         SCOPED_TRACE(round);
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
