@@ -1,6 +1,8 @@
 #include "krdd/AtomicFile.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,8 @@ void runHook(AtomicWriteStep step) {
     ex::throwMessage(messages::PackageWriteFailed(fileSpec, krdiag::util::readableUString(reason)));
 }
 
+constexpr std::size_t kSuffixLength = 10;
+
 std::string randomSuffix() {
     static std::atomic<unsigned> counter{0};
     std::random_device device;
@@ -54,7 +58,7 @@ std::string randomSuffix() {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string s;
     unsigned long long v = value;
-    for (int i = 0; i < 10; ++i) {
+    for (std::size_t i = 0; i < kSuffixLength; ++i) {
         s += kDigits[v % 36];
         v /= 36;
     }
@@ -89,6 +93,52 @@ private:
     int m_fd;
     std::string m_path;
 };
+
+// The temporary files of target: ".<name>.tmp-<writer's process id>-<suffix>".
+std::string temporaryPrefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
+// The writer's process id of a temporary file name of ours after its prefix, or 0
+// for any other name.
+pid_t writerOf(std::string_view rest) {
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+    pid_t pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    const std::string_view suffix = rest.substr(dash + 1);
+    if (suffix.size() != kSuffixLength) return 0;
+    for (char c : suffix) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return 0;
+    }
+    return pid;
+}
+
+bool isAlive(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Removes the temporary files of target that writes killed before their rename
+// left behind: files of our name pattern whose writer process is gone and that
+// no one holds locked (a writer on another host). Anything else stays.
+void removeLeftovers(const std::filesystem::path& folder, const std::filesystem::path& target) {
+    const std::string prefix = temporaryPrefix(target);
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const pid_t writer = writerOf(std::string_view(name).substr(prefix.size()));
+        if (writer <= 0 || isAlive(writer)) continue;
+        const std::string path = it->path().string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
 
 void syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -131,12 +181,14 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     int fd = -1;
     std::string tempPath;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = (folder / ("." + target.filename().string() + ".tmp-" + randomSuffix())).string();
+        tempPath = (folder / (temporaryPrefix(target) + std::to_string(::getpid()) + "-" + randomSuffix())).string();
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) failWith(fileSpec, "no temporary file can be created beside it", errno);
     }
     if (fd < 0) failWith(fileSpec, "no unused temporary file name was found", 0);
     Temporary temp(fd, tempPath);
+    // Held until the file is closed: tells a live writer elsewhere from a killed one.
+    ::flock(temp.fd(), LOCK_EX | LOCK_NB);
     if (hadOld) {
         if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) failWith(fileSpec, "the file mode cannot be kept", errno);
         // Only a privileged process can give the file back to another owner; others keep their own.
@@ -179,6 +231,7 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     if (::rename(temp.path().c_str(), target.c_str()) != 0) failWith(fileSpec, "the file cannot be replaced", errno);
     temp.renamed();
     syncFolder(folder);
+    removeLeftovers(folder, target);
 }
 
 }  // namespace krdd

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <set>
 #include <sstream>
@@ -172,6 +174,62 @@ std::string readWholeFile(const std::u16string& fileSpec, const std::filesystem:
     return bytes;
 }
 
+// The time stamp of written entries as ZIP's local date and time fields, read
+// as UTC: SOURCE_DATE_EPOCH where it is set (reproducible builds), else now.
+std::pair<zip_uint16_t, zip_uint16_t> entryTimeStamp() {
+    std::time_t when = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        char* end = nullptr;
+        const long long value = std::strtoll(epoch, &end, 10);
+        if (*end == '\0' && value >= 0) when = static_cast<std::time_t>(value);
+    }
+    // ZIP's dates run from 1980 to 2107.
+    constexpr std::time_t kFirst = 315532800, kLast = 4354819198;
+    when = std::clamp(when, kFirst, kLast);
+    std::tm utc{};
+    gmtime_r(&when, &utc);
+    const auto time = static_cast<zip_uint16_t>((utc.tm_hour << 11) | (utc.tm_min << 5) | (utc.tm_sec / 2));
+    const auto date = static_cast<zip_uint16_t>(((utc.tm_year - 80) << 9) | ((utc.tm_mon + 1) << 5) | utc.tm_mday);
+    return {time, date};
+}
+
+// The bound that an entry breaks: size bytes unpacked from packed bytes, after
+// entries that unpack to total bytes (total grows by size). Reading and writing
+// keep the same bounds, so that every package written can be read again.
+enum class Breach { None, EntrySize, TotalSize, Compression };
+
+Breach entryBreach(const PackageLimits& limits, std::uint64_t size, std::uint64_t packed, std::uint64_t& total) {
+    if (size > limits.maxEntrySize) return Breach::EntrySize;
+    total += size;
+    if (total > limits.maxTotalSize) return Breach::TotalSize;
+    if (size >= limits.ratioCheckFloor && (packed == 0 || size / packed > limits.maxCompressionRatio)) {
+        return Breach::Compression;
+    }
+    return Breach::None;
+}
+
+// Refuses a package that would break a bound when read again, naming what and the limit.
+void refuseBreach(const std::u16string& label, const PackageLimits& limits, Breach breach, const std::string& name,
+                  std::uint64_t size, std::uint64_t total) {
+    std::string why;
+    switch (breach) {
+        case Breach::None: return;
+        case Breach::EntrySize:
+            why = "the entry '" + name + "' would unpack to " + std::to_string(size) + " bytes, more than the limit of " +
+                  std::to_string(limits.maxEntrySize) + " bytes";
+            break;
+        case Breach::TotalSize:
+            why = "its entries would unpack to " + std::to_string(total) + " bytes, more than the limit of " +
+                  std::to_string(limits.maxTotalSize) + " bytes";
+            break;
+        case Breach::Compression:
+            why = "the entry '" + name + "' would be compressed more than " + std::to_string(limits.maxCompressionRatio) +
+                  " times, the limit that protects readers from ZIP bombs";
+            break;
+    }
+    ex::throwMessage(msg::PackageOverLimit(label, u16(why)));
+}
+
 }  // namespace
 
 bool isValidPartName(std::string_view name) {
@@ -321,14 +379,12 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
         if (st.comp_size > archive->bytes.size()) {
             archive->corrupt("the entry '" + name + "' claims more packed bytes than the file holds");
         }
-        if (st.size > limits.maxEntrySize) {
-            ex::throwMessage(msg::PartTooLarge(label, u16(name), u16(st.size), u16(limits.maxEntrySize)));
-        }
-        total += st.size;
-        if (total > limits.maxTotalSize) ex::throwMessage(msg::PackageTooLarge(label, u16(total), u16(limits.maxTotalSize)));
-        if (st.size >= limits.ratioCheckFloor &&
-            (st.comp_size == 0 || st.size / st.comp_size > limits.maxCompressionRatio)) {
-            ex::throwMessage(msg::SuspiciousCompression(label, u16(name)));
+        switch (entryBreach(limits, st.size, st.comp_size, total)) {
+            case Breach::None: break;
+            case Breach::EntrySize:
+                ex::throwMessage(msg::PartTooLarge(label, u16(name), u16(st.size), u16(limits.maxEntrySize)));
+            case Breach::TotalSize: ex::throwMessage(msg::PackageTooLarge(label, u16(total), u16(limits.maxTotalSize)));
+            case Breach::Compression: ex::throwMessage(msg::SuspiciousCompression(label, u16(name)));
         }
         Entry entry{name, i, st.size, nullptr};
         if (equalsIgnoringAsciiCase(name, kContentTypesEntry)) {
@@ -555,6 +611,20 @@ std::string OpcPackage::toBytes() const {
                                                : std::make_shared<const std::string>(entryContent(e)));
     }
 
+    // Refused before anything is packed when the sizes alone break a bound.
+    const PackageLimits limits = packageLimits();
+    if (files.size() > limits.maxEntries) {
+        ex::throwMessage(msg::PackageOverLimit(
+            m_label, u16("it would hold " + std::to_string(files.size()) + " entries, more than the limit of " +
+                         std::to_string(limits.maxEntries))));
+    }
+    {
+        std::uint64_t total = 0;
+        for (const auto& [name, data] : files) {
+            refuseBreach(m_label, limits, entryBreach(limits, data->size(), data->size(), total), name, data->size(), total);
+        }
+    }
+
     ZipError error;
     zip_source_t* sink = zip_source_buffer_create(nullptr, 0, 0, &error.error);
     if (sink == nullptr) throw std::bad_alloc();
@@ -577,6 +647,7 @@ std::string OpcPackage::toBytes() const {
         }
     } zipOwner{zip, closed};
 
+    const auto stamp = entryTimeStamp();
     for (const auto& [name, data] : files) {
         zip_int64_t index;
         if (isFolderEntry(name)) {
@@ -588,6 +659,9 @@ std::string OpcPackage::toBytes() const {
             if (index < 0) zip_source_free(source);
         }
         if (index < 0) fail("the entry '" + name + "' cannot be added: " + zip_strerror(zip));
+        if (zip_file_set_dostime(zip, static_cast<zip_uint64_t>(index), stamp.first, stamp.second, 0) != 0) {
+            fail("the entry '" + name + "' cannot be stamped: " + zip_strerror(zip));
+        }
     }
     if (zip_close(zip) != 0) fail(zip_strerror(zip));
     closed = true;
@@ -600,7 +674,39 @@ std::string OpcPackage::toBytes() const {
     const zip_int64_t n = zip_source_read(sink, out.data(), out.size());
     zip_source_close(sink);
     if (n < 0 || static_cast<std::uint64_t>(n) != out.size()) fail("the archive cannot be read back");
+    checkReadableAgain(out, limits);
     return out;
+}
+
+// The bounds that need the packed archive: its size and each entry's compression.
+void OpcPackage::checkReadableAgain(const std::string& bytes, const PackageLimits& limits) const {
+    if (bytes.size() > limits.maxFileSize) {
+        ex::throwMessage(msg::PackageOverLimit(
+            m_label, u16("the file would be " + std::to_string(bytes.size()) + " bytes, more than the limit of " +
+                         std::to_string(limits.maxFileSize) + " bytes")));
+    }
+    ZipError error;
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error.error);
+    if (source == nullptr) throw std::bad_alloc();
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error.error);
+    if (zip == nullptr) {
+        zip_source_free(source);
+        ex::throwMessage(msg::PackageWriteFailed(m_label, u"the archive written cannot be read back"));
+    }
+    struct Closer {
+        zip_t* zip;
+        ~Closer() { zip_discard(zip); }
+    } closer{zip};
+    std::uint64_t total = 0;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0) {
+            ex::throwMessage(msg::PackageWriteFailed(m_label, u"the archive written cannot be read back"));
+        }
+        refuseBreach(m_label, limits, entryBreach(limits, st.size, st.comp_size, total), st.name, st.size, total);
+    }
 }
 
 }  // namespace krdd

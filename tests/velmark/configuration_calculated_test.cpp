@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "fl/i18n.hpp"
+#include "krsv/warnings.hpp"
 #include "qe0/Model.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
@@ -169,7 +171,7 @@ TEST_F(CalculatedLists, an_unknown_stored_category_is_refused_and_changes_nothin
     EXPECT_EQ(inports->getInitialCSCAttributesSchema(), u"schema");
 }
 
-TEST_F(CalculatedLists, an_unresolved_initial_storage_class_matching_nothing_is_cleared) {
+TEST_F(CalculatedLists, an_unresolved_initial_storage_class_matching_nothing_is_cleared_with_a_warning) {
     const vd::LegacyStorageClass plain = legacy(u"Plain");
     inports->getAllowableStorageClassesMutable().add(plain);
     const auto proxy = qe::zero::handle_cast<vd::AbstractStorageClass>(
@@ -178,10 +180,32 @@ TEST_F(CalculatedLists, an_unresolved_initial_storage_class_matching_nothing_is_
     inports->setInitialStorageClass(proxy);
     inports->setInitialMemorySection(vd::MemorySection::create(model));
     inports->setInitialCSCAttributesSchema(u"schema");
+    tmpl->setName(u"Components");
+    krsv::WarningRecorder warnings;
     inports->updateCalculatedStorageClasses(u"Inports");
     EXPECT_FALSE(inports->hasInitialStorageClass());
     EXPECT_FALSE(inports->hasInitialMemorySection());
     EXPECT_EQ(inports->getInitialCSCAttributesSchema(), u"");
+
+    ASSERT_EQ(warnings.warnings().size(), 1u);
+    const krsv::Warning& w = warnings.warnings()[0];
+    EXPECT_EQ(w.id, (foundation::core::except::MessageId{"CorvennaCoderApp:data", "UnresolvedReferenceCleared"}));
+    for (const std::u16string& part : {tmpl->getName(), std::u16string(u"Inports"), std::u16string(u"InitialStorageClass"),
+                                       fl::i18n::to_ustring(qe::zero::uuidToString(boost::uuids::uuid{{1, 2, 3}}))})
+        EXPECT_NE(w.text.find(part), std::u16string::npos) << fl::i18n::to_string(w.text);
+
+    // Nothing unresolved is left, so a later recomputation says nothing.
+    inports->updateCalculatedStorageClasses(u"Inports");
+    EXPECT_EQ(warnings.warnings().size(), 1u);
+}
+
+TEST_F(CalculatedLists, an_initial_storage_class_of_the_dictionary_itself_that_is_not_offered_is_cleared_without_a_warning) {
+    inports->getAllowableStorageClassesMutable().add(legacy(u"Plain"));
+    inports->setInitialStorageClass(legacy(u"NotAllowed"));
+    krsv::WarningRecorder warnings;
+    inports->updateCalculatedStorageClasses(u"Inports");
+    EXPECT_FALSE(inports->hasInitialStorageClass());
+    EXPECT_TRUE(warnings.warnings().empty());
 }
 
 TEST_F(CalculatedLists, an_unresolved_initial_memory_section_matching_nothing_is_kept) {

@@ -6,6 +6,8 @@
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
+#include "krsv/messages.hpp"
+#include "krsv/warnings.hpp"
 #include "velmark/coderdata/CoderKinds.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
@@ -154,8 +156,11 @@ void DataConfiguration::Impl::updateCalculatedStorageClasses(const std::u16strin
         if (const auto match = qe::zero::handle_cast<AbstractStorageClass>(matchingProxy(initial, modelLevel.snapshot())))
             setInitialStorageClass(match);
     }
+    // The identity of an entry of another dictionary that is not found there.
+    std::string unresolved;
     if (const AbstractStorageClass initial = getInitialStorageClass();
         initial && (initial->isProxy() || !modelLevel.contains(initial))) {
+        if (initial->isProxy()) unresolved = initial->_getPersistentProxyId().getElementIdentifierText();
         clearReference(*this, u"InitialStorageClass", initial);
         if (const AbstractMemorySection section = getInitialMemorySection())
             clearReference(*this, u"InitialMemorySection", section);
@@ -166,6 +171,12 @@ void DataConfiguration::Impl::updateCalculatedStorageClasses(const std::u16strin
             setInitialMemorySection(match);
     }
     transaction.commit();
+    if (!unresolved.empty()) {
+        const auto tmpl = qe::zero::handle_cast<SoftwareComponentTemplate>(container());
+        const CorvennaCoderApp::data::UnresolvedReferenceCleared message(
+            tmpl ? tmpl->getName() : std::u16string(), category, u"InitialStorageClass", fl::i18n::to_ustring(unresolved));
+        krsvReportAsWarning(krsvCreateDiagnostic(message.id(), message.arguments()));
+    }
 }
 
 }  // namespace velmark::data

@@ -4,7 +4,8 @@
 // temporary file is then renamed over the target in one step. A failure or an
 // interruption at any step before the rename leaves the old file byte for
 // byte as it was (an interrupted process may leave a temporary file named
-// ".<name>.tmp-<random>" behind, never a damaged target).
+// ".<name>.tmp-<process id>-<random>" behind, never a damaged target; the next
+// write of that target removes those whose process is gone).
 
 #include <filesystem>
 #include <functional>

@@ -18,7 +18,8 @@
 // archive does not hold ("PartMissing"); a part whose content type differs
 // from the one asked for ("PartContentTypeMismatch"); bytes that are not text
 // ("PartTextMalformed"); a text with a lone surrogate ("TextNotEncodable"); a
-// failed write ("PackageWriteFailed"). A failed call changes no file.
+// package that would break the reader's bounds ("PackageOverLimit"); a failed
+// write ("PackageWriteFailed"). A failed call changes no file.
 
 #include <string>
 

@@ -24,6 +24,8 @@
 
 namespace krdd {
 
+struct PackageLimits;
+
 // True for an absolute part name: "/" followed by segments separated by "/",
 // none empty or ending in "." (so neither "." nor ".."), no backslash, no
 // control character, well-formed UTF-8.
@@ -85,7 +87,9 @@ public:
     void removePart(std::string_view partName, std::string_view type);
 
     // The package as the bytes of a ZIP archive: "[Content_Types].xml" first, then
-    // "_rels/.rels", then the other entries in their order (new ones last).
+    // "_rels/.rels", then the other entries in their order (new ones last). A package
+    // that readFile would refuse under the PackageLimits in force is refused instead
+    // ("PackageOverLimit"), so that whatever is written opens again.
     std::string toBytes() const;
 
 private:
@@ -98,6 +102,7 @@ private:
     };
     static OpcPackage load(std::shared_ptr<Archive> archive, const std::u16string& label);
     std::string entryContent(const Entry& entry) const;
+    void checkReadableAgain(const std::string& bytes, const PackageLimits& limits) const;
     const Entry* findEntry(std::string_view entryName) const;
 
     std::u16string m_label;

@@ -1,8 +1,13 @@
 // A write that fails at any step leaves the old file exactly as it was.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "krdd/AtomicFile.hpp"
@@ -159,4 +164,83 @@ TEST(AtomicWrite, os_failures_are_message_exceptions_and_leave_the_target_alone)
     // A folder that does not exist.
     EXPECT_EQ(thrownKey([&] { krdd::writeFileAtomically(folder.file("no/such/x.krdd"), "x", u"x.krdd"); }),
               key("PackageWriteFailed"));
+}
+
+namespace {
+
+// A child process that writes the package and is killed just before the rename,
+// as a save killed by the user or the system would be; returns its process id,
+// which is gone when this returns.
+pid_t killedWriter(const std::u16string& spec) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        krdd::ScopedAtomicWriteHook hook([](AtomicWriteStep step) {
+            if (step == AtomicWriteStep::ReplaceTarget) ::kill(::getpid(), SIGKILL);
+        });
+        KrDDPackager::writeString(spec, kPart, kRelType, kContentType, u"<killed/>");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    return child;
+}
+
+// A process that lives until the returned guard ends.
+struct LiveProcess {
+    pid_t pid = ::fork();
+    LiveProcess() {
+        if (pid == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    ~LiveProcess() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+}  // namespace
+
+TEST(AtomicWrite, the_next_write_removes_the_leftovers_of_killed_writes_of_that_file_and_nothing_else) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("dict.krdd");
+    KrDDPackager::writeString(spec, kPart, kRelType, kContentType, u"<old/>");
+    const std::string before = readBytes(folder.file("dict.krdd"));
+
+    const pid_t killed = killedWriter(spec);
+    const std::vector<std::string> leftovers = folder.othersThan({"dict.krdd"});
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].rfind(".dict.krdd.tmp-" + std::to_string(killed) + "-", 0), 0u) << leftovers[0];
+    EXPECT_EQ(readBytes(folder.file("dict.krdd")), before);
+
+    // Files that are not leftovers of a killed write of dict.krdd.
+    const LiveProcess live;
+    const std::string dead = std::to_string(killed);
+    const std::vector<std::string> foreign = {
+        ".dict.krdd.tmp-" + std::to_string(live.pid) + "-0123456789",  // its writer still runs
+        ".dict.krdd.tmp-" + std::to_string(::getpid()) + "-0123456789",  // maybe another thread's
+        ".dict.krdd.tmp-0123456789",                                    // no writer named
+        ".dict.krdd.tmp-" + dead + "-notes.txt",
+        ".dict.krdd.tmp-" + dead + "-0123456789.bak",
+        ".other.krdd.tmp-" + dead + "-0123456789",                      // another package's
+        "dict.krdd.tmp-" + dead + "-0123456789",
+        ".dict.krdd.tmp-" + dead + "-locked0000",                       // held by a writer elsewhere
+    };
+    for (const std::string& name : foreign) writeBytes(folder.file(name), "mine");
+    const int held = ::open(folder.file(foreign.back()).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    fs::create_directories(folder.file(".dict.krdd.tmp-" + dead + "-folder0000"));
+
+    KrDDPackager::writeString(spec, kPart, kRelType, kContentType, u"<new/>");
+    ::close(held);
+
+    std::vector<std::string> expected = foreign;
+    expected.push_back(".dict.krdd.tmp-" + dead + "-folder0000");
+    std::vector<std::string> found = folder.othersThan({"dict.krdd"});
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    for (const std::string& name : foreign) EXPECT_EQ(readBytes(folder.file(name)), "mine") << name;
 }

@@ -157,7 +157,8 @@ const std::vector<BadFile>& badFiles() {
         {"entry_not_utf8", [] { return withEntryRenamed(withEntries({{"aQb.xml", "x"}}), "aQb.xml", "a\xFF" "b.xml"); }, "UnsafeEntryName"},
         {"entries_differ_only_in_case", [] { return withEntries({{"Notes.txt", "x"}, {"notes.TXT", "y"}}); }, "DuplicateEntryName"},
         {"zip_bomb_ratio", [] { return withEntries({{"bomb.bin", std::string(std::size_t{8} << 20, '\0')}}); }, "SuspiciousCompression"},
-        {"forged_huge_size", [] { return withRecordedSize(withEntries({{"big.bin", "0123456789", true}}), "big.bin", 0x7FFFFFF0u); }, "PartTooLarge"},
+        // Within the size bound, but no real content packs 2 GB into ten bytes.
+        {"forged_huge_size", [] { return withRecordedSize(withEntries({{"big.bin", "0123456789", true}}), "big.bin", 0x7FFFFFF0u); }, "SuspiciousCompression"},
         {"forged_packed_size", [] {
              return withRecordedSize(withRecordedSize(withEntries({{"big.bin", std::string(5000, 'z')}}), "big.bin", 200u << 20),
                                      "big.bin", 1u << 20, SizeField::Packed); }, "PackageNotZip"},
