@@ -238,7 +238,12 @@ std::vector<std::u16string> generation(char16_t prefix, int count) {
 }
 
 TEST_F(SaveGuard, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictionary) {
-    constexpr int kEntries = 2000, kKills = 30;
+    constexpr int kKills = 30;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kEntries = 500;  // a sanitizer build runs ten times slower; the bound stays well under a minute
+#else
+    constexpr int kEntries = 2000;
+#endif
     const std::vector<std::u16string> olds = generation(u'O', kEntries), news = generation(u'N', kEntries);
     const std::u16string spec = savedPackage("crash.krdd", olds);
     // Both generations are made once, here; each child inherits them.
