@@ -35,9 +35,11 @@ function(velmark_host_layer name)
   add_library(Velmark::host_${name} ALIAS host_${name})
 endfunction()
 
-# One test executable per folder of tests/, registered with CTest (with LABELS, if given).
+# One test executable per folder of tests/, registered with CTest (with LABELS, if
+# given). CONCURRENCY_TESTS is a googletest filter of the executable's tests that
+# run several threads: they are labelled "concurrency" as well.
 function(velmark_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CONCURRENCY_TESTS" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     return()
@@ -50,5 +52,12 @@ function(velmark_test_folder name)
   if(ARG_LABELS)
     list(APPEND _properties LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
+  if(ARG_CONCURRENCY_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_CONCURRENCY_TESTS}"
+      PROPERTIES ${_properties})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_CONCURRENCY_TESTS}"
+      TEST_LIST ${name}_CONCURRENCY_TESTS PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS};concurrency")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
+  endif()
 endfunction()
