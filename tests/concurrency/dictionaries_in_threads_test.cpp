@@ -148,7 +148,13 @@ TEST_F(ConcurrentDictionaries, registries_serve_several_threads_at_once) {
     // Bindings, class names, meta-classes and the registry's own records, each
     // thread with its own objects.
     std::vector<std::vector<int>> natives(kThreads, std::vector<int>(100));
+    const vd::Container shipping = vd::api::getCachedInstance(u"CorvennaBuiltin");
+    ASSERT_TRUE(shipping) << "the shipping dictionaries are loaded";
+    const std::vector<std::u16string> shipped = storageClassNames(shipping);
+    ASSERT_FALSE(shipped.empty());
     const auto faults = onThreads([&](int t) -> std::string {
+        // The shipping dictionaries are shared by every thread, read only.
+        if (storageClassNames(vd::api::getCachedInstance(u"CorvennaBuiltin")) != shipped) return "a shipping dictionary changed";
         auto& bindings = ozal::BindingRegistry::getInstance();
         auto& records = *vd::ModelRegistry::getInstance();
         for (int i = 0; i < 100; ++i) {
