@@ -101,9 +101,14 @@ bool KrDDPackager::hasPart(const std::u16string& fileSpec, const std::u16string&
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);
     bool result = false;
+    const bool fromFile = !detail::isStaged(spec);
     detail::inspectPackage(spec, [&](const OpcPackage& package) {
         result = detail::packageHasPart(package, spec, name, type);
     });
+    // An absent part is seen whole; a part read before keeps what was read.
+    if (!result && fromFile && theKRDDMgr()->isOpen(spec) && !detail::partAsRead(spec, name)) {
+        detail::rememberPartAsRead(spec, name, detail::PartFingerprint{});
+    }
     return result;
 }
 

@@ -21,7 +21,8 @@
 // failed write ("PackageWriteFailed"). A failed call changes no file.
 //
 // A package open in the data-dictionary manager remembers what each of its parts
-// held when this process last read it from the file or wrote it. A write into it
+// held when this process last read it from the file (or found it absent) or wrote
+// it. A write into it
 // never replaces a part that differs from that ("PackageChangedSinceRead": another
 // program saved it meanwhile) or that was never read and is not empty
 // ("PartNotRead"). No write replaces a file that another program changed during

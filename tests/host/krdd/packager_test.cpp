@@ -190,7 +190,8 @@ void writeAsAnotherProgram(const TempFolder& folder, const std::string& name, co
 
 struct OpenWriteCase {
     const char* label;
-    bool readFirst;                                          // the part is read after the open
+    std::u16string stored;                                   // the part at the open ("" for none)
+    bool readFirst;                                          // the part is read (or found absent) after the open
     std::function<void(const TempFolder&)> meanwhile;        // between the read and our write
     const char* refusal;                                     // "" when the write goes through
 };
@@ -200,12 +201,14 @@ class OpenPackageWrites : public ::testing::TestWithParam<OpenWriteCase> {};
 TEST_P(OpenPackageWrites, replace_only_what_this_process_has_seen) {
     TempFolder folder;
     const std::u16string spec = folder.spec("open.krdd");
-    write(spec, u"<stored/>");
+    write(spec, GetParam().stored);
     krdiag::util::diagnostics diag;
     krdd::theKRDDMgr()->connectToDD(spec, diag);
     ASSERT_FALSE(diag.hasAny());
-    if (GetParam().readFirst) {
-        EXPECT_EQ(read(spec), u"<stored/>");
+    if (GetParam().readFirst && GetParam().stored.empty()) {
+        EXPECT_FALSE(KrDDPackager::hasPart(spec, kPart, kRelType));
+    } else if (GetParam().readFirst) {
+        EXPECT_EQ(read(spec), GetParam().stored);
     }
     if (GetParam().meanwhile) GetParam().meanwhile(folder);
     const std::string before = readBytes(folder.file("open.krdd"));
@@ -229,12 +232,16 @@ TEST_P(OpenPackageWrites, replace_only_what_this_process_has_seen) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenPackageWrites,
     ::testing::Values(
-        OpenWriteCase{"read_and_unchanged", true, {}, ""},
-        OpenWriteCase{"never_read", false, {}, "PartNotRead"},
-        OpenWriteCase{"changed_by_another_program", true,
+        OpenWriteCase{"read_and_unchanged", u"<stored/>", true, {}, ""},
+        OpenWriteCase{"never_read", u"<stored/>", false, {}, "PartNotRead"},
+        OpenWriteCase{"changed_by_another_program", u"<stored/>", true,
                       [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
                       "PackageChangedSinceRead"},
-        OpenWriteCase{"another_part_written_by_another_program", true,
+        OpenWriteCase{"found_absent_then_written_by_another_program", u"", true,
+                      [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
+                      "PackageChangedSinceRead"},
+        OpenWriteCase{"absent_and_never_asked_for", u"", false, {}, ""},
+        OpenWriteCase{"another_part_written_by_another_program", u"<stored/>", true,
                       [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/other.txt", "theirs"); }, ""}),
     [](const auto& p) { return std::string(p.param.label); });
 
