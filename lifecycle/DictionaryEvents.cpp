@@ -1,11 +1,17 @@
 #include "velmark/data/DictionaryEvents.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 namespace velmark::data {
 
+namespace {
+using Lock = std::lock_guard<std::recursive_mutex>;
+}  // namespace
+
 VelmarkEventHandler::~VelmarkEventHandler() {
-    if (m_mgr) m_mgr->unlink(*this);
+    // The manager's lock guards m_mgr too; a manager outlives its handlers' links.
+    if (VelmarkEventMgr* mgr = m_mgr) mgr->unlink(*this);
 }
 
 void VelmarkEventHandler::notifyDictionaryParamChangeEvent(KRRootBD*) {}
@@ -20,6 +26,7 @@ VelmarkEventMgr::~VelmarkEventMgr() {
 }
 
 void VelmarkEventMgr::addHandler(VelmarkEventHandler* handler) {
+    const Lock lock(m_mutex);
     if (!handler || handler->m_mgr) return;
     handler->m_mgr = this;
     handler->m_previous = nullptr;
@@ -30,12 +37,17 @@ void VelmarkEventMgr::addHandler(VelmarkEventHandler* handler) {
 }
 
 void VelmarkEventMgr::removeHandler(VelmarkEventHandler* handler) {
-    if (!handler || handler->m_mgr != this) return;
-    unlink(*handler);
+    {
+        const Lock lock(m_mutex);
+        if (!handler || handler->m_mgr != this) return;
+        unlink(*handler);
+    }
     if (handler->ownByEventMgr()) delete handler;
 }
 
 void VelmarkEventMgr::unlink(VelmarkEventHandler& handler) noexcept {
+    const Lock lock(m_mutex);
+    if (handler.m_mgr != this) return;
     for (VelmarkEventHandler** cursor : m_cursors) {
         if (*cursor == &handler) *cursor = handler.m_next;
     }
@@ -53,6 +65,8 @@ void VelmarkEventMgr::unlink(VelmarkEventHandler& handler) noexcept {
 
 template <class Call>
 void VelmarkEventMgr::notifyAll(Call call) {
+    // Held while the handlers run: one may add or remove handlers on this thread.
+    const Lock lock(m_mutex);
     VelmarkEventHandler* next = m_first;
     m_cursors.push_back(&next);
     struct PopCursor {

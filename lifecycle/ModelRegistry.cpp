@@ -16,6 +16,8 @@ std::once_flag ModelRegistry::initialized;
 
 namespace {
 
+using Lock = std::lock_guard<std::recursive_mutex>;
+
 constexpr char16_t kNamePrefix[] = u"!";
 constexpr char16_t kClipboardName[] = u"%clipboard";
 constexpr char kDirtyListenerName[] = "dictionary_dirty_listener";
@@ -50,6 +52,8 @@ ModelRegistry::ModelRegistryInfo::~ModelRegistryInfo() {
 
 ModelRegistry* ModelRegistry::getInstance() {
     ModelRegistry* registry = getInstanceNoInit();
+    // Another thread waits here while the shipping dictionaries load.
+    const Lock lock(registry->m_mutex);
     lifecycle::RegistryCollaborators& collaborators = lifecycle::registryCollaborators();
     if (collaborators.fetchVersioningManager) collaborators.fetchVersioningManager();
     if (registry->m_shippingLoaded) return registry;
@@ -74,25 +78,34 @@ ModelRegistry::ModelRegistry() { addDataSource(new DataSourceInterface); }
 
 ModelRegistry::~ModelRegistry() = default;
 
-bool ModelRegistry::isEmpty() const { return m_containers.empty(); }
+bool ModelRegistry::isEmpty() const {
+    const Lock lock(m_mutex);
+    return m_containers.empty();
+}
 
 ModelRegistry::ModelRegistryInfo* ModelRegistry::findRecord(const std::u16string& id) const {
     const auto it = m_containers.find(id);
     return it == m_containers.end() ? nullptr : it->second.get();
 }
 
-bool ModelRegistry::hasModelInstance(const std::u16string& id) const { return findRecord(id) != nullptr; }
+bool ModelRegistry::hasModelInstance(const std::u16string& id) const {
+    const Lock lock(m_mutex);
+    return findRecord(id) != nullptr;
+}
 
 bool ModelRegistry::hasModelInstance(const krdd::DDConnection& connection) const {
+    const Lock lock(m_mutex);
     return hasModelInstance(getContainerID(connection));
 }
 
 std::u16string ModelRegistry::getContainerID(const krdd::DDConnection& connection) const {
+    const Lock lock(m_mutex);
     if (connection.filespec().empty()) return {};
     return lifecycle::packageParts().getPartHolderFileSpec(connection);
 }
 
 std::vector<std::u16string> ModelRegistry::getAllContainerIDs() const {
+    const Lock lock(m_mutex);
     std::vector<std::u16string> ids;
     ids.reserve(m_containers.size());
     for (const auto& [id, record] : m_containers) ids.push_back(id);
@@ -100,6 +113,7 @@ std::vector<std::u16string> ModelRegistry::getAllContainerIDs() const {
 }
 
 ModelRegistry::ModelRegistryInfo& ModelRegistry::getContainerStruct(const std::u16string& id) {
+    const Lock lock(m_mutex);
     if (ModelRegistryInfo* record = findRecord(id)) return *record;
     qe::zero::Model model = qe::zero::Model::create(boost::uuids::uuid{}, qe::zero::ModelConstellation{},
                                                     qe::zero::DefaultWorkQueueFactory{});
@@ -114,6 +128,7 @@ ModelRegistry::ModelRegistryInfo& ModelRegistry::getContainerStruct(const std::u
 
 ModelRegistry::ModelRegistryInfo& ModelRegistry::getContainerStruct(const std::u16string& id,
                                                                     const krdd::DDConnection& connection) {
+    const Lock lock(m_mutex);
     // An empty connection names no package: refuse before anything is registered.
     if (!connection) foundation::core::except::throwMessage(krdd::messages::ConnectionIsEmpty());
     if (ModelRegistryInfo* record = findRecord(id)) {
@@ -132,21 +147,30 @@ ModelRegistry::ModelRegistryInfo& ModelRegistry::getContainerStruct(const std::u
     return record;
 }
 
-Container ModelRegistry::getContainer(const std::u16string& id) { return getContainerStruct(id).container; }
+Container ModelRegistry::getContainer(const std::u16string& id) {
+    const Lock lock(m_mutex);
+    return getContainerStruct(id).container;
+}
 
 Container ModelRegistry::getContainer(const krdd::DDConnection& connection) {
+    const Lock lock(m_mutex);
     return getContainerStruct(getContainerID(connection), connection).container;
 }
 
-Container ModelRegistry::getClipboard() { return getContainer(clipboardID()); }
+Container ModelRegistry::getClipboard() {
+    const Lock lock(m_mutex);
+    return getContainer(clipboardID());
+}
 
 Container ModelRegistry::findNamedContainer(const std::u16string& name) const {
+    const Lock lock(m_mutex);
     if (name == kClipboardName) return Container();
     const ModelRegistryInfo* record = findRecord(kNamePrefix + name);
     return record ? record->container : Container();
 }
 
 void ModelRegistry::setupContainerStruct(qe::zero::Model model, Container container, const std::u16string& id) {
+    const Lock lock(m_mutex);
     // A parsed part without a container gives an empty handle: nothing to register.
     if (!container || !model) qe::zero::reportException<qe0::messages::InvalidValue>();
     const std::u16string key = id;
@@ -161,6 +185,7 @@ void ModelRegistry::setupContainerStruct(qe::zero::Model model, Container contai
 }
 
 void ModelRegistry::setContainerStruct(const std::u16string& id, qe::zero::Model& model, Container& container) {
+    const Lock lock(m_mutex);
     // Refused before the old record is closed, so the registry stays as it was.
     if (!container || !model) qe::zero::reportException<qe0::messages::InvalidValue>();
     const std::u16string key = id;
@@ -169,26 +194,31 @@ void ModelRegistry::setContainerStruct(const std::u16string& id, qe::zero::Model
 }
 
 void ModelRegistry::setContainer(const std::u16string& id, qe::zero::Model& model, Container& container) {
+    const Lock lock(m_mutex);
     setContainerStruct(id, model, container);
 }
 
 void ModelRegistry::setContainerStruct(const std::u16string& id, qe::zero::Model& model, Container& container,
                                        const krdd::DDConnection& connection) {
+    const Lock lock(m_mutex);
     const std::u16string key = id;
     setContainerStruct(key, model, container);
     krddInit(key, model, container, connection);
 }
 
 void ModelRegistry::setContainer(const krdd::DDConnection& connection, qe::zero::Model& model, Container& container) {
+    const Lock lock(m_mutex);
     setContainerStruct(getContainerID(connection), model, container, connection);
 }
 
 void ModelRegistry::setBuiltinContainer(const std::u16string& id, qe::zero::Model& model, Container& container) {
+    const Lock lock(m_mutex);
     setBuiltinContainerStruct(id, model, container);
 }
 
 void ModelRegistry::setBuiltinContainerStruct(const std::u16string& id, qe::zero::Model& model,
                                               Container& container) {
+    const Lock lock(m_mutex);
     const std::u16string key = id;
     setContainerStruct(key, model, container);
     builtinInit(key, model, container);
@@ -196,6 +226,7 @@ void ModelRegistry::setBuiltinContainerStruct(const std::u16string& id, qe::zero
 
 void ModelRegistry::prepare(qe::zero::Model& model, Container& container, const std::string& context,
                             const std::u16string& containerID) {
+    const Lock lock(m_mutex);
     qe::zero::Transaction t = model->beginTransaction(true);
     container->setContext(context);
     container->setID(containerID);
@@ -206,6 +237,7 @@ void ModelRegistry::prepare(qe::zero::Model& model, Container& container, const 
 
 void ModelRegistry::krddInit(const std::u16string& id, qe::zero::Model& model, Container& container,
                              const krdd::DDConnection& connection) {
+    const Lock lock(m_mutex);
     const std::u16string key = id;
     prepare(model, container, "dictionary", key);
     addDataSource(new KrddInterface);
@@ -222,11 +254,13 @@ void ModelRegistry::krddInit(const std::u16string& id, qe::zero::Model& model, C
 }
 
 void ModelRegistry::builtinInit(const std::u16string& id, qe::zero::Model& model, Container& container) {
+    const Lock lock(m_mutex);
     prepare(model, container, "shipping_dictionary", kNamePrefix + id);
     addDataSource(new BuiltinInterface);
 }
 
 void ModelRegistry::deleteModelInstance(const std::u16string& id) {
+    const Lock lock(m_mutex);
     const std::u16string key = id;
     const auto it = m_containers.find(key);
     if (it == m_containers.end()) return;
@@ -240,35 +274,47 @@ void ModelRegistry::deleteModelInstance(const std::u16string& id) {
 }
 
 void ModelRegistry::deleteModelInstance(const krdd::DDConnection& connection) {
+    const Lock lock(m_mutex);
     deleteModelInstance(getContainerID(connection));
 }
 
-void ModelRegistry::removeAllInstances() { m_containers.clear(); }
+void ModelRegistry::removeAllInstances() {
+    const Lock lock(m_mutex);
+    m_containers.clear();
+}
 
-bool ModelRegistry::hasDataSource(const std::string& type) const { return m_dataSources.count(type) != 0; }
+bool ModelRegistry::hasDataSource(const std::string& type) const {
+    const Lock lock(m_mutex);
+    return m_dataSources.count(type) != 0;
+}
 
 std::shared_ptr<DataSourceInterface> ModelRegistry::getDataSource(const std::string& type) const {
+    const Lock lock(m_mutex);
     const auto it = m_dataSources.find(type);
     return it == m_dataSources.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<DataSourceInterface> ModelRegistry::getDataSource(const Container& container) const {
+    const Lock lock(m_mutex);
     if (!container) return nullptr;
     return getDataSource(container->getContext());
 }
 
 void ModelRegistry::addDataSource(DataSourceInterface* source) {
+    const Lock lock(m_mutex);
     std::shared_ptr<DataSourceInterface> owned(source);
     if (!owned) return;
     m_dataSources[owned->getDataSourceType()] = std::move(owned);
 }
 
 bool ModelRegistry::getIgnoreBusinessRule(const std::u16string& id) const {
+    const Lock lock(m_mutex);
     if (const ModelRegistryInfo* record = findRecord(id)) return record->ignoreBusinessRule;
     return m_rulesIgnoredWithoutRecord.count(id) != 0;
 }
 
 void ModelRegistry::setIgnoreBusinessRule(const std::u16string& id, bool ignore) {
+    const Lock lock(m_mutex);
     // A dictionary that is not registered keeps its switch here: setting it
     // must not register an empty dictionary under its ID.
     if (ModelRegistryInfo* record = findRecord(id)) {
@@ -282,6 +328,7 @@ void ModelRegistry::setIgnoreBusinessRule(const std::u16string& id, bool ignore)
 
 void ModelRegistry::registerListener(const std::u16string& id, std::shared_ptr<qe::zero::Listener> listener,
                                      const std::string& name) {
+    const Lock lock(m_mutex);
     ModelRegistryInfo& record = getContainerStruct(id);
     if (!listener) return;
     if (record.listeners.count(name) != 0) {
@@ -294,10 +341,12 @@ void ModelRegistry::registerListener(const std::u16string& id, std::shared_ptr<q
 
 void ModelRegistry::registerListener(const krdd::DDConnection& connection,
                                      std::shared_ptr<qe::zero::Listener> listener, const std::string& name) {
+    const Lock lock(m_mutex);
     registerListener(getContainerID(connection), std::move(listener), name);
 }
 
 void ModelRegistry::unregisterListener(const std::u16string& id, const std::string& name) {
+    const Lock lock(m_mutex);
     ModelRegistryInfo* record = findRecord(id);
     if (!record) return;
     const auto it = record->listeners.find(name);
@@ -308,10 +357,12 @@ void ModelRegistry::unregisterListener(const std::u16string& id, const std::stri
 }
 
 void ModelRegistry::unregisterListener(const krdd::DDConnection& connection, const std::string& name) {
+    const Lock lock(m_mutex);
     unregisterListener(getContainerID(connection), name);
 }
 
 void ModelRegistry::unregisterAllListeners(const std::u16string& id) {
+    const Lock lock(m_mutex);
     ModelRegistryInfo* record = findRecord(id);
     if (!record) return;
     auto listeners = std::move(record->listeners);
@@ -327,14 +378,17 @@ void ModelRegistry::unregisterAllListeners(const std::u16string& id) {
 }
 
 void ModelRegistry::unregisterAllListeners(const krdd::DDConnection& connection) {
+    const Lock lock(m_mutex);
     unregisterAllListeners(getContainerID(connection));
 }
 
 ModelRegistry::KESInfo& ModelRegistry::getKESForContainer(const std::u16string& id) {
+    const Lock lock(m_mutex);
     return getContainerStruct(id).kes;
 }
 
 void ModelRegistry::freezeContainer(const std::u16string& id) {
+    const Lock lock(m_mutex);
     ModelRegistryInfo& record = getContainerStruct(id);
     if (isFrozen(record.container)) return;
     std::unique_ptr<qe::zero::Model::Freezer> freezer = record.container->getModel()->freeze();
@@ -342,15 +396,25 @@ void ModelRegistry::freezeContainer(const std::u16string& id) {
 }
 
 void ModelRegistry::thawContainer(const std::u16string& id) {
+    const Lock lock(m_mutex);
     ModelRegistryInfo* record = findRecord(id);
     if (!record || !isFrozen(record->container)) return;
     std::unique_ptr<qe::zero::Model::Freezer> freezer = std::move(record->freezer);
 }
 
-void ModelRegistry::addHandler(VelmarkEventHandler* handler) { m_eventMgr.addHandler(handler); }
+void ModelRegistry::addHandler(VelmarkEventHandler* handler) {
+    const Lock lock(m_mutex);
+    m_eventMgr.addHandler(handler);
+}
 
-void ModelRegistry::removeHandler(VelmarkEventHandler* handler) { m_eventMgr.removeHandler(handler); }
+void ModelRegistry::removeHandler(VelmarkEventHandler* handler) {
+    const Lock lock(m_mutex);
+    m_eventMgr.removeHandler(handler);
+}
 
-VelmarkEventMgr& ModelRegistry::getVelmarkEventMgrRef() { return m_eventMgr; }
+VelmarkEventMgr& ModelRegistry::getVelmarkEventMgrRef() {
+    const Lock lock(m_mutex);
+    return m_eventMgr;
+}
 
 }  // namespace velmark::data

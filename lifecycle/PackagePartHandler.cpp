@@ -1,5 +1,7 @@
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -39,10 +41,16 @@ struct ClosureCacheEntry {
 };
 
 // File spec -> answer of the closure scan at that time stamp; entries are
-// replaced, never removed.
+// replaced, never removed. Guarded by closureCacheMutex(), which is never held
+// while a package is read.
 std::map<std::u16string, ClosureCacheEntry>& closureCache() {
     static std::map<std::u16string, ClosureCacheEntry> cache;
     return cache;
+}
+
+std::mutex& closureCacheMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 // A special time (not-a-date-time, either infinity) equals only the same special time.
@@ -237,14 +245,19 @@ PartHolder findPartHolder(const krdd::DDConnection& connection) {
     throwIfAny(diag);
     PartHolder holder;
     for (const auto& [spec, time] : members) {
-        auto& cache = closureCache();
-        const auto it = cache.find(spec);
+        std::optional<bool> cached;
+        {
+            const std::lock_guard lock(closureCacheMutex());
+            const auto it = closureCache().find(spec);
+            if (it != closureCache().end() && sameStamp(it->second.stamp, time)) cached = it->second.hasPart;
+        }
         bool hasPart = false;
-        if (it != cache.end() && sameStamp(it->second.stamp, time)) {
-            hasPart = it->second.hasPart;
+        if (cached) {
+            hasPart = *cached;
         } else {
             hasPart = decideHasPart(spec);
-            cache[spec] = ClosureCacheEntry{time, hasPart};
+            const std::lock_guard lock(closureCacheMutex());
+            closureCache()[spec] = ClosureCacheEntry{time, hasPart};
         }
         if (!hasPart) continue;
         if (!holder.found || isSameDictionary(holder.fileSpec, spec)) {

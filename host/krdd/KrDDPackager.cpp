@@ -1,12 +1,15 @@
 #include "krdd/KrDDPackager.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "PackageStore.hpp"
 #include "PackagerChecks.hpp"
+#include "PartsAsRead.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
 #include "krdd/FileSpec.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdd/OpcPackage.hpp"
 #include "krdd/PartText.hpp"
 #include "krdiag/text.hpp"
@@ -58,8 +61,20 @@ std::string checkedContentType(const std::u16string& contentType) {
     return utf8;
 }
 
+namespace {
+
+// A part held but not related by type: read as absent, it would be replaced unseen.
+void refuseUnrelatedPart(const OpcPackage& package, const std::u16string& spec, const std::string& name,
+                         const std::string& type) {
+    if (package.relates(name, type) || package.partSize(name) == 0) return;
+    ex::throwMessage(msg::PartNotRelated(spec, krdiag::util::readableUString(name), krdiag::util::readableUString(type)));
+}
+
+}  // namespace
+
 bool packageHasPart(const OpcPackage& package, const std::u16string& spec, const std::string& name,
                     const std::string& type) {
+    refuseUnrelatedPart(package, spec, name, type);
     if (!package.relates(name, type)) return false;
     if (!package.holdsPart(name)) ex::throwMessage(msg::PartMissing(spec, krdiag::util::readableUString(name)));
     return package.partSize(name) > 0;
@@ -86,9 +101,14 @@ bool KrDDPackager::hasPart(const std::u16string& fileSpec, const std::u16string&
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);
     bool result = false;
+    const bool fromFile = !detail::isStaged(spec);
     detail::inspectPackage(spec, [&](const OpcPackage& package) {
         result = detail::packageHasPart(package, spec, name, type);
     });
+    // An absent part is seen whole; a part read before keeps what was read.
+    if (!result && fromFile && theKRDDMgr()->isOpen(spec) && !detail::partAsRead(spec, name)) {
+        detail::rememberPartAsRead(spec, name, detail::PartFingerprint{});
+    }
     return result;
 }
 
@@ -100,9 +120,11 @@ void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16stri
     const std::string type = detail::checkedRelationshipType(relType);
     const std::string content = detail::checkedContentType(contentType);
     std::optional<std::string> bytes;
+    const bool fromFile = !detail::isStaged(spec);
     detail::inspectPackage(spec, [&](const OpcPackage& package) {
         bytes = detail::packagePartBytes(package, spec, name, type, content);
     });
+    if (fromFile && theKRDDMgr()->isOpen(spec)) detail::rememberPartAsRead(spec, name, detail::fingerprintOf(bytes));
     if (!bytes) {
         out.clear();
         return;
@@ -121,13 +143,33 @@ void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16str
     const std::string content = detail::checkedContentType(contentType);
     std::optional<std::string> bytes = encodePartText(text);
     if (!bytes) ex::throwMessage(msg::TextNotEncodable(partName));
-    detail::modifyPackage(spec, [&](OpcPackage& package) {
-        if (bytes->empty()) {
-            package.removePart(name, type);
-        } else {
-            package.setPart(name, type, content, std::move(*bytes));
-        }
-    });
+    // Into an open package, only over what this process has seen of the part.
+    const bool guarded = theKRDDMgr()->isOpen(spec);
+    const bool stagedBefore = detail::isPartStaged(spec, name);
+    const detail::PartFingerprint written = detail::fingerprintOf(bytes);
+    std::function<void()> onWritten;
+    if (guarded) onWritten = [spec, name, written] { detail::rememberPartAsRead(spec, name, written); };
+    detail::modifyPackage(
+        spec,
+        [&](OpcPackage& package) {
+            detail::refuseUnrelatedPart(package, spec, name, type);
+            if (guarded && !stagedBefore) {
+                const std::optional<detail::PartFingerprint> seen = detail::partAsRead(spec, name);
+                const detail::PartFingerprint held =
+                    detail::fingerprintOf(detail::packagePartBytes(package, spec, name, type, content));
+                if (!seen && held.present) {
+                    ex::throwMessage(msg::PartNotRead(spec, partName));
+                }
+                if (seen && !(held == *seen)) ex::throwMessage(msg::PackageChangedSinceRead(spec));
+            }
+            if (bytes->empty()) {
+                package.removePart(name, type);
+            } else {
+                package.setPart(name, type, content, std::move(*bytes));
+            }
+            detail::noteStagedPart(spec, name);
+        },
+        std::move(onWritten));
 }
 
 }  // namespace krdd

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "PackagerChecks.hpp"
+#include "PartsAsRead.hpp"
 #include "fl/messages.hpp"
 #include "krdd/FileSpec.hpp"
 #include "krdd/KrDDCustomPart.hpp"
@@ -198,7 +199,10 @@ void KrDataDictionaryMgr::closeDD(const std::u16string& fileSpec, diagnostics& d
         package->dirtyParts.clear();
         package->dirtyFlag = false;
         const auto found = state().open.find(*spec);
-        if (found != state().open.end() && found->second == package) state().open.erase(found);
+        if (found != state().open.end() && found->second == package) {
+            detail::forgetPartsAsRead(*spec);
+            state().open.erase(found);
+        }
     }
     parts.clear();
     released.clear();

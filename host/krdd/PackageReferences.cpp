@@ -29,27 +29,8 @@ constexpr const char* kReferencesNamespace = "http://schemas.krdd.invalid/packag
 
 std::string utf8(const char16_t* text) { return fl::i18n::to_string(text); }
 
-// What is known of a file without reading it: equal identities mean an unchanged file.
-struct FileIdentity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const std::u16string& spec) {
-    struct stat st {};
-    FileIdentity id;
-    if (::stat(toFileSystemPath(spec).c_str(), &st) != 0) return id;
-    id.exists = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    return id;
-}
+using detail::FileIdentity;
+using detail::identityOf;
 
 std::u16string folderOf(const std::u16string& spec) { return fl::filesystem::detail::extract_parent_path(spec); }
 

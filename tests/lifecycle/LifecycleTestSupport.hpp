@@ -24,6 +24,7 @@
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/Transaction.hpp"
+#include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/DictionaryEvents.hpp"
@@ -46,6 +47,13 @@ inline std::u16string xmlOf(const vd::Container& c) {
     std::u16string text;
     vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
     return text;
+}
+
+// The names of the dictionary's storage classes, in order.
+inline std::vector<std::u16string> storageClassNames(const vd::Container& c) {
+    std::vector<std::u16string> names;
+    for (const vd::AbstractStorageClass sc : c->getCDefinitions()->getStorageClasses()) names.push_back(sc->getName());
+    return names;
 }
 
 // The dictionary part of a package file, written or read directly.

@@ -49,11 +49,7 @@ using lifecycle_test::Dictionary;
 using lifecycle_test::expectMessage;
 using lifecycle_test::TempFolder;
 
-std::vector<std::u16string> storageClassNames(const vd::Container& c) {
-    std::vector<std::u16string> names;
-    for (const vd::AbstractStorageClass sc : c->getCDefinitions()->getStorageClasses()) names.push_back(sc->getName());
-    return names;
-}
+using lifecycle_test::storageClassNames;
 
 void addStorageClass(const vd::Container& c, const std::u16string& name) {
     qe::zero::Transaction t = c->getModel()->beginTransaction(true);

@@ -3,8 +3,8 @@
 // connection (shipping files, export targets, the parts of an open package).
 //
 // A part is identified by its name together with the type of the root
-// relationship that points at it: a part held in the archive but not related
-// by that type counts as absent. An empty part counts as absent too: writing
+// relationship that points at it; a part held in the archive but not related
+// by that type is damage ("PartNotRelated"). An empty part counts as absent: writing
 // the empty text removes the part, its content-type override and its
 // relationships of that type, and reading an absent part gives the empty text.
 // A file spec that names no file is a package without parts; writing into it
@@ -20,6 +20,16 @@
 // ("PartTextMalformed"); a text with a lone surrogate ("TextNotEncodable"); a
 // package that would break the reader's bounds ("PackageOverLimit"); a failed
 // write ("PackageWriteFailed"). A failed call changes no file.
+//
+// A package open in the data-dictionary manager remembers what each of its parts
+// held when this process last read it from the file (or found it absent) or wrote
+// it. A write into it
+// never replaces a part that differs from that ("PackageChangedSinceRead": another
+// program saved it meanwhile) or that was never read and is not empty
+// ("PartNotRead"). No write replaces a file that another program changed during
+// the write ("PackageChangedSinceRead") or a read-only file ("PackageReadOnly": no
+// write permission in its mode, whatever the privileges of the process, or none
+// for this process).
 
 #include <string>
 

@@ -10,6 +10,7 @@
 // the handlers after it are not called for that event.
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ private:
     // The next handler of each notification in progress (nested ones too), so
     // that removing that handler moves the walk past it.
     std::vector<VelmarkEventHandler**> m_cursors;
+    // Guards the list, the cursors and the handlers' links; safe from any thread.
+    mutable std::recursive_mutex m_mutex;
 };
 
 }  // namespace velmark::data

@@ -8,7 +8,9 @@
 //   - "!%clipboard" for the clipboard.
 // Registering sends pre-open (ID) then post-open (container); closing sends
 // pre-close (container) then post-close (ID); registering under an ID in use
-// closes the old record first. The registry has no lock: one caller at a time.
+// closes the old record first. Safe from several threads at once: every call
+// holds the registry's lock (events and callbacks run inside it, and may call
+// the registry again); a record handed out is used by one thread at a time.
 //
 // Operations that reach a record by ID create an empty, initialised
 // dictionary for an ID that is not registered (with its open events), where a
@@ -181,6 +183,7 @@ private:
     std::unordered_set<std::u16string> m_rulesIgnoredWithoutRecord;
     VelmarkEventMgr m_eventMgr;
     bool m_shippingLoaded = false;
+    mutable std::recursive_mutex m_mutex;
 
     static ModelRegistry* instance_p;
     static std::once_flag initialized;

@@ -10,6 +10,7 @@
 #include "krdd/KrDDCustomPart.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
+#include "krdd/OpcPackage.hpp"
 #include "krdd/PackageReferences.hpp"
 #include "krdd_test_support.hpp"
 
@@ -384,8 +385,11 @@ TEST_F(Manager, closure_of_a_connection_follows_references_and_reports_bad_lists
     EXPECT_EQ(info[1].second, krdd::lastWriteTime(folder.spec("b.krdd")));
     EXPECT_FALSE(diag.hasAny());
 
-    KrDDPackager::writeString(folder.spec("b.krdd"), krdd::kReferencesPartName, krdd::kReferencesRelationshipType,
-                              krdd::kReferencesContentType, u"<broken");
+    // Another program damages the list of b (an open package refuses such a write from here).
+    krdd::OpcPackage damaged = krdd::OpcPackage::readFile(folder.spec("b.krdd"));
+    damaged.setPart(fl::i18n::to_string(krdd::kReferencesPartName), fl::i18n::to_string(krdd::kReferencesRelationshipType),
+                    fl::i18n::to_string(krdd::kReferencesContentType), "<broken");
+    writeBytes(folder.file("b.krdd"), damaged.toBytes());
     EXPECT_TRUE(a.dependencyClosure(diag).empty());
     EXPECT_EQ(reportedKeys(diag), std::vector<std::string>{key("ReferencesMalformed")});
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "krdd/KrDDPackager.hpp"
+#include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdd/OpcPackage.hpp"
 #include "krdd/PartText.hpp"
 #include "krdd_test_support.hpp"
@@ -161,14 +164,86 @@ TEST(Packager, entries_and_relationships_written_by_others_survive_a_write) {
     EXPECT_EQ(read(spec), u"<mine/>");
 }
 
-TEST(Packager, part_related_by_another_type_is_absent_for_this_type) {
+TEST(Packager, part_held_but_related_by_another_type_is_damage_for_this_type_and_never_replaced) {
     TempFolder folder;
     const std::u16string spec = folder.spec("types.krdd");
     write(spec, u"<a/>", kPart, u"urn:krdd-test:one");
-    EXPECT_FALSE(KrDDPackager::hasPart(spec, kPart, kRelType));
-    EXPECT_EQ(read(spec), u"");
+    const std::string before = readBytes(folder.file("types.krdd"));
+    EXPECT_EQ(thrownKey([&] { KrDDPackager::hasPart(spec, kPart, kRelType); }), key("PartNotRelated"));
+    EXPECT_EQ(thrownKey([&] { read(spec); }), key("PartNotRelated"));
+    EXPECT_EQ(thrownKey([&] { write(spec, u"<b/>"); }), key("PartNotRelated"));
+    EXPECT_EQ(thrownKey([&] { write(spec, u""); }), key("PartNotRelated"));
+    EXPECT_EQ(readBytes(folder.file("types.krdd")), before);
     EXPECT_TRUE(KrDDPackager::hasPart(spec, kPart, u"urn:krdd-test:one"));
+    EXPECT_EQ(read(spec, kPart, u"urn:krdd-test:one"), u"<a/>");
 }
+
+// What another program does to the file: its own read, change and atomic write.
+void writeAsAnotherProgram(const TempFolder& folder, const std::string& name, const std::string& part,
+                           const std::string& bytes) {
+    krdd::OpcPackage package = krdd::OpcPackage::readFile(folder.spec(name));
+    const bool dictionary = part == fl::i18n::to_string(kPart);
+    package.setPart(part, dictionary ? fl::i18n::to_string(kRelType) : "urn:krdd-test:other",
+                    dictionary ? fl::i18n::to_string(kContentType) : "text/plain", bytes);
+    writeBytes(folder.file(name), package.toBytes());
+}
+
+struct OpenWriteCase {
+    const char* label;
+    std::u16string stored;                                   // the part at the open ("" for none)
+    bool readFirst;                                          // the part is read (or found absent) after the open
+    std::function<void(const TempFolder&)> meanwhile;        // between the read and our write
+    const char* refusal;                                     // "" when the write goes through
+};
+
+class OpenPackageWrites : public ::testing::TestWithParam<OpenWriteCase> {};
+
+TEST_P(OpenPackageWrites, replace_only_what_this_process_has_seen) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("open.krdd");
+    write(spec, GetParam().stored);
+    krdiag::util::diagnostics diag;
+    krdd::theKRDDMgr()->connectToDD(spec, diag);
+    ASSERT_FALSE(diag.hasAny());
+    if (GetParam().readFirst && GetParam().stored.empty()) {
+        EXPECT_FALSE(KrDDPackager::hasPart(spec, kPart, kRelType));
+    } else if (GetParam().readFirst) {
+        EXPECT_EQ(read(spec), GetParam().stored);
+    }
+    if (GetParam().meanwhile) GetParam().meanwhile(folder);
+    const std::string before = readBytes(folder.file("open.krdd"));
+    const std::string refusal = *GetParam().refusal ? key(GetParam().refusal) : "";
+    EXPECT_EQ(thrownKey([&] { write(spec, u"<ours/>"); }), refusal);
+    if (refusal.empty()) {
+        EXPECT_EQ(read(spec), u"<ours/>");
+        EXPECT_EQ(thrownKey([&] { write(spec, u"<again/>"); }), "") << "what this process wrote counts as seen";
+        std::u16string other;
+        if (GetParam().meanwhile) {
+            KrDDPackager::readString(spec, u"/other.txt", u"urn:krdd-test:other", u"text/plain", other);
+        }
+        EXPECT_EQ(other, GetParam().meanwhile ? u"theirs" : u"") << "another program's other part is kept";
+    } else {
+        EXPECT_EQ(readBytes(folder.file("open.krdd")), before);
+    }
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+    EXPECT_EQ(thrownKey([&] { write(spec, u"<closed/>"); }), "") << "a closed package is written as before";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenPackageWrites,
+    ::testing::Values(
+        OpenWriteCase{"read_and_unchanged", u"<stored/>", true, {}, ""},
+        OpenWriteCase{"never_read", u"<stored/>", false, {}, "PartNotRead"},
+        OpenWriteCase{"changed_by_another_program", u"<stored/>", true,
+                      [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
+                      "PackageChangedSinceRead"},
+        OpenWriteCase{"found_absent_then_written_by_another_program", u"", true,
+                      [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
+                      "PackageChangedSinceRead"},
+        OpenWriteCase{"absent_and_never_asked_for", u"", false, {}, ""},
+        OpenWriteCase{"another_part_written_by_another_program", u"<stored/>", true,
+                      [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/other.txt", "theirs"); }, ""}),
+    [](const auto& p) { return std::string(p.param.label); });
 
 TEST(Packager, writing_the_empty_text_removes_the_part_and_keeps_the_others) {
     TempFolder folder;

@@ -14,6 +14,7 @@
 //          reference to Item, no opposite).
 //   Record 1 Key (StdString)   2 Text (String)   3 owner (container: Root.Records).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -50,9 +51,10 @@ inline void failPoint() {
     if (n > 0 && --n == 0) throw InjectedFailure();
 }
 
-// Counts the test elements alive, to prove that nothing is kept past its end.
-inline int& liveElements() {
-    static int n = 0;
+// Counts the test elements alive, to prove that nothing is kept past its end
+// (atomic: elements are made on several threads too).
+inline std::atomic<int>& liveElements() {
+    static std::atomic<int> n{0};
     return n;
 }
 struct LiveCount {

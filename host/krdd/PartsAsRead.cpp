@@ -1,0 +1,57 @@
+#include "PartsAsRead.hpp"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+namespace krdd::detail {
+namespace {
+
+struct Table {
+    std::mutex mutex;
+    std::map<std::pair<std::u16string, std::string>, PartFingerprint> parts;  // (spec, lower-case name)
+};
+
+// Never destroyed: packages may close during exit.
+Table& table() {
+    static Table* const t = new Table;
+    return *t;
+}
+
+std::pair<std::u16string, std::string> keyOf(const std::u16string& spec, std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return {spec, std::move(name)};
+}
+
+}  // namespace
+
+PartFingerprint fingerprintOf(const std::optional<std::string>& bytes) {
+    if (!bytes || bytes->empty()) return {};
+    return {true, bytes->size(), static_cast<std::uint64_t>(std::hash<std::string_view>{}(*bytes))};
+}
+
+void rememberPartAsRead(const std::u16string& spec, const std::string& partName, const PartFingerprint& fingerprint) {
+    std::lock_guard lock(table().mutex);
+    table().parts[keyOf(spec, partName)] = fingerprint;
+}
+
+std::optional<PartFingerprint> partAsRead(const std::u16string& spec, const std::string& partName) {
+    std::lock_guard lock(table().mutex);
+    const auto found = table().parts.find(keyOf(spec, partName));
+    if (found == table().parts.end()) return std::nullopt;
+    return found->second;
+}
+
+void forgetPartsAsRead(const std::u16string& spec) {
+    std::lock_guard lock(table().mutex);
+    auto& parts = table().parts;
+    for (auto at = parts.lower_bound({spec, std::string()}); at != parts.end() && at->first.first == spec;) {
+        at = parts.erase(at);
+    }
+}
+
+}  // namespace krdd::detail
