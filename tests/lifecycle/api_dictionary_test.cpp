@@ -3,20 +3,13 @@
 // and removal, undo and redo of committed changes.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <random>
 #include <set>
-#include <thread>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -360,90 +353,6 @@ TEST_F(ApiDictionaryTest, undo_and_redo_restore_the_committed_states_between_the
     vd::api::stopChangeTracking(c);
     vd::api::undo(c);
     EXPECT_EQ(storageClassNames(c), (Names{u"Base", u"One", u"Two"})) << "nothing without tracking";
-}
-
-TEST_F(ApiDictionaryTest, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictionary_and_the_next_save_cleans_up) {
-    std::vector<std::u16string> oldNames;
-    const std::u16string spec = folder.spec("killed.krdd");
-    {
-        Dictionary d;
-        qe::zero::Transaction t = d.model->beginTransaction(true);
-        for (int i = 0; i < 2000; ++i) {
-            oldNames.push_back(u"Class_" + fl::i18n::to_ustring(std::to_string(i)));
-            const vd::StorageClass sc = vd::StorageClass::create(d.model);
-            sc->setName(oldNames.back());  // named before it joins: no dictionary-wide check
-            d.definitions->getStorageClassesMutable().add(sc);
-        }
-        t.commit();
-        lifecycle_test::writePart(spec, xmlOf(d.container));
-    }
-    std::vector<std::u16string> newNames = oldNames;
-    newNames.push_back(u"Added");
-    const std::filesystem::path file(fl::i18n::to_string(spec));
-    const auto fileBytes = [&] {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string oldBytes = fileBytes();
-    const auto namesOnDisk = [&] {
-        const std::vector<std::u16string> names = storageClassNames(vd::api::getDictionary(spec));
-        closePackage(spec);
-        return names;
-    };
-    const auto leftovers = [&] {
-        std::vector<std::string> found;
-        for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
-            if (e.path().filename().string().rfind(".killed.krdd.tmp-", 0) == 0) found.push_back(e.path().filename());
-        return found;
-    };
-    // A process of its own opens the dictionary, adds a storage class and saves.
-    const auto startSave = [&] {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            try {
-                const vd::Container c = vd::api::getDictionary(spec);
-                addStorageClass(c, u"Added");
-                vd::api::saveDictionaryToDisk(spec);
-            } catch (...) {
-                ::_exit(2);
-            }
-            ::_exit(0);
-        }
-        return child;
-    };
-
-    // One save left alone says how long a save takes.
-    const auto started = std::chrono::steady_clock::now();
-    int status = 0;
-    ::waitpid(startSave(), &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-    ASSERT_EQ(namesOnDisk(), newNames);
-
-    std::mt19937 random(14);
-    std::uniform_int_distribution<long long> moment(0, saveTime.count());
-    int killed = 0;
-    for (int round = 0; round < 32; ++round) {
-        SCOPED_TRACE(round);
-        {
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out << oldBytes;
-        }
-        const pid_t child = startSave();
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        if (WIFSIGNALED(status)) ++killed;
-        const std::vector<std::u16string> names = namesOnDisk();
-        EXPECT_TRUE(names == oldNames || names == newNames) << names.size() << " storage classes";
-    }
-    EXPECT_GT(killed, 0) << "no save was killed before its end";
-
-    // The next save removes what the killed ones left beside the file.
-    const vd::Container c = vd::api::getDictionary(spec);
-    addStorageClass(c, u"Later");
-    vd::api::saveDictionaryToDisk(spec);
-    EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -308,6 +309,15 @@ TEST_F(SaveGuard, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictiona
         check(kill);
     }
     EXPECT_GT(killedDuringSave, kKills / 3) << "most kills should land inside a save of " << saveTime.count() << " us";
+
+    // The next save removes what the killed saves left beside the file.
+    addClasses(vd::api::getDictionary(spec), {u"Later"});
+    vd::api::saveDictionaryToDisk(spec);
+    closePackage(spec);
+    const std::filesystem::path file(fl::i18n::to_string(spec));
+    const std::string leftoverPrefix = "." + file.filename().string() + ".tmp-";
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(leftoverPrefix, 0), 0u) << entry.path();
 }
 
 }  // namespace
