@@ -41,6 +41,10 @@ COSClass* COSClass::getClass(ClassName name, const void*) {
     if (name.isEmpty()) return nullptr;
     detail::ClassTable& t = detail::classTable();
     std::lock_guard lock(t.mutex);
+    if (const auto known = t.classes.find(name); known != t.classes.end()) {
+        COSPackage* package = known->second->package();
+        if (package == nullptr || package->isInitialized()) return known->second;
+    }
     // The owning package is the longest registered prefix of the name.
     const std::string& text = name.text();
     COSPackage* owner = nullptr;
@@ -97,19 +101,35 @@ const std::vector<std::unique_ptr<COSEnumInfo>>& COSClass::literals() const {
 }
 
 std::vector<ClassName> COSClass::ancestry() const {
+    detail::ClassTable& t = detail::classTable();
+    std::lock_guard lock(t.mutex);
+    if (m_ancestryComplete) return m_ancestry;
     std::vector<ClassName> order;
+    bool complete = true;
     const std::function<void(ClassName, const COSClass*)> visit = [&](ClassName name, const COSClass* cls) {
         if (std::find(order.begin(), order.end(), name) != order.end()) return;
         order.push_back(name);
-        if (cls == nullptr) return;
+        if (cls == nullptr) {
+            complete = false;  // a superclass not known yet may be registered later
+            return;
+        }
         for (const Superclass& s : cls->superclasses()) visit(s.name, getClass(s.name));
+        if (!cls->m_defined) complete = false;
     };
     visit(m_name, this);
+    // Kept once every class of the chain is defined: definitions do not change after that.
+    if (complete) {
+        m_ancestry = order;
+        m_ancestryComplete = true;
+    }
     return order;
 }
 
 bool COSClass::conformsTo(ClassName other) const {
     if (other == m_name) return true;
+    detail::ClassTable& t = detail::classTable();
+    std::lock_guard lock(t.mutex);
+    if (m_ancestryComplete) return std::find(m_ancestry.begin(), m_ancestry.end(), other) != m_ancestry.end();
     const std::vector<ClassName> chain = ancestry();
     return std::find(chain.begin(), chain.end(), other) != chain.end();
 }

@@ -103,6 +103,8 @@ private:
     mutable std::vector<std::unique_ptr<factory::OzalMethod>> m_methods;
     mutable std::vector<std::unique_ptr<factory::impl::PropertyImplBase>> m_properties;
     mutable std::vector<std::unique_ptr<COSEnumInfo>> m_literals;
+    mutable std::vector<ClassName> m_ancestry;
+    mutable bool m_ancestryComplete = false;
 };
 
 // What a definition hook declares through.
