@@ -36,12 +36,13 @@ void checkInputCount(const OzalMethod& method, std::size_t count) {
     if (count < least) zyErrMsgId<qc::NotEnoughInputs>(method.name());
 }
 
-std::vector<zy::ArrayPtr> run(Client& client, OzalMethod& method, Args args, int nargout, zy::ArrayPtr first = {}) {
-    checkInputCount(method, args.size());
+std::vector<zy::ArrayPtr> run(Client& client, OzalMethod& method, std::size_t count, const zyArray_tag* const* args,
+                              int nargout, zy::ArrayPtr first = {}) {
+    checkInputCount(method, count);
     std::vector<zy::ArrayPtr> outs(static_cast<std::size_t>(std::max(nargout, 1)));
     outs[0] = std::move(first);
     int nOut = std::max(nargout, 0);
-    method.invoke(client, nOut, outs.data(), static_cast<int>(args.size()), args.begin());
+    method.invoke(client, nOut, outs.data(), static_cast<int>(count), args);
     outs.resize(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(nOut, 0)), 0, outs.size()));
     return outs;
 }
@@ -71,6 +72,10 @@ Environment& Environment::get() {
 }
 
 zy::ArrayPtr Environment::construct(std::string_view cls, Args args) {
+    return constructFrom(cls, args.size(), args.begin());
+}
+
+zy::ArrayPtr Environment::constructFrom(std::string_view cls, std::size_t count, const zyArray_tag* const* args) {
     COSClass& c = classOrRaise(cls);
     OzalMethod* ctor = c.info().isAbstract() ? nullptr : c.constructor();
     if (ctor == nullptr) zyErrMsgId<qc::NoConstructor>(std::string(cls));
@@ -79,7 +84,7 @@ zy::ArrayPtr Environment::construct(std::string_view cls, Args args) {
     zy::ObjectPayload payload;
     payload.className = c.name().text();
     payload.elements.push_back(std::move(instance));
-    std::vector<zy::ArrayPtr> results = run(*this, *ctor, args, 1, zy::makeObjectArray({1, 1}, std::move(payload)));
+    std::vector<zy::ArrayPtr> results = run(*this, *ctor, count, args, 1, zy::makeObjectArray({1, 1}, std::move(payload)));
     if (results.empty()) results.resize(1);
     return std::move(results[0]);
 }
@@ -90,7 +95,7 @@ std::vector<zy::ArrayPtr> Environment::call(std::string_view method, Args args, 
     const Target target = targetOf(*first);
     OzalMethod* m = target.cls == nullptr ? nullptr : target.cls->findMethod(method);
     if (m == nullptr) zyErrMsgId<qc::UndefinedMethod>(std::string(method), target.className);
-    return run(*this, *m, args, nargout);
+    return run(*this, *m, args.size(), args.begin(), nargout);
 }
 
 std::vector<zy::ArrayPtr> Environment::callStatic(std::string_view cls, std::string_view method, Args args,
@@ -99,7 +104,7 @@ std::vector<zy::ArrayPtr> Environment::callStatic(std::string_view cls, std::str
     OzalMethod* m = c.findMethod(method);
     if (m == nullptr || !m->attributes().isStatic())
         zyErrMsgId<qc::UndefinedMethod>(std::string(method), std::string(cls));
-    return run(*this, *m, args, nargout);
+    return run(*this, *m, args.size(), args.begin(), nargout);
 }
 
 zy::ArrayPtr Environment::get(const zyArray_tag& object, std::string_view property) {

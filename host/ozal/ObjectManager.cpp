@@ -108,6 +108,12 @@ std::size_t omGetNumberOfElementsInUnderlyingArray(const zyArray_tag* array) noe
     return zyGetNumberOfElements(omGetUnderlyingArray(array));
 }
 
+zyArray_tag* omConstructObjectWithClient(ozal::Client& client, const ozal::COSClass* cls, int nIn,
+                                         const zyArray_tag* const* ins) {
+    if (cls == nullptr || nIn < 0) throw std::invalid_argument("omConstructObjectWithClient: no class");
+    return client.constructFrom(cls->name().text(), static_cast<std::size_t>(nIn), ins).release();
+}
+
 bool omGetOzalUsingUSM() noexcept { return usingUSM().load(); }
 
 namespace ozal {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "ozal/Names.hpp"
@@ -80,5 +81,18 @@ private:
 namespace factory::basic {
 using ozal::BindingRegistry;
 }  // namespace factory::basic
+
+namespace factory::full {
+// A native that knows its class-system class and is bound by its own
+// address (as a Wrappable): its end retracts it from the process-wide registry.
+class Wrappable {
+public:
+    Wrappable() = default;
+    Wrappable(const Wrappable&) = default;
+    Wrappable& operator=(const Wrappable&) = default;
+    virtual ~Wrappable() { BindingRegistry::getInstance().retract(static_cast<const Wrappable*>(this)); }
+    virtual std::string getFullyQualifiedOzalTypeName() const = 0;
+};
+}  // namespace factory::full
 
 }  // namespace ozal

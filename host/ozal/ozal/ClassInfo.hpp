@@ -5,7 +5,7 @@
 // they are first needed, for fresh objects, and lets it release them.
 
 #include <any>
-#include <initializer_list>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,9 +22,10 @@ class COSClass;
 class Client {
 public:
     virtual ~Client() = default;
-    // Constructs an object of `className` from the arguments, as the
+    // Constructs an object of `className` from the `count` arguments, as the
     // environment's construct does.
-    virtual zy::ArrayPtr construct(std::string_view className, std::initializer_list<const zyArray_tag*> args) = 0;
+    virtual zy::ArrayPtr constructFrom(std::string_view className, std::size_t count,
+                                       const zyArray_tag* const* args) = 0;
 };
 
 class COSClassInfo {

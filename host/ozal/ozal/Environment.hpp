@@ -60,7 +60,8 @@ public:
     // Process-wide, like the registry.
     static Environment& get();
 
-    zy::ArrayPtr construct(std::string_view cls, Args args = {}) override;
+    zy::ArrayPtr construct(std::string_view cls, Args args = {});
+    zy::ArrayPtr constructFrom(std::string_view cls, std::size_t count, const zyArray_tag* const* args) override;
     // The method of args[0]'s class (or a superclass's). Gives the results
     // produced: at most max(nargout, 1).
     std::vector<zy::ArrayPtr> call(std::string_view method, Args args, int nargout = 1);

@@ -36,6 +36,10 @@ zyArray_tag* omCreateBuiltinBasedArrayFromUnderlyingArray(const ozal::COSClass* 
 // The numeric array behind a builtin-based array; null for any other array.
 const zyArray_tag* omGetUnderlyingArray(const zyArray_tag* array) noexcept;
 std::size_t omGetNumberOfElementsInUnderlyingArray(const zyArray_tag* array) noexcept;
+// Constructs an object of the class from the arguments on behalf of the
+// client, as the client's own construct does.
+zyArray_tag* omConstructObjectWithClient(ozal::Client& client, const ozal::COSClass* cls, int nIn,
+                                         const zyArray_tag* const* ins);
 // Whether the class system runs under USM; false unless a ScopedUSM is alive.
 bool omGetOzalUsingUSM() noexcept;
 

@@ -53,6 +53,16 @@ struct Marshal<std::int32_t> {
     static std::int32_t fromArray(const zyArray_tag& array);
 };
 
+// One class-system array handed to a native member as it is.
+class zyArrayProxy {
+public:
+    explicit zyArrayProxy(const zyArray_tag& array) noexcept : m_array(&array) {}
+    const zyArray_tag& get() const noexcept { return *m_array; }
+
+private:
+    const zyArray_tag* m_array;
+};
+
 // The UTF-16 text of a char array; anything else raises "InvalidValue".
 std::u16string extractString(const zyArray_tag& array);
 

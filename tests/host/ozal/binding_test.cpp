@@ -1,6 +1,7 @@
 #include "ozal/Binding.hpp"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -175,6 +176,23 @@ TEST(BindingRegistryTest, threads_announcing_the_same_natives_share_one_object_e
     for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]);
     seen.clear();
     EXPECT_EQ(registry.size(), 0u);
+}
+
+struct Handle : ozal::factory::full::Wrappable {
+    std::string getFullyQualifiedOzalTypeName() const override { return "ozaltest.Handle"; }
+};
+
+TEST(BindingRegistryTest, wrappable_native_that_ends_retracts_its_binding) {
+    BindingRegistry& registry = BindingRegistry::getInstance();
+    std::optional<Handle> native(std::in_place);  // its storage outlives it, so the address stays usable
+    const ozal::factory::full::Wrappable* identity = &*native;
+    bool isNew = false;
+    const ObjectRef object =
+        registry.announce(identity, ClassName::intern(native->getFullyQualifiedOzalTypeName()), std::any(), isNew);
+    EXPECT_EQ(registry.find(identity), object);
+    native.reset();
+    EXPECT_EQ(registry.find(identity), nullptr);
+    EXPECT_FALSE(object->isBound());
 }
 
 TEST(BindingRegistryTest, process_wide_registry_is_one_object) {

@@ -364,6 +364,15 @@ TEST_F(ClassSystem, literals_are_objects_of_their_enumeration_made_once) {
                   {u"Blue", u"ozaltest.Color"});
 }
 
+TEST_F(ClassSystem, construction_on_behalf_of_a_client_is_the_clients_construct) {
+    const ozal::COSClass* circle = ozal::COSClass::getClass(ClassName::intern("ozaltest.Circle"));
+    const zy::ArrayPtr radius = zy::int32(4);
+    const zyArray_tag* ins[] = {radius.get()};
+    const zy::ArrayPtr c = zy::adopt(omConstructObjectWithClient(env, circle, 1, ins));
+    EXPECT_EQ(zy::className(*c), "ozaltest.Circle");
+    EXPECT_EQ(*zy::scalarInt32(*env.get(*c, "Radius")), 4);
+}
+
 TEST_F(ClassSystem, int32_constructor_takes_integral_scalars_in_range) {
     EXPECT_EQ(zy::scalarInt32(*env.construct("int32", {zy::number(5).get()})), 5);
     EXPECT_EQ(zy::scalarInt32(*env.construct("int32", {env.literal("ozaltest.Color", "Green").get()})), 4);
