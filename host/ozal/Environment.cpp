@@ -40,14 +40,17 @@ std::vector<zy::ArrayPtr> run(Client& client, OzalMethod& method, std::size_t co
                               int nargout, zy::ArrayPtr first = {}) {
     checkInputCount(method, count);
     std::vector<zy::ArrayPtr> outs(static_cast<std::size_t>(std::max(nargout, 1)));
+    const bool constructing = first != nullptr;
     outs[0] = std::move(first);
     int nOut = std::max(nargout, 0);
     method.invoke(client, nOut, outs.data(), static_cast<int>(count), args);
-    outs.resize(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(nOut, 0)), 0, outs.size()));
+    // A constructor's slot 0 is its result whatever count it reports.
+    const std::size_t produced = static_cast<std::size_t>(std::max(nOut, constructing ? 1 : 0));
+    outs.resize(std::min(produced, outs.size()));
     return outs;
 }
 
-// The class of an object array, and its first element.
+// The class name of an array and, for an object array of a known class, the class.
 struct Target {
     std::string className;
     COSClass* cls;
@@ -84,9 +87,7 @@ zy::ArrayPtr Environment::constructFrom(std::string_view cls, std::size_t count,
     zy::ObjectPayload payload;
     payload.className = c.name().text();
     payload.elements.push_back(std::move(instance));
-    std::vector<zy::ArrayPtr> results = run(*this, *ctor, count, args, 1, zy::makeObjectArray({1, 1}, std::move(payload)));
-    if (results.empty()) results.resize(1);
-    return std::move(results[0]);
+    return std::move(run(*this, *ctor, count, args, 1, zy::makeObjectArray({1, 1}, std::move(payload))).at(0));
 }
 
 std::vector<zy::ArrayPtr> Environment::call(std::string_view method, Args args, int nargout) {

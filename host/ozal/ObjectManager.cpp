@@ -61,7 +61,7 @@ void omSetClassOfHeterogeneousArray(zyArray_tag* array) {
     for (const auto& element : payload->elements)
         if (element) classes.push_back(ozal::ClassName::intern(element->className()));
     if (classes.empty()) return;
-    // The first of the first element's ancestry (nearest first) that every element is of.
+    // The first class of the first element's ancestry (itself, then up) that every element is of.
     const ozal::COSClass* first = ozal::COSClass::getClass(classes.front());
     const std::vector<ozal::ClassName> candidates =
         first == nullptr ? std::vector<ozal::ClassName>{classes.front()} : first->ancestry();

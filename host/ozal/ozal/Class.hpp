@@ -67,7 +67,7 @@ public:
     // The class's own method named after its short name; null when none.
     factory::OzalMethod* constructor() const;
 
-    // The class, then its ancestors, nearest first, each once.
+    // The class, then its ancestors depth first in declaration order, each once.
     std::vector<ClassName> ancestry() const;
     // Whether the class is `other` or derives from it.
     bool conformsTo(ClassName other) const;
