@@ -1,90 +1,98 @@
 #pragma once
-// The class system's bindings: the object of the numeric environment that
-// stands for a native object under a class. While an object is alive (some
-// holder keeps a shared copy), asking again for the same native object and
-// class gives that same object; once the last copy is gone, the binding ends
-// and the native value it held is released.
+// Object identity. A native value (an element, by its implementation) has at
+// most one live object: while any holder keeps the object, announcing the
+// identity again gives that same object; when the last holder lets go, the
+// binding ends and the native value the object held is released. Lookups
+// go by identity alone, with no scan. The registry may be used from several
+// threads.
 
 #include <any>
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
-#include <utility>
+#include <unordered_map>
+
+#include "ozal/Names.hpp"
+#include "ozal/Object.hpp"
 
 namespace ozal {
 
-// A qualified class name interned by the class system: equal texts give equal
-// handles, and handles compare by identity. The empty handle names no class.
-class ClassName {
-public:
-    ClassName() noexcept = default;
-    // The handle of `qualifiedName`; an empty text gives the empty handle.
-    static ClassName intern(std::string_view qualifiedName);
-
-    // The text; empty for the empty handle.
-    const std::string& text() const noexcept;
-    bool isEmpty() const noexcept { return m_text == nullptr; }
-
-    friend bool operator==(ClassName a, ClassName b) noexcept { return a.m_text == b.m_text; }
-    friend bool operator<(ClassName a, ClassName b) noexcept { return std::less<const std::string*>()(a.m_text, b.m_text); }
-
-private:
-    explicit ClassName(const std::string* text) noexcept : m_text(text) {}
-    const std::string* m_text = nullptr;
+namespace detail {
+struct BindingTable {
+    struct Entry {
+        const Object* object;  // compared on release, so a successor's entry survives
+        std::weak_ptr<const Object> live;
+    };
+    std::mutex mutex;
+    std::unordered_map<const void*, Entry> entries;
 };
-
-// An object of the class system: its class and the native value it wraps.
-class Object {
-public:
-    Object(ClassName className, std::any native) : m_className(className), m_native(std::move(native)) {}
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
-
-    ClassName getClassName() const noexcept { return m_className; }
-    const std::any& getNative() const noexcept { return m_native; }
-    // The native value when it is a T; null otherwise.
-    template <class T>
-    const T* nativeAs() const noexcept {
-        return std::any_cast<T>(&m_native);
-    }
-
-private:
-    ClassName m_className;
-    std::any m_native;
-};
-
-using ObjectRef = std::shared_ptr<const Object>;
+}  // namespace detail
 
 class BindingRegistry {
 public:
     // The process-wide registry.
     static BindingRegistry& getInstance();
 
-    BindingRegistry() = default;
+    BindingRegistry();
     BindingRegistry(const BindingRegistry&) = delete;
     BindingRegistry& operator=(const BindingRegistry&) = delete;
 
-    // The live object bound to `identity` under `className`. Without one, a new
-    // object holding `native` is bound (so whatever `native` counts is held
-    // once more for the binding) and `created`, when given, is set to true;
-    // `native` is ignored for an existing binding. An empty class name throws
-    // std::invalid_argument.
-    ObjectRef getBoundObject(const void* identity, ClassName className, std::any native, bool* created = nullptr);
-    // The live object bound to `identity` under `className`; null when none.
-    ObjectRef findBoundObject(const void* identity, ClassName className) const;
+    // The live object of `identity`. Without one, a new object of `className`
+    // holding `native` is bound and `isNew` is set (the caller then counts
+    // the binding's hold on the native); `native` is unused otherwise, and
+    // an existing object keeps its class. An empty class name or a null
+    // identity throws std::invalid_argument.
+    ObjectRef announce(const void* identity, ClassName className, std::any native, bool& isNew);
+    // Binds `native` to the object the environment made for a constructor.
+    // Throws std::invalid_argument when the object is not of `className` (or
+    // a subclass) and std::logic_error when the identity is bound already.
+    void announceForConstructor(const void* identity, ClassName className, const ObjectRef& object, std::any native);
+    // A value object holding `native`, bound to nothing.
+    ObjectRef announceWithoutStoring(ClassName className, std::any native);
+    // Binds `native` to `instance`, which then stands for `identity`; an
+    // object bound to it before loses the binding.
+    void hijack(const void* identity, ClassName className, const ObjectRef& instance, std::any native);
+    // Forgets the identity's binding; true when there was one. The object,
+    // if still held, lives on unbound.
+    bool remove(const void* identity);
+    // The same, for a native that is going away.
+    void retract(const void* identity) noexcept;
+    // The live object of `identity`; null when none.
+    ObjectRef find(const void* identity) const;
     // The number of live bindings.
     std::size_t size() const;
 
-private:
-    using Key = std::pair<const void*, ClassName>;
-    // Drops the entries whose objects are gone.
-    void prune() const;
+    // The forms the data model calls. getBoundObject is announce, with
+    // `created` optional; findBoundObject answers only when the live object
+    // is of `className` or a subclass.
+    ObjectRef getBoundObject(const void* identity, ClassName className, std::any native, bool* created = nullptr);
+    ObjectRef findBoundObject(const void* identity, ClassName className) const;
 
-    mutable std::mutex m_mutex;
-    mutable std::map<Key, std::weak_ptr<const Object>> m_bindings;
+private:
+    // Binds `instance`; an identity bound already is taken over or refused.
+    void bindInstance(const void* identity, ClassName className, const ObjectRef& instance, std::any native,
+                      bool takeOver, const char* caller);
+
+    // Bound objects share the table, so it outlives the registry while they live.
+    std::shared_ptr<detail::BindingTable> m_table;
 };
+
+namespace factory::basic {
+using ozal::BindingRegistry;
+}  // namespace factory::basic
+
+namespace factory::full {
+// A native that knows its class-system class and is bound by its own
+// address (as a Wrappable): its end retracts it from the process-wide registry.
+class Wrappable {
+public:
+    Wrappable() = default;
+    Wrappable(const Wrappable&) = default;
+    Wrappable& operator=(const Wrappable&) = default;
+    virtual ~Wrappable() { BindingRegistry::getInstance().retract(static_cast<const Wrappable*>(this)); }
+    virtual std::string getFullyQualifiedOzalTypeName() const = 0;
+};
+}  // namespace factory::full
 
 }  // namespace ozal

@@ -1,0 +1,42 @@
+#pragma once
+// The class system's process-wide tables (private to the layer). One
+// recursive lock guards packages and classes: hooks run under it and may
+// look other classes up.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ozal/Class.hpp"
+#include "ozal/Package.hpp"
+
+namespace ozal::detail {
+
+struct ClassTable {
+    std::recursive_mutex mutex;
+    std::unordered_map<ClassName, COSClass*> classes;
+    // Every package, top-level or not, by full name.
+    std::map<std::string, std::unique_ptr<COSPackage>, std::less<>> packages;
+    std::map<std::string, int, std::less<>> registrations;
+    std::vector<std::unique_ptr<COSClass>> builtins;
+};
+
+// The tables, with the builtin classes registered on first use. Never
+// destroyed: objects held by other statics may end after them.
+ClassTable& classTable();
+// Adds the builtin classes; called once by classTable().
+void registerBuiltins(ClassTable& table);
+
+// The descriptor of a known class, without initialising or defining anything.
+const COSClassInfo* descriptorOf(ClassName name);
+// Whether the class `cls` is `ancestor` or derives from it (false when
+// `cls` has no record).
+bool conforms(ClassName cls, ClassName ancestor);
+
+// The client hooks and literals run for when none is given: the environment.
+Client& defaultClient();
+
+}  // namespace ozal::detail
