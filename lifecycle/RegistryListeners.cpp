@@ -48,33 +48,44 @@ void DirtyListenerKRDD::transactionCommitted(const qe::zero::DeepChangeReport<qe
 }
 
 ChangeListener::ChangeListener(Container container)
-    : m_model(container ? container->getModel() : qe::zero::Model()), m_container(std::move(container)) {}
+    : m_model(container ? container->getModel() : qe::zero::Model()),
+      m_container(container),
+      m_calculated(std::make_unique<CalculatedStorageClasses>(std::move(container))) {}
 
 ChangeListener::~ChangeListener() = default;
 
 void ChangeListener::listenerRemoved() { m_model.reset(); }
 
-void ChangeListener::modifyOnCommit(const qe::zero::DeepChangeReport<CoderDataEntry>& report) {
-    const auto recompute = [this] { lifecycle::registryCollaborators().updateCalculatedCoderData(m_container); };
-    for (const CoderDataEntry& entry : report.getDestroyedElements()) {
-        if (className(entry) != "DataConfiguration") recompute();
-    }
-    for (const CoderDataEntry& entry : report.getCreatedElements()) {
-        if (className(entry) != "DataConfiguration") recompute();
-    }
+namespace {
+
+// Whether any entry of the report asks for the calculated data to be brought in line.
+bool asksForRecomputation(const qe::zero::DeepChangeReport<CoderDataEntry>& report) {
+    for (const CoderDataEntry& entry : report.getDestroyedElements())
+        if (className(entry) != "DataConfiguration") return true;
+    for (const CoderDataEntry& entry : report.getCreatedElements())
+        if (className(entry) != "DataConfiguration") return true;
     for (const CoderDataEntry& entry : report.getModifiedElements()) {
         const std::string name = className(entry);
         const std::vector<std::u16string> changed = report.getChangedProperties(entry);
         if (name == "DataConfiguration") {
-            for (const std::u16string& property : changed) {
-                if (property == u"AllowableStorageClasses") recompute();
-            }
-        } else if (name == "Container") {
-            if (anyCounted(changed)) recompute();
-        } else {
-            recompute();
+            if (std::find(changed.begin(), changed.end(), u"AllowableStorageClasses") != changed.end()) return true;
+        } else if (name != "Container" || anyCounted(changed)) {
+            return true;
         }
     }
+    return false;
+}
+
+}  // namespace
+
+void ChangeListener::modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
+    m_calculated->note(report);
+    if (asksForRecomputation(qe::zero::DeepChangeReport<CoderDataEntry>::filter(report)))
+        lifecycle::registryCollaborators().updateCalculatedCoderData(m_container, *m_calculated);
+}
+
+void ChangeListener::transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>&) {
+    m_calculated->committed();
 }
 
 }  // namespace velmark::data
