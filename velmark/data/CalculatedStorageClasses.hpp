@@ -21,28 +21,25 @@ namespace velmark::data {
 
 // Whether a candidate may be offered at each mapping level.
 struct CandidateVerdict {
-  bool individual = false;
-  bool model = false;
-  bool operator==(const CandidateVerdict &) const = default;
+    bool individual = false;
+    bool model = false;
+    bool operator==(const CandidateVerdict&) const = default;
 };
 
 // One candidate judged under the configuration's stored category (8-bit):
 // storage classes and legacy storage classes by their constraint checkers
 // (individual level asked first), any other class offered at both levels.
-CandidateVerdict judgeCandidate(const std::string &category,
-                                const AbstractStorageClass &candidate);
+CandidateVerdict judgeCandidate(const std::string& category, const AbstractStorageClass& candidate);
 
 // The candidates that the dictionaries referenced by the configuration's
 // dictionary contribute for the category, in record order; with the memory
 // sections of those dictionaries when asked for.
 struct ReferencedCandidates {
-  std::vector<AbstractStorageClass> storageClasses;
-  std::vector<AbstractMemorySection> memorySections;
+    std::vector<AbstractStorageClass> storageClasses;
+    std::vector<AbstractMemorySection> memorySections;
 };
-ReferencedCandidates
-gatherReferencedCandidates(const DataConfiguration::Impl &configuration,
-                           const std::string &category,
-                           bool withMemorySections);
+ReferencedCandidates gatherReferencedCandidates(const DataConfiguration::Impl& configuration,
+                                                const std::string& category, bool withMemorySections);
 
 // Brings the configuration's initial choice in line with its model-level
 // list: a proxy initial storage class re-bound by UUID, one no longer offered
@@ -50,10 +47,9 @@ gatherReferencedCandidates(const DataConfiguration::Impl &configuration,
 // initial memory section re-bound among the memory sections. `offered` tells
 // whether a (non-proxy) storage class is in the model-level list; `sections`
 // is asked only for a proxy initial memory section.
-void settleInitialChoice(
-    DataConfiguration::Impl &configuration,
-    const std::function<bool(const AbstractStorageClass &)> &offered,
-    const std::function<std::vector<AbstractMemorySection>()> &sections);
+void settleInitialChoice(DataConfiguration::Impl& configuration,
+                         const std::function<bool(const AbstractStorageClass&)>& offered,
+                         const std::function<std::vector<AbstractMemorySection>()>& sections);
 
 // The incremental keeper of one dictionary's calculated lists. note() takes
 // every report of the dictionary's model while its commit runs; update()
@@ -62,19 +58,18 @@ void settleInitialChoice(
 // committed() confirms that the commit of the last update went through.
 class VELMARK_API CalculatedStorageClasses {
 public:
-  explicit CalculatedStorageClasses(Container container);
-  ~CalculatedStorageClasses();
-  CalculatedStorageClasses(const CalculatedStorageClasses &) = delete;
-  CalculatedStorageClasses &
-  operator=(const CalculatedStorageClasses &) = delete;
+    explicit CalculatedStorageClasses(Container container);
+    ~CalculatedStorageClasses();
+    CalculatedStorageClasses(const CalculatedStorageClasses&) = delete;
+    CalculatedStorageClasses& operator=(const CalculatedStorageClasses&) = delete;
 
-  void note(const qe::zero::DeepChangeReport<qe::zero::ModelElement> &report);
-  void update();
-  void committed() noexcept;
+    void note(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report);
+    void update();
+    void committed() noexcept;
 
 private:
-  struct State;
-  std::unique_ptr<State> m_state;
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
-} // namespace velmark::data
+}  // namespace velmark::data
