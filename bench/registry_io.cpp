@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+#include <pugixml.hpp>
+#include <zip.h>
+
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -128,7 +131,51 @@ void BM_SavePackageAndXmlOnly(benchmark::State& state) {
     closePackage(spec);
 }
 
+// The baselines an open and a save are held to: the ZIP library's read of the
+// part's bytes plus the XML library's parse of the same bytes; the
+// serialisation of the dictionary alone.
+void BM_OpenZipAndXmlLibrary(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    const std::string file = fl::i18n::to_string(spec);
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!zip || zip_stat(zip, "coderData/velmark.xml", 0, &st) != 0) {
+            state.SkipWithError("no part");
+            break;
+        }
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* part = zip_fopen(zip, "coderData/velmark.xml", 0);
+        const zip_int64_t n = part ? zip_fread(part, bytes.data(), bytes.size()) : -1;
+        if (part) zip_fclose(part);
+        zip_close(zip);
+        if (n != static_cast<zip_int64_t>(bytes.size())) {
+            state.SkipWithError("short read");
+            break;
+        }
+        pugi::xml_document doc;
+        if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+void BM_SerializeOnly(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    const Container c = api::getDictionary(spec);
+    for (auto _ : state) {
+        std::u16string text;
+        XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
+        benchmark::DoNotOptimize(text.data());
+    }
+    closePackage(spec);
+}
+
 #define VELMARK_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_OpenZipAndXmlLibrary) VELMARK_SIZES;
+BENCHMARK(BM_SerializeOnly) VELMARK_SIZES;
 BENCHMARK(BM_OpenThroughRegistry) VELMARK_SIZES;
 BENCHMARK(BM_OpenPackageAndXmlOnly) VELMARK_SIZES;
 BENCHMARK(BM_SaveThroughRegistry) VELMARK_SIZES;
@@ -172,6 +219,14 @@ int main(int argc, char** argv) {
         if (open.real == 0 || openBase.real == 0 || save.real == 0 || saveBase.real == 0) continue;
         std::printf("%-8d %11.1f%% %11.1f%% %11.1f%% %11.1f%%\n", n, share(open.real, openBase.real),
                     share(open.cpu, openBase.cpu), share(save.real, saveBase.real), share(save.cpu, saveBase.cpu));
+    }
+    std::printf("\nopen against the ZIP and XML libraries, save against the serialisation alone (CPU, medians)\n");
+    std::printf("%-8s %12s %12s\n", "classes", "open", "save");
+    for (int n : {1000, 10000, 100000}) {
+        const Times open = at("BM_OpenThroughRegistry", n), libraries = at("BM_OpenZipAndXmlLibrary", n);
+        const Times save = at("BM_SaveThroughRegistry", n), serialize = at("BM_SerializeOnly", n);
+        if (libraries.cpu == 0 || serialize.cpu == 0) continue;
+        std::printf("%-8d %11.2fx %11.2fx\n", n, open.cpu / libraries.cpu, save.cpu / serialize.cpu);
     }
     benchmark::Shutdown();
     return 0;

@@ -254,18 +254,18 @@ std::vector<std::u16string> CoderDataHelper::getExcludedPropertiesForListener() 
 }
 
 bool CoderDataHelper::isFireDirtyEvent(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
-    bool dirty = false;
+    // The first element that counts decides: a commit of many changes is not walked to its end.
     for (const qe::zero::ModelElement& e : report.getCreatedElements())
-        if (isElement(e)) dirty = true;
+        if (isElement(e)) return true;
+    for (const qe::zero::ModelElement& e : report.getDestroyedElements())
+        if (isElement(e)) return true;
     const std::vector<std::u16string> excluded = getExcludedPropertiesForListener();
     for (const qe::zero::ModelElement& e : report.getModifiedElements()) {
         if (!isElement(e)) continue;
         for (const std::u16string& name : report.getChangedProperties(e))
-            if (std::find(excluded.begin(), excluded.end(), name) == excluded.end()) dirty = true;
+            if (std::find(excluded.begin(), excluded.end(), name) == excluded.end()) return true;
     }
-    for (const qe::zero::ModelElement& e : report.getDestroyedElements())
-        if (isElement(e)) dirty = true;
-    return dirty;
+    return false;
 }
 
 }  // namespace velmark

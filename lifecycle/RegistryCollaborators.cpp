@@ -1,5 +1,6 @@
 #include "lifecycle/RegistryCollaborators.hpp"
 
+#include "velmark/data/CalculatedStorageClasses.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/api.hpp"
 
@@ -13,7 +14,7 @@ RegistryCollaborators& registryCollaborators() {
         nullptr,
         nullptr,
         [](const Container& c) { api::initializeTransients(c); },
-        [](const Container& c) { api::updateCalculatedCoderData(c); },
+        [](const Container&, CalculatedStorageClasses& calculated) { calculated.update(); },
     };
     return collaborators;
 }

@@ -12,6 +12,10 @@
 
 #include "krdd/DDConnection.hpp"
 #include "velmark/data/Handles.hpp"
+
+namespace velmark::data {
+class CalculatedStorageClasses;
+}
 #include "velmark/export.hpp"
 
 namespace velmark::data::lifecycle {
@@ -45,8 +49,10 @@ struct VELMARK_API RegistryCollaborators {
     std::function<void()> loadShippingDictionaries;
     // Run inside the registry's preparing transaction (api::initializeTransients).
     std::function<void(const Container&)> initializeTransients;
-    // Run by the change listener while a commit runs (api::updateCalculatedCoderData).
-    std::function<void(const Container&)> updateCalculatedCoderData;
+    // Run by the change listener while a commit runs that asks for it: brings
+    // the container's calculated data in line, as api::updateCalculatedCoderData
+    // would, through the listener's keeper of it.
+    std::function<void(const Container&, CalculatedStorageClasses&)> updateCalculatedCoderData;
 };
 
 // The process-wide set, built on first use with the api defaults.

@@ -7,6 +7,7 @@
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/meta/Meta.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
+#include "velmark/data/DataConfiguration.hpp"
 
 namespace velmark::data {
 
@@ -22,8 +23,6 @@ bool isExcluded(const std::u16string& property) {
 bool anyCounted(const std::vector<std::u16string>& properties) {
     return std::any_of(properties.begin(), properties.end(), [](const std::u16string& p) { return !isExcluded(p); });
 }
-
-std::string className(const qe::zero::ModelElement& element) { return element->getMetaClass()->getName8(); }
 
 }  // namespace
 
@@ -48,33 +47,54 @@ void DirtyListenerKRDD::transactionCommitted(const qe::zero::DeepChangeReport<qe
 }
 
 ChangeListener::ChangeListener(Container container)
-    : m_model(container ? container->getModel() : qe::zero::Model()), m_container(std::move(container)) {}
+    : m_model(container ? container->getModel() : qe::zero::Model()),
+      m_container(container),
+      m_calculated(std::make_unique<CalculatedStorageClasses>(std::move(container))) {}
 
 ChangeListener::~ChangeListener() = default;
 
 void ChangeListener::listenerRemoved() { m_model.reset(); }
 
-void ChangeListener::modifyOnCommit(const qe::zero::DeepChangeReport<CoderDataEntry>& report) {
-    const auto recompute = [this] { lifecycle::registryCollaborators().updateCalculatedCoderData(m_container); };
-    for (const CoderDataEntry& entry : report.getDestroyedElements()) {
-        if (className(entry) != "DataConfiguration") recompute();
-    }
-    for (const CoderDataEntry& entry : report.getCreatedElements()) {
-        if (className(entry) != "DataConfiguration") recompute();
-    }
-    for (const CoderDataEntry& entry : report.getModifiedElements()) {
-        const std::string name = className(entry);
-        const std::vector<std::u16string> changed = report.getChangedProperties(entry);
-        if (name == "DataConfiguration") {
-            for (const std::u16string& property : changed) {
-                if (property == u"AllowableStorageClasses") recompute();
-            }
-        } else if (name == "Container") {
-            if (anyCounted(changed)) recompute();
+namespace {
+
+// Whether any entry of the report asks for the calculated data to be brought
+// in line; the first one that does decides. Elements that are no entries are
+// passed over.
+bool asksForRecomputation(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
+    const auto isEntry = [](const qe::zero::ModelElement& e) {
+        return !qe::zero::handle_cast<CoderDataEntry>(e).isNull();
+    };
+    const auto isConfiguration = [](const qe::zero::ModelElement& e) {
+        return !qe::zero::handle_cast<DataConfiguration>(e).isNull();
+    };
+    for (const qe::zero::ModelElement& entry : report.getDestroyedElements())
+        if (isEntry(entry) && !isConfiguration(entry)) return true;
+    for (const qe::zero::ModelElement& entry : report.getCreatedElements())
+        if (isEntry(entry) && !isConfiguration(entry)) return true;
+    for (const qe::zero::ModelElement& entry : report.getModifiedElements()) {
+        if (!isEntry(entry)) continue;
+        if (isConfiguration(entry)) {
+            const std::vector<std::u16string> changed = report.getChangedProperties(entry);
+            if (std::find(changed.begin(), changed.end(), u"AllowableStorageClasses") != changed.end()) return true;
+        } else if (!qe::zero::handle_cast<Container>(entry).isNull()) {
+            if (anyCounted(report.getChangedProperties(entry))) return true;
         } else {
-            recompute();
+            return true;
         }
     }
+    return false;
+}
+
+}  // namespace
+
+void ChangeListener::modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
+    m_calculated->note(report);
+    if (asksForRecomputation(report))
+        lifecycle::registryCollaborators().updateCalculatedCoderData(m_container, *m_calculated);
+}
+
+void ChangeListener::transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>&) {
+    m_calculated->committed();
 }
 
 }  // namespace velmark::data

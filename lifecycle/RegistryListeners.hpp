@@ -4,11 +4,13 @@
 // "velmark_data_listener". The model's listener holder owns each listener;
 // the record detaches it from the model when it lets it go (see ModelRegistry).
 
+#include <memory>
 #include <string>
 
 #include "qe0/Listener.hpp"
 #include "qe0/Model.hpp"
 #include "velmark/data/CoderDataEntry.hpp"
+#include "velmark/data/CalculatedStorageClasses.hpp"
 #include "velmark/data/Container.hpp"
 
 namespace velmark::data {
@@ -29,19 +31,23 @@ private:
     std::u16string m_fileSpec;
 };
 
-// While a transaction commits, recomputes the dictionary's calculated data
-// once for every entry whose creation, destruction or change can affect it.
-// What the recomputation throws passes to the commit, which rolls back.
+// While a transaction commits whose entries' creation, destruction or change
+// can affect the dictionary's calculated data, brings that data in line once,
+// at the cost of what the transaction changed; every commit's changes are
+// noted for that. What the recomputation throws passes to the commit, which
+// rolls back.
 class ChangeListener : public qe::zero::Listener {
 public:
     explicit ChangeListener(Container container);
     ~ChangeListener() override;
     void listenerRemoved() override;
-    void modifyOnCommit(const qe::zero::DeepChangeReport<CoderDataEntry>& report);
+    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report);
+    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report);
 
 private:
     qe::zero::Model m_model;
     Container m_container;
+    std::unique_ptr<CalculatedStorageClasses> m_calculated;
 };
 
 }  // namespace velmark::data

@@ -657,6 +657,10 @@ std::string OpcPackage::toBytes() const {
             if (source == nullptr) fail(zip_strerror(zip));
             index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
             if (index < 0) zip_source_free(source);
+            // The fastest deflate level: the slow ones cost most of a save of a
+            // large part for a few percent of its size.
+            if (index >= 0 && zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) != 0)
+                fail("the entry '" + name + "' cannot be compressed: " + zip_strerror(zip));
         }
         if (index < 0) fail("the entry '" + name + "' cannot be added: " + zip_strerror(zip));
         if (zip_file_set_dostime(zip, static_cast<zip_uint64_t>(index), stamp.first, stamp.second, 0) != 0) {

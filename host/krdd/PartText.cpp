@@ -57,13 +57,13 @@ bool declaresUtf16(std::u16string_view text) {
 std::optional<std::string> encodePartText(std::u16string_view text) {
     if (hasLoneSurrogate(text)) return std::nullopt;
     if (declaresUtf16(text)) {
-        std::string out;
-        out.reserve(2 + 2 * text.size());
-        out += '\xFF';
-        out += '\xFE';
+        std::string out(2 + 2 * text.size(), '\0');
+        out[0] = '\xFF';
+        out[1] = '\xFE';
+        char* to = out.data() + 2;
         for (char16_t c : text) {
-            out += static_cast<char>(c & 0xFF);
-            out += static_cast<char>((c >> 8) & 0xFF);
+            *to++ = static_cast<char>(c & 0xFF);
+            *to++ = static_cast<char>((c >> 8) & 0xFF);
         }
         return out;
     }
@@ -82,12 +82,13 @@ std::optional<std::u16string> decodePartText(std::string_view bytes) {
     if (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) {
         const bool little = byte(0) == 0xFF;
         if (bytes.size() % 2 != 0) return std::nullopt;
-        std::u16string out;
-        out.reserve(bytes.size() / 2 - 1);
+        // Written in place: appending one unit at a time costs a check per unit.
+        std::u16string out(bytes.size() / 2 - 1, u'\0');
+        char16_t* to = out.data();
         for (std::size_t i = 2; i < bytes.size(); i += 2) {
             const unsigned lo = little ? byte(i) : byte(i + 1);
             const unsigned hi = little ? byte(i + 1) : byte(i);
-            out += static_cast<char16_t>(lo | (hi << 8));
+            *to++ = static_cast<char16_t>(lo | (hi << 8));
         }
         if (hasLoneSurrogate(out)) return std::nullopt;
         return out;

@@ -250,6 +250,7 @@ Storage& Model::Impl::storageFor(ModelElement::Impl& element) {
 
 void ModelAccess::recordProperty(Model::Impl& model, Impl& element, std::uint32_t index) {
     if (model.m_rollingBack) return;
+    ++model.m_changeCount;
     model.checkWritable();
     if (model.m_filling) return;
     const std::uint64_t serial = model.m_frames.back().serial;
@@ -271,6 +272,7 @@ void ModelAccess::recordProperty(Model::Impl& model, Impl& element, std::uint32_
 
 void ModelAccess::recordContainer(Model::Impl& model, Impl& element) {
     if (model.m_rollingBack) return;
+    ++model.m_changeCount;
     model.checkWritable();
     if (model.m_filling) return;
     const std::uint64_t serial = model.m_frames.back().serial;
@@ -284,6 +286,7 @@ void ModelAccess::recordContainer(Model::Impl& model, Impl& element) {
 
 void ModelAccess::logAction(Model::Impl& model, Impl& element, std::unique_ptr<UndoAction> action) {
     if (model.m_filling) return;  // dropped: nothing of a fill is undone
+    ++model.m_changeCount;
     model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Action, 0, &element, nullptr, action.get()});
     action.release();
     element.addRef();  // the log's
@@ -299,6 +302,7 @@ void ModelAccess::recordAll(Impl& element) {
 
 void ModelAccess::created(Model::Impl& model, Impl& element) {
     model.checkWritable();
+    ++model.m_changeCount;
     model.m_slots.push_back(nullptr);  // room for addElement
     model.m_slots.pop_back();
     // Two elements of one model never share an identity; one probe both
@@ -316,6 +320,7 @@ void ModelAccess::created(Model::Impl& model, Impl& element) {
 
 void ModelAccess::destroyed(Model::Impl& model, Impl& element) {
     model.checkWritable();
+    ++model.m_changeCount;
     model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Destroyed, element.m_slot, &element, nullptr});
     element.addRef();  // the log's
     model.removeElement(element);
@@ -590,8 +595,14 @@ void Model::Impl::finishOutermost() {
         wantsModify = wantsModify || h->wantsModifyOnCommit();
         wantsCommitted = wantsCommitted || h->wantsTransactionCommitted();
     }
+    // The report after modify-on-commit is the one before it when no listener
+    // changed anything: it is built once then.
+    DeepChangeReport<ModelElement> report;
+    bool reportCurrent = false;
     if (wantsModify && !m_log.empty()) {
-        DeepChangeReport<ModelElement> report = buildReport(0);
+        report = buildReport(0);
+        const std::uint64_t changesBefore = m_changeCount;
+        reportCurrent = true;
         if (!report.empty()) {
             try {
                 std::vector<AbstractListenerHolder*> holders;
@@ -603,11 +614,15 @@ void Model::Impl::finishOutermost() {
                 undoTo(0);
                 throw;
             }
-            if (m_frames.size() > 1) undoTo(1);
+            if (m_frames.size() > 1) {
+                undoTo(1);
+                reportCurrent = false;
+            }
+            reportCurrent = reportCurrent && m_changeCount == changesBefore;
         }
     }
     DeepChangeReport<ModelElement> committed;
-    if (wantsCommitted && !m_log.empty()) committed = buildReport(0);
+    if (wantsCommitted && !m_log.empty()) committed = reportCurrent ? std::move(report) : buildReport(0);
     releaseLog();
     m_frames.clear();
     compactSlots();

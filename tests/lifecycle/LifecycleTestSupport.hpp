@@ -22,6 +22,7 @@
 #include "krdiag/diagnostics.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
+#include "velmark/data/CalculatedStorageClasses.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
@@ -151,7 +152,9 @@ public:
             calls.transients.push_back(container->getID());
             calls.transientsInTransaction.push_back(container->getModel()->isInTransaction());
         };
-        c.updateCalculatedCoderData = [this](const vd::Container&) { ++calls.recomputations; };
+        c.updateCalculatedCoderData = [this](const vd::Container&, vd::CalculatedStorageClasses&) {
+            ++calls.recomputations;
+        };
     }
     ~ScopedCollaborators() { vd::lifecycle::registryCollaborators() = m_saved; }
     ScopedCollaborators(const ScopedCollaborators&) = delete;

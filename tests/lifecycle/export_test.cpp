@@ -82,7 +82,8 @@ class ExportTest : public ::testing::Test {
 protected:
     ExportTest() : m_saved(lc::registryCollaborators()), registry(*vd::ModelRegistry::getInstance()) {
         lc::registryCollaborators().initializeTransients = [](const vd::Container&) {};
-        lc::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&) {};
+        lc::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&,
+                                                                   vd::CalculatedStorageClasses&) {};
         registry.removeAllInstances();
         writePart(target, u"<earlier/>");
     }

@@ -78,7 +78,7 @@ struct Edit {
     int recomputations;
 };
 
-TEST_F(PackageDictionary, a_committed_change_marks_the_part_dirty_and_recomputes_per_entry_asking_for_it) {
+TEST_F(PackageDictionary, a_committed_change_marks_the_part_dirty_and_recomputes_once_when_an_entry_asks_for_it) {
     const std::vector<Edit> edits = {
         {"a new storage class alone", [&] { vd::StorageClass::create(d.model); }, true, 1},
         {"two new storage classes",
@@ -86,10 +86,10 @@ TEST_F(PackageDictionary, a_committed_change_marks_the_part_dirty_and_recomputes
              vd::StorageClass::create(d.model);
              vd::StorageClass::create(d.model);
          },
-         true, 2},
+         true, 1},
         {"a new data configuration", [&] { vd::DataConfiguration::create(d.model); }, true, 0},
         {"a function class added to the definitions (it and the definitions)",
-         [&] { d.definitions->getFunctionClassesMutable().add(vd::FunctionClass::create(d.model)); }, true, 2},
+         [&] { d.definitions->getFunctionClassesMutable().add(vd::FunctionClass::create(d.model)); }, true, 1},
         {"the container's status", [&] { d.container->setStatus(vd::StatusEnum::Pasting); }, true, 1},
         {"only the display-name cache switch",
          [&] { d.container->setUseDisplayNameCacheDuringCodegen(!d.container->getUseDisplayNameCacheDuringCodegen()); },
@@ -113,9 +113,9 @@ TEST_F(PackageDictionary, a_committed_change_marks_the_part_dirty_and_recomputes
          true, 1},
         {"a data configuration's category", [&] { configuration->setCategory(u"Inports"); }, true, 0},
         {"a data configuration's allowable storage classes (it and the storage class's opposite list)",
-         [&] { configuration->getAllowableStorageClassesMutable().add(storageClass); }, true, 2},
+         [&] { configuration->getAllowableStorageClassesMutable().add(storageClass); }, true, 1},
         {"a data configuration made and destroyed in one transaction", [&] { vd::DataConfiguration::create(d.model)->destroy(); }, false, 0},
-        {"a destroyed function class (it and the definitions)", [&] { functionClass->destroy(); }, true, 2},
+        {"a destroyed function class (it and the definitions)", [&] { functionClass->destroy(); }, true, 1},
     };
     for (const Edit& e : edits) {
         markClean();
@@ -142,7 +142,8 @@ TEST_F(PackageDictionary, a_rolled_back_or_reverted_change_leaves_the_part_clean
 }
 
 TEST_F(PackageDictionary, a_failing_recomputation_rolls_the_commit_back) {
-    vd::lifecycle::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&) {
+    vd::lifecycle::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&,
+                                                                          vd::CalculatedStorageClasses&) {
         throw std::runtime_error("cannot compute");
     };
     const bool before = storageClass->getIsPolymorphic();

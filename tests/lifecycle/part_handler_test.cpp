@@ -42,7 +42,8 @@ class PartHandlerTest : public ::testing::Test {
 protected:
     PartHandlerTest() : m_saved(lc::registryCollaborators()), registry(*vd::ModelRegistry::getInstance()) {
         lc::registryCollaborators().initializeTransients = [](const vd::Container&) {};
-        lc::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&) {};
+        lc::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&,
+                                                                   vd::CalculatedStorageClasses&) {};
         registry.removeAllInstances();
     }
     ~PartHandlerTest() override {

@@ -112,6 +112,15 @@ std::vector<::velmark::CoderDataReference> getCategoryConfigurationReferences(co
     return out;
 }
 
+const std::vector<std::string>& getTemplateCategoryNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const CategorySlot& slot : kCategorySlots) all.emplace_back(slot.name);
+        return all;
+    }();
+    return names;
+}
+
 const std::vector<std::string>& getAllCategoryNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all = getSignalCategoryNames();

@@ -13,6 +13,7 @@
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
+#include "velmark/data/CalculatedStorageClasses.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/Container.hpp"
@@ -41,6 +42,38 @@ Container dictionaryOf(const DataConfiguration::Impl& configuration) {
     return definitions->getOwner();
 }
 
+}  // namespace
+
+// Per record in order: the category's allowable storage classes of each
+// referenced dictionary's default template, and that dictionary's memory
+// sections. A referenced dictionary without definitions or template, or
+// without a configuration of that category, contributes no storage classes.
+ReferencedCandidates gatherReferencedCandidates(const DataConfiguration::Impl& configuration,
+                                                const std::string& category, bool withMemorySections) {
+    ReferencedCandidates candidates;
+    const Container dictionary = dictionaryOf(configuration);
+    if (!dictionary) return candidates;
+    for (const ReferenceContainerInfo record : dictionary->getReferencedContainers()) {
+        if (!record || record->isProxy()) continue;
+        // An unknown name contributes nothing and registers nothing.
+        const Container referenced = BuiltinMgr().findReferencedContainer(record->getName());
+        const C_Definitions definitions = referenced ? referenced->getCDefinitions() : C_Definitions();
+        if (!definitions) continue;
+        const auto& templates = definitions->getSoftwareComponentTemplates();
+        if (!templates.empty()) {
+            if (const DataConfiguration theirs = getCategoryConfiguration(templates.front(), category))
+                for (const AbstractStorageClass storageClass : theirs->getAllowableStorageClasses())
+                    candidates.storageClasses.push_back(storageClass);
+        }
+        if (withMemorySections)
+            for (const AbstractMemorySection section : definitions->getMemorySections())
+                candidates.memorySections.push_back(section);
+    }
+    return candidates;
+}
+
+namespace {
+
 // Whether the checker offers the storage class at the level. One whose
 // implementations fit no configuration cannot be judged and is offered
 // nowhere: the edit that made it so stays the user's.
@@ -53,39 +86,25 @@ bool offered(const ConstraintCheckerInterface& checker, const std::string& categ
     }
 }
 
-struct Candidates {
-    std::vector<AbstractStorageClass> storageClasses;
-    std::vector<AbstractMemorySection> memorySections;
-};
+}  // namespace
 
-// The category's allowable storage classes of each referenced dictionary's
-// default template, in record order, then the configuration's own; and the
-// memory sections of the referenced dictionaries. A referenced dictionary
-// without definitions or template, or without a configuration of that
-// category, contributes no storage classes.
-Candidates gatherCandidates(const DataConfiguration::Impl& configuration, const std::string& category) {
-    Candidates candidates;
-    if (const Container dictionary = dictionaryOf(configuration)) {
-        for (const ReferenceContainerInfo record : dictionary->getReferencedContainers()) {
-            if (!record || record->isProxy()) continue;
-            // An unknown name contributes nothing and registers nothing.
-            const Container referenced = BuiltinMgr().findReferencedContainer(record->getName());
-            const C_Definitions definitions = referenced ? referenced->getCDefinitions() : C_Definitions();
-            if (!definitions) continue;
-            const auto& templates = definitions->getSoftwareComponentTemplates();
-            if (!templates.empty()) {
-                if (const DataConfiguration theirs = getCategoryConfiguration(templates.front(), category))
-                    for (const AbstractStorageClass storageClass : theirs->getAllowableStorageClasses())
-                        candidates.storageClasses.push_back(storageClass);
-            }
-            for (const AbstractMemorySection section : definitions->getMemorySections())
-                candidates.memorySections.push_back(section);
-        }
-    }
-    for (const AbstractStorageClass storageClass : configuration.getAllowableStorageClasses())
-        candidates.storageClasses.push_back(storageClass);
-    return candidates;
+CandidateVerdict judgeCandidate(const std::string& category, const AbstractStorageClass& candidate) {
+    const StorageClassConstraintChecker storageClassChecker;
+    const LegacyStorageClassConstraintChecker legacyChecker;
+    CoderDataReference reference(candidate);
+    const std::string className = reference.getCoderDataReferenceClass();
+    const ConstraintCheckerInterface* checker = nullptr;
+    if (className == "StorageClass") checker = &storageClassChecker;
+    else if (className == "LegacyStorageClass") checker = &legacyChecker;
+    // Neither kind: offered at both levels without a check.
+    if (!checker) return {true, true};
+    CandidateVerdict verdict;
+    verdict.individual = offered(*checker, category, reference, CoderKinds::IndividualLevel);
+    verdict.model = offered(*checker, category, reference, CoderKinds::ModelLevel);
+    return verdict;
 }
+
+namespace {
 
 // The first element whose UUID text is the proxy's identifier text, exactly.
 template <class T>
@@ -120,12 +139,49 @@ bool DataConfiguration::Impl::isEqual(const ::velmark::data::DataConfiguration& 
            getInitialCSCAttributesSchema() == other->getInitialCSCAttributesSchema();
 }
 
+// Steps after the lists: proxies re-bound, an initial storage class that is no
+// longer offered dropped with what was chosen for it.
+void settleInitialChoice(DataConfiguration::Impl& configuration,
+                         const std::function<bool(const AbstractStorageClass&)>& offered,
+                         const std::function<std::vector<AbstractMemorySection>()>& sections) {
+    if (const AbstractStorageClass initial = configuration.getInitialStorageClass(); initial && initial->isProxy()) {
+        const auto& modelLevel = configuration.getCalculatedAllowableStorageClassesForModelLevel();
+        const qe::zero::ModelElement match = matchingProxy(initial, modelLevel.snapshot());
+        if (const auto storageClass = qe::zero::handle_cast<AbstractStorageClass>(match))
+            configuration.setInitialStorageClass(storageClass);
+    }
+    if (const AbstractStorageClass initial = configuration.getInitialStorageClass();
+        initial && (initial->isProxy() || !offered(initial))) {
+        // The identity of an entry of another dictionary that is not found there.
+        const std::string unresolved =
+            initial->isProxy() ? initial->_getPersistentProxyId().getElementIdentifierText() : std::string();
+        clearReference(configuration, u"InitialStorageClass", initial);
+        if (const AbstractMemorySection section = configuration.getInitialMemorySection())
+            clearReference(configuration, u"InitialMemorySection", section);
+        configuration.setInitialCSCAttributesSchema(u"");
+        if (!unresolved.empty()) {
+            const auto tmpl = qe::zero::handle_cast<SoftwareComponentTemplate>(configuration.container());
+            const CorvennaCoderApp::data::UnresolvedReferenceCleared message(
+                tmpl ? tmpl->getName() : std::u16string(), configuration.getCategory(),
+                u"InitialStorageClass", fl::i18n::to_ustring(unresolved));
+            krsvReportAsWarning(krsvCreateDiagnostic(message.id(), message.arguments()));
+        }
+    }
+    if (const AbstractMemorySection section = configuration.getInitialMemorySection(); section && section->isProxy()) {
+        if (const AbstractMemorySection match = matchingProxy(section, sections()))
+            configuration.setInitialMemorySection(match);
+    }
+}
+
 // Rebuilds both calculated lists from scratch, then brings the initial choice
 // in line with the model-level list. Gathering happens before the transaction;
 // a failure after it opens leaves the lists, the category and the initial
 // choices as they were.
 void DataConfiguration::Impl::updateCalculatedStorageClasses(const std::u16string& category) {
-    const Candidates candidates = gatherCandidates(*this, fl::i18n::to_string(category));
+    const std::string category8 = fl::i18n::to_string(category);
+    ReferencedCandidates candidates = gatherReferencedCandidates(*this, category8, true);
+    for (const AbstractStorageClass storageClass : getAllowableStorageClasses())
+        candidates.storageClasses.push_back(storageClass);
 
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     auto& modelLevel = getCalculatedAllowableStorageClassesForModelLevelMutable();
@@ -133,50 +189,15 @@ void DataConfiguration::Impl::updateCalculatedStorageClasses(const std::u16strin
     modelLevel.clear();
     individualLevel.clear();
     for (const AbstractStorageClass& candidate : candidates.storageClasses) {
-        const StorageClassConstraintChecker storageClassChecker;
-        const LegacyStorageClassConstraintChecker legacyChecker;
-        CoderDataReference reference(candidate);
-        const std::string className = reference.getCoderDataReferenceClass();
         if (getCategory().empty()) setCategory(category);
-        const std::string stored = fl::i18n::to_string(getCategory());
-        const ConstraintCheckerInterface* checker = nullptr;
-        if (className == "StorageClass") checker = &storageClassChecker;
-        else if (className == "LegacyStorageClass") checker = &legacyChecker;
-        if (!checker) {
-            // Neither kind: offered at both levels without a check.
-            modelLevel.add(candidate);
-            individualLevel.add(candidate);
-            continue;
-        }
-        if (offered(*checker, stored, reference, CoderKinds::IndividualLevel)) individualLevel.add(candidate);
-        if (offered(*checker, stored, reference, CoderKinds::ModelLevel)) modelLevel.add(candidate);
+        const CandidateVerdict verdict = judgeCandidate(fl::i18n::to_string(getCategory()), candidate);
+        if (verdict.model) modelLevel.add(candidate);
+        if (verdict.individual) individualLevel.add(candidate);
     }
-
-    if (const AbstractStorageClass initial = getInitialStorageClass(); initial && initial->isProxy()) {
-        if (const auto match = qe::zero::handle_cast<AbstractStorageClass>(matchingProxy(initial, modelLevel.snapshot())))
-            setInitialStorageClass(match);
-    }
-    // The identity of an entry of another dictionary that is not found there.
-    std::string unresolved;
-    if (const AbstractStorageClass initial = getInitialStorageClass();
-        initial && (initial->isProxy() || !modelLevel.contains(initial))) {
-        if (initial->isProxy()) unresolved = initial->_getPersistentProxyId().getElementIdentifierText();
-        clearReference(*this, u"InitialStorageClass", initial);
-        if (const AbstractMemorySection section = getInitialMemorySection())
-            clearReference(*this, u"InitialMemorySection", section);
-        setInitialCSCAttributesSchema(u"");
-    }
-    if (const AbstractMemorySection section = getInitialMemorySection(); section && section->isProxy()) {
-        if (const AbstractMemorySection match = matchingProxy(section, candidates.memorySections))
-            setInitialMemorySection(match);
-    }
+    settleInitialChoice(
+        *this, [&](const AbstractStorageClass& initial) { return modelLevel.contains(initial); },
+        [&] { return candidates.memorySections; });
     transaction.commit();
-    if (!unresolved.empty()) {
-        const auto tmpl = qe::zero::handle_cast<SoftwareComponentTemplate>(container());
-        const CorvennaCoderApp::data::UnresolvedReferenceCleared message(
-            tmpl ? tmpl->getName() : std::u16string(), category, u"InitialStorageClass", fl::i18n::to_ustring(unresolved));
-        krsvReportAsWarning(krsvCreateDiagnostic(message.id(), message.arguments()));
-    }
 }
 
 }  // namespace velmark::data

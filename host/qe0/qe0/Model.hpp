@@ -150,6 +150,9 @@ private:
     boost::uuids::uuid m_uuid;
     bool m_valid = true;
     bool m_rollingBack = false;
+    // Counts the recorded changes, so that a commit can tell whether its
+    // modify-on-commit listeners changed anything.
+    std::uint64_t m_changeCount = 0;
     // A fresh model being filled in one transaction whose roll-back discards
     // every element (see ModelAccess::beginFill): no undo records are kept.
     bool m_filling = false;

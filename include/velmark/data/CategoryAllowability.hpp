@@ -33,6 +33,9 @@ VELMARK_API const std::vector<std::string>& getParameterCategoryNames();
 // "ModelData" once, in eighth place.
 VELMARK_API const std::vector<std::string>& getAllCategoryNames();
 
+// The template's eleven data categories in its property order, "Inports" first.
+VELMARK_API const std::vector<std::string>& getTemplateCategoryNames();
+
 // The template's data configuration of that category (exact, case-sensitive
 // name); the empty handle for any other name, a function category included.
 VELMARK_API DataConfiguration getCategoryConfiguration(const SoftwareComponentTemplate& tmpl,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "krdd/KrDDPackager.hpp"
@@ -401,4 +402,43 @@ TEST(Packager, relative_and_unnormalised_specs_name_the_same_file) {
     KrDDPackager::readString(u"./same.krdd", kPart, kRelType, kContentType, viaRelative);
     fs::current_path(saved);
     EXPECT_EQ(viaRelative, u"<same/>");
+}
+
+// A large part is stored deflated at the fast level, and the archive passes a
+// ZIP reader's own test when one is installed.
+TEST(Packager, a_written_part_is_deflated_at_the_fast_level) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("deflated.krdd");
+    std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>";
+    for (int i = 0; i < 20000; ++i)
+        text += u"<entry name=\"storage class\" value=\"" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\"/>";
+    text += u"</r>";
+    write(spec, text);
+    EXPECT_EQ(read(spec), text);
+
+    const std::string file = folder.file("deflated.krdd").string();
+    int error = 0;
+    zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ASSERT_EQ(zip_stat(zip, "coderData/velmark.xml", 0, &st), 0);
+    zip_close(zip);
+    EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE);
+    EXPECT_LT(st.comp_size * 10, st.size);
+    // The general-purpose flag of the local header tells the deflate option
+    // (bits 1 and 2): 0 normal, 1 maximum, 2 fast, 3 super fast.
+    const std::string bytes = readBytes(folder.file("deflated.krdd"));
+    const std::string entry = "coderData/velmark.xml";
+    const std::size_t name = bytes.find(entry);
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_GE(name, 30u);
+    const std::size_t header = name - 30;
+    ASSERT_EQ(bytes.compare(header, 4, std::string("PK\x03\x04", 4)), 0);
+    const unsigned flags = static_cast<unsigned char>(bytes[header + 6]);
+    EXPECT_GE((flags >> 1) & 3u, 2u) << "deflate option " << ((flags >> 1) & 3u);
+
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tq '" + file + "' >/dev/null 2>&1").c_str()), 0);
+    }
 }

@@ -191,6 +191,37 @@ TEST(ChangeReport, modify_on_commit_changes_join_the_commit) {
     EXPECT_EQ(sorted(f.last().getChangedProperties(f.a)), (Names{u"Count", u"Name"}));
 }
 
+// The report after modify-on-commit tells what the listeners did as well,
+// even an edit that adds no record (a property changed back in place).
+TEST(ChangeReport, the_committed_report_follows_what_modify_on_commit_listeners_did) {
+    struct Case {
+        const char* name;
+        std::function<void(const Root&)> edit;
+        std::vector<Names> committed;  // the changed properties of a, one entry per report
+    };
+    const Case cases[] = {
+        {"nothing", [](const Root&) {}, {{u"Name"}}},
+        {"the name changed back in place", [](const Root& root) { root->setName(u"a"); }, {}},
+        {"another property", [](const Root& root) { root->setCount(root->getCount() + 1); }, {{u"Count", u"Name"}}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        auto watcher = std::make_shared<RootWatcher>();
+        watcher->onModify = [&](const DeepChangeReport<Root>& r) {
+            for (const Root& root : r.getModifiedElements()) c.edit(root);
+        };
+        f.m->addDeepListener(watcher);
+        {
+            Transaction t = f.m->beginTransaction(true);
+            f.a->setName(u"b");
+            t.commit();
+        }
+        std::vector<Names> seen;
+        for (const auto& r : f.rec->reports) seen.push_back(sorted(r.getChangedProperties(f.a)));
+        EXPECT_EQ(seen, c.committed) << c.name;
+    }
+}
+
 TEST(ChangeReport, modify_on_commit_sees_only_its_class) {
     Fixture f;
     auto watcher = std::make_shared<RootWatcher>();
