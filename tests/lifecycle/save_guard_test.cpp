@@ -297,18 +297,22 @@ TEST_F(SaveGuard, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictiona
     check(-1);
     ASSERT_FALSE(holdsOld) << "the save run to its end wrote the new dictionary";
 
+    // Kills go on until kKills of them have landed inside a save; a save that
+    // ends first (a loaded machine runs it at another speed) makes the next
+    // moment come earlier.
     std::mt19937 random(20240611u);
-    std::uniform_int_distribution<long long> delay(0, saveTime.count() + saveTime.count() / 5);
+    long long latest = saveTime.count() + saveTime.count() / 5;
     int killedDuringSave = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
+    for (int round = 0; killedDuringSave < kKills && round < 4 * kKills; ++round) {
         spawn(pid);
-        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long long>(0, latest)(random)));
         ::kill(pid, SIGKILL);
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        killedDuringSave += WIFSIGNALED(status) ? 1 : 0;
-        check(kill);
+        if (WIFSIGNALED(status)) ++killedDuringSave;
+        else latest = latest * 3 / 4;
+        check(round);
     }
-    EXPECT_GT(killedDuringSave, kKills / 3) << "most kills should land inside a save of " << saveTime.count() << " us";
+    EXPECT_EQ(killedDuringSave, kKills) << "kills landing inside a save of about " << saveTime.count() << " us";
 
     // The next save removes what the killed saves left beside the file.
     addClasses(vd::api::getDictionary(spec), {u"Later"});
