@@ -355,12 +355,9 @@ std::u16string CoderDataQE0RefImpl::getContainerId() {
     if (containerId.empty()) {
         const qe::zero::Model model = entry->getModel();
         if (model) {
-            for (const qe::zero::ModelElement& top : model->getTopLevelElements()) {
-                const auto container = qe::zero::handle_cast<velmark::data::Container>(top);
-                if (container.isNull()) continue;
-                containerId = container->getID();
-                break;
-            }
+            const auto container = qe::zero::handle_cast<velmark::data::Container>(
+                model->findTopLevelElement(velmark::data::Container::metaClass()));
+            if (!container.isNull()) containerId = container->getID();
         }
     }
     return containerId;
