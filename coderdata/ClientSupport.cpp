@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <optional>
 #include <set>
 
 #include "coderdata/CoderDataRefImpl.hpp"
@@ -12,7 +13,12 @@
 #include "fl/messages.hpp"
 #include "qe0/Model.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Container.hpp"
 #include "velmark/data/DisplayNameInfo.hpp"
+#include "velmark/data/EntryIndex.hpp"
+#include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/api.hpp"
 
@@ -209,9 +215,77 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
     resolveUnresolvedNames(pairs, type, groups, true);
 }
 
-void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool) {
-    if (pairs.empty()) return;
-    Container cache = chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; });
+namespace {
+
+constexpr std::u16string_view kBuiltinPackage = u"CorvennaBuiltin";
+
+// The index keys of the type texts whose entries the definitions index: the
+// name key, and the class-name key of the legacy ones.
+struct IndexedType {
+    velmark::data::detail::EntryKey name, className;
+    velmark::data::detail::LegacyKinds legacy;
+};
+std::optional<IndexedType> indexedType(const std::string& type) {
+    using velmark::data::detail::EntryKey;
+    using velmark::data::detail::LegacyKinds;
+    if (type == "StorageClasses")
+        return IndexedType{EntryKey::StorageClassName, EntryKey::StorageClassClassName, LegacyKinds::StorageClasses};
+    if (type == "MemorySections")
+        return IndexedType{EntryKey::MemorySectionName, EntryKey::MemorySectionClassName, LegacyKinds::MemorySections};
+    return std::nullopt;
+}
+
+std::optional<std::u16string> legacyPackageOf(const qe::zero::ModelElement& e) {
+    if (const auto sc = qe::zero::handle_cast<velmark::data::LegacyStorageClass>(e)) return sc->getPackage();
+    if (const auto ms = qe::zero::handle_cast<velmark::data::LegacyMemorySection>(e)) return ms->getPackage();
+    return std::nullopt;
+}
+
+// The entries of each dictionary a listing of `type` in `pairs` covers that
+// go by each name of `groups` (a legacy entry by its class name, unless it
+// is of the built-in package), as the listing counts them.
+std::unordered_map<std::u16string, int> countFromIndex(const SourcePairs& pairs, const IndexedType& keys,
+                                                       const NameGroups& groups) {
+    namespace vd = velmark::data;
+    std::unordered_map<std::u16string, int> counts;
+    std::set<std::u16string> modelPackages;
+    for (const auto& [fileName, container] : pairs) {
+        if (container.isNull()) continue;
+        krdiag::util::diagnostics diag = fresh();
+        std::vector<Container> covered{container};
+        extendWithReferencedContainers(covered, diag);
+        const std::string context = container->getContext();
+        const auto counted = [&](const std::u16string& package) {
+            return context != "dictionary" || modelPackages.empty() || modelPackages.count(package) == 0;
+        };
+        for (const Container& c : covered) {
+            const vd::C_Definitions definitions = c->getCDefinitions();
+            if (definitions.isNull()) continue;
+            for (const auto& group : groups) {
+                const std::u16string& name = group.first;
+                int n = 0;
+                for (const qe::zero::ModelElement& e : vd::detail::indexedEntries(definitions, keys.name, name)) {
+                    const std::optional<std::u16string> package = legacyPackageOf(e);
+                    if (!package) ++n;
+                    else if (*package == kBuiltinPackage && counted(*package)) ++n;
+                }
+                for (const qe::zero::ModelElement& e : vd::detail::indexedEntries(definitions, keys.className, name)) {
+                    const std::optional<std::u16string> package = legacyPackageOf(e);
+                    if (package && *package != kBuiltinPackage && counted(*package)) ++n;
+                }
+                if (n != 0) counts[name] += n;
+            }
+        }
+        if (context != "model") continue;
+        for (const Container& c : covered)
+            for (const std::u16string& package : vd::detail::indexedLegacyPackages(c->getCDefinitions(), keys.legacy))
+                modelPackages.insert(package);
+    }
+    return counts;
+}
+
+// The same by listing every entry of the type.
+std::unordered_map<std::u16string, int> countFromListing(const SourcePairs& pairs, const std::string& type) {
     std::unordered_map<std::u16string, int> counts;
     std::set<std::u16string> modelPackages;
     for (const auto& [fileName, container] : pairs) {
@@ -235,6 +309,17 @@ void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, N
             ++counts[entry.getUnresolvedName()];
         }
     }
+    return counts;
+}
+
+}  // namespace
+
+void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool) {
+    if (pairs.empty()) return;
+    Container cache = chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; });
+    const auto keys = indexedType(type);
+    const std::unordered_map<std::u16string, int> counts =
+        keys ? countFromIndex(pairs, *keys, groups) : countFromListing(pairs, type);
     for (const auto& [name, count] : counts) {
         const auto group = groups.find(name);
         if (group == groups.end()) continue;

@@ -150,7 +150,7 @@ public:
         return out;
     }
 
-    std::vector<std::u16string> packages() {
+    std::vector<std::u16string> packages(LegacyKinds kinds) {
         ensureBuilt();
         std::vector<std::u16string> out;
         const bool drop = mayDrop();
@@ -162,7 +162,9 @@ public:
                 std::erase_if(candidates, [&](const ModelElement& e) { return !holds(e); });
                 m_stored -= before - candidates.size();
             }
-            if (std::any_of(candidates.begin(), candidates.end(), holds)) out.push_back(it->first);
+            if (std::any_of(candidates.begin(), candidates.end(),
+                            [&](const ModelElement& e) { return holds(e) && isOfKinds(e, kinds); }))
+                out.push_back(it->first);
             it = candidates.empty() ? m_byPackage.erase(it) : std::next(it);
         }
         return out;
@@ -185,6 +187,12 @@ private:
             if (text && hashOf(*key, *text) == h) return true;
         }
         return false;
+    }
+    static bool isOfKinds(const ModelElement& e, LegacyKinds kinds) {
+        const Slot slot = slotOfIndex(e->containmentIndex());
+        const auto bit = static_cast<unsigned>(slot == Slot::StorageClasses ? LegacyKinds::StorageClasses
+                                                                            : LegacyKinds::MemorySections);
+        return (static_cast<unsigned>(kinds) & bit) != 0;
     }
     bool holdsPackage(const ModelElement& e, const std::u16string& package) const {
         if (!e || e->isProxy() || e->container().impl() != owner()) return false;
@@ -323,14 +331,19 @@ ModelElement firstIndexedEntry(const C_Definitions& definitions, EntryKey key, c
     return found.empty() ? ModelElement() : found.front();
 }
 
-std::vector<std::u16string> indexedLegacyPackages(const C_Definitions& definitions) {
+std::vector<std::u16string> indexedLegacyPackages(const C_Definitions& definitions, LegacyKinds kinds) {
     if (definitions.isNull()) return {};
-    if (DefinitionsIndex* index = indexOf(definitions)) return index->packages();
+    if (DefinitionsIndex* index = indexOf(definitions)) return index->packages(kinds);
     std::vector<std::u16string> out;
-    for (const AbstractStorageClass& sc : definitions->getStorageClasses())
-        if (const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(sc)) out.push_back(legacy->getPackage());
-    for (const AbstractMemorySection& ms : definitions->getMemorySections())
-        if (const auto legacy = qe::zero::handle_cast<LegacyMemorySection>(ms)) out.push_back(legacy->getPackage());
+    const auto wanted = [kinds](LegacyKinds kind) {
+        return (static_cast<unsigned>(kinds) & static_cast<unsigned>(kind)) != 0;
+    };
+    if (wanted(LegacyKinds::StorageClasses))
+        for (const AbstractStorageClass& sc : definitions->getStorageClasses())
+            if (const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(sc)) out.push_back(legacy->getPackage());
+    if (wanted(LegacyKinds::MemorySections))
+        for (const AbstractMemorySection& ms : definitions->getMemorySections())
+            if (const auto legacy = qe::zero::handle_cast<LegacyMemorySection>(ms)) out.push_back(legacy->getPackage());
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;

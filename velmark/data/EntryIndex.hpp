@@ -38,8 +38,10 @@ std::vector<qe::zero::ModelElement> indexedEntries(const C_Definitions& definiti
                                                    const std::u16string& text);
 // The first of them, or an empty handle.
 qe::zero::ModelElement firstIndexedEntry(const C_Definitions& definitions, EntryKey key, const std::u16string& text);
-// The packages of the legacy storage classes and memory sections, each once.
-std::vector<std::u16string> indexedLegacyPackages(const C_Definitions& definitions);
+enum class LegacyKinds : unsigned char { StorageClasses = 1, MemorySections = 2, Both = 3 };
+// The packages of the legacy storage classes, memory sections or both, each once, in order.
+std::vector<std::u16string> indexedLegacyPackages(const C_Definitions& definitions,
+                                                  LegacyKinds kinds = LegacyKinds::Both);
 
 // Called when an entry's name, legacy package or class name changed.
 void noteEntryKeys(const qe::zero::ModelElement::Impl& entry);
