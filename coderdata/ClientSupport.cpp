@@ -241,6 +241,41 @@ std::optional<std::u16string> legacyPackageOf(const qe::zero::ModelElement& e) {
     return std::nullopt;
 }
 
+// Sorts members of the type's collection into collection order, each once.
+void inCollectionOrder(const velmark::data::C_Definitions& definitions, const IndexedType& keys,
+                       std::vector<qe::zero::ModelElement>& members) {
+    const qe::zero::AbstractElementCollection& collection =
+        keys.legacy == velmark::data::detail::LegacyKinds::StorageClasses
+            ? static_cast<const qe::zero::AbstractElementCollection&>(definitions->getStorageClasses())
+            : definitions->getMemorySections();
+    std::vector<std::pair<std::ptrdiff_t, qe::zero::ModelElement>> ranked;
+    for (const qe::zero::ModelElement& e : members) ranked.emplace_back(collection.find(e), e);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ranked.erase(std::unique(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 ranked.end());
+    members.clear();
+    for (auto& [position, e] : ranked) members.push_back(std::move(e));
+}
+
+// The definitions' entries that go by `name` unresolved: a legacy one by its
+// class name unless it is of the built-in package, every other one by its
+// name; in collection order.
+std::vector<qe::zero::ModelElement> byUnresolvedName(const velmark::data::C_Definitions& definitions,
+                                                     const IndexedType& keys, const std::u16string& name) {
+    namespace vd = velmark::data;
+    std::vector<qe::zero::ModelElement> out = vd::detail::indexedEntries(definitions, keys.name, name);
+    std::erase_if(out, [](const qe::zero::ModelElement& e) {
+        const std::optional<std::u16string> package = legacyPackageOf(e);
+        return package && *package != kBuiltinPackage;
+    });
+    for (const qe::zero::ModelElement& e : vd::detail::indexedEntries(definitions, keys.className, name)) {
+        const std::optional<std::u16string> package = legacyPackageOf(e);
+        if (package && *package != kBuiltinPackage) out.push_back(e);
+    }
+    if (out.size() > 1) inCollectionOrder(definitions, keys, out);
+    return out;
+}
+
 // The entries of each dictionary a listing of `type` in `pairs` covers that
 // go by each name of `groups` (a legacy entry by its class name, unless it
 // is of the built-in package), as the listing counts them.
@@ -264,14 +299,9 @@ std::unordered_map<std::u16string, int> countFromIndex(const SourcePairs& pairs,
             for (const auto& group : groups) {
                 const std::u16string& name = group.first;
                 int n = 0;
-                for (const qe::zero::ModelElement& e : vd::detail::indexedEntries(definitions, keys.name, name)) {
+                for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, keys, name)) {
                     const std::optional<std::u16string> package = legacyPackageOf(e);
-                    if (!package) ++n;
-                    else if (*package == kBuiltinPackage && counted(*package)) ++n;
-                }
-                for (const qe::zero::ModelElement& e : vd::detail::indexedEntries(definitions, keys.className, name)) {
-                    const std::optional<std::u16string> package = legacyPackageOf(e);
-                    if (package && *package != kBuiltinPackage && counted(*package)) ++n;
+                    if (!package || counted(*package)) ++n;
                 }
                 if (n != 0) counts[name] += n;
             }
@@ -313,6 +343,35 @@ std::unordered_map<std::u16string, int> countFromListing(const SourcePairs& pair
 }
 
 }  // namespace
+
+std::optional<std::vector<CoderDataReference>> findableByName(const Container& container, const std::string& type,
+                                                             const std::u16string& text) {
+    const auto keys = indexedType(type);
+    // A display name cache may give any entry any display name.
+    if (!keys || container.isNull() || container->getUseDisplayNameCacheDuringCodegen()) return std::nullopt;
+    // The unresolved names whose display names can read `text`: itself, and
+    // each part before a " (" when it ends in ")".
+    std::vector<std::u16string> unresolved{text};
+    if (!text.empty() && text.back() == u')')
+        for (std::size_t at = text.find(u" ("); at != std::u16string::npos; at = text.find(u" (", at + 1))
+            unresolved.push_back(text.substr(0, at));
+    krdiag::util::diagnostics diag = fresh();
+    std::vector<Container> covered{container};
+    extendWithReferencedContainers(covered, diag);
+    std::vector<CoderDataReference> out;
+    for (const Container& c : covered) {
+        const velmark::data::C_Definitions definitions = c->getCDefinitions();
+        if (definitions.isNull()) continue;
+        std::vector<qe::zero::ModelElement> found = velmark::data::detail::indexedEntries(definitions, keys->name, text);
+        for (const std::u16string& name : unresolved) {
+            const std::vector<qe::zero::ModelElement> more = byUnresolvedName(definitions, *keys, name);
+            found.insert(found.end(), more.begin(), more.end());
+        }
+        if (found.size() > 1) inCollectionOrder(definitions, *keys, found);
+        for (const qe::zero::ModelElement& e : found) out.push_back(CoderDataReferenceAccess::make(e));
+    }
+    return out;
+}
 
 void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool) {
     if (pairs.empty()) return;
