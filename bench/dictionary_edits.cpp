@@ -75,8 +75,13 @@ std::size_t residentBytes() {
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-std::map<int, double>& bytesPerStorageClass() {
-    static std::map<int, double> bytes;
+// Resident bytes per storage class once the dictionary is open, and what the
+// definitions' index adds to them when the first look-up builds it.
+struct Resident {
+    double open = 0, index = 0;
+};
+std::map<int, Resident>& bytesPerStorageClass() {
+    static std::map<int, Resident> bytes;
     return bytes;
 }
 
@@ -121,7 +126,10 @@ Container dictionary(int count) {
     closePackage(spec);
     const std::size_t before = residentBytes();
     const Container container = api::getDictionary(spec);
-    bytesPerStorageClass()[count] = static_cast<double>(residentBytes() - before) / count;
+    const std::size_t opened = residentBytes();
+    container->getCDefinitions()->findEntry(u"StorageClass", storageName(0));
+    bytesPerStorageClass()[count] = {static_cast<double>(opened - before) / count,
+                                     static_cast<double>(residentBytes() - opened) / count};
     open.emplace(count, container);
     return container;
 }
@@ -382,7 +390,8 @@ int main(int argc, char** argv) {
     }
     ratio("BM_Fill 10k / 1k", at("BM_Fill", 10000), at("BM_Fill", 1000));
     for (const auto& [n, bytes] : bytesPerStorageClass())
-        std::printf("  resident bytes per storage class at %d: %.0f\n", n, bytes);
+        std::printf("  resident bytes per storage class at %d: %.0f open, %.0f more with the index (%.1f%%)\n", n,
+                    bytes.open, bytes.index, 100.0 * bytes.index / bytes.open);
     benchmark::Shutdown();
     return 0;
 }

@@ -155,16 +155,18 @@ public:
         std::vector<std::u16string> out;
         const bool drop = mayDrop();
         for (auto it = m_byPackage.begin(); it != m_byPackage.end();) {
+            const auto& [package, kind] = it->first;
             auto& candidates = it->second;
-            const auto holds = [&](const ModelElement& e) { return holdsPackage(e, it->first); };
+            // Up to the first candidate that holds the package: those before it no longer do.
+            const auto holder = std::find_if(candidates.begin(), candidates.end(),
+                                             [&](const ModelElement& e) { return holdsPackage(e, package); });
+            const bool held = holder != candidates.end();
+            if (held && (static_cast<unsigned>(kinds) & kind) != 0 && (out.empty() || out.back() != package))
+                out.push_back(package);
             if (drop) {
-                const std::size_t before = candidates.size();
-                std::erase_if(candidates, [&](const ModelElement& e) { return !holds(e); });
-                m_stored -= before - candidates.size();
+                m_stored -= static_cast<std::size_t>(holder - candidates.begin());
+                candidates.erase(candidates.begin(), holder);
             }
-            if (std::any_of(candidates.begin(), candidates.end(),
-                            [&](const ModelElement& e) { return holds(e) && isOfKinds(e, kinds); }))
-                out.push_back(it->first);
             it = candidates.empty() ? m_byPackage.erase(it) : std::next(it);
         }
         return out;
@@ -188,12 +190,6 @@ private:
         }
         return false;
     }
-    static bool isOfKinds(const ModelElement& e, LegacyKinds kinds) {
-        const Slot slot = slotOfIndex(e->containmentIndex());
-        const auto bit = static_cast<unsigned>(slot == Slot::StorageClasses ? LegacyKinds::StorageClasses
-                                                                            : LegacyKinds::MemorySections);
-        return (static_cast<unsigned>(kinds) & bit) != 0;
-    }
     bool holdsPackage(const ModelElement& e, const std::u16string& package) const {
         if (!e || e->isProxy() || e->container().impl() != owner()) return false;
         return packageOf(*e.impl(), slotOfIndex(e->containmentIndex())) == package;
@@ -215,7 +211,11 @@ private:
             const std::optional<std::u16string> text = textUnder(entry, *key);
             if (text) push(m_byKey[hashOf(*key, *text)], e);
         }
-        if (const std::optional<std::u16string> package = packageOf(entry, slot)) push(m_byPackage[*package], e);
+        if (const std::optional<std::u16string> package = packageOf(entry, slot)) {
+            const auto kind = static_cast<unsigned>(slot == Slot::StorageClasses ? LegacyKinds::StorageClasses
+                                                                                 : LegacyKinds::MemorySections);
+            push(m_byPackage[{*package, kind}], e);
+        }
     }
     template <class Candidates>
     void push(Candidates& candidates, const ModelElement& e) {
@@ -259,7 +259,7 @@ private:
 
     C_Definitions m_owner;
     std::unordered_map<std::uint64_t, boost::container::small_vector<ModelElement, 1>> m_byKey;
-    std::map<std::u16string, std::vector<ModelElement>> m_byPackage;
+    std::map<std::pair<std::u16string, unsigned>, std::vector<ModelElement>> m_byPackage;  // by package and kind
     std::size_t m_stored = 0;
     bool m_stale = true;
 };
