@@ -85,47 +85,61 @@ std::map<int, Resident>& bytesPerStorageClass() {
     return bytes;
 }
 
-// The package file of a dictionary of `count` storage classes, written once
-// (the entries are added straight to the collections, which is quick before
-// any change), then opened through the registry and kept open.
+// Fills the registered dictionary of an empty package file with `count`
+// storage classes (added straight to the collections, which is quick before
+// any change), and as many memory sections and function classes as a tenth.
+Container filled(const std::u16string& spec, int count) {
+    const Container container = api::getDictionary(spec);
+    const qe::zero::Model model = container->getModel();
+    qe::zero::Transaction t = model->beginTransaction(true);
+    C_Definitions definitions = container->getCDefinitions();
+    if (!definitions) {
+        definitions = C_Definitions::create(model);
+        container->setCDefinitions(definitions);
+    }
+    auto& classes = definitions->getStorageClassesMutable();
+    for (int i = 0; i < count; ++i) {
+        const StorageClass sc = StorageClass::create(model);
+        sc->setName(storageName(i));
+        sc->setDescription(u"A storage class for signals & parameters");
+        sc->setComponentSingleInstance(UnstructuredImplementation::create(model));
+        sc->setComponentMultiInstance(UnstructuredImplementation::create(model));
+        sc->setSubcomponentSingleInstance(UnstructuredImplementation::create(model));
+        sc->setSubcomponentMultiInstance(UnstructuredImplementation::create(model));
+        classes.add(sc);
+    }
+    for (int i = 0; i < count / 10; ++i) {
+        const MemorySection ms = MemorySection::create(model);
+        ms->setName(text16("Section_" + std::to_string(i)));
+        definitions->getMemorySectionsMutable().add(ms);
+        const FunctionClass fc = FunctionClass::create(model);
+        fc->setName(text16("Function_" + std::to_string(i)));
+        definitions->getFunctionClassesMutable().add(fc);
+    }
+    t.commit();
+    return container;
+}
+
+// The dictionary of `count` storage classes, saved to its package file and
+// opened from it, and kept open. Should the package layer refuse to open a
+// part that large, the dictionary is filled in place again (still registered
+// under its package file) and the summary says so.
 Container dictionary(int count) {
     static std::map<int, Container> open;
     if (const auto it = open.find(count); it != open.end()) return it->second;
     const std::u16string spec = emptyPackage("dict_" + std::to_string(count));
-    {
-        const Container container = api::getDictionary(spec);
-        const qe::zero::Model model = container->getModel();
-        qe::zero::Transaction t = model->beginTransaction(true);
-        C_Definitions definitions = container->getCDefinitions();
-        if (!definitions) {
-            definitions = C_Definitions::create(model);
-            container->setCDefinitions(definitions);
-        }
-        auto& classes = definitions->getStorageClassesMutable();
-        for (int i = 0; i < count; ++i) {
-            const StorageClass sc = StorageClass::create(model);
-            sc->setName(storageName(i));
-            sc->setDescription(u"A storage class for signals & parameters");
-            sc->setComponentSingleInstance(UnstructuredImplementation::create(model));
-            sc->setComponentMultiInstance(UnstructuredImplementation::create(model));
-            sc->setSubcomponentSingleInstance(UnstructuredImplementation::create(model));
-            sc->setSubcomponentMultiInstance(UnstructuredImplementation::create(model));
-            classes.add(sc);
-        }
-        for (int i = 0; i < count / 10; ++i) {
-            const MemorySection ms = MemorySection::create(model);
-            ms->setName(text16("Section_" + std::to_string(i)));
-            definitions->getMemorySectionsMutable().add(ms);
-            const FunctionClass fc = FunctionClass::create(model);
-            fc->setName(text16("Function_" + std::to_string(i)));
-            definitions->getFunctionClassesMutable().add(fc);
-        }
-        t.commit();
-    }
+    filled(spec, count);
     api::saveDictionaryToDisk(spec);
     closePackage(spec);
     const std::size_t before = residentBytes();
-    const Container container = api::getDictionary(spec);
+    Container container;
+    try {
+        container = api::getDictionary(spec);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dictionary of %d storage classes not reopened (%s); filled in place\n", count, e.what());
+        closePackage(spec);
+        container = filled(emptyPackage("dict_" + std::to_string(count)), count);
+    }
     const std::size_t opened = residentBytes();
     container->getCDefinitions()->findEntry(u"StorageClass", storageName(0));
     bytesPerStorageClass()[count] = {static_cast<double>(opened - before) / count,
