@@ -241,7 +241,16 @@ std::optional<std::u16string> legacyPackageOf(const qe::zero::ModelElement& e) {
     return std::nullopt;
 }
 
-// Sorts members of the type's collection into collection order, each once.
+// Drops the repeats of a short list, keeping the first of each.
+void keepFirstOfEach(std::vector<qe::zero::ModelElement>& elements) {
+    std::vector<qe::zero::ModelElement> kept;
+    for (qe::zero::ModelElement& e : elements)
+        if (std::find(kept.begin(), kept.end(), e) == kept.end()) kept.push_back(std::move(e));
+    elements.swap(kept);
+}
+
+// Sorts members of the type's collection into collection order, each once
+// (a walk of the collection: only for more than one).
 void inCollectionOrder(const velmark::data::C_Definitions& definitions, const IndexedType& keys,
                        std::vector<qe::zero::ModelElement>& members) {
     const qe::zero::AbstractElementCollection& collection =
@@ -268,11 +277,13 @@ std::vector<qe::zero::ModelElement> byUnresolvedName(const velmark::data::C_Defi
         const std::optional<std::u16string> package = legacyPackageOf(e);
         return package && *package != kBuiltinPackage;
     });
+    const std::size_t byName = out.size();
     for (const qe::zero::ModelElement& e : vd::detail::indexedEntries(definitions, keys.className, name)) {
         const std::optional<std::u16string> package = legacyPackageOf(e);
         if (package && *package != kBuiltinPackage) out.push_back(e);
     }
-    if (out.size() > 1) inCollectionOrder(definitions, keys, out);
+    // Each part is in collection order already.
+    if (byName != 0 && out.size() > byName) inCollectionOrder(definitions, keys, out);
     return out;
 }
 
@@ -367,6 +378,7 @@ std::optional<std::vector<CoderDataReference>> findableByName(const Container& c
             const std::vector<qe::zero::ModelElement> more = byUnresolvedName(definitions, *keys, name);
             found.insert(found.end(), more.begin(), more.end());
         }
+        keepFirstOfEach(found);
         if (found.size() > 1) inCollectionOrder(definitions, *keys, found);
         for (const qe::zero::ModelElement& e : found) out.push_back(CoderDataReferenceAccess::make(e));
     }
