@@ -63,15 +63,23 @@ Read readOf(const qe::zero::meta::Property& property) {
     return Read::Skip;
 }
 
+struct Reading {
+    std::string name;
+    qe::zero::meta::Property property;
+    Read read;
+};
+
 // The property names of an entry's class with how each is read, found once per class.
-const std::vector<std::pair<std::string, Read>>& readingsOf(const CoderDataReference& entry) {
-    static std::unordered_map<const void*, std::vector<std::pair<std::string, Read>>> byClass;
+const std::vector<Reading>& readingsOf(const CoderDataReference& entry) {
+    static std::unordered_map<const void*, std::vector<Reading>> byClass;
     if (CoderDataReferenceAccess::element(entry).isNull()) (void)entry.getPropertyNames();  // refuses the empty entry
     const qe::zero::meta::Class cls = CoderDataReferenceAccess::element(entry)->getMetaClass();
     auto [it, fresh] = byClass.try_emplace(cls.impl());
     if (fresh) {
-        for (const std::string& name : entry.getPropertyNames())
-            it->second.emplace_back(name, readOf(cls->getProperty(fl::i18n::to_ustring(name))));
+        for (const std::string& name : entry.getPropertyNames()) {
+            const qe::zero::meta::Property property = cls->getProperty(fl::i18n::to_ustring(name));
+            it->second.push_back({name, property, readOf(property)});
+        }
     }
     return it->second;
 }
@@ -149,22 +157,22 @@ void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::
             return;
         feed(target, crc, diag, false, path);
     };
-    for (const auto& [name, read] : readingsOf(entry)) {
+    for (const auto& [name, property, read] : readingsOf(entry)) {
         trace(debug, "\t Property Name " + name);
         if (isExcluded(name)) continue;
         std::string text;
         bool fed = true;
         switch (read) {
         case Read::Text16:
-            text = fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, diag)));
+            text = fl::i18n::to_string(boost::any_cast<std::u16string>(CoderDataReferenceAccess::read(entry, property)));
             break;
         case Read::Text8:
-            text = boost::any_cast<std::string>(entry.getProperty(name, diag));
+            text = boost::any_cast<std::string>(CoderDataReferenceAccess::read(entry, property));
             break;
         case Read::Single: {
             fed = false;
             trace(debug, "\t\t " + name + "Is an association/containment ");
-            CoderDataReference target = boost::any_cast<CoderDataReference>(entry.getProperty(name, diag));
+            CoderDataReference target = boost::any_cast<CoderDataReference>(CoderDataReferenceAccess::read(entry, property));
             follow(target);
             break;
         }
@@ -172,11 +180,11 @@ void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::
             fed = false;
             trace(debug, "\t\t " + name + "Is an association/containment ");
             for (CoderDataReference& target :
-                 boost::any_cast<std::vector<CoderDataReference>>(entry.getProperty(name, diag)))
+                 boost::any_cast<std::vector<CoderDataReference>>(CoderDataReferenceAccess::read(entry, property)))
                 follow(target);
             break;
         case Read::Boolean:
-            text = boost::any_cast<bool>(entry.getProperty(name, diag)) ? "1" : "0";
+            text = boost::any_cast<bool>(CoderDataReferenceAccess::read(entry, property)) ? "1" : "0";
             break;
         case Read::Skip:
             fed = false;
