@@ -297,7 +297,7 @@ void BM_Commit10kEdits(benchmark::State& state) {
     std::vector<AbstractStorageClass> targets;
     for (const AbstractStorageClass& entry : c->getCDefinitions()->getStorageClasses()) targets.push_back(entry);
     double edits = 0, commits = 0;
-    int round = 0;
+    static int round = 0;  // new texts in every repetition too: an unchanged text edits nothing
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         qe::zero::Transaction t = model->beginTransaction(true);
