@@ -10,10 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
+#include <malloc.h>
 #include <vector>
 
 #include <boost/crc.hpp>
@@ -68,14 +67,14 @@ void closePackage(const std::u16string& spec) {
     krdd::theKRDDMgr()->closeDD(spec, diag);
 }
 
-std::size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+// Heap bytes in use: unlike the resident size, memory freed by earlier
+// dictionaries and taken again does not hide what an open or an index takes.
+std::size_t heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
-// Resident bytes per storage class once the dictionary is open, and what the
+// Heap bytes per storage class once the dictionary is open, and what the
 // definitions' index adds to them when the first look-up builds it.
 struct Resident {
     double open = 0, index = 0;
@@ -131,7 +130,7 @@ Container dictionary(int count) {
     filled(spec, count);
     api::saveDictionaryToDisk(spec);
     closePackage(spec);
-    const std::size_t before = residentBytes();
+    const std::size_t before = heapBytes();
     Container container;
     try {
         container = api::getDictionary(spec);
@@ -140,10 +139,10 @@ Container dictionary(int count) {
         closePackage(spec);
         container = filled(emptyPackage("dict_" + std::to_string(count)), count);
     }
-    const std::size_t opened = residentBytes();
+    const std::size_t opened = heapBytes();
     container->getCDefinitions()->findEntry(u"StorageClass", storageName(0));
     bytesPerStorageClass()[count] = {static_cast<double>(opened - before) / count,
-                                     static_cast<double>(residentBytes() - opened) / count};
+                                     static_cast<double>(heapBytes() - opened) / count};
     open.emplace(count, container);
     return container;
 }
@@ -404,7 +403,7 @@ int main(int argc, char** argv) {
     }
     ratio("BM_Fill 10k / 1k", at("BM_Fill", 10000), at("BM_Fill", 1000));
     for (const auto& [n, bytes] : bytesPerStorageClass())
-        std::printf("  resident bytes per storage class at %d: %.0f open, %.0f more with the index (%.1f%%)\n", n,
+        std::printf("  heap bytes per storage class at %d: %.0f open, %.0f more with the index (%.1f%%)\n", n,
                     bytes.open, bytes.index, 100.0 * bytes.index / bytes.open);
     benchmark::Shutdown();
     return 0;
