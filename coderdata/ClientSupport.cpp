@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <optional>
 #include <set>
 
 #include "coderdata/CoderDataRefImpl.hpp"
@@ -12,7 +13,12 @@
 #include "fl/messages.hpp"
 #include "qe0/Model.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
+#include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/Container.hpp"
 #include "velmark/data/DisplayNameInfo.hpp"
+#include "velmark/data/EntryIndex.hpp"
+#include "velmark/data/LegacyMemorySection.hpp"
+#include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/api.hpp"
 
@@ -201,9 +207,118 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
     resolveUnresolvedNames(pairs, type, groups, true);
 }
 
-void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool) {
-    if (pairs.empty()) return;
-    Container cache = chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; });
+namespace {
+
+constexpr std::u16string_view kBuiltinPackage = u"CorvennaBuiltin";
+
+// The index keys of the type texts whose entries the definitions index: the
+// name key, and the class-name key of the legacy ones.
+struct IndexedType {
+    velmark::data::detail::EntryKey name, className;
+    velmark::data::detail::LegacyKinds legacy;
+};
+std::optional<IndexedType> indexedType(const std::string& type) {
+    using velmark::data::detail::EntryKey;
+    using velmark::data::detail::LegacyKinds;
+    if (type == "StorageClasses")
+        return IndexedType{EntryKey::StorageClassName, EntryKey::StorageClassClassName, LegacyKinds::StorageClasses};
+    if (type == "MemorySections")
+        return IndexedType{EntryKey::MemorySectionName, EntryKey::MemorySectionClassName, LegacyKinds::MemorySections};
+    return std::nullopt;
+}
+
+std::optional<std::u16string> legacyPackageOf(const qe::zero::ModelElement& e) {
+    if (const auto sc = qe::zero::handle_cast<velmark::data::LegacyStorageClass>(e)) return sc->getPackage();
+    if (const auto ms = qe::zero::handle_cast<velmark::data::LegacyMemorySection>(e)) return ms->getPackage();
+    return std::nullopt;
+}
+
+// Drops the repeats of a short list, keeping the first of each.
+void keepFirstOfEach(std::vector<qe::zero::ModelElement>& elements) {
+    std::vector<qe::zero::ModelElement> kept;
+    for (qe::zero::ModelElement& e : elements)
+        if (std::find(kept.begin(), kept.end(), e) == kept.end()) kept.push_back(std::move(e));
+    elements.swap(kept);
+}
+
+// Sorts members of the type's collection into collection order, each once
+// (a walk of the collection: only for more than one).
+void inCollectionOrder(const velmark::data::C_Definitions& definitions, const IndexedType& keys,
+                       std::vector<qe::zero::ModelElement>& members) {
+    const qe::zero::AbstractElementCollection& collection =
+        keys.legacy == velmark::data::detail::LegacyKinds::StorageClasses
+            ? static_cast<const qe::zero::AbstractElementCollection&>(definitions->getStorageClasses())
+            : definitions->getMemorySections();
+    std::vector<std::pair<std::ptrdiff_t, qe::zero::ModelElement>> ranked;
+    for (const qe::zero::ModelElement& e : members) ranked.emplace_back(collection.find(e), e);
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ranked.erase(std::unique(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 ranked.end());
+    members.clear();
+    for (auto& [position, e] : ranked) members.push_back(std::move(e));
+}
+
+// The definitions' entries that go by `name` unresolved: a legacy one by its
+// class name unless it is of the built-in package, every other one by its
+// name; in collection order.
+std::vector<qe::zero::ModelElement> byUnresolvedName(const velmark::data::C_Definitions& definitions,
+                                                     const IndexedType& keys, const std::u16string& name) {
+    namespace vd = velmark::data;
+    std::vector<qe::zero::ModelElement> out = vd::detail::indexedEntries(definitions, keys.name, name);
+    std::erase_if(out, [](const qe::zero::ModelElement& e) {
+        const std::optional<std::u16string> package = legacyPackageOf(e);
+        return package && *package != kBuiltinPackage;
+    });
+    const std::size_t byName = out.size();
+    for (const qe::zero::ModelElement& e : vd::detail::indexedEntries(definitions, keys.className, name)) {
+        const std::optional<std::u16string> package = legacyPackageOf(e);
+        if (package && *package != kBuiltinPackage) out.push_back(e);
+    }
+    // Each part is in collection order already.
+    if (byName != 0 && out.size() > byName) inCollectionOrder(definitions, keys, out);
+    return out;
+}
+
+// The entries of each dictionary a listing of `type` in `pairs` covers that
+// go by each name of `groups` (a legacy entry by its class name, unless it
+// is of the built-in package), as the listing counts them.
+std::unordered_map<std::u16string, int> countFromIndex(const SourcePairs& pairs, const IndexedType& keys,
+                                                       const NameGroups& groups) {
+    namespace vd = velmark::data;
+    std::unordered_map<std::u16string, int> counts;
+    std::set<std::u16string> modelPackages;
+    for (const auto& [fileName, container] : pairs) {
+        if (container.isNull()) continue;
+        krdiag::util::diagnostics diag = fresh();
+        std::vector<Container> covered{container};
+        extendWithReferencedContainers(covered, diag);
+        const std::string context = container->getContext();
+        const auto counted = [&](const std::u16string& package) {
+            return context != "dictionary" || modelPackages.empty() || modelPackages.count(package) == 0;
+        };
+        for (const Container& c : covered) {
+            const vd::C_Definitions definitions = c->getCDefinitions();
+            if (definitions.isNull()) continue;
+            for (const auto& group : groups) {
+                const std::u16string& name = group.first;
+                int n = 0;
+                for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, keys, name)) {
+                    const std::optional<std::u16string> package = legacyPackageOf(e);
+                    if (!package || counted(*package)) ++n;
+                }
+                if (n != 0) counts[name] += n;
+            }
+        }
+        if (context != "model") continue;
+        for (const Container& c : covered)
+            for (const std::u16string& package : vd::detail::indexedLegacyPackages(c->getCDefinitions(), keys.legacy))
+                modelPackages.insert(package);
+    }
+    return counts;
+}
+
+// The same by listing every entry of the type.
+std::unordered_map<std::u16string, int> countFromListing(const SourcePairs& pairs, const std::string& type) {
     std::unordered_map<std::u16string, int> counts;
     std::set<std::u16string> modelPackages;
     for (const auto& [fileName, container] : pairs) {
@@ -227,6 +342,47 @@ void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, N
             ++counts[entry.getUnresolvedName()];
         }
     }
+    return counts;
+}
+
+}  // namespace
+
+std::optional<std::vector<CoderDataReference>> findableByName(const Container& container, const std::string& type,
+                                                             const std::u16string& text) {
+    const auto keys = indexedType(type);
+    // A display name cache may give any entry any display name.
+    if (!keys || container.isNull() || container->getUseDisplayNameCacheDuringCodegen()) return std::nullopt;
+    // The unresolved names whose display names can read `text`: itself, and
+    // each part before a " (" when it ends in ")".
+    std::vector<std::u16string> unresolved{text};
+    if (!text.empty() && text.back() == u')')
+        for (std::size_t at = text.find(u" ("); at != std::u16string::npos; at = text.find(u" (", at + 1))
+            unresolved.push_back(text.substr(0, at));
+    krdiag::util::diagnostics diag = fresh();
+    std::vector<Container> covered{container};
+    extendWithReferencedContainers(covered, diag);
+    std::vector<CoderDataReference> out;
+    for (const Container& c : covered) {
+        const velmark::data::C_Definitions definitions = c->getCDefinitions();
+        if (definitions.isNull()) continue;
+        std::vector<qe::zero::ModelElement> found = velmark::data::detail::indexedEntries(definitions, keys->name, text);
+        for (const std::u16string& name : unresolved) {
+            const std::vector<qe::zero::ModelElement> more = byUnresolvedName(definitions, *keys, name);
+            found.insert(found.end(), more.begin(), more.end());
+        }
+        keepFirstOfEach(found);
+        if (found.size() > 1) inCollectionOrder(definitions, *keys, found);
+        for (const qe::zero::ModelElement& e : found) out.push_back(CoderDataReferenceAccess::make(e));
+    }
+    return out;
+}
+
+void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool) {
+    if (pairs.empty()) return;
+    Container cache = chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; });
+    const auto keys = indexedType(type);
+    const std::unordered_map<std::u16string, int> counts =
+        keys ? countFromIndex(pairs, *keys, groups) : countFromListing(pairs, type);
     for (const auto& [name, count] : counts) {
         const auto group = groups.find(name);
         if (group == groups.end()) continue;

@@ -3,6 +3,7 @@
 // the list of dictionaries a search covers, and the naming of search results.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -44,6 +45,11 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results,
 // True when the names need no further work (shipping cache container, or every result cached).
 bool applyDisplayNameCache(std::vector<CoderDataReference>& results,
                            std::vector<velmark::data::Container>& containers);
+// The entries of the type in the container and the dictionaries it references,
+// in the order a listing gives them, that a search by display name or name
+// for `text` can find (a superset of them); nullopt when only a listing tells.
+std::optional<std::vector<CoderDataReference>> findableByName(const velmark::data::Container& container,
+                                                             const std::string& type, const std::u16string& text);
 void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool unused);
 void updateDisplayNameCache(velmark::data::Container& cacheContainer, CoderDataReference& reference,
                             const std::u16string& name);

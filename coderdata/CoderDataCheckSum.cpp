@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <iostream>
+#include <unordered_set>
 
 #include "coderdata/CoderDataRefImpl.hpp"
 #include "fl/i18n.hpp"
+#include "qe0/Value.hpp"
+#include "qe0/meta/Meta.hpp"
 #include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
 #include "velmark/data/C_Definitions.hpp"
@@ -31,15 +34,54 @@ std::vector<CoderDataReference> ownEntries(const velmark::data::Container& conta
                                            const std::vector<CoderDataReference>& found) {
     const qe::zero::Model own = container->getModel();
     std::vector<CoderDataReference> entries;
-    std::vector<const void*> seen;
+    std::unordered_set<const void*> seen;
     for (const CoderDataReference& entry : found) {
         const qe::zero::ModelElement element = CoderDataReferenceAccess::element(entry);
         if (!element || !(element->getModel() == own)) continue;
-        if (std::find(seen.begin(), seen.end(), element.impl()) != seen.end()) continue;
-        seen.push_back(element.impl());
+        if (!seen.insert(element.impl()).second) continue;
         entries.push_back(entry);
     }
     return entries;
+}
+
+// How the checksum reads a property, from its type alone.
+enum class Read { Text16, Text8, Single, Many, Boolean, Skip };
+
+Read readOf(const qe::zero::meta::Property& property) {
+    namespace meta = qe::zero::meta;
+    const meta::Type type = property->getType();
+    if (const meta::PrimitiveType primitive = meta::PrimitiveType::cast(type)) {
+        switch (primitive->getValueKind()) {
+        case qe::zero::ValueKind::String16: return Read::Text16;
+        case qe::zero::ValueKind::String8: return Read::Text8;
+        case qe::zero::ValueKind::Boolean: return Read::Boolean;
+        default: return Read::Skip;
+        }
+    }
+    if (type->isEnumeration()) return Read::Text8;
+    if (type->isClass()) return property->isMany() ? Read::Many : Read::Single;
+    return Read::Skip;
+}
+
+struct Reading {
+    std::string name;
+    qe::zero::meta::Property property;
+    Read read;
+};
+
+// The property names of an entry's class with how each is read, found once per class.
+const std::vector<Reading>& readingsOf(const CoderDataReference& entry) {
+    static std::unordered_map<const void*, std::vector<Reading>> byClass;
+    if (CoderDataReferenceAccess::element(entry).isNull()) (void)entry.getPropertyNames();  // refuses the empty entry
+    const qe::zero::meta::Class cls = CoderDataReferenceAccess::element(entry)->getMetaClass();
+    auto [it, fresh] = byClass.try_emplace(cls.impl());
+    if (fresh) {
+        for (const std::string& name : entry.getPropertyNames()) {
+            const qe::zero::meta::Property property = cls->getProperty(fl::i18n::to_ustring(name));
+            it->second.push_back({name, property, readOf(property)});
+        }
+    }
+    return it->second;
 }
 
 }  // namespace
@@ -107,7 +149,6 @@ void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::
                             false);
         return;
     }
-    const std::vector<std::string> names = entry.getPropertyNames();
     const void* self = CoderDataReferenceAccess::element(entry).impl();
     path.push_back(self);
     const auto follow = [&](CoderDataReference& target) {
@@ -116,30 +157,38 @@ void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::
             return;
         feed(target, crc, diag, false, path);
     };
-    for (const std::string& name : names) {
+    for (const auto& [name, property, read] : readingsOf(entry)) {
         trace(debug, "\t Property Name " + name);
         if (isExcluded(name)) continue;
         std::string text;
         bool fed = true;
-        if (entry.isTypeUString(name)) {
-            text = fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, diag)));
-        } else if (entry.isTypeStdString(name) || entry.isTypeEnumeration(name)) {
-            text = boost::any_cast<std::string>(entry.getProperty(name, diag));
-        } else if (entry.isTypeSingleAssociation(name)) {
+        switch (read) {
+        case Read::Text16:
+            text = fl::i18n::to_string(boost::any_cast<std::u16string>(CoderDataReferenceAccess::read(entry, property)));
+            break;
+        case Read::Text8:
+            text = boost::any_cast<std::string>(CoderDataReferenceAccess::read(entry, property));
+            break;
+        case Read::Single: {
             fed = false;
             trace(debug, "\t\t " + name + "Is an association/containment ");
-            CoderDataReference target = boost::any_cast<CoderDataReference>(entry.getProperty(name, diag));
+            CoderDataReference target = boost::any_cast<CoderDataReference>(CoderDataReferenceAccess::read(entry, property));
             follow(target);
-        } else if (entry.isTypeMultiAssociation(name)) {
+            break;
+        }
+        case Read::Many:
             fed = false;
             trace(debug, "\t\t " + name + "Is an association/containment ");
             for (CoderDataReference& target :
-                 boost::any_cast<std::vector<CoderDataReference>>(entry.getProperty(name, diag)))
+                 boost::any_cast<std::vector<CoderDataReference>>(CoderDataReferenceAccess::read(entry, property)))
                 follow(target);
-        } else if (entry.isTypeBoolean(name)) {
-            text = boost::any_cast<bool>(entry.getProperty(name, diag)) ? "1" : "0";
-        } else {
+            break;
+        case Read::Boolean:
+            text = boost::any_cast<bool>(CoderDataReferenceAccess::read(entry, property)) ? "1" : "0";
+            break;
+        case Read::Skip:
             fed = false;
+            break;
         }
         if (fed) processCheckSum(text, crc, false);
         trace(debug, "\t\t Property Value " + text);

@@ -133,6 +133,12 @@ private:
     }
 
     boost::any convert(const Value& value, const meta::Property& property, bool displayName) const;
+
+public:
+    boost::any read(const meta::Property& property) const {
+        requireEntry();
+        return convert(entry->getPropertyValue(property), property, false);
+    }
     Value toValue(const boost::any& value, const meta::Property& property) const;
 };
 
@@ -356,12 +362,9 @@ std::u16string CoderDataQE0RefImpl::getContainerId() {
     if (containerId.empty()) {
         const qe::zero::Model model = entry->getModel();
         if (model) {
-            for (const qe::zero::ModelElement& top : model->getTopLevelElements()) {
-                const auto container = qe::zero::handle_cast<velmark::data::Container>(top);
-                if (container.isNull()) continue;
-                containerId = container->getID();
-                break;
-            }
+            const auto container = qe::zero::handle_cast<velmark::data::Container>(
+                model->findTopLevelElement(velmark::data::Container::metaClass()));
+            if (!container.isNull()) containerId = container->getID();
         }
     }
     return containerId;
@@ -493,6 +496,11 @@ void CoderDataQE0RefImpl::setProperty(const std::string& name, const boost::any&
 CoderDataReference CoderDataReferenceAccess::make(const qe::zero::ModelElement& element) {
     if (element.isNull()) return CoderDataReference();
     return CoderDataReference(std::make_shared<CoderDataQE0RefImpl>(element));
+}
+
+boost::any CoderDataReferenceAccess::read(const CoderDataReference& reference, const meta::Property& property) {
+    if (!reference.impl) refuseNull();
+    return static_cast<const CoderDataQE0RefImpl&>(*reference.impl).read(property);
 }
 
 qe::zero::ModelElement CoderDataReferenceAccess::element(const CoderDataReference& reference) {

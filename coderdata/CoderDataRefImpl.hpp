@@ -9,6 +9,7 @@
 
 #include "krdiag/diagnostics.hpp"
 #include "qe0/ModelElement.hpp"
+#include "qe0/meta/Fwd.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 
 namespace velmark {
@@ -53,6 +54,9 @@ struct CoderDataReferenceAccess {
     static CoderDataReference make(const qe::zero::ModelElement& element);
     // The element behind the reference; empty for a null one.
     static qe::zero::ModelElement element(const CoderDataReference& reference);
+    // getProperty of a schema property of the entry's class found beforehand
+    // (not "uuid", a legacy record or "DisplayName"), without finding it by name.
+    static boost::any read(const CoderDataReference& reference, const qe::zero::meta::Property& property);
 };
 
 }  // namespace velmark

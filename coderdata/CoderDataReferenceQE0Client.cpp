@@ -219,9 +219,12 @@ void CoderDataReferenceQE0Client::getAllCoderDataReferencesOfType(DataModelConne
 void CoderDataReferenceQE0Client::getCoderDataReference(DataModelConnection& conn, const std::string& type,
                                                         const std::string& name, CoderDataReference& out,
                                                         krdiag::util::diagnostics& diag) {
-    std::vector<CoderDataReference> candidates;
-    getAllCoderDataReferencesOfType(conn, type, candidates, diag);
     const CoderDataReference own = getContainerReferenceOfConnection(conn);
+    std::optional<std::vector<CoderDataReference>> findable;
+    if (!own.isNull()) findable = findableByName(getContainerOfReference(own), type, fl::i18n::to_ustring(name));
+    std::vector<CoderDataReference> candidates;
+    if (findable) candidates = std::move(*findable);
+    else getAllCoderDataReferencesOfType(conn, type, candidates, diag);
     if (!own.isNull()) {
         std::vector<Container> containers{getContainerOfReference(own)};
         resolveCoderDataReferenceNames(candidates, containers);

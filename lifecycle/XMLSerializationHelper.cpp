@@ -82,9 +82,7 @@ qe::zero::Model XMLSerializationHelper::loadModelFromUTF8String(const std::strin
 
 Container XMLSerializationHelper::getContainerFromModel(qe::zero::Model& model) {
     if (!model) return Container();
-    for (const qe::zero::ModelElement& element : model->getTopLevelElements())
-        if (Container container = qe::zero::handle_cast<Container>(element)) return container;
-    return Container();
+    return qe::zero::handle_cast<Container>(model->findTopLevelElement(Container::metaClass()));
 }
 
 bool XMLSerializationHelper::isVelmarkCurrent(const std::u16string& xml) {

@@ -255,6 +255,8 @@ void ModelElement::Impl::basicSetContainer(Impl& element, Impl* container, const
     element.m_container = container;
     element.m_containmentIndex = container ? index : 0;
     if (old) old->removeRef();
+    if (container && element.m_model && !element.m_model->m_rollingBack)
+        if (ClientIndex* client = element.m_model->getClientIndex()) client->elementContained(element);
 }
 
 void ModelElement::Impl::_setContainedByThis(const ModelElement& child, const meta::Property& property) const {

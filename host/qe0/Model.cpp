@@ -74,6 +74,7 @@ void Model::Impl::removeRef() const noexcept {
 Model::Impl::~Impl() {
     // No transaction can be open here: each holds a handle.
     teardown(false);
+    m_clientIndex.reset();
     for (auto& holder : m_listeners) holder->listenerRemoved();
 }
 
@@ -115,6 +116,7 @@ void Model::Impl::destroy() {
     Model keep(this);
     if (!m_frames.empty()) undoTo(0);
     teardown(true);
+    m_clientIndex.reset();
     m_valid = false;
     auto listeners = std::move(m_listeners);
     m_listeners.clear();
@@ -163,6 +165,19 @@ std::vector<ModelElement> Model::Impl::getTopLevelElements() const {
         if (e && e->isTopLevel()) out.emplace_back(e);
     return out;
 }
+
+ModelElement Model::Impl::findTopLevelElement(const meta::Class& type) const {
+    for (ModelElement::Impl* e : m_slots)
+        if (e && e->isTopLevel() && e->getMetaClass()->conformsTo(type)) return ModelElement(e);
+    return ModelElement();
+}
+
+void Model::Impl::logUndo(ModelElement::Impl& element, std::unique_ptr<UndoAction> action) {
+    if (m_frames.empty() || m_rollingBack || m_filling) return;
+    ModelAccess::logAction(*this, element, std::move(action));
+}
+
+ClientIndex::~ClientIndex() = default;
 
 std::vector<ModelElement> Model::Impl::getAllElements() const {
     std::vector<ModelElement> out;

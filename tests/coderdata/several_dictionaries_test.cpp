@@ -128,6 +128,35 @@ TEST(SeveralConnections, finding_nothing_leaves_the_output_and_its_names_alone) 
     for (const auto& t : out) EXPECT_EQ(as<std::u16string>(std::get<3>(t).getProperty("DisplayName", diag)), u"Dup");
 }
 
+// A legacy class name met in a dictionary of context "dictionary" counts for
+// its display name unless a dictionary of context "model" met before holds
+// legacy storage classes of the same package.
+TEST(SeveralConnections, a_legacy_package_of_a_model_met_first_hides_its_namesakes_of_a_dictionary_from_the_count) {
+    struct Case {
+        const char* what;
+        std::string firstContext, secondContext;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"model first", "model", "dictionary", u"X"},
+        {"dictionary first", "dictionary", "model", u"X (P)"},
+    };
+    for (const Case& c : cases) {
+        Dictionary first, second;
+        setContext(first, c.firstContext);
+        setContext(second, c.secondContext);
+        first.addLegacy<vd::LegacyStorageClass>(u"P_X", u"P", u"X");
+        second.addLegacy<vd::LegacyStorageClass>(u"P_X", u"P", u"X");
+        Connections connections{{"a", first.connection()}, {"b", second.connection()}};
+        krdiag::util::diagnostics diag;
+        Tuples out;
+        client().getAllElementsOfCoderDataType(connections, {cs::LegacyStorageClass}, out, diag);
+        ASSERT_EQ(out.size(), 2u) << c.what;
+        for (const auto& t : out)
+            EXPECT_EQ(as<std::u16string>(std::get<3>(t).getProperty("DisplayName", diag)), c.expected) << c.what;
+    }
+}
+
 // ---- the container list of the model-element-type queries ----
 
 // Lets the Inports configuration of the dictionary's default template allow `sections`.

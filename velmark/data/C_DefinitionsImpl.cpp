@@ -17,6 +17,7 @@
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/EntryEquality.hpp"
+#include "velmark/data/EntryIndex.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
@@ -77,6 +78,7 @@ Group groupOf(const std::u16string& className, std::u16string_view runtimeName,
 }
 
 using detail::destroyAll;
+using detail::EntryKey;
 using detail::findByName;
 using detail::members;
 using detail::removeByName;
@@ -87,24 +89,46 @@ using detail::removeByName;
 // clipboard's private record is never reached.
 Container referencedDictionary(const std::u16string& name) { return BuiltinMgr().findReferencedContainer(name); }
 
-// The storage classes or memory sections of the referenced dictionaries, one
-// level deep and in the order of the records, then the definitions' own.
-template <class T, class Own>
-std::vector<T> withClosure(const C_Definitions::Impl& self, const Own& own,
-                           const qe::zero::ElementSequence<T>& (C_Definitions::Impl::*of)() const) {
-    std::vector<T> out;
+// The definitions of the referenced dictionaries, one level deep and in the
+// order of the records, then the definitions themselves.
+std::vector<C_Definitions> closureOf(const C_Definitions::Impl& self) {
+    std::vector<C_Definitions> out;
     if (const Container owner = self.getOwner()) {
         for (const ReferenceContainerInfo& record : owner->getReferencedContainers()) {
             if (record.isNull()) continue;
             const Container referenced = referencedDictionary(record->getName());
             if (!referenced) continue;
-            const C_Definitions definitions = referenced->getCDefinitions();
-            if (!definitions) continue;
-            for (T member : (definitions.impl()->*of)()) out.push_back(member);
+            if (const C_Definitions definitions = referenced->getCDefinitions()) out.push_back(definitions);
         }
     }
-    for (T member : own) out.push_back(member);
+    out.push_back(self.This());
     return out;
+}
+
+// The storage classes or memory sections over the closure.
+template <class T>
+std::vector<T> withClosure(const C_Definitions::Impl& self,
+                           const qe::zero::ElementSequence<T>& (C_Definitions::Impl::*of)() const) {
+    std::vector<T> out;
+    for (const C_Definitions& definitions : closureOf(self))
+        for (T member : (definitions.impl()->*of)()) out.push_back(member);
+    return out;
+}
+
+// The first entry of the key over the closure.
+template <class T>
+T firstInClosure(const C_Definitions::Impl& self, detail::EntryKey key, const std::u16string& name) {
+    for (const C_Definitions& definitions : closureOf(self))
+        if (const qe::zero::ModelElement found = detail::firstIndexedEntry(definitions, key, name); !found.isNull())
+            return qe::zero::handle_cast<T>(found);
+    return T();
+}
+
+// Takes the members out, then destroys them in the order given.
+template <class T>
+void removeMembers(qe::zero::ElementSequence<T>& sequence, const std::vector<qe::zero::ModelElement>& found) {
+    for (const qe::zero::ModelElement& member : found) sequence.remove(member);
+    for (const qe::zero::ModelElement& member : found) member->destroy();
 }
 
 // The definitions' own entry of a group that findEntry also seeks in the
@@ -113,9 +137,11 @@ CoderDataEntry ownEntryNamed(const C_Definitions::Impl& self, const std::u16stri
                              const std::u16string& name) {
     switch (groupOf(className, kFindRuntimeName)) {
     case Group::StorageClasses:
-        return findByName<AbstractStorageClass>(self.getStorageClasses(), name);
+        return qe::zero::handle_cast<AbstractStorageClass>(
+            detail::firstIndexedEntry(self.This(), EntryKey::StorageClassName, name));
     case Group::MemorySections:
-        return findByName<AbstractMemorySection>(self.getMemorySections(), name);
+        return qe::zero::handle_cast<AbstractMemorySection>(
+            detail::firstIndexedEntry(self.This(), EntryKey::MemorySectionName, name));
     default:
         return CoderDataEntry();
     }
@@ -177,16 +203,17 @@ void C_Definitions::Impl::remove(const std::u16string& CoderDataType, const std:
     const Container owner = getOwner();
     switch (groupOf(CoderDataType, kRemoveRuntimeName)) {
     case Group::StorageClasses:
-        removeByName(getStorageClassesMutable(), CoderDataName);
+        removeMembers(getStorageClassesMutable(), detail::indexedEntries(This(), EntryKey::StorageClassName, CoderDataName));
         break;
     case Group::MemorySections:
-        removeByName(getMemorySectionsMutable(), CoderDataName);
+        removeMembers(getMemorySectionsMutable(), detail::indexedEntries(This(), EntryKey::MemorySectionName, CoderDataName));
         break;
     case Group::FunctionClasses:
-        removeByName(getFunctionClassesMutable(), CoderDataName);
+        removeMembers(getFunctionClassesMutable(), detail::indexedEntries(This(), EntryKey::FunctionClassName, CoderDataName));
         break;
     case Group::Templates:
-        removeByName(getSoftwareComponentTemplatesMutable(), CoderDataName);
+        removeMembers(getSoftwareComponentTemplatesMutable(),
+                      detail::indexedEntries(This(), EntryKey::TemplateName, CoderDataName));
         break;
     case Group::Runtime:
         // Like every other entry, the runtime environment goes only under its own name.
@@ -219,13 +246,15 @@ void C_Definitions::Impl::removeAll() {
 ::velmark::data::CoderDataEntry C_Definitions::Impl::findEntry(const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
     switch (groupOf(CoderDataType, kFindRuntimeName)) {
     case Group::StorageClasses:
-        return findByName<AbstractStorageClass>(getStorageClassesWithClosure(), CoderDataName);
+        return firstInClosure<AbstractStorageClass>(*this, EntryKey::StorageClassName, CoderDataName);
     case Group::MemorySections:
-        return findByName<AbstractMemorySection>(getMemorySectionsWithClosure(), CoderDataName);
+        return firstInClosure<AbstractMemorySection>(*this, EntryKey::MemorySectionName, CoderDataName);
     case Group::FunctionClasses:
-        return findByName<FunctionClass>(getFunctionClasses(), CoderDataName);
+        return qe::zero::handle_cast<FunctionClass>(
+            detail::firstIndexedEntry(This(), EntryKey::FunctionClassName, CoderDataName));
     case Group::Templates:
-        return findByName<SoftwareComponentTemplate>(getSoftwareComponentTemplates(), CoderDataName);
+        return qe::zero::handle_cast<SoftwareComponentTemplate>(
+            detail::firstIndexedEntry(This(), EntryKey::TemplateName, CoderDataName));
     case Group::Runtime: {
         const Container owner = getOwner();
         if (!owner) return CoderDataEntry();
@@ -247,27 +276,32 @@ void C_Definitions::Impl::removeAll() {
 }
 
 std::vector<::velmark::data::CoderDataEntry> C_Definitions::Impl::findEntriesByClassNameOrName(const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
-    // Legacy entries answer to their ClassName, every other one to its Name.
-    auto collect = [&CoderDataName](const auto& candidates, auto legacyClassName) {
+    // Legacy entries answer to their ClassName, every other one to its Name;
+    // over the closure, each dictionary's in the order of its collection.
+    const auto collect = [&](EntryKey byName, EntryKey byClassName, qe::zero::meta::Class (*legacyClass)()) {
         std::vector<CoderDataEntry> out;
-        for (const auto& candidate : candidates) {
-            if (candidate.isNull()) continue;
-            const std::optional<std::u16string> className = legacyClassName(candidate);
-            if ((className ? *className : candidate->getName()) == CoderDataName) out.push_back(candidate);
+        for (const C_Definitions& definitions : closureOf(*this)) {
+            std::vector<qe::zero::ModelElement> found = detail::indexedEntries(definitions, byName, CoderDataName);
+            std::erase_if(found, [&](const qe::zero::ModelElement& e) { return qe::zero::elementConformsTo(e, legacyClass()); });
+            const std::vector<qe::zero::ModelElement> legacy = detail::indexedEntries(definitions, byClassName, CoderDataName);
+            found.insert(found.end(), legacy.begin(), legacy.end());
+            if (!legacy.empty() && found.size() > 1) {
+                const auto& collection = byName == EntryKey::StorageClassName
+                                             ? static_cast<const qe::zero::AbstractElementCollection&>(definitions->getStorageClasses())
+                                             : definitions->getMemorySections();
+                std::sort(found.begin(), found.end(), [&](const qe::zero::ModelElement& a, const qe::zero::ModelElement& b) {
+                    return collection.find(a) < collection.find(b);
+                });
+            }
+            for (const qe::zero::ModelElement& e : found) out.push_back(qe::zero::handle_cast<CoderDataEntry>(e));
         }
         return out;
     };
     switch (groupOf(CoderDataType, {}, kCollectedNames)) {
     case Group::StorageClasses:
-        return collect(getStorageClassesWithClosure(), [](const AbstractStorageClass& c) -> std::optional<std::u16string> {
-            if (const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(c)) return legacy->getClassName();
-            return std::nullopt;
-        });
+        return collect(EntryKey::StorageClassName, EntryKey::StorageClassClassName, &LegacyStorageClass::metaClass);
     case Group::MemorySections:
-        return collect(getMemorySectionsWithClosure(), [](const AbstractMemorySection& s) -> std::optional<std::u16string> {
-            if (const auto legacy = qe::zero::handle_cast<LegacyMemorySection>(s)) return legacy->getClassName();
-            return std::nullopt;
-        });
+        return collect(EntryKey::MemorySectionName, EntryKey::MemorySectionClassName, &LegacyMemorySection::metaClass);
     default:
         return {};
     }
@@ -289,8 +323,10 @@ bool C_Definitions::Impl::isEqual(const ::velmark::data::AbstractDefinitions& ot
 }
 
 bool C_Definitions::Impl::isEmpty() const {
-    return getStorageClassesWithClosure().empty() && getMemorySections().empty() && getFunctionClasses().empty() &&
-           getSoftwareComponentTemplates().empty() && recordsOf(*this).empty();
+    for (const C_Definitions& definitions : closureOf(*this))
+        if (!definitions->getStorageClasses().empty()) return false;
+    return getMemorySections().empty() && getFunctionClasses().empty() && getSoftwareComponentTemplates().empty() &&
+           recordsOf(*this).empty();
 }
 
 std::u16string C_Definitions::Impl::getUUID() const {
@@ -319,11 +355,8 @@ bool C_Definitions::Impl::isDefault() const {
 }
 
 std::vector<std::u16string> C_Definitions::Impl::getLegacyPackageNames() const {
-    std::set<std::u16string> names;
-    for (const AbstractStorageClass& storageClass : getStorageClasses())
-        if (const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(storageClass)) names.insert(legacy->getPackage());
-    for (const AbstractMemorySection& memorySection : getMemorySections())
-        if (const auto legacy = qe::zero::handle_cast<LegacyMemorySection>(memorySection)) names.insert(legacy->getPackage());
+    const std::vector<std::u16string> packages = detail::indexedLegacyPackages(This());
+    std::set<std::u16string> names(packages.begin(), packages.end());
     for (const ReferenceContainerInfo& record : recordsOf(*this)) names.insert(record->getName());
     return {names.begin(), names.end()};
 }
@@ -378,11 +411,11 @@ void C_Definitions::Impl::convertDataAccessFromPointerToDirect() {
 }
 
 std::vector<::velmark::data::AbstractStorageClass> C_Definitions::Impl::getStorageClassesWithClosure() const {
-    return withClosure(*this, getStorageClasses(), &C_Definitions::Impl::getStorageClasses);
+    return withClosure(*this, &C_Definitions::Impl::getStorageClasses);
 }
 
 std::vector<::velmark::data::AbstractMemorySection> C_Definitions::Impl::getMemorySectionsWithClosure() const {
-    return withClosure(*this, getMemorySections(), &C_Definitions::Impl::getMemorySections);
+    return withClosure(*this, &C_Definitions::Impl::getMemorySections);
 }
 
 }  // namespace velmark::data

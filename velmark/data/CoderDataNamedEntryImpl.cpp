@@ -7,6 +7,7 @@
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryIndex.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
@@ -89,5 +90,7 @@ bool CoderDataNamedEntry::Impl::getIsFromShippingContainer() const {
 bool CoderDataNamedEntry::Impl::isLegacy() const {
     return false;
 }
+
+void CoderDataNamedEntry::Impl::didSetName(const std::u16string&) { detail::noteEntryKeys(*this); }
 
 }  // namespace velmark::data

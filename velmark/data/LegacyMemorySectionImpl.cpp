@@ -7,6 +7,7 @@
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryIndex.hpp"
 #include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/LegacyEntries.hpp"
 #include "velmark/data/LegacyProperty.hpp"
@@ -90,5 +91,8 @@ void LegacyMemorySection::Impl::addNonInstanceSpecificProp(const std::string& na
     transaction.commit();
     return copy;
 }
+
+void LegacyMemorySection::Impl::didSetPackage(const std::u16string&) { detail::noteEntryKeys(*this); }
+void LegacyMemorySection::Impl::didSetClassName(const std::u16string&) { detail::noteEntryKeys(*this); }
 
 }  // namespace velmark::data

@@ -6,6 +6,7 @@
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"
+#include "velmark/data/EntryIndex.hpp"
 #include "velmark/data/EntryCopySteps.hpp"
 #include "velmark/data/LegacyEntries.hpp"
 #include "velmark/data/LegacyProperty.hpp"
@@ -113,5 +114,8 @@ void LegacyStorageClass::Impl::addNonInstanceSpecificProp(const std::string& nam
     transaction.commit();
     return copy;
 }
+
+void LegacyStorageClass::Impl::didSetPackage(const std::u16string&) { detail::noteEntryKeys(*this); }
+void LegacyStorageClass::Impl::didSetClassName(const std::u16string&) { detail::noteEntryKeys(*this); }
 
 }  // namespace velmark::data

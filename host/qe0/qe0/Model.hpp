@@ -22,6 +22,15 @@ namespace qe::zero {
 
 class UndoAction;
 
+// An index a client keeps over a model's elements. The model owns it and
+// drops it after its elements; it is told of each element that gets a
+// container (not while a transaction is undone).
+class ClientIndex {
+public:
+    virtual ~ClientIndex();
+    virtual void elementContained(ModelElement::Impl& element) noexcept = 0;
+};
+
 // Answers the element a proxy stands for (or an empty handle); installed by
 // the host on a model.
 using ProxyResolver = std::function<ModelElement(const ModelElement& owner, const ModelElement& proxy)>;
@@ -61,6 +70,9 @@ public:
     ModelElement findElement(const boost::uuids::uuid& uuid, int findBehaviour = 1) const;
     // Elements without a container, in creation order.
     std::vector<ModelElement> getTopLevelElements() const;
+    // The first element without a container whose class conforms to `type`,
+    // in creation order (empty when none); it stops at the first match.
+    ModelElement findTopLevelElement(const meta::Class& type) const;
     // Every element, in creation order.
     std::vector<ModelElement> getAllElements() const;
     void forEachElement(const std::function<void(ModelElement::Impl&)>& visit) const;
@@ -104,6 +116,14 @@ public:
     // Drops the holder without calling back: for a listener detaching itself,
     // as from its destructor. False when not added.
     bool detachListener(const Listener* listener) noexcept;
+
+    // ---- client indexes ----
+    ClientIndex* getClientIndex() const noexcept { return m_clientIndex.get(); }
+    void setClientIndex(std::unique_ptr<ClientIndex> index) { m_clientIndex = std::move(index); }
+    // Logs an action that rolling back the open transaction level undoes, in
+    // log order with the element changes; `element` is kept alive by the log.
+    // Nothing is logged outside a transaction, while undoing or while filling.
+    void logUndo(ModelElement::Impl& element, std::unique_ptr<UndoAction> action);
 
 private:
     friend class Transaction;
@@ -169,6 +189,7 @@ private:
     std::vector<Frame> m_frames;
     std::vector<std::unique_ptr<AbstractListenerHolder>> m_listeners;
     ProxyResolver m_resolver;
+    std::unique_ptr<ClientIndex> m_clientIndex;
 };
 
 // The body of a generated X::create: in one transaction of `model`, a new

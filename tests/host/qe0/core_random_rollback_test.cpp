@@ -1,9 +1,14 @@
 // Seeded random edits followed by a roll-back leave the model exactly as it
 // was; so does every refused edit, and every rolled-back inner transaction.
+// After every step the model's index by UUID and its first top-level element
+// of a class agree with a walk of the elements, and a client index was told
+// of every container an element has.
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <utility>
 
 #include "core_fixture.hpp"
 
@@ -92,6 +97,44 @@ private:
     std::mt19937 m_rng;
 };
 
+// Keeps every (element, container) pair it is told of; holding the handles
+// keeps the pointers from being reused.
+class ContainmentLog final : public ClientIndex {
+public:
+    void elementContained(ModelElement::Impl& element) noexcept override {
+        m_held.push_back(element.This());
+        m_held.push_back(element.container());
+        m_pairs.insert({m_held[m_held.size() - 2].impl(), m_held.back().impl()});
+    }
+    bool told(const ModelElement& element, const ModelElement& container) const {
+        return m_pairs.count({element.impl(), container.impl()}) != 0;
+    }
+
+private:
+    std::vector<ModelElement> m_held;
+    std::set<std::pair<const void*, const void*>> m_pairs;
+};
+
+// What a walk of the elements finds that the indexes do not answer; empty when they agree.
+std::string indexMismatch(const Model& m) {
+    const std::vector<ModelElement> all = m->getAllElements();
+    if (m->elementCount() != all.size()) return "element count";
+    for (const ModelElement& e : all)
+        if (!(m->findElement(e->identifier()) == e)) return "element by UUID";
+    const std::vector<ModelElement> top = m->getTopLevelElements();
+    ModelElement firstRoot;
+    for (const ModelElement& e : top)
+        if (e->getMetaClass()->conformsTo(Root::metaClass())) {
+            firstRoot = e;
+            break;
+        }
+    if (!(m->findTopLevelElement(Root::metaClass()) == firstRoot)) return "first top-level root";
+    const auto* log = dynamic_cast<const ContainmentLog*>(m->getClientIndex());
+    for (const ModelElement& e : all)
+        if (!e->isTopLevel() && !log->told(e, e->container())) return "container not told";
+    return {};
+}
+
 void populate(const Model& m) {
     Transaction t = m->beginTransaction(true);
     for (int k = 0; k < 2; ++k) {
@@ -113,6 +156,7 @@ void populate(const Model& m) {
 TEST(RandomRollback, random_edits_then_rollback_restore_the_full_dump_for_1000_seeds) {
     for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
         Model m = Model::create();
+        m->setClientIndex(std::make_unique<ContainmentLog>());
         populate(m);
         const std::string before = dump(m);
         RandomEditor editor(m, seed);
@@ -125,6 +169,7 @@ TEST(RandomRollback, random_edits_then_rollback_restore_the_full_dump_for_1000_s
                     if (editor.edit() && !prior.empty()) {
                         ASSERT_EQ(prior, dump(m)) << "refused edit changed the model, seed " << seed;
                     }
+                    ASSERT_EQ(indexMismatch(m), "") << "seed " << seed << " step " << step;
                     continue;
                 }
                 // An inner transaction, committed or rolled back.
@@ -137,10 +182,12 @@ TEST(RandomRollback, random_edits_then_rollback_restore_the_full_dump_for_1000_s
                 } else {
                     inner.commit();
                 }
+                ASSERT_EQ(indexMismatch(m), "") << "seed " << seed << " step " << step << " (inner)";
             }
             outer.rollBack();
         }
         ASSERT_EQ(before, dump(m)) << "seed " << seed;
+        ASSERT_EQ(indexMismatch(m), "") << "seed " << seed << " after the roll-back";
     }
 }
 
