@@ -24,18 +24,31 @@ namespace qm = ::qe0::messages;
     zyErrMsgId<qm::CannotCastIncompatibleTypes>(type->getQualifiedName());
 }
 
-// The class named by the "MetaClass" field, which must conform to `declared`.
+// The first class in `package` and its sub-packages that `matches`.
+template <class Match>
+meta::Class findClass(const meta::Package& package, const Match& matches) {
+    for (const meta::Type& type : package->getTypes())
+        if (const meta::Class cls = meta::Class::cast(type); cls && matches(cls)) return cls;
+    for (const meta::Package& sub : package->getSubPackages())
+        if (meta::Class cls = findClass(sub, matches)) return cls;
+    return {};
+}
+
+// The class named by the "MetaClass" field: a qualified name, or a short one
+// (the declared class's own package first); it must conform to `declared`.
 meta::Class chosenClass(const zyArray_tag& value, const meta::Class& declared) {
     const std::optional<std::string> name = zyArrayToStdString(&value);
     if (!name || name->empty()) zyErrMsgId<qm::InvalidValue>();
-    const meta::MetaRegistry& registry = meta::MetaRegistry::getInstance();
-    meta::Class cls = meta::Class::cast(registry.getType(*name));
-    if (!cls && name->find('.') == std::string::npos) {
-        const std::string qualified = declared->getQualifiedName();
-        const std::size_t dot = qualified.rfind('.');
-        if (dot != std::string::npos) cls = meta::Class::cast(registry.getType(qualified.substr(0, dot + 1) + *name));
-    }
-    if (!cls || !cls->conformsTo(declared)) zyErrMsgId<qm::InvalidValue>();
+    const bool qualified = name->find('.') != std::string::npos;
+    const auto matches = [&](const meta::Class& c) {
+        return c->conformsTo(declared) && (qualified ? c->getQualifiedName() == *name : c->getName8() == *name);
+    };
+    meta::Class cls = meta::Class::cast(meta::MetaRegistry::getInstance().getType(*name));
+    if (cls && !matches(cls)) zyErrMsgId<qm::InvalidValue>();
+    if (!cls && declared->getOwningPackage()) cls = findClass(declared->getOwningPackage(), matches);
+    for (const meta::Package& root : meta::MetaRegistry::getInstance().getRootPackages())
+        if (!cls) cls = findClass(root, matches);
+    if (!cls) zyErrMsgId<qm::InvalidValue>();
     return cls;
 }
 
