@@ -4,6 +4,7 @@
 
 #include "fl/messages.hpp"
 #include "ozal/Binding.hpp"
+#include "ozal/Class.hpp"
 #include "ozal/ObjectManager.hpp"
 #include "ozal/TypeRepository.hpp"
 #include "zy/Errors.hpp"
@@ -94,6 +95,7 @@ std::int32_t enumFromArray(const zyArray_tag& array, ClassName cls, const meta::
     }
     std::optional<std::int32_t> number;
     if (zyGetClassID(&array) == zy::ClassId::Char) {
+        ozal::COSClass::getClass(cls);  // its package's initialisation installs the conversion
         const ozal::Converter* conversion = ozal::COSTypeRepository::getInstance().getConversion("any", cls.text());
         if (conversion == nullptr) refuse(cls);
         number = enumNumberOf(*conversion->convert(array), cls);

@@ -127,7 +127,10 @@ public:
 
 void ensureRegistered() {
     static std::once_flag once;
-    std::call_once(once, [] { ji::registerPackage(std::make_unique<Package>()); });
+    std::call_once(once, [] {
+        qe0test::S();  // the schema the classes stand for
+        ji::registerPackage(std::make_unique<Package>());
+    });
 }
 
 }  // namespace bridge_test

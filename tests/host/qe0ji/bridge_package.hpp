@@ -17,7 +17,8 @@ namespace bridge_test {
 
 enum class Color : std::int32_t { Red = 0, Green = 1 };
 
-// Registers the package once per process; its classes are added on first lookup.
+// Builds the schema and registers the package once per process; its classes
+// (and the enumeration's conversion) are added on first lookup.
 void ensureRegistered();
 
 }  // namespace bridge_test

@@ -9,6 +9,7 @@
 
 #include "MessageExpectations.hpp"
 #include "bridge_package.hpp"
+#include "ozal/Class.hpp"
 #include "ozal/Environment.hpp"
 #include "ozal/ObjectManager.hpp"
 #include "ozal/TypeRepository.hpp"
@@ -60,6 +61,7 @@ TEST_F(BridgeEnumerations, constructor_takes_a_number_that_a_literal_carries) {
 }
 
 TEST_F(BridgeEnumerations, text_conversion_accepts_exactly_a_literals_name) {
+    ozal::COSClass::getClass(kColor);  // the package's initialisation installs it
     const ozal::Converter* conversion = ozal::COSTypeRepository::getInstance().getConversion("any", "qe0test.Color");
     ASSERT_NE(conversion, nullptr);
     EXPECT_EQ(ji::enumNumberOf(*conversion->convert(*zy::utf8("Green")), kColor), 1);
