@@ -38,6 +38,11 @@ ozal::ObjectRef announceElement(const ModelElement& element) {
                                                           element, isNew);
 }
 
+void bindConstructed(const ModelElement& element, const zyArray_tag& underConstruction) {
+    ozal::BindingRegistry::getInstance().announceForConstructor(
+        element.impl(), classNameOf(element->getMetaClass()), omGetArrayElement(&underConstruction, 0), element);
+}
+
 zy::ArrayPtr elementToArray(const ModelElement& element, ClassName declared) {
     if (element.isNull()) return zy::adopt(omCreateOZALEmpty(declared));
     const ozal::ObjectRef object = announceElement(element);

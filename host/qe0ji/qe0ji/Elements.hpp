@@ -41,6 +41,11 @@ ModelElement elementOf(const ozal::Object& object, ozal::ClassName cls);
 // The element's one object; the element must not be empty.
 ozal::ObjectRef announceElement(const ModelElement& element);
 
+// Binds a new element to the object the environment made for its
+// constructor (element 0 of `underConstruction`), in the same form as
+// announceElement. The element must not be empty nor bound already.
+void bindConstructed(const ModelElement& element, const zyArray_tag& underConstruction);
+
 // The 1x1 array of the element's object, or an empty object array of
 // `declared` for an empty handle.
 zy::ArrayPtr elementToArray(const ModelElement& element, ozal::ClassName declared);

@@ -38,8 +38,7 @@ void constructRoot(ozal::Client&, int& nOut, zy::ArrayPtr* outs, int, const zyAr
     const qe::zero::Model model = ji::extractModel(*ins[0]);
     if (!model) zyErrMsgId<::qe0::messages::CannotCreateWithoutModel>();
     const Root root = Root::create(model);
-    ozal::BindingRegistry::getInstance().announceForConstructor(
-        root.impl(), ji::classNameOf<Root>(), omGetArrayElement(outs[0].get(), 0), qe::zero::ModelElement(root));
+    ji::bindConstructed(root, *outs[0]);
     nOut = 1;
 }
 
