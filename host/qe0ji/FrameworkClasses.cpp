@@ -98,9 +98,10 @@ zy::ArrayPtr toArray(const meta::Class& metaClass) {
     registerFrameworkClasses();
     static const ClassName cls = interned(kMetaClassClass);
     if (metaClass.impl() == nullptr) return zy::adopt(omCreateOZALEmpty(cls));
+    // Bound by its element's implementation, as an announced element would be.
+    const ModelElement element = metaClass.toElement();
     bool isNew = false;
-    return single(cls, ozal::BindingRegistry::getInstance().announce(metaClass.impl(), cls, metaClass.toElement(),
-                                                                      isNew));
+    return single(cls, ozal::BindingRegistry::getInstance().announce(element.impl(), cls, element, isNew));
 }
 
 meta::Class extractMetaClass(const zyArray_tag& array) {
