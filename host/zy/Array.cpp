@@ -222,3 +222,13 @@ bool zyIsEmpty(const zyArray_tag* array) noexcept { return zyGetNumberOfElements
 bool zyIsClass(const zyArray_tag* array, const char* name) noexcept {
     return array && name && zy::className(*array) == std::string_view(name);
 }
+
+std::int32_t* zyGetInt32s(zyArray_tag* array) noexcept {
+    auto* values = array ? std::get_if<std::vector<std::int32_t>>(&array->payload) : nullptr;
+    return values == nullptr ? nullptr : values->data();
+}
+
+const std::int32_t* zyGetInt32s(const zyArray_tag* array) noexcept {
+    const auto* values = array ? std::get_if<std::vector<std::int32_t>>(&array->payload) : nullptr;
+    return values == nullptr ? nullptr : values->data();
+}

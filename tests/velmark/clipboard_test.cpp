@@ -73,8 +73,8 @@ struct PasteRecorder {
     static vd::Container containerOf(const krsv::Value& v) {
         const ozal::ObjectRef* object = v.objectAs<ozal::ObjectRef>();
         if (object == nullptr || !*object) return {};
-        const vd::Container* native = (*object)->nativeAs<vd::Container>();
-        return native == nullptr ? vd::Container() : *native;
+        const auto* native = (*object)->nativeAs<qe::zero::ModelElement>();
+        return native == nullptr ? vd::Container() : qe::zero::handle_cast<vd::Container>(*native);
     }
 };
 

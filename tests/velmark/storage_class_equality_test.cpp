@@ -181,7 +181,8 @@ protected:
             ++calls;
             if (inputs.size() == 1)
                 if (const auto* object = inputs[0].objectAs<ozal::ObjectRef>())
-                    if (const auto* native = (*object)->nativeAs<vd::StorageClass>()) given = *native;
+                    if (const auto* native = (*object)->nativeAs<qe::zero::ModelElement>())
+                        given = qe::zero::handle_cast<vd::StorageClass>(*native);
             return answer();
         };
     }

@@ -22,12 +22,12 @@ namespace except = foundation::core::except;
 Container clipboardContainer() { return ModelRegistry::getInstance()->getClipboard(); }
 
 // The class-system object bound to the container, under the interned name of
-// its meta-class (of Container's for an empty handle); a new binding holds one
-// more count of the container.
+// its meta-class (of Container's for an empty handle); like every element's
+// object it holds the container as a ModelElement handle, one more count of it.
 ozal::ObjectRef classSystemObject(const Container& container) {
     const qe::zero::meta::Class metaClass = container.isNull() ? Container::metaClass() : container->getMetaClass();
     return ozal::BindingRegistry::getInstance().getBoundObject(
-        container.impl(), ozal::ClassName::intern(metaClass->getQualifiedName()), container);
+        container.impl(), ozal::ClassName::intern(metaClass->getQualifiedName()), qe::zero::ModelElement(container));
 }
 
 // Calls the paste function; its failure, or one while making the call, is

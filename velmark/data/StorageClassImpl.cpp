@@ -719,10 +719,11 @@ void StorageClass::Impl::setScope(::velmark::data::ScopeEnum value) {
 
 std::u16string StorageClass::Impl::getCSCAttributesSchema() const {
     if (getPropInfo().empty()) return {};
-    // The storage class itself, as the numeric environment sees it.
+    // The storage class itself, as the numeric environment sees it: its
+    // object holds it as a ModelElement handle, like every element's object.
     const StorageClass self = This();
     const ozal::ObjectRef object = ozal::BindingRegistry::getInstance().getBoundObject(
-        self.impl(), ozal::ClassName::intern(getMetaClass()->getQualifiedName()), self);
+        self.impl(), ozal::ClassName::intern(getMetaClass()->getQualifiedName()), qe::zero::ModelElement(self));
     const krsv::Value input = krsv::Value::object(object);
     krsv::Value output;
     krdiag::util::diagnostics failure = krdiag::util::diagnostics::getEmptyInstance();

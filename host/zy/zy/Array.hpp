@@ -79,3 +79,7 @@ bool zyIsEmpty(const zyArray_tag* array) noexcept;
 // Whether the array's class name (zy::className) is exactly `name`; no
 // superclass relation is known at this level.
 bool zyIsClass(const zyArray_tag* array, const char* name) noexcept;
+// The elements of an int32 array in column order (zyGetNumberOfElements of
+// them); null for an array of another class.
+std::int32_t* zyGetInt32s(zyArray_tag* array) noexcept;
+const std::int32_t* zyGetInt32s(const zyArray_tag* array) noexcept;

@@ -135,6 +135,20 @@ TEST(ZyArrayCreation, readers_take_null_as_no_array) {
     zyDestroyArray(nullptr);
 }
 
+TEST(ZyArrayCreation, int32_elements_are_reachable_in_column_order_and_only_in_int32_arrays) {
+    ArrayPtr m = zy::adopt(zyCreateNumericMatrix(2, 2, ClassId::Int32));
+    std::int32_t* values = zyGetInt32s(m.get());
+    ASSERT_NE(values, nullptr);
+    for (std::int32_t i = 0; i < 4; ++i) values[i] = i + 1;
+    ArrayPtr copy = zy::adopt(zyDuplicateArray(m.get()));
+    const zyArray_tag* constCopy = copy.get();
+    EXPECT_EQ(std::vector<std::int32_t>(zyGetInt32s(constCopy), zyGetInt32s(constCopy) + 4),
+              (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(zyGetInt32s(zy::uint32(1).get()), nullptr);
+    EXPECT_EQ(zyGetInt32s(zy::number(1).get()), nullptr);
+    EXPECT_EQ(zyGetInt32s(static_cast<zyArray_tag*>(nullptr)), nullptr);
+}
+
 TEST(ZyClassNames, is_class_matches_the_exact_name_only) {
     const ArrayPtr d = zy::number(1);
     const ArrayPtr o = zy_test::objects("pkg.Derived", 1);
