@@ -18,6 +18,7 @@
 #include <boost/crc.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "PackageBench.hpp"
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -40,12 +41,12 @@
 namespace {
 
 using namespace velmark::data;
+using bench::closePackage;
+using bench::kContentType;
+using bench::kPart;
+using bench::kRelationship;
+using bench::text16;
 
-const std::u16string kPart = u"/coderData/velmark.xml";
-const std::u16string kRelationship = u"http://schemas.velmark.invalid/corvennaModel/2017/relationships/velmark";
-const std::u16string kContentType = u"application/vnd.zorvane.corvenna.qe0+xml";
-
-std::u16string text16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 std::u16string storageName(int i) { return text16("Storage_" + std::to_string(i)); }
 
 std::filesystem::path folder() {
@@ -60,11 +61,6 @@ std::u16string emptyPackage(const std::string& name) {
     const std::u16string spec = fl::i18n::to_ustring(file.string());
     krdd::KrDDPackager::writeString(spec, kPart, kRelationship, kContentType, u"");
     return spec;
-}
-
-void closePackage(const std::u16string& spec) {
-    krdiag::util::diagnostics diag;
-    krdd::theKRDDMgr()->closeDD(spec, diag);
 }
 
 // Heap bytes in use: unlike the resident size, memory freed by earlier

@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include "PackageBench.hpp"
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -29,17 +30,11 @@
 namespace {
 
 using namespace velmark::data;
-
-const std::u16string kPart = u"/coderData/velmark.xml";
-const std::u16string kRelationship = u"http://schemas.velmark.invalid/corvennaModel/2017/relationships/velmark";
-const std::u16string kContentType = u"application/vnd.zorvane.corvenna.qe0+xml";
-
-std::u16string text16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-void closePackage(const std::u16string& spec) {
-    krdiag::util::diagnostics diag;
-    krdd::theKRDDMgr()->closeDD(spec, diag);
-}
+using bench::closePackage;
+using bench::kContentType;
+using bench::kPart;
+using bench::kRelationship;
+using bench::text16;
 
 // A package file holding a dictionary of `count` storage classes, made once.
 const std::u16string& package(int count) {
