@@ -1244,7 +1244,7 @@ def gen_storage(s, c):
             else:
                 opp = f", s.{p.opposite.member}" if p.opposite else ""
                 make = f"std::make_unique<{p.collection}>(nullptr, property, {'true' if p.row['unique'] else 'false'}{opp})"
-            out += [f"{head} {{", f"        if (!{f}) {f} = {make};",
+            out += [f"{head} {{", f"        if (!{f}) {f} = {make};", f"        {f}->settle();",
                     f"        return qe::zero::Value::createCollectionValue(*{f});", "    }"]
         else:
             out += [f"{head} {{", f"        if (getOldContainmentProperty() == s.{p.opposite.member})",

@@ -79,7 +79,83 @@ AbstractElementCollection::AbstractElementCollection(ModelElement::Impl* owner, 
       m_containment(property && property->isContainment()),
       m_propertyIndex(property ? property->getIndex() : 0) {}
 
-AbstractElementCollection::~AbstractElementCollection() = default;
+AbstractElementCollection::~AbstractElementCollection() {
+    if (m_source && m_source->m_record == this) m_source->m_record = nullptr;
+    if (m_record) {
+        try {
+            settleRecord();  // the record outlives the content it is built from
+        } catch (...) {
+            m_record->m_source = nullptr;
+            m_record = nullptr;
+        }
+    }
+}
+
+std::unique_ptr<AbstractElementCollection> AbstractElementCollection::recordContent() const {
+    if (m_elements.empty()) return nullptr;
+    std::unique_ptr<AbstractElementCollection> record = createDetached();
+    if (isMapInterface()) {
+        record->basicCopyValues(this);
+        return record;
+    }
+    settleRecord();  // an older record keeps the content it had
+    record->m_source = this;
+    m_record = record.get();
+    return record;
+}
+
+void AbstractElementCollection::settle() const {
+    if (m_source) m_source->settleRecord();
+}
+
+std::size_t AbstractElementCollection::recordedSize() const noexcept {
+    if (!m_source) return m_elements.size();
+    std::size_t n = m_source->m_elements.size();
+    for (auto it = m_edits.rbegin(); it != m_edits.rend(); ++it) {
+        switch (it->kind) {
+            case Edit::Kind::Inserted: --n; break;
+            case Edit::Kind::Erased: ++n; break;
+            case Edit::Kind::Replaced: break;
+            case Edit::Kind::Cleared: n = it->oldAll.size(); break;
+        }
+    }
+    return n;
+}
+
+void AbstractElementCollection::settleRecord() const {
+    AbstractElementCollection* record = m_record;
+    if (!record) return;
+    // The content from before the edits: the live one with the edits taken back, newest first.
+    std::vector<ModelElement> content = m_elements;
+    for (auto it = record->m_edits.rbegin(); it != record->m_edits.rend(); ++it) {
+        const auto at = content.begin() + static_cast<std::ptrdiff_t>(it->position);
+        switch (it->kind) {
+            case Edit::Kind::Inserted: content.erase(at); break;
+            case Edit::Kind::Erased: content.insert(at, it->old); break;
+            case Edit::Kind::Replaced: *at = it->old; break;
+            case Edit::Kind::Cleared: content = it->oldAll; break;
+        }
+    }
+    m_record = nullptr;
+    record->m_source = nullptr;
+    record->m_edits.clear();
+    for (const ModelElement& e : content) {
+        if (record->m_unique && record->contains(e)) continue;
+        record->doInsert(record->m_elements.size(), e);
+    }
+}
+
+void AbstractElementCollection::settleBeforeUnlogged() const {
+    if (m_record && !isRecording()) settleRecord();
+}
+
+void AbstractElementCollection::journal(Edit edit) {
+    if (m_record) m_record->m_edits.push_back(std::move(edit));
+}
+
+void AbstractElementCollection::unjournal() noexcept {
+    if (m_record && !m_record->m_edits.empty()) m_record->m_edits.pop_back();
+}
 
 bool AbstractElementCollection::contains(const ModelElement& element) const {
     if (element.isNull()) return false;
@@ -106,6 +182,7 @@ ModelElement AbstractElementCollection::at(std::size_t position) const {
         ModelElement r = resolveOne(slot);
         if (r && !r->isProxy() && !(m_unique && contains(r))) {
             // Resolution is not a change: the proxy is replaced in place.
+            settleRecord();
             if (m_members) {
                 m_members->erase(slot.impl());
                 m_members->insert(r.impl());
@@ -261,6 +338,9 @@ void AbstractElementCollection::basicClear() {
 
 void AbstractElementCollection::basicCopyValues(const AbstractElementCollection* source) {
     if (source == this) return;
+    // A lazy record of this collection with no edits since holds the same content.
+    if (source && source->m_source == this && source->m_edits.empty()) return;
+    if (source) source->settle();
     if (source ? source->m_elements == m_elements : m_elements.empty()) return;
     modifying();
     doClear();
@@ -277,6 +357,7 @@ bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element
         ModelElement& slot = m_elements[i];
         if (slot == element) return true;
         if (!slot.isNull() && slot->isProxy() && slot->identifier() == element->identifier()) {
+            settleRecord();
             if (m_members) {
                 m_members->erase(slot.impl());
                 m_members->insert(element.impl());
@@ -317,33 +398,75 @@ void AbstractElementCollection::rawClear() {
     m_members.reset();
 }
 
+// Each logged edit of m_elements is journalled in the attached lazy record
+// before its undo is logged, and its undo takes the journal entry back, so
+// the journal holds exactly the edits not undone.
 void AbstractElementCollection::doInsert(std::size_t position, const ModelElement& element) {
-    rawInsert(position, element);
     if (element->isProxy() && isMapInterface()) {
+        rawInsert(position, element);
         // A map keeps proxies apart; the undo takes the proxy out of that list.
         recordUndo([this, element] { rawEraseProxy(element); });
         return;
     }
-    recordUndo([this, position] { rawErase(position); });
+    settleBeforeUnlogged();
+    rawInsert(position, element);
+    try {
+        journal(Edit{Edit::Kind::Inserted, position, {}, {}});
+    } catch (...) {
+        rawErase(position);
+        throw;
+    }
+    recordUndo([this, position] {
+        rawErase(position);
+        unjournal();
+    });
 }
 
 void AbstractElementCollection::doErase(std::size_t position) {
+    settleBeforeUnlogged();
     ModelElement old = m_elements[position];
     rawErase(position);
-    recordUndo([this, position, old] { rawInsert(position, old); });
+    try {
+        journal(Edit{Edit::Kind::Erased, position, old, {}});
+    } catch (...) {
+        rawInsert(position, old);
+        throw;
+    }
+    recordUndo([this, position, old] {
+        rawInsert(position, old);
+        unjournal();
+    });
 }
 
 void AbstractElementCollection::doReplace(std::size_t position, const ModelElement& element) {
+    settleBeforeUnlogged();
     ModelElement old = m_elements[position];
     rawReplace(position, element);
-    recordUndo([this, position, old] { rawReplace(position, old); });
+    try {
+        journal(Edit{Edit::Kind::Replaced, position, old, {}});
+    } catch (...) {
+        rawReplace(position, old);
+        throw;
+    }
+    recordUndo([this, position, old] {
+        rawReplace(position, old);
+        unjournal();
+    });
 }
 
 void AbstractElementCollection::doClear() {
+    settleBeforeUnlogged();
     std::vector<ModelElement> old = m_elements;
     rawClear();
+    try {
+        if (m_record) journal(Edit{Edit::Kind::Cleared, 0, {}, old});
+    } catch (...) {
+        for (const ModelElement& e : old) rawInsert(m_elements.size(), e);
+        throw;
+    }
     recordUndo([this, old] {
         for (const ModelElement& e : old) rawInsert(m_elements.size(), e);
+        unjournal();
     });
 }
 

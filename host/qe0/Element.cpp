@@ -191,6 +191,15 @@ void ModelElement::Impl::copyValue(Storage&, std::uint32_t) const {}
 void ModelElement::Impl::copyStateFromStorage(const Storage&) {}
 meta::Property ModelElement::Impl::getPropertyByIndex(std::uint32_t) const { return {}; }
 
+Value ModelElement::Impl::getOldValue(const meta::Property& property) const {
+    if (!property) return Value();
+    // The oldest record with the mark holds the value from before the outermost level.
+    const Storage* oldest = nullptr;
+    for (const Storage* s = m_txStorage; s; s = s->m_previous)
+        if (s->hasMark(property->getIndex())) oldest = s;
+    return oldest ? oldest->getOldValue(property, PUBLIC_ACCESS) : Value();
+}
+
 // ---- change notification ----
 
 void ModelElement::Impl::notifyModifying(std::uint32_t index) {

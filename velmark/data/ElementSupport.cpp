@@ -33,7 +33,9 @@ qe::zero::Value elementValue(const qe::zero::ModelElement& element, const qe::ze
 bool unchangedCollection(const qe::zero::AbstractElementCollection* recorded,
                          const qe::zero::AbstractElementCollection& current) {
     if (!recorded) return current.empty();
-    return recorded->size() == 1 && current.size() == 1 && recorded->rawAt(0) == current.rawAt(0);
+    if (recorded->recordedSize() != 1 || current.size() != 1) return false;
+    recorded->settle();
+    return recorded->rawAt(0) == current.rawAt(0);
 }
 
 qe::zero::ModelElement createChild(qe::zero::ModelElement::Builder& enclosing, qe::zero::ModelElement::Builder& child) {

@@ -130,10 +130,7 @@ bool unchangedMap(const qe::zero::AbstractElementCollection* recorded, const qe:
 // A detached copy of an element collection for an undo record; none when it is empty.
 template <class C>
 std::unique_ptr<qe::zero::AbstractElementCollection> recordCollection(const C& current) {
-    if (current.empty()) return nullptr;
-    std::unique_ptr<qe::zero::AbstractElementCollection> copy = current.createDetached();
-    copy->basicCopyValues(&current);
-    return copy;
+    return current.recordContent();
 }
 
 // A child created from an owned nested builder within the enclosing builder's creation.

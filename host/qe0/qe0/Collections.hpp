@@ -151,6 +151,19 @@ public:
     std::vector<ModelElement> snapshot() const { return m_elements; }
     void resolveProxies();
 
+    // ---- undo records ----
+    // A detached record of the content for an undo record (none when empty).
+    // A sequence or set is recorded lazily: the record keeps the edits made
+    // since, and its content is built from the live content only when read
+    // (settle), so an edit costs its own work, not the collection's size. A
+    // keyed map is copied at once (its keys are read at that moment).
+    std::unique_ptr<AbstractElementCollection> recordContent() const;
+    // On a record: builds the content of a lazy record (nothing otherwise).
+    // Call before reading a record's elements.
+    void settle() const;
+    // On a record: its size without building its content.
+    std::size_t recordedSize() const noexcept;
+
     // Appends; an empty handle is ignored, and so is an element already held
     // when the collection is unique. Refuses an element of another model.
     void add(const ModelElement& element);
@@ -207,6 +220,23 @@ protected:
     void doReplace(std::size_t position, const ModelElement& element);
     void doClear();
 
+    // One edit of m_elements as a lazy record keeps it.
+    struct Edit {
+        enum class Kind : std::uint8_t { Inserted, Erased, Replaced, Cleared };
+        Kind kind;
+        std::size_t position;
+        ModelElement old;
+        std::vector<ModelElement> oldAll;
+    };
+    // Live side: appends the edit to the lazy record, if one is attached.
+    void journal(Edit edit);
+    // Live side: an undo takes back the newest edit of the attached record.
+    void unjournal() noexcept;
+    // Live side: gives the attached lazy record its content and detaches it.
+    void settleRecord() const;
+    // Live side: before an edit that the undo log will not reverse.
+    void settleBeforeUnlogged() const;
+
     mutable std::vector<ModelElement> m_elements;
     meta::Property m_opposite;
     bool m_unique;
@@ -214,6 +244,11 @@ protected:
     std::uint32_t m_propertyIndex;
     // Membership index of large unique reference collections.
     mutable std::unique_ptr<detail::FlatPointerSet<ModelElement::Impl>> m_members;
+    // Live side: the lazy record of the open transaction.
+    mutable AbstractElementCollection* m_record = nullptr;
+    // Record side: the live collection and the edits made there since.
+    mutable const AbstractElementCollection* m_source = nullptr;
+    mutable std::vector<Edit> m_edits;
 };
 
 namespace detail {

@@ -267,6 +267,10 @@ public:
 
     // Identity that a proxy of this element carries.
     PersistentProxyId _getPersistentProxyId() const;
+    // The value a stored property had before the open outermost transaction,
+    // as its undo records hold it; empty when it was not changed in it.
+    Value getOldValue(const meta::Property& property) const;
+
     // notifyCreated() on behalf of creation code outside the class (X::create, builders).
     static void announceCreated(Impl& element) { element.notifyCreated(); }
 

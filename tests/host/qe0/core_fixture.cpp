@@ -215,10 +215,7 @@ void Item::Impl::copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) 
         case 1: st.label = m_label; break;
         case 2: st.setOldContainer(container(), containmentFeature()); break;
         case 3:
-            if (!m_fans.empty()) {
-                st.fans = m_fans.createDetached();
-                _basicCopyValues(*st.fans, &m_fans);
-            }
+            st.fans = m_fans.recordContent();
             break;
         case 4: st.buddy = m_buddy; break;
         default: ModelElement::Impl::copyValue(s, index);
@@ -374,9 +371,7 @@ void Root::Impl::copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) 
     failPoint();
     auto& st = static_cast<Storage&>(s);
     auto record = [](std::unique_ptr<AbstractElementCollection>& into, const AbstractElementCollection& from) {
-        if (from.empty()) return;
-        into = from.createDetached();
-        _basicCopyValues(*into, &from);
+        into = from.recordContent();
     };
     switch (index) {
         case 1: st.name = m_name; break;

@@ -246,7 +246,9 @@ public:
     }
     static bool sameOne(const AbstractElementCollection* saved, const AbstractElementCollection& now) {
         if (!saved) return now.empty();
-        return saved->size() == 1 && now.size() == 1 && saved->rawAt(0) == now.rawAt(0);
+        if (saved->recordedSize() != 1 || now.size() != 1) return false;
+        saved->settle();
+        return saved->rawAt(0) == now.rawAt(0);
     }
 
 private:
@@ -505,7 +507,7 @@ public:
     std::int32_t count = 0;
     std::unique_ptr<AbstractPrimitiveCollection> notes, labels;
     Item child;
-    std::unique_ptr<AbstractElementCollection> items, records, favorites;
+    mutable std::unique_ptr<AbstractElementCollection> items, records, favorites;
     void revertUnchanged(const ModelElement::Impl& element) override {
         const auto& e = static_cast<const Root::Impl&>(element);
         if (hasMark(1) && name == e.m_name) clearMark(1);
@@ -518,9 +520,17 @@ public:
         if (hasMark(8) && !labels && e.m_labels.empty()) clearMark(8);
         ModelElement::Impl::Storage::revertUnchanged(element);
     }
+    static Value oldValue(std::unique_ptr<AbstractElementCollection>& recorded, const meta::Property& p,
+                          const meta::Property& opposite) {
+        if (!recorded) recorded = std::make_unique<ElementSequence<Item>>(nullptr, p, true, opposite);
+        recorded->settle();
+        return Value::createCollectionValue(*recorded);
+    }
     Value getOldValue(const meta::Property& p, Tag tag) const override {
         if (p == S().rName && hasMark(1)) return Value::createPrimitiveValue(name);
         if (p == S().rCount && hasMark(2)) return Value::createPrimitiveValue(count);
+        if (p == S().rItems && hasMark(4)) return oldValue(items, p, S().iOwner);
+        if (p == S().rFavorites && hasMark(6)) return oldValue(favorites, p, S().iFans);
         return ModelElement::Impl::Storage::getOldValue(p, tag);
     }
 };

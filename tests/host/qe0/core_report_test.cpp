@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "core_fixture.hpp"
 
@@ -306,6 +307,99 @@ TEST(Storage, old_values_are_those_from_before_the_transaction) {
     EXPECT_FALSE(s.getOldValue(S().iBuddy, ModelElement::Impl::PUBLIC_ACCESS));
     s.revertUnchanged(*f.x.impl());
     EXPECT_FALSE(s.hasMark(1));
+}
+
+}  // namespace
+}  // namespace qe0test
+
+namespace qe0test {
+namespace {
+
+std::vector<ModelElement> contentOf(const Value& v) {
+    auto* c = dynamic_cast<AbstractElementCollection*>(v.getCollection());
+    return c ? c->snapshot() : std::vector<ModelElement>{};
+}
+
+// Many edits of one collection in one transaction (adds, removes, moves,
+// replacements, nested levels committed and rolled back, a clear): the old
+// value is the content from before the transaction, read while the
+// transaction is open, by a listener during the commit, or taken back by a
+// roll-back.
+TEST(ChangeReport, old_value_of_a_collection_edited_many_times_is_its_content_from_before) {
+    enum class End { ReadThenRollBack, ReadOnCommit };
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+        const End end = seed % 2 ? End::ReadOnCommit : End::ReadThenRollBack;
+        Fixture f;
+        {
+            Transaction t = f.m->beginTransaction(true);
+            for (int i = 0; i < 40; ++i) f.a->getItemsMutable().add(Item::create(f.m));
+            f.a->getFavoritesMutable().add(f.x);
+            f.a->getFavoritesMutable().add(f.y);
+            t.commit();
+        }
+        const std::vector<ModelElement> items = f.a->getItemsMutable().snapshot();
+        const std::vector<ModelElement> favorites = f.a->getFavoritesMutable().snapshot();
+        const std::vector<ModelElement> fansOfX = f.x->getFans().snapshot();
+
+        Transaction t = f.m->beginTransaction(true);
+        auto& c = f.a->getItemsMutable();
+        auto edit = [&] {
+            switch (pick(seed % 7 == 0 ? 7 : 6)) {
+                case 0: c.add(Item::create(f.m)); break;
+                case 1: c.insert(pick(c.size() + 1), Item::create(f.m)); break;
+                case 2: if (!c.empty()) c.erase(pick(c.size())); break;
+                case 3:
+                    if (c.size() > 1) {
+                        const ModelElement moved = c.take(pick(c.size()));
+                        c.insert(pick(c.size() + 1), moved);
+                    }
+                    break;
+                case 4: if (!c.empty()) c.replace(pick(c.size()), Item::create(f.m)); break;
+                case 5: {
+                    auto& fav = f.a->getFavoritesMutable();
+                    if (fav.size() > 0 && pick(2)) fav.erase(pick(fav.size()));
+                    else fav.add(c.empty() ? f.x : c[pick(c.size())]);
+                    break;
+                }
+                default: c.clear(); break;
+            }
+        };
+        c.add(Item::create(f.m));  // a creation: the commit always has a report
+        for (int step = 0; step < 30; ++step) {
+            if (pick(5) == 0) {
+                Transaction inner = f.m->beginTransaction(true);
+                for (int k = 0, n = 1 + static_cast<int>(pick(4)); k < n; ++k) edit();
+                if (pick(2)) inner.commit(); else inner.rollBack();
+            } else {
+                edit();
+            }
+        }
+        if (end == End::ReadThenRollBack) {
+            EXPECT_EQ(contentOf(f.a->getOldValue(S().rItems)), items);
+            EXPECT_EQ(contentOf(f.a->getOldValue(S().rFavorites)), favorites);
+            t.rollBack();
+            EXPECT_EQ(f.a->getItemsMutable().snapshot(), items);
+            EXPECT_EQ(f.a->getFavoritesMutable().snapshot(), favorites);
+            EXPECT_EQ(f.x->getFans().snapshot(), fansOfX);
+            EXPECT_FALSE(f.a->getOldValue(S().rItems)) << "no record outside a transaction";
+            continue;
+        }
+        auto watcher = std::make_shared<RootWatcher>();
+        bool read = false;
+        watcher->onModify = [&](const DeepChangeReport<Root>&) {
+            read = true;
+            EXPECT_EQ(contentOf(f.a->getOldValue(S().rItems)), items);
+            EXPECT_EQ(contentOf(f.a->getOldValue(S().rFavorites)), favorites);
+        };
+        f.m->addDeepListener(watcher);
+        const std::vector<ModelElement> now = f.a->getItemsMutable().snapshot();
+        t.commit();
+        EXPECT_TRUE(read);
+        EXPECT_EQ(f.a->getItemsMutable().snapshot(), now);
+    }
 }
 
 }  // namespace
