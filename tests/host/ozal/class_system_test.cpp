@@ -358,7 +358,9 @@ TEST_F(ClassSystem, literals_are_objects_of_their_enumeration_made_once) {
     ASSERT_NE(omGetUnderlyingArray(red.get()), nullptr);
     EXPECT_EQ(zy::scalarInt32(*omGetUnderlyingArray(red.get())), 1);
     const ozal::COSClass* color = ozal::COSClass::getClass(ClassName::intern("ozaltest.Color"));
-    EXPECT_EQ(&color->findLiteral("Red")->value(), &color->findLiteral("Red")->value());
+    ASSERT_NE(color->findLiteral("Red"), nullptr);
+    const zy::ArrayPtr redAgain = env.literal("ozaltest.Color", "Red");
+    EXPECT_EQ(zy::objectAt(*redAgain, 0), zy::objectAt(*red, 0)) << "a literal's object is made once";
     EXPECT_TRUE(color->conformsTo(ClassName::intern("int32")));
     expectMessage([&] { env.literal("ozaltest.Color", "Blue"); }, kClass, "UndefinedProperty",
                   {u"Blue", u"ozaltest.Color"});
