@@ -30,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from schema_table_check import Checker, TableError, load_table  # noqa: E402
+import velmark_gen_binding_enums  # noqa: E402
 
 UNBOUNDED = 4294967295
 VALUE_KIND = {"single": 1, "many": 2, "keyed": 6}
@@ -1767,6 +1768,7 @@ def outputs(s):
         cls = d.row["serializer"].split("::")[-1]
         out.append((inc + f"{cls}.hpp", lambda d=d: gen_serializer_header(s, d)))
         out.append((f"src/{cls}.gen.cpp", lambda d=d: gen_serializer_source(s, d)))
+    out += velmark_gen_binding_enums.outputs(s, header, source, q)
     return out
 
 

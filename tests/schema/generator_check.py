@@ -46,6 +46,14 @@ class GeneratorCheck(unittest.TestCase):
             self.assertIn("velmark_data_schema.py", first, path)
             self.assertIn("generated — do not edit", first, path)
 
+    def test_lists_every_family_of_outputs(self):
+        listed = run(TABLE, self.out, "--list")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        names = {os.path.relpath(p, self.out) for p in listed.stdout.split()}
+        for family in ("include/velmark/data/Enumerations.hpp", "src/MetaPackageVelmark_data.gen.cpp",
+                       "binding/EnumTraits.gen.hpp"):
+            self.assertIn(family, names)
+
     def test_rewrites_only_files_whose_content_changed(self):
         run(TABLE, self.out)
         again = run(TABLE, self.out)
