@@ -93,4 +93,5 @@ def gen_enumeration_wrappers(s, source, q):
 
 def outputs(s, header, source, q):
     """(relative path, producer) of each file of this family."""
-    return [("binding/EnumTraits.gen.hpp", lambda: gen_enum_traits(s, header, q))]
+    return [("binding/EnumTraits.gen.hpp", lambda: gen_enum_traits(s, header, q)),
+            ("binding/EnumerationWrappers.gen.cpp", lambda: gen_enumeration_wrappers(s, source, q))]

@@ -51,7 +51,7 @@ class GeneratorCheck(unittest.TestCase):
         self.assertEqual(listed.returncode, 0, listed.stderr)
         names = {os.path.relpath(p, self.out) for p in listed.stdout.split()}
         for family in ("include/velmark/data/Enumerations.hpp", "src/MetaPackageVelmark_data.gen.cpp",
-                       "binding/EnumTraits.gen.hpp"):
+                       "binding/EnumTraits.gen.hpp", "binding/EnumerationWrappers.gen.cpp"):
             self.assertIn(family, names)
 
     def test_rewrites_only_files_whose_content_changed(self):
