@@ -62,19 +62,6 @@ JI* selfOf(const zyArray_tag* array) {
     return handleOf(omGetArrayElement(array, 0));
 }
 
-// A count x 1 array of new handles, one per reference in order, each bound to an object of its own.
-zy::ArrayPtr handlesToArray(const std::vector<CoderDataReference>& references) {
-    zy::ArrayPtr array = zy::adopt(omCreateOZALMatrix(references.size(), 1, className()));
-    auto& registry = ozal::BindingRegistry::getInstance();
-    for (std::size_t i = 0; i < references.size(); ++i) {
-        auto handle = std::make_shared<JI>(references[i]);
-        bool isNew = false;
-        const void* identity = identityOf(*handle);
-        omSetArrayElement(array.get(), i, registry.announce(identity, className(), std::any(std::move(handle)), isNew));
-    }
-    return array;
-}
-
 zy::ArrayPtr text(const std::string& value) { return zy::adopt(zyCreateString_UTF8(value.c_str())); }
 
 // ---- the generic methods: a member function of the handle, its inputs read by type ----
@@ -240,8 +227,8 @@ zy::ArrayPtr CoderDataReferenceJI::getProperty(const std::string& name) const {
     if (const auto* s = boost::any_cast<std::string>(&value)) return text(*s);
     if (const auto* id = boost::any_cast<boost::uuids::uuid>(&value)) return text(boost::uuids::to_string(*id));
     if (const bool* b = boost::any_cast<bool>(&value)) return zy::adopt(zyCreateLogicalScalar(*b));
-    if (const auto* one = boost::any_cast<CoderDataReference>(&value)) return handlesToArray({*one});
-    if (const auto* many = boost::any_cast<std::vector<CoderDataReference>>(&value)) return handlesToArray(*many);
+    if (const auto* one = boost::any_cast<CoderDataReference>(&value)) return toArray({*one});
+    if (const auto* many = boost::any_cast<std::vector<CoderDataReference>>(&value)) return toArray(*many);
     if (const auto* n32 = boost::any_cast<std::uint32_t>(&value)) return zy::adopt(zyCreateDoubleScalar(*n32));
     if (const auto* n16 = boost::any_cast<std::uint16_t>(&value)) return zy::adopt(zyCreateDoubleScalar(*n16));
     if (const auto* n64 = boost::any_cast<std::uint64_t>(&value))
@@ -293,6 +280,18 @@ void CoderDataReferenceJI::refuseKind(const std::string& name) {
     auto diag = diagnostics();
     reference.setProperty(name, boost::any(), diag);
     throw std::logic_error("setProperty accepted a value of no kind");
+}
+
+zy::ArrayPtr CoderDataReferenceJI::toArray(const std::vector<CoderDataReference>& references) {
+    zy::ArrayPtr array = zy::adopt(omCreateOZALMatrix(references.size(), 1, className()));
+    auto& registry = ozal::BindingRegistry::getInstance();
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        auto handle = std::make_shared<JI>(references[i]);
+        bool isNew = false;
+        const void* identity = identityOf(*handle);
+        omSetArrayElement(array.get(), i, registry.announce(identity, className(), std::any(std::move(handle)), isNew));
+    }
+    return array;
 }
 
 std::vector<CoderDataReferenceJI> CoderDataReferenceJI::convertToJIList(

@@ -51,6 +51,9 @@ public:
     // a refusal writes nothing.
     void setProperty(const std::string& name, const ozal::factory::zyArrayProxy& value);
 
+    // A count x 1 array of objects of the class, one new handle per reference in
+    // order, as getProperty gives many-valued associations.
+    static zy::ArrayPtr toArray(const std::vector<velmark::CoderDataReference>& references);
     static std::vector<CoderDataReferenceJI> convertToJIList(const std::vector<velmark::CoderDataReference>& references);
     // The process-wide class description, made on first use.
     static CoderDataReferenceJIClass& getOzalClass();
