@@ -1,0 +1,52 @@
+#pragma once
+// The package "velmark.data" with its two hand-written classes, as the
+// numeric environment sees it, and small readers of the values it gives.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ozal/Environment.hpp"
+#include "ozal/Names.hpp"
+#include "ozal/ObjectManager.hpp"
+#include "ozal/Package.hpp"
+#include "qe0ji/Packages.hpp"
+#include "zy/Literals.hpp"
+#include "../../binding/HandWrappers.hpp"
+
+namespace hand_classes_test {
+
+inline void registerPackage() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct DataPackage : qe::zero::ji::EmptyParentPackage {
+            DataPackage() : EmptyParentPackage("velmark.data") {}
+            void initializePackage(ozal::COSPackage* package) override {
+                velmark::data::ji::registerDisplayNameInfoWrapper(package);
+            }
+        };
+        qe::zero::ji::registerPackage(std::make_unique<DataPackage>());
+        velmark::data::ji::initHandWrappers_velmark_data();
+    });
+}
+
+inline ozal::Environment& env() {
+    registerPackage();
+    return ozal::Environment::get();
+}
+
+inline zy::ArrayPtr call(const std::string& method, ozal::Args args) {
+    return std::move(env().call(method, args).at(0));
+}
+
+inline std::optional<bool> logicalOf(const zy::ArrayPtr& value) {
+    if (!value || zy::className(*value) != "logical") return std::nullopt;
+    return zy::scalarBool(*value);
+}
+
+// An empty object array of the class.
+inline zy::ArrayPtr emptyOf(const char* cls) { return zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern(cls))); }
+
+}  // namespace hand_classes_test
