@@ -3,7 +3,7 @@
 
 namespace binding_test {
 
-// Registers the package once per process; its classes come on first lookup.
+// Registers the package (once per process); its classes come on first lookup.
 void ensurePackage();
 
 }  // namespace binding_test
