@@ -130,6 +130,17 @@ TEST_F(DefinitionsTest, ARefusedCreateIntoLeavesNothingBehind) {
     }
 }
 
+TEST_F(DefinitionsTest, AComparandMustBeALiveElement) {
+    const zy::ArrayPtr none = zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.C_Definitions")));
+    expectClass([&] { env.call("isEqual", {defs.get(), none.get()}); }, "InvalidHandle");
+    Dictionary other;
+    const zy::ArrayPtr otherDefs = objectOf(other.defs());
+    EXPECT_TRUE(zy::scalarBool(*call("isEqual", {defs.get(), otherDefs.get()})).has_value());
+    other.container->destroy();
+    expectClass([&] { env.call("isEqual", {defs.get(), otherDefs.get()}); }, "InvalidHandle");
+    expectClass([&] { env.call("getSection", {otherDefs.get()}); }, "InvalidHandle");
+}
+
 TEST_F(DefinitionsTest, QueriesOfTheDefinitions) {
     EXPECT_EQ(zy::readUtf8(*call("getSection", {defs.get()})), "Coder_Data");
     const zy::ArrayPtr names = call("getLegacyPackageNames", {defs.get()});

@@ -135,6 +135,25 @@ TEST_F(FormTest, PropertiesReadAndWriteThroughTheElement) {
     EXPECT_EQ(zy::readUtf16(*env.get(*ms, "DisplayName")), u"Shown");
 }
 
+TEST_F(FormTest, ATransactionSetterWritesInOneTransactionOfItsOwn) {
+    const zy::ArrayPtr sc = call("createIntoStorageClasses",
+                                 {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
+    const zy::ArrayPtr ms = env.construct(kMemorySection, {model.get()});
+    const auto commits = countCommits();
+    // Refused by the storage class's rule (it has no implementations): rolled back, not committed.
+    velmark_test::expectMessage([&] { env.set(*sc, "HeaderFile", *zy::text(u"h.h")); }, "CorvennaCoderApp:data",
+                                "InvalidStorageClassConfiguration", {u"S1", u"HeaderFile"});
+    EXPECT_EQ(commits->commits, 0);
+    EXPECT_EQ(dict.model->transactionDepth(), 0u);
+
+    env.set(*ms, "DisplayName", *zy::text(u"Shown"));
+    EXPECT_EQ(memorySectionOf(*ms)->getDisplayName(), u"Shown");
+    EXPECT_EQ(commits->commits, 1);
+    EXPECT_EQ(dict.model->transactionDepth(), 0u);
+    velmark_test::expectFramework([&] { env.set(*ms, "DisplayName", *zy::number(2)); }, "InvalidValue");
+    EXPECT_EQ(commits->commits, 1);
+}
+
 TEST_F(FormTest, ScalarAndTextInputsAreReadStrictly) {
     const zy::ArrayPtr ms = env.construct(kMemorySection, {model.get()});
     env.set(*ms, "Size", *zy::uint32(8));
@@ -181,6 +200,17 @@ TEST_F(FormTest, EnumerationPropertiesTakeTheirClassesValuesOrTheirLiteralsNames
     EXPECT_EQ(zy::className(*read), "velmark.data.StatementsSurroundEnum");
 }
 
+TEST_F(FormTest, AnEnumerationPropertySetFromAnEmptyValueTakesTheFirstLiteral) {
+    const zy::ArrayPtr service = env.construct("velmark.data.DataTransferService", {model.get()});
+    env.set(*service, "ReadMode", *env.literal("velmark.data.RTEWhenToCallRule", "Explicit"));
+    env.set(*service, "ReadMode", *zy::emptyDouble());
+    const zy::ArrayPtr read = env.get(*service, "ReadMode");
+    EXPECT_EQ(zy::className(*read), "velmark.data.RTEWhenToCallRule");
+    const zy::ArrayPtr implicit = env.literal("velmark.data.RTEWhenToCallRule", "Implicit");
+    EXPECT_EQ(zy::scalarInt32(*omGetUnderlyingArray(read.get())), zy::scalarInt32(*omGetUnderlyingArray(implicit.get())))
+        << "the first literal, not 0";
+}
+
 TEST_F(FormTest, AnElementHasOneObjectWhichLeavesTheElementWhenReleased) {
     auto& registry = ozal::BindingRegistry::getInstance();
     const vd::MemorySection element = [&] {
@@ -220,6 +250,14 @@ TEST_F(FormTest, AMethodOnAnUnusableSelfOrWithAnUnusableElementInputCallsNothing
         expectClass(c.action, "InvalidHandle");
     }
     EXPECT_EQ(elements(), before);
+}
+
+TEST_F(FormTest, AListInputIsCheckedWholeBeforeTheCall) {
+    const vd::MemorySection kept = vd::MemorySection::create(dict.model);
+    const vd::MemorySection gone = vd::MemorySection::create(dict.model);
+    const zy::ArrayPtr row = qe::zero::ji::elementsToArray({kept, gone}, qe::zero::ji::classNameOf<vd::MemorySection>());
+    gone->destroy();
+    expectClass([&] { env.callStatic("velmark.data.api", "copy", {row.get()}); }, "InvalidHandle");
 }
 
 TEST_F(FormTest, TheClassSystemRefusesUnknownMembersGetOnlyWritesAndWrongInputCounts) {

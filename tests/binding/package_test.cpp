@@ -186,6 +186,23 @@ TEST_F(PackageTest, HiddenClassesHideTheirOperationsButNotTheirConstructorOrCrea
     }
 }
 
+TEST_F(PackageTest, TheOperationsOfApiAndFeatureAreStatic) {
+    for (const char* cls : {"velmark.data.api", "velmark.data.feature"}) {
+        for (const ozal::ClassView::Method& m : env.describe(cls).methods) {
+            if (m.name == "api" || m.name == "feature") continue;
+            SCOPED_TRACE(m.name);
+            EXPECT_TRUE(m.isStatic);
+            EXPECT_EQ(m.attributes, m.name == "StaticMetaClass" ? 520u : 8u);
+            EXPECT_EQ(m.optional, m.name == "getMetaModelVersion" ? 1 : 0);
+        }
+    }
+    const zy::ArrayPtr value = std::move(env.callStatic("velmark.data.feature", "getFeature", {zy::utf8("Nope").get()}).at(0));
+    EXPECT_EQ(zy::className(*value), "int32");
+    expectClass([&] { env.callStatic("velmark.data.feature", "getFeature", {zy::number(1).get(), zy::number(2).get(),
+                                                                            zy::number(3).get()}); },
+                "TooManyInputs", {u"getFeature"});
+}
+
 TEST_F(PackageTest, TheFifteenMarshalersAreRegisteredAtLoad) {
     QLInitialize_velmark_data();
     const vd::MetaPackageVelmark_data& schema = vd::MetaPackageVelmark_data::getInstance();
