@@ -2,6 +2,8 @@
 // and the facts every element class declares.
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -198,6 +200,14 @@ TEST_F(PackageTest, TheOperationsOfApiAndFeatureAreStatic) {
     }
     const zy::ArrayPtr value = std::move(env.callStatic("velmark.data.feature", "getFeature", {zy::utf8("Nope").get()}).at(0));
     EXPECT_EQ(zy::className(*value), "int32");
+    const std::optional<std::int32_t> before = zy::scalarInt32(*value);
+    for (const double refused : {2.5, 4294967296.0}) {
+        velmark_test::expectFramework(
+            [&] { env.callStatic("velmark.data.feature", "setFeature", {zy::utf8("Nope").get(), zy::number(refused).get()}); },
+            "InvalidValue");
+    }
+    EXPECT_EQ(zy::scalarInt32(*env.callStatic("velmark.data.feature", "getFeature", {zy::utf8("Nope").get()}).at(0)),
+              before);
     expectClass([&] { env.callStatic("velmark.data.feature", "getFeature", {zy::number(1).get(), zy::number(2).get(),
                                                                             zy::number(3).get()}); },
                 "TooManyInputs", {u"getFeature"});
