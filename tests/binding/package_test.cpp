@@ -121,6 +121,12 @@ TEST_F(PackageTest, EveryElementClassDeclaresItsSuperclassConstructorAndStaticMe
             EXPECT_EQ(ctor->inputs, (std::vector<std::string>{"qe.zero.Model", "any", "any"}));
             EXPECT_EQ(ctor->optional, 2);
         }
+        if (ctor != nullptr) {
+            const std::size_t before = elements();
+            const zy::ArrayPtr object = env.construct(qualified(n), {model.get()});
+            EXPECT_EQ(zy::className(*object), qualified(n));
+            EXPECT_EQ(elements(), before + 1);
+        }
         const ozal::ClassView::Method* meta = findMethod(view, "StaticMetaClass");
         ASSERT_NE(meta, nullptr);
         EXPECT_EQ(meta->attributes, 520u);
