@@ -243,6 +243,9 @@ TEST(CoderDataReferenceWrite, kinds_it_cannot_write_are_refused_and_nothing_chan
     }
     expectMessage([&] { setProperty(sc, "NoSuch", zy::int32(5)); }, "CorvennaCoderApp:data",
                   "CoderDataEntryPropertyDoesNotExist", {u"NoSuch", u"StorageClass"});
+    // A number or logical must be one value: an empty one is no value to write.
+    expectMessage([&] { setProperty(handle(e.sections[0]), "Alignment", zy::emptyDouble()); }, "qe0:messages",
+                  "InvalidValue");
     EXPECT_EQ(e.dump(), before);
 }
 
