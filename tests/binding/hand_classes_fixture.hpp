@@ -3,7 +3,6 @@
 // numeric environment sees it, and small readers of the values it gives.
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,25 +11,14 @@
 #include "ozal/Names.hpp"
 #include "ozal/ObjectManager.hpp"
 #include "ozal/Package.hpp"
-#include "qe0ji/Packages.hpp"
 #include "zy/Literals.hpp"
+#include "velmark/binding/Package.hpp"
 #include "../../binding/HandWrappers.hpp"
 
 namespace hand_classes_test {
 
-inline void registerPackage() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct DataPackage : qe::zero::ji::EmptyParentPackage {
-            DataPackage() : EmptyParentPackage("velmark.data") {}
-            void initializePackage(ozal::COSPackage* package) override {
-                velmark::data::ji::registerDisplayNameInfoWrapper(package);
-            }
-        };
-        qe::zero::ji::registerPackage(std::make_unique<DataPackage>());
-        velmark::data::ji::initHandWrappers_velmark_data();
-    });
-}
+// The whole package, as the library registers it (with both hand-written classes).
+inline void registerPackage() { QLInitialize_velmark_data(); }
 
 inline ozal::Environment& env() {
     registerPackage();
