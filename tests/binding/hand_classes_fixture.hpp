@@ -10,14 +10,14 @@
 #include "ozal/Environment.hpp"
 #include "ozal/Names.hpp"
 #include "ozal/ObjectManager.hpp"
-#include "ozal/Package.hpp"
 #include "zy/Literals.hpp"
 #include "velmark/binding/Package.hpp"
-#include "../../binding/HandWrappers.hpp"
+#include "velmark/binding/Package.hpp"
 
 namespace hand_classes_test {
 
 // The whole package, as the library registers it (with both hand-written classes).
+// The package as the library registers it (once per process).
 inline void registerPackage() { QLInitialize_velmark_data(); }
 
 inline ozal::Environment& env() {
