@@ -75,6 +75,8 @@ private:
     Write m_write;
 };
 
+// The record is the one create-instance put in the object under
+// construction; a value object is bound to no identity.
 void construct(ozal::Client&, int& nOut, zy::ArrayPtr* outs, int, const zyArray_tag* const*) {
     Record* record = recordOf(outs[0].get());
     fi::validateSelfPointer(record);

@@ -1,8 +1,6 @@
 #pragma once
 // The class-system classes of "velmark.data" that are written by hand rather
 // than generated from the schema table.
-#include "velmark/export.hpp"
-
 namespace ozal {
 class COSPackage;
 }
@@ -10,8 +8,8 @@ class COSPackage;
 namespace velmark::data::ji {
 // Adds the value class "velmark.data.DisplayNameInfo" to the package (the
 // last of the package's registrations).
-VELMARK_API void registerDisplayNameInfoWrapper(ozal::COSPackage* package);
+void registerDisplayNameInfoWrapper(ozal::COSPackage* package);
 // Adds the handle class "velmark.data.CoderDataReference" to the package
 // "velmark.data"; acts only on its first call in the process.
-VELMARK_API void initHandWrappers_velmark_data();
+void initHandWrappers_velmark_data();
 }  // namespace velmark::data::ji

@@ -115,12 +115,12 @@ TEST(CoderDataReferenceClass, is_a_visible_handle_class_of_a_constructor_and_eig
     }
 }
 
-TEST(CoderDataReferenceClass, initialising_again_adds_the_class_once) {
+TEST(CoderDataReferenceClass, initialising_again_keeps_the_one_class_working) {
     registerPackage();
-    velmark::data::ji::initHandWrappers_velmark_data();
-    velmark::data::ji::initHandWrappers_velmark_data();
+    QLInitialize_velmark_data();
     const std::vector<std::string> classes = env().classesOf("velmark.data");
     EXPECT_EQ(std::count(classes.begin(), classes.end(), kRef), 1);
+    EXPECT_EQ(logicalOf(call("isEmpty", {env().construct(kRef).get()})), true);
 }
 
 TEST(CoderDataReferenceRead, values_become_class_system_values_of_their_kind) {
@@ -243,6 +243,9 @@ TEST(CoderDataReferenceWrite, kinds_it_cannot_write_are_refused_and_nothing_chan
     }
     expectMessage([&] { setProperty(sc, "NoSuch", zy::int32(5)); }, "CorvennaCoderApp:data",
                   "CoderDataEntryPropertyDoesNotExist", {u"NoSuch", u"StorageClass"});
+    // A number or logical must be one value: an empty one is no value to write.
+    expectMessage([&] { setProperty(handle(e.sections[0]), "Alignment", zy::emptyDouble()); }, "qe0:messages",
+                  "InvalidValue");
     EXPECT_EQ(e.dump(), before);
 }
 

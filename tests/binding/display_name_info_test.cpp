@@ -10,6 +10,7 @@
 #include "hand_classes_fixture.hpp"
 #include "qe0/Value.hpp"
 #include "qe0ji/Marshalers.hpp"
+#include "qe0ji/Packages.hpp"
 #include "velmark/data/DisplayNameInfo.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 
@@ -139,12 +140,15 @@ TEST(DisplayNameInfoComparisons, refuse_a_second_input_that_holds_no_record) {
     }
 }
 
-// Records leave the data model as copies made by the package's value
-// marshaler; those objects are read, written and compared like constructed ones.
+// Records leave the data model as copies made by the library's value
+// marshaler for the datatype; those objects are read, written and compared like constructed ones.
 TEST(DisplayNameInfoMarshaler, copies_are_objects_of_the_class_that_change_only_themselves) {
     registerPackage();
     const auto& type = velmark::data::MetaPackageVelmark_data::getInstance().dt_DisplayNameInfo;
-    qe::zero::ji::PolicyBasedValueMarshaler<DisplayNameInfo> marshaler(type, "", kInfo);
+    auto* registered = qe::zero::ji::EmptyParentPackage::Registrar::getTypeMarshaler(type);
+    ASSERT_NE(registered, nullptr) << "the library registers the datatype's marshaler";
+    const qe::zero::ji::ValueMarshaler& marshaler = *registered;
+    EXPECT_EQ(marshaler.getClassName(), kInfo);
     DisplayNameInfo record;
     record.setUUID("a");
     record.setDisplayName(u"x");

@@ -2,22 +2,18 @@
 // The package "velmark.data" with its two hand-written classes, as the
 // numeric environment sees it, and small readers of the values it gives.
 
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "ozal/Environment.hpp"
 #include "ozal/Names.hpp"
 #include "ozal/ObjectManager.hpp"
-#include "ozal/Package.hpp"
 #include "zy/Literals.hpp"
 #include "velmark/binding/Package.hpp"
-#include "../../binding/HandWrappers.hpp"
 
 namespace hand_classes_test {
 
-// The whole package, as the library registers it (with both hand-written classes).
+// The whole package, as the library registers it (once per process).
 inline void registerPackage() { QLInitialize_velmark_data(); }
 
 inline ozal::Environment& env() {
