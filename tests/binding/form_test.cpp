@@ -213,15 +213,19 @@ TEST_F(FormTest, AnEnumerationPropertySetFromAnEmptyValueTakesTheFirstLiteral) {
 
 TEST_F(FormTest, AnElementHasOneObjectWhichLeavesTheElementWhenReleased) {
     auto& registry = ozal::BindingRegistry::getInstance();
+    std::size_t whileHeld = 0;
     const vd::MemorySection element = [&] {
         const zy::ArrayPtr ms = env.construct(kMemorySection, {model.get()});
         const std::size_t bound = registry.size();
         const zy::ArrayPtr again = objectOf(memorySectionOf(*ms));
         EXPECT_EQ(zy::objectAt(*again, 0), zy::objectAt(*ms, 0));
         EXPECT_EQ(registry.size(), bound);
+        whileHeld = bound;
         return memorySectionOf(*ms);
     }();
     EXPECT_TRUE(element) << "the element stays in its model";
+    EXPECT_EQ(dict.model->findElement(element->identifier()).impl(), element.impl());
+    EXPECT_EQ(registry.size(), whileHeld - 1);
     EXPECT_EQ(registry.find(element.impl()), nullptr) << "the binding ended with its object";
 }
 
