@@ -64,6 +64,8 @@ CHECK_IDENTIFIERS = {
 ROOT_URI_PATH = "/qe0/velmark_data/R2021b"
 SCHEMA_HOST = "http://schema.velmark.invalid"
 DESTROY_ORDERS = ("stored_index", "collections_first")
+# Classes that declare static operations to the class system; every other class declares element ones.
+STATIC_CLASSES = ("api", "feature")
 UNBOUNDED = 4294967295
 
 _STR = (str,)
@@ -85,7 +87,8 @@ CLASS_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "packag
               "superclass": _OPT_STR, "abstract": _BOOL, "ozal_hidden": _BOOL,
               "identifier": _STR, "position": _INT, "properties": (list,),
               "operations": (list,), "impl_fields": (list,), "builder_fields": (list,),
-              "hand_written_operations": (list,), "destroy_order": _STR}
+              "hand_written_operations": (list,), "destroy_order": _STR,
+              "ozal_methods": (list,), "ozal_optional": (dict,)}
 DATATYPE_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "package": _STR,
                  "ozal_hidden": _BOOL, "identifier": _STR, "position": _INT,
                  "properties": (list,), "serializer": _STR}
@@ -211,10 +214,14 @@ class Checker:
                             ok &= self._keys(f"{ow}.arguments[{_row(a)}]", a, ARGUMENT_KEYS)
                     else:
                         ok = False
-                for k in ("impl_fields", "builder_fields", "hand_written_operations"):
+                for k in ("impl_fields", "builder_fields", "hand_written_operations", "ozal_methods"):
                     if k in c and not all(isinstance(x, str) for x in c[k]):
                         self.error(where, f"{k} must list names")
                         ok = False
+                if "ozal_optional" in c and not all(isinstance(k, str) and _typed(v, _INT)
+                                                    for k, v in c["ozal_optional"].items()):
+                    self.error(where, "ozal_optional must map names to counts")
+                    ok = False
         for i, e in enumerate(t["ENUMERATIONS"]):
             where = f"ENUMERATIONS[{_row(e, i)}]"
             if self._keys(where, e, ENUM_KEYS):
@@ -679,6 +686,43 @@ class Checker:
                             self.error(where, f"abstract {k['name']}.{o['name']} has no body in the class "
                                               f"or its bases")
 
+    def declaring_operation(self, name, op):
+        """The row of operation op as the class or its nearest ancestor declares it, or None."""
+        for k in self.chain(name):
+            for o in k["operations"]:
+                if o["name"] == op:
+                    return o
+        return None
+
+    def check_class_system_methods(self):
+        for c in self.t["CLASSES"]:
+            where = f"CLASSES[{c['name']}]"
+            static = c["name"] in STATIC_CLASSES
+            rows = {}
+            for name in c["ozal_methods"]:
+                if name in rows:
+                    self.error(where, f"ozal_methods names {name!r} twice")
+                    continue
+                o = self.declaring_operation(c["name"], name)
+                if o is None:
+                    self.error(where, f"ozal_methods names {name!r}, which is no operation of the class "
+                                      f"or its bases")
+                elif o["static"] != static:
+                    rule = ("api and feature declare static operations" if static
+                            else "element classes declare element operations")
+                    self.error(where, f"ozal_methods names {name!r}, which is {'not ' if static else ''}"
+                                      f"a static operation ({rule})")
+                rows[name] = o
+            for name, count in c["ozal_optional"].items():
+                if name not in rows:
+                    self.error(where, f"ozal_optional names {name!r}, which ozal_methods does not declare")
+                elif count < 1:
+                    self.error(where, f"ozal_optional gives {name!r} {count} optional arguments; "
+                                      f"an operation without any is not named")
+                elif rows[name] is not None and count > len(rows[name]["arguments"]):
+                    self.error(where, f"ozal_optional gives {name!r} {count} optional arguments, "
+                                      f"more than its {len(rows[name]['arguments'])}")
+
     def check_identifiers(self):
         t = self.t
         seen = {}
@@ -767,6 +811,7 @@ class Checker:
         self.check_fields()
         self.check_destroy_order()
         self.check_operations()
+        self.check_class_system_methods()
         self.check_identifiers()
         self.check_counts()
         return self.errors
@@ -788,6 +833,12 @@ def _prop(t, cls, name):
 
 def _op(t, cls, name):
     return next(o for o in _cls(t, cls)["operations"] if o["name"] == name)
+
+
+def _append(cls, key, name):
+    def mutate(t):
+        _cls(t, cls)[key].append(name)
+    return mutate
 
 
 def _set(getter, key, value):
@@ -876,11 +927,32 @@ SELF_TEST_CASES = [
            "useDisplayNameCacheDuringCodegen"]),
      "CLASSES[Container]: impl_fields"),
     ("hand-written operation that does not exist",
-     lambda t: _cls(t, "TimerService")["hand_written_operations"].append("reset"),
+     _append("TimerService", "hand_written_operations", "reset"),
      "CLASSES[TimerService]: hand_written_operations names 'reset'"),
     ("concrete class leaving an abstract operation unanswered",
      lambda t: _cls(t, "MemorySection")["hand_written_operations"].remove("isEqual"),
      "CLASSES[MemorySection]: abstract AbstractMemorySection.isEqual has no body"),
+    ("class-system method that is no operation of the class",
+     _append("TimerService", "ozal_methods", "clone"),
+     "CLASSES[TimerService]: ozal_methods names 'clone', which is no operation"),
+    ("class-system method declared twice",
+     _append("StorageClass", "ozal_methods", "copyTo"),
+     "CLASSES[StorageClass]: ozal_methods names 'copyTo' twice"),
+    ("element class declaring a static operation",
+     lambda t: _op(t, "CoderDataEntry", "getSection").update(static=True, invoker_const=None),
+     "CLASSES[CoderDataEntry]: ozal_methods names 'getSection', which is a static operation"),
+    ("static class declaring an element operation",
+     lambda t: _op(t, "feature", "setFeature").update(static=False, invoker_const=False),
+     "CLASSES[feature]: ozal_methods names 'setFeature', which is not a static operation"),
+    ("more optional arguments than the operation has",
+     _set(lambda t: _cls(t, "api")["ozal_optional"], "getMetaModelVersion", 2),
+     "CLASSES[api]: ozal_optional gives 'getMetaModelVersion' 2 optional arguments, more than its 1"),
+    ("optional count of an operation the class does not declare",
+     _set(lambda t: _cls(t, "DataConfiguration")["ozal_optional"], "updateCalculatedCoderData", 1),
+     "CLASSES[DataConfiguration]: ozal_optional names 'updateCalculatedCoderData'"),
+    ("optional count of zero",
+     _set(lambda t: _cls(t, "DataConfiguration")["ozal_optional"], "isEqual", 0),
+     "CLASSES[DataConfiguration]: ozal_optional gives 'isEqual' 0 optional arguments"),
     ("static operation with an invoker",
      _set(lambda t: _op(t, "api", "getDictionary"), "invoker_const", True),
      "CLASSES[api].operations[getDictionary]: a static operation gets no invoker"),

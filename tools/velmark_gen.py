@@ -14,6 +14,8 @@ tools/schema_table_check.py before anything is written. Under OUTDIR:
     src/<X>.gen.cpp                      the generated half of each class, the
                                          schema object (its weave step in a
                                          source of its own) and the serializer
+    binding/...                          the class-system wrappers of the
+                                         package (tools/velmark_gen_binding.py)
 A file is rewritten only when its content changes, so that a regeneration that
 changes nothing rebuilds nothing.
 
@@ -30,6 +32,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from schema_table_check import Checker, TableError, load_table  # noqa: E402
+import velmark_gen_binding  # noqa: E402
+import velmark_gen_binding_enums  # noqa: E402
 
 UNBOUNDED = 4294967295
 VALUE_KIND = {"single": 1, "many": 2, "keyed": 6}
@@ -1563,13 +1567,13 @@ def gen_instantiate(s):
            "    std::lock_guard<std::recursive_mutex> lock(registry->getMutex());",
            "    const qe::zero::Model model = registry->getModel();",
            "    const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();",
-           f"    pkg_velmark = createPackage(u\"velmark\", kRootUri + std::u16string({cpp_u16(s.t['PACKAGES'][1]['uri_suffix'])}));",
+           f"    pkg_velmark = createPackage(u\"velmark\", std::u16string(kRootUri) + {cpp_u16(s.t['PACKAGES'][1]['uri_suffix'])});",
            "}", "",
            "void MetaPackageVelmark_data::instantiate_velmark_data(qe::zero::meta::MetaRegistry* registry) {",
            "    std::lock_guard<std::recursive_mutex> lock(registry->getMutex());",
            "    const qe::zero::Model model = registry->getModel();",
            "    const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();",
-           f"    pkg_data = createPackage(u\"data\", kRootUri + std::u16string({cpp_u16(s.t['PACKAGES'][2]['uri_suffix'])}));"]
+           f"    pkg_data = createPackage(u\"data\", std::u16string(kRootUri) + {cpp_u16(s.t['PACKAGES'][2]['uri_suffix'])});"]
     for c in s.merged():
         is_dt = c.name in s.datatypes
         if is_dt:
@@ -1698,7 +1702,9 @@ def gen_schema_source(s):
     order = s.creation_order()
     body = ["namespace velmark::data {", "", "namespace {",
             f"const boost::uuids::uuid kRootIdentifier = {uuid_bytes(root['identifier'])};",
-            f"const std::u16string kRootUri = {cpp_u16(s.t['SCHEMA_HOST'] + s.t['ROOT_URI_PATH'])};",
+            "// Constant-initialised, so the schema object is whole even when it is first",
+            "// asked for from another source file's static initialisation.",
+            f"constexpr char16_t kRootUri[] = {cpp_u16(s.t['SCHEMA_HOST'] + s.t['ROOT_URI_PATH'])};",
             "}  // namespace", "",
             "const MetaPackageVelmark_data& MetaPackageVelmark_data::getInstance() {",
             "    // A throwing constructor abandons the guard, so the next call builds again.",
@@ -1767,6 +1773,8 @@ def outputs(s):
         cls = d.row["serializer"].split("::")[-1]
         out.append((inc + f"{cls}.hpp", lambda d=d: gen_serializer_header(s, d)))
         out.append((f"src/{cls}.gen.cpp", lambda d=d: gen_serializer_source(s, d)))
+    out += velmark_gen_binding_enums.outputs(s, header, source, q)
+    out += velmark_gen_binding.outputs(s, banner(s))
     return out
 
 

@@ -46,6 +46,30 @@ class GeneratorCheck(unittest.TestCase):
             self.assertIn("velmark_data_schema.py", first, path)
             self.assertIn("generated — do not edit", first, path)
 
+    def test_lists_every_family_of_outputs(self):
+        listed = run(TABLE, self.out, "--list")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        names = {os.path.relpath(p, self.out) for p in listed.stdout.split()}
+        for family in ("include/velmark/data/Enumerations.hpp", "src/MetaPackageVelmark_data.gen.cpp",
+                       "binding/EnumTraits.gen.hpp", "binding/EnumerationWrappers.gen.cpp",
+                       "binding/Wrappers.gen.hpp", "binding/Package.gen.cpp"):
+            self.assertIn(family, names)
+
+    def test_every_class_of_the_table_gets_its_wrapper_and_its_registration(self):
+        sys.path.insert(0, os.path.dirname(os.path.abspath(GENERATOR)))
+        from schema_table_check import load_table
+        classes = [c["name"] for c in load_table(TABLE)["CLASSES"]]
+        self.assertEqual(run(TABLE, self.out).returncode, 0)
+        names = {os.path.relpath(p, self.out) for p in written(self.out)}
+        with open(os.path.join(self.out, "binding", "Package.gen.cpp"), encoding="utf-8") as f:
+            package = f.read()
+        with open(os.path.join(self.out, "binding", "Wrappers.gen.hpp"), encoding="utf-8") as f:
+            declarations = f.read()
+        for name in classes:
+            self.assertIn(f"binding/{name}Wrapper.gen.cpp", names)
+            self.assertIn(f"register{name}Wrapper(package);", package)
+            self.assertIn(f"extract{name}FromInterface(", declarations)
+
     def test_rewrites_only_files_whose_content_changed(self):
         run(TABLE, self.out)
         again = run(TABLE, self.out)

@@ -31,6 +31,7 @@
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
+#include "InMemoryDictionary.hpp"
 #include "MessageExpectations.hpp"
 
 namespace entries_test {
@@ -38,13 +39,7 @@ namespace entries_test {
 namespace vd = velmark::data;
 
 // One dictionary: a model and its initialised container with empty definitions.
-struct Dictionary {
-    qe::zero::Model model = qe::zero::Model::create();
-    vd::Container container = vd::Container::create(model);
-
-    Dictionary() { container->init(); }
-    vd::C_Definitions defs() const { return container->getCDefinitions(); }
-
+struct Dictionary : velmark_test::InMemoryDictionary {
     // An entry made by its builder (name and isBuiltin set there, so the name
     // rule does not run) and appended to the definitions' sequence for it.
     template <class T>
@@ -130,16 +125,8 @@ inline std::u16string dumpOf(const vd::Container& container) {
     return text;
 }
 
-// Counts the transactions that commit at the outermost level.
-struct CommitCounter : qe::zero::Listener {
-    int commits = 0;
-    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>&) { ++commits; }
-};
-inline std::shared_ptr<CommitCounter> countCommits(const qe::zero::Model& model) {
-    auto counter = std::make_shared<CommitCounter>();
-    model->addDeepListener(counter);
-    return counter;
-}
+using velmark_test::CommitCounter;
+using velmark_test::countCommits;
 
 // A message exception as "catalog:key" with its arguments.
 struct Refusal {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "MessageExpectations.hpp"
 #include "bridge_package.hpp"
@@ -13,6 +15,7 @@
 #include "ozal/Environment.hpp"
 #include "ozal/ObjectManager.hpp"
 #include "ozal/TypeRepository.hpp"
+#include "qe0/meta/MetaRegistry.hpp"
 #include "qe0ji/Elements.hpp"
 #include "zy/Literals.hpp"
 
@@ -24,6 +27,27 @@ using Marshal = ozal::factory::Marshal<Color>;
 using velmark_test::expectFramework;
 
 const ozal::ClassName kColor = ozal::ClassName::intern("qe0test.Color");
+
+// An enumeration without the value 0: Later = 1, Soon = 2, in the test
+// schema's package.
+const qe::zero::meta::Enum& ruleEnum() {
+    static const qe::zero::meta::Enum rule = [] {
+        namespace meta = qe::zero::meta;
+        meta::MetaRegistry& reg = meta::MetaRegistry::getInstance();
+        std::lock_guard lock(reg.getMutex());
+        qe::zero::Model::Thawer thawer = reg.getFreezer().thaw();
+        qe::zero::Transaction t = reg.getModel()->beginTransaction(true);
+        meta::AbstractMetaPackage mp(reg);
+        meta::Enum e = mp.createEnum(u"Rule", "");
+        e->setOwningPackage(qe0test::S().package);
+        e->setUnderlyingType(qe0test::S().color->getUnderlyingType());
+        for (const auto& [name, value] : {std::pair{u"Later", 1}, std::pair{u"Soon", 2}})
+            mp.createEnumLiteral(name, value, "")->setParentEnum(e);
+        t.commit();
+        return e;
+    }();
+    return rule;
+}
 
 class BridgeEnumerations : public ::testing::Test {
 protected:
@@ -104,6 +128,15 @@ TEST_F(BridgeEnumerations, input_is_read_from_an_object_of_the_class_text_or_not
         }
     }
     EXPECT_EQ(Marshal::typeWord(), std::string("qe0test.Color"));
+}
+
+TEST_F(BridgeEnumerations, empty_input_is_the_first_literal_even_when_no_literal_has_the_value_0) {
+    const ozal::ClassName rule = ozal::ClassName::intern("qe0test.Rule");
+    EXPECT_EQ(ji::enumFromArray(*zy::emptyDouble(), rule, ruleEnum()), 1);
+    EXPECT_EQ(ji::enumFromArray(*zy::adopt(omCreateOZALEmpty(rule)), rule, ruleEnum()), 1);
+    EXPECT_EQ(ji::enumFromArray(*ji::enumToArray(rule, 2), rule, ruleEnum()), 2);
+    const zy::ArrayPtr zero = ji::enumToArray(rule, 0);
+    expectFramework([&] { ji::enumFromArray(*zero, rule, ruleEnum()); }, "InvalidValue");
 }
 
 }  // namespace

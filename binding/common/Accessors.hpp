@@ -1,0 +1,96 @@
+#pragma once
+// Property accessors of the element wrappers: one small function per
+// property and direction, made from the element's Impl member. A plain
+// setter calls the element's own setter (which opens its transaction and
+// ignores an unchanged value); a transaction setter wraps a hand-written
+// setter in a transaction of the element's model, rolled back when it throws.
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "ozal/Class.hpp"
+#include "ozal/Property.hpp"
+#include "qe0/Model.hpp"
+#include "qe0/Transaction.hpp"
+#include "qe0ji/Elements.hpp"
+
+namespace velmark::data::ji {
+
+namespace detail {
+
+// The value type a getter member gives and a setter member takes.
+template <class M>
+struct GetterOf;
+template <class R, class I>
+struct GetterOf<R (I::*)() const> {
+    using Result = R;
+};
+template <class R, class I>
+struct GetterOf<R (I::*)() const noexcept> {
+    using Result = R;
+};
+template <class M>
+struct SetterOf;
+template <class I, class A>
+struct SetterOf<void (I::*)(A)> {
+    using Value = std::remove_cvref_t<A>;
+};
+
+template <auto Get>
+using GetResult = typename GetterOf<decltype(Get)>::Result;
+template <auto Set>
+using SetValue = typename SetterOf<decltype(Set)>::Value;
+
+template <class C, auto Get>
+GetResult<Get> read(const C& self) {
+    return (self.impl()->*Get)();
+}
+
+template <class C, auto Set>
+void write(const C& self, SetValue<Set> value) {
+    (self.impl()->*Set)(value);
+}
+
+template <class C, auto Set>
+void writeInTransaction(const C& self, SetValue<Set> value) {
+    qe::zero::Transaction transaction = self->getModel()->beginTransaction(true);
+    (self.impl()->*Set)(value);
+    transaction.commit();
+}
+
+template <class C, auto Get>
+std::unique_ptr<ozal::factory::impl::Getter> getter() {
+    return std::make_unique<ozal::factory::impl::AdaptedClassGetter<GetResult<Get>, C>>(&read<C, Get>);
+}
+
+void addProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t word,
+                 std::unique_ptr<ozal::factory::impl::Getter> getter,
+                 std::unique_ptr<ozal::factory::impl::Setter> setter);
+
+}  // namespace detail
+
+// A property without a setter.
+template <class C, auto Get>
+void declareGetOnly(ozal::ClassBuilder& builder, const char* name, std::uint32_t word) {
+    detail::addProperty(builder, name, word, detail::getter<C, Get>(), nullptr);
+}
+
+// A property whose setter is the element's own.
+template <class C, auto Get, auto Set>
+void declareProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t word) {
+    using T = detail::SetValue<Set>;
+    detail::addProperty(builder, name, word, detail::getter<C, Get>(),
+                        std::make_unique<ozal::factory::impl::AdaptedClassSetter<T, C>>(&detail::write<C, Set>));
+}
+
+// A property whose hand-written setter runs inside a transaction of its own.
+template <class C, auto Get, auto Set>
+void declareTransactionProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t word) {
+    using T = detail::SetValue<Set>;
+    detail::addProperty(
+        builder, name, word, detail::getter<C, Get>(),
+        std::make_unique<ozal::factory::impl::AdaptedClassSetter<T, C>>(&detail::writeInTransaction<C, Set>));
+}
+
+}  // namespace velmark::data::ji

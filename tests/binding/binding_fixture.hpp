@@ -1,0 +1,64 @@
+#pragma once
+// Fixture of the binding tests: the package initialised, an in-memory
+// dictionary, and the numeric environment that drives the classes.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InMemoryDictionary.hpp"
+#include "MessageExpectations.hpp"
+#include "ozal/Binding.hpp"
+#include "ozal/Environment.hpp"
+#include "ozal/ObjectManager.hpp"
+#include "qe0ji/Elements.hpp"
+#include "qe0ji/FrameworkClasses.hpp"
+#include "velmark/binding/Package.hpp"
+#include "zy/Literals.hpp"
+
+namespace binding_test {
+
+namespace vd = velmark::data;
+
+using Dictionary = velmark_test::InMemoryDictionary;
+
+// The object of an element, as the class system gives it.
+inline zy::ArrayPtr objectOf(const qe::zero::ModelElement& element) {
+    return qe::zero::ji::elementToArray(element, qe::zero::ji::classNameOf(element->getMetaClass()));
+}
+
+class BindingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QLInitialize_velmark_data(); }
+
+    ozal::Environment& env = ozal::Environment::get();
+    Dictionary dict;
+    zy::ArrayPtr model = qe::zero::ji::toArray(dict.model);
+    zy::ArrayPtr defs = objectOf(dict.defs());
+    zy::ArrayPtr container = objectOf(dict.container);
+
+    zy::ArrayPtr call(const char* method, ozal::Args args) { return std::move(env.call(method, args).at(0)); }
+    std::size_t elements() const { return dict.model->elementCount(); }
+    std::shared_ptr<velmark_test::CommitCounter> countCommits() { return velmark_test::countCommits(dict.model); }
+};
+
+// Runs `action` and expects the message exception catalog:key, whatever its arguments.
+inline void expectKey(const std::function<void()>& action, const std::string& catalog, const std::string& key) {
+    try {
+        action();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        EXPECT_EQ(e.getMessageId().catalog + ":" + e.getMessageId().key, catalog + ":" + key);
+        return;
+    }
+    ADD_FAILURE() << "expected " << catalog << ":" << key << ", nothing was thrown";
+}
+
+inline void expectClass(const std::function<void()>& action, const std::string& key,
+                        const std::vector<std::u16string>& arguments = {}) {
+    velmark_test::expectMessage(action, "Quillon:class", key, arguments);
+}
+
+}  // namespace binding_test
