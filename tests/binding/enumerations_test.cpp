@@ -79,8 +79,10 @@ protected:
 };
 
 TEST_F(BindingEnumerations, every_class_is_an_int32_enumeration_with_its_literals_and_three_hidden_methods) {
+    const std::vector<std::string> classes = env.classesOf("velmark.data");
     for (const EnumerationRow& row : enumerationRows()) {
         SCOPED_TRACE(row.cls);
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), row.cls), 1);
         const std::string cls = row.cls;
         const std::string shortName = cls.substr(cls.rfind('.') + 1);
         const ozal::ClassView view = env.describe(cls);
