@@ -9,8 +9,6 @@ by tools/velmark_gen.py from the table's ENUMERATIONS:
 
 from string import Template
 
-PACKAGE = "velmark.data"
-
 TRAITS_HEADER = Template("""\
 namespace ozal {
 class COSPackage;
@@ -63,15 +61,8 @@ def _cpp_str(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def _check(e):
-    if e["qualified_name"] != f"{PACKAGE}.{e['name']}":
-        raise ValueError(f"enumeration {e['name']}: qualified name {e['qualified_name']!r} is not in {PACKAGE}")
-
-
 def gen_enum_traits(s, header, q):
     enums = s.enums
-    for e in enums:
-        _check(e)
     registrations = "".join(f"VELMARK_API void register{e['name']}Wrapper(ozal::COSPackage* package);\n"
                             for e in enums)
     traits = "\n".join(TRAITS.substitute(name=e["name"], qualified=e["qualified_name"]) for e in enums)
@@ -83,7 +74,6 @@ def gen_enum_traits(s, header, q):
 def gen_enumeration_wrappers(s, source, q):
     blocks = []
     for e in s.enums:
-        _check(e)
         literals = sorted(e["literals"], key=lambda lit: lit["value"])
         text = ", ".join(f"{{{_cpp_str(lit['name'])}, {lit['value']}}}" for lit in literals)
         blocks.append(WRAPPER.substitute(name=e["name"], literals=text))

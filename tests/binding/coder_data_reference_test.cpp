@@ -137,6 +137,10 @@ TEST(CoderDataReferenceRead, values_become_class_system_values_of_their_kind) {
     EXPECT_EQ(textOf(name), "SC");
     EXPECT_EQ(logicalOf(getProperty(sc, "isBuiltin")), false);
     EXPECT_EQ(textOf(getProperty(sc, "uuid")), boost::uuids::to_string(e.sc->identifier()));
+    krdiag::util::diagnostics diag;
+    const zy::ArrayPtr scope = getProperty(sc, "DataScope");
+    EXPECT_EQ(zy::className(*scope), "char") << "an enumeration value reads as its literal's name";
+    EXPECT_EQ(textOf(scope), boost::any_cast<std::string>(CoderDataReference(e.sc).getProperty("DataScope", diag)));
 
     const zy::ArrayPtr ms = handle(e.sections[0]);
     const zy::ArrayPtr alignment = getProperty(ms, "Alignment");
@@ -190,6 +194,12 @@ TEST(CoderDataReferenceWrite, texts_and_one_handle_are_written_to_their_properti
     EXPECT_EQ(CoderDataReference(e.sc).getUnresolvedName(), u"Renamed");
     setProperty(sc, "MemorySection", handle(e.sections[2]));
     EXPECT_EQ(namesOf(getProperty(sc, "MemorySection")), std::vector<std::string>{"MS3"});
+    for (const char* literal : {"Imported", "Exported"}) {
+        setProperty(sc, "DataScope", zy::utf8(literal));
+        EXPECT_EQ(textOf(getProperty(sc, "DataScope")), literal);
+    }
+    setProperty(sc, "PreserveDimensions", zy::logical(true));
+    EXPECT_EQ(logicalOf(getProperty(sc, "PreserveDimensions")), true);
     setProperty(handle(e.sections[0]), "Alignment", zy::number(8));
     EXPECT_EQ(zy::scalarDouble(*getProperty(handle(e.sections[0]), "Alignment")), 8.0);
 }

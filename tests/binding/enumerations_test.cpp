@@ -12,6 +12,7 @@
 
 #include "MessageExpectations.hpp"
 #include "binding/EnumTraits.gen.hpp"
+#include "binding_fixture.hpp"
 #include "binding_package.hpp"
 #include "ozal/Class.hpp"
 #include "ozal/Environment.hpp"
@@ -78,8 +79,10 @@ protected:
 };
 
 TEST_F(BindingEnumerations, every_class_is_an_int32_enumeration_with_its_literals_and_three_hidden_methods) {
+    const std::vector<std::string> classes = env.classesOf("velmark.data");
     for (const EnumerationRow& row : enumerationRows()) {
         SCOPED_TRACE(row.cls);
+        EXPECT_EQ(std::count(classes.begin(), classes.end(), row.cls), 1);
         const std::string cls = row.cls;
         const std::string shortName = cls.substr(cls.rfind('.') + 1);
         const ozal::ClassView view = env.describe(cls);
@@ -276,6 +279,37 @@ TEST_F(BindingEnumerations, registering_again_keeps_one_class_and_replaces_each_
         EXPECT_NE(after, before[i]);
         EXPECT_EQ(valueOf(*after->convert(*zy::utf8("Pasting"))), 2);
     }
+}
+
+using BindingEnumerationProperties = binding_test::BindingTest;
+
+// Input that no literal stands for reaches no element: a later save would
+// find a number it cannot write.
+TEST_F(BindingEnumerationProperties, a_property_refuses_a_number_without_a_literal_and_keeps_its_value) {
+    const zy::ArrayPtr ms = env.construct("velmark.data.MemorySection", {model.get()});
+    env.set(*ms, "StatementsSurround", *zy::utf8("AllVariables"));
+    const auto surround = [&] { return zy::scalarInt32(*omGetUnderlyingArray(env.get(*ms, "StatementsSurround").get())); };
+    ASSERT_EQ(surround(), 0);
+    const auto commits = countCommits();
+    const struct {
+        const char* what;
+        std::function<zy::ArrayPtr()> make;
+        const char* key;
+    } refused[] = {
+        {"a value no literal carries",
+         [] { return ji::enumToArray(ozal::ClassName::intern("velmark.data.StatementsSurroundEnum"), 7); },
+         "InvalidValue"},
+        {"an int32 naming a literal's number", [] { return zy::int32(1); }, "CannotCastIncompatibleTypes"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const zy::ArrayPtr value = c.make();
+        binding_test::expectKey([&] { env.set(*ms, "StatementsSurround", *value); }, "qe0:messages", c.key);
+        EXPECT_EQ(surround(), 0);
+    }
+    EXPECT_EQ(commits->commits, 0);
+    env.set(*ms, "StatementsSurround", *env.construct("velmark.data.StatementsSurroundEnum", {zy::number(1).get()}));
+    EXPECT_EQ(surround(), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ozal/ObjectManager.hpp"
 #include "qe0/Collections.hpp"
 #include "qe0ji/Marshalers.hpp"
+#include "qe0ji/Packages.hpp"
 #include "zy/Literals.hpp"
 
 namespace {
@@ -59,31 +60,47 @@ protected:
     void SetUp() override { binding_test::ensurePackage(); }
 };
 
+using Registrar = ji::EmptyParentPackage::Registrar;
+
+// The marshalers the library registered at load.
 TEST_F(BindingMarshalers, every_enumeration_crosses_unset_as_an_empty_array_of_its_class_and_back) {
     forEachEnumeration([](auto e) {
         using E = decltype(e);
         SCOPED_TRACE(classOf<E>());
-        const ji::PolicyBasedEnumValueMarshaler<E> marshaler;
-        EXPECT_EQ(marshaler.getClassName(), classOf<E>());
-        EXPECT_EQ(marshaler.getType(), ji::EnumTraits<E>::metaEnum());
-        const zy::ArrayPtr unset = marshaler.toZyArray(Value());
+        const auto* marshaler = dynamic_cast<const ji::PolicyBasedEnumValueMarshaler<E>*>(
+            Registrar::getTypeMarshaler(ji::EnumTraits<E>::metaEnum()));
+        ASSERT_NE(marshaler, nullptr);
+        EXPECT_EQ(marshaler->getClassName(), classOf<E>());
+        EXPECT_EQ(marshaler->getType(), ji::EnumTraits<E>::metaEnum());
+        const zy::ArrayPtr unset = marshaler->toZyArray(Value());
         EXPECT_TRUE(omIsOZAL(unset.get()));
         EXPECT_TRUE(zyIsEmpty(unset.get()));
         EXPECT_EQ(zy::className(*unset), classOf<E>());
         EXPECT_TRUE(numbersOf(*unset).empty()) << "not the value 0";
         for (const zy::ArrayPtr& empty : {zy::emptyDouble(), zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern(
                                                                  classOf<E>())))})
-            EXPECT_FALSE(marshaler.fromZyArray(*empty));
+            EXPECT_FALSE(marshaler->fromZyArray(*empty));
 
         // Each literal goes as a 1x1 object of the class and comes back.
         for (const qe::zero::meta::EnumLiteral& l : ji::EnumTraits<E>::metaEnum()->getLiterals()) {
-            const zy::ArrayPtr one = marshaler.toZyArray(Value::createEnumValue(l));
+            const zy::ArrayPtr one = marshaler->toZyArray(Value::createEnumValue(l));
             EXPECT_EQ(zy::className(*one), classOf<E>());
             EXPECT_EQ(numbersOf(*one), std::vector<std::int32_t>({l->getValue()}));
-            EXPECT_EQ(marshaler.fromZyArray(*one).getEnumValue(), l->getValue());
-            EXPECT_EQ(marshaler.fromZyArray(*zy::text(l->getName())).getEnumValue(), l->getValue());
+            EXPECT_EQ(marshaler->fromZyArray(*one).getEnumValue(), l->getValue());
+            EXPECT_EQ(marshaler->fromZyArray(*zy::text(l->getName())).getEnumValue(), l->getValue());
         }
     });
+}
+
+TEST_F(BindingMarshalers, display_name_records_cross_unset_as_an_empty_array_of_their_class_and_back) {
+    const ji::ValueMarshaler* marshaler =
+        Registrar::getTypeMarshaler(vd::MetaPackageVelmark_data::getInstance().dt_DisplayNameInfo);
+    ASSERT_NE(marshaler, nullptr);
+    const zy::ArrayPtr unset = marshaler->toZyArray(Value());
+    EXPECT_TRUE(zyIsEmpty(unset.get()));
+    EXPECT_EQ(zy::className(*unset), "velmark.data.DisplayNameInfo");
+    EXPECT_FALSE(marshaler->fromZyArray(*zy::emptyDouble()));
+    EXPECT_FALSE(marshaler->fromZyArray(*unset));
 }
 
 TEST_F(BindingMarshalers, one_value_is_read_from_text_through_the_conversion_and_refused_when_it_is_more) {
