@@ -1,0 +1,40 @@
+// A console reporter that keeps each benchmark's median (or its one run), so
+// that a benchmark's summary can print the ratios its operations are held to.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.error_occurred) continue;
+            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
+                (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
+                m_times[run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name()] =
+                    run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // The time of a benchmark by its full name ("BM_X/100"); 0 when it did not run.
+    double at(const std::string& name) const {
+        const auto it = m_times.find(name);
+        return it == m_times.end() ? 0 : it->second;
+    }
+    // Prints a / b when both ran.
+    void ratio(const std::string& what, const std::string& a, const std::string& b) const {
+        if (at(a) > 0 && at(b) > 0) std::printf("  %-52s %8.2f\n", what.c_str(), at(a) / at(b));
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+}  // namespace bench
