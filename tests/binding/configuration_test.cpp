@@ -59,6 +59,7 @@ TEST_F(ConfigurationTest, InitialReferencesReadUnderTheirOwnClassAndAnEmptyValue
     const zy::ArrayPtr legacy = entry("LegacyStorageClass", u"L1");
     const zy::ArrayPtr plain = entry("StorageClass", u"S1");
     const zy::ArrayPtr ms = section(u"MS1");
+    const zy::ArrayPtr fc = call("createIntoFunctionClasses", {defs.get()});
     const zy::ArrayPtr conf = env.get(*tmpl, "Inports");
     const zy::ArrayPtr fconf = env.get(*tmpl, "Execution");
     ASSERT_EQ(zy::className(*conf), "velmark.data.DataConfiguration");
@@ -75,6 +76,7 @@ TEST_F(ConfigurationTest, InitialReferencesReadUnderTheirOwnClassAndAnEmptyValue
         {"InitialStorageClass", conf, plain, "velmark.data.StorageClass", "velmark.data.AbstractStorageClass"},
         {"InitialMemorySection", conf, ms, "velmark.data.MemorySection", "velmark.data.AbstractMemorySection"},
         {"InitialMemorySection", fconf, ms, "velmark.data.MemorySection", "velmark.data.AbstractMemorySection"},
+        {"InitialFunctionClass", fconf, fc, "velmark.data.FunctionClass", "velmark.data.FunctionClass"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + c.readClass);
@@ -91,6 +93,7 @@ TEST_F(ConfigurationTest, InitialReferencesReadUnderTheirOwnClassAndAnEmptyValue
     }
     EXPECT_FALSE(qe::zero::ji::extract<vd::DataConfiguration>(*conf)->hasInitialMemorySection());
     EXPECT_FALSE(qe::zero::ji::extract<vd::FunctionConfiguration>(*fconf)->hasInitialMemorySection());
+    EXPECT_FALSE(qe::zero::ji::extract<vd::FunctionConfiguration>(*fconf)->hasInitialFunctionClass());
 }
 
 TEST_F(ConfigurationTest, BothClassesAnswerTheTemplatesSection) {

@@ -54,6 +54,68 @@ TEST_F(RuntimeEnvironmentTest, TheFirstTimerIsTheFirstOfTheListInCreationOrder) 
     EXPECT_EQ(zy::objectAt(*env.get(*rte, "timerService"), 0), zy::objectAt(*t1, 0));
 }
 
+TEST_F(RuntimeEnvironmentTest, WritingTheFirstTimerReplacesOnlyTheFirstOfTheList) {
+    const zy::ArrayPtr noTimer = hand_classes_test::emptyOf("velmark.data.TimerService");
+    const zy::ArrayPtr loose = env.construct("velmark.data.TimerService", {model.get()});
+    env.set(*rte, "timerService", *noTimer);
+    EXPECT_TRUE(runtime()->getTimerServices().empty()) << "an empty value on an empty list changes nothing";
+    env.set(*rte, "timerService", *loose);
+    EXPECT_EQ(timers(runtime()), std::vector<vd::TimerService>{qe::zero::ji::extract<vd::TimerService>(*loose)});
+
+    call("createIntoTimerServices", {rte.get()});
+    const zy::ArrayPtr t3 = call("createIntoTimerServices", {rte.get()});
+    const std::vector<vd::TimerService> list = timers(runtime());
+    {
+        const auto commits = countCommits();
+        env.set(*rte, "timerService", *loose);
+        EXPECT_EQ(commits->commits, 0) << "the first timer written again";
+    }
+    const zy::ArrayPtr other = env.construct("velmark.data.TimerService", {model.get()});
+    env.set(*rte, "timerService", *other);
+    const std::vector<vd::TimerService> replaced = timers(runtime());
+    ASSERT_EQ(replaced.size(), 3u);
+    EXPECT_EQ(replaced[0], qe::zero::ji::extract<vd::TimerService>(*other));
+    EXPECT_EQ(replaced[1], list[1]);
+    EXPECT_EQ(replaced[2], list[2]);
+    EXPECT_TRUE(qe::zero::ji::extract<vd::TimerService>(*loose)->container().isNull()) << "replaced, not destroyed";
+
+    const std::u16string before = dump();
+    expectKey([&] { env.set(*rte, "timerService", *noTimer); }, "qe0:messages", "CannotAddNonExistentObject");
+    expectKey([&] { env.set(*rte, "timerService", *t3); }, "qe0:messages", "CannotAddSecondObject");
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(timers(runtime()), replaced);
+}
+
+TEST_F(RuntimeEnvironmentTest, DisplayNameIsTheNameOfTheEnvironmentAndOfATimer) {
+    const zy::ArrayPtr timer = call("createIntoTimerServices", {rte.get()});
+    for (const zyArray_tag* object : {rte.get(), timer.get()}) {
+        SCOPED_TRACE(zy::className(*object));
+        env.set(*object, "DisplayName", *zy::text(u"Shown"));
+        EXPECT_EQ(zy::readUtf16(*env.get(*object, "Name")), u"Shown");
+        EXPECT_EQ(zy::readUtf16(*env.get(*object, "DisplayName")), u"Shown");
+    }
+}
+
+TEST_F(RuntimeEnvironmentTest, TheDataTransferServiceKeepsItsNamingRulesAndModesHidden) {
+    const zy::ArrayPtr transfer = call("createIntoDataTransferService", {rte.get()});
+    const ozal::ClassView view = env.describe("velmark.data.DataTransferService");
+    const std::vector<std::string> names = {"DataImplicitReadFunctionName", "DataImplicitWriteFunctionName",
+                                            "DataExplicitReadFunctionName", "DataExplicitWriteFunctionName"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        env.set(*transfer, name, *zy::utf8(name + "_$N"));
+        EXPECT_EQ(zy::readUtf8(*env.get(*transfer, name)), name + "_$N");
+    }
+    env.set(*transfer, "WriteMode", *env.literal(kMode, "Explicit"));
+    EXPECT_EQ(qe::zero::ji::extract<vd::DataTransferService>(*transfer)->getWriteMode(), vd::RTEWhenToCallRule::Explicit);
+    std::vector<std::string> hidden;
+    for (const ozal::ClassView::Property& p : view.properties)
+        if (p.attributes == 2048) hidden.push_back(p.name);
+    std::vector<std::string> expected = names;
+    expected.insert(expected.end(), {"ReadMode", "WriteMode"});
+    EXPECT_EQ(hidden, expected);
+}
+
 TEST_F(RuntimeEnvironmentTest, CreateIntoAServiceReplacesTheOneHeld) {
     const struct {
         const char* slot;
