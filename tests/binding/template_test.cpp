@@ -94,6 +94,11 @@ TEST_F(TemplateTest, AConstructedTemplateHoldsNoConfigurationAndHasNoOwner) {
     EXPECT_TRUE(zyIsEmpty(owner.get()));
     EXPECT_EQ(zy::className(*owner), "velmark.data.C_Definitions");
     EXPECT_EQ(zy::objectAt(*env.get(*tmpl, "owner"), 0), zy::objectAt(*defs, 0));
+
+    // Empty slots are compared and recomputed as missing configurations.
+    EXPECT_EQ(hand_classes_test::logicalOf(call("isEqual", {made.get(), made.get()})), true);
+    EXPECT_EQ(hand_classes_test::logicalOf(call("isEqual", {made.get(), tmpl.get()})), false);
+    EXPECT_TRUE(env.call("updateCalculatedCoderData", {made.get()}, 0).empty());
 }
 
 TEST_F(TemplateTest, QueriesOfATemplateWithAllConfigurations) {
