@@ -17,6 +17,7 @@
 #include "qe0ji/Elements.hpp"
 #include "qe0ji/FrameworkClasses.hpp"
 #include "velmark/binding/Package.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
 #include "zy/Literals.hpp"
 
 namespace binding_test {
@@ -43,6 +44,21 @@ protected:
     zy::ArrayPtr call(const char* method, ozal::Args args) { return std::move(env.call(method, args).at(0)); }
     std::size_t elements() const { return dict.model->elementCount(); }
     std::shared_ptr<velmark_test::CommitCounter> countCommits() { return velmark_test::countCommits(dict.model); }
+    // The dictionary as text, to show that a refusal changed nothing.
+    std::u16string dump() const {
+        std::u16string text;
+        vd::XMLSerializationHelper::serializeContainerAsUTF16String(dict.container, text);
+        return text;
+    }
+
+    struct Refusal {
+        const char* name;
+        std::function<void()> action;
+        const char* catalog;
+        const char* key;
+    };
+    // Each refusal raises catalog:key and leaves the dictionary, its element count and the bindings as they were.
+    void expectRefusalsChangeNothing(const std::vector<Refusal>& refusals);
 };
 
 // Runs `action` and expects the message exception catalog:key, whatever its arguments.
@@ -54,6 +70,19 @@ inline void expectKey(const std::function<void()>& action, const std::string& ca
         return;
     }
     ADD_FAILURE() << "expected " << catalog << ":" << key << ", nothing was thrown";
+}
+
+inline void BindingTest::expectRefusalsChangeNothing(const std::vector<Refusal>& refusals) {
+    const std::u16string before = dump();
+    const std::size_t count = elements();
+    const std::size_t bound = ozal::BindingRegistry::getInstance().size();
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        expectKey(r.action, r.catalog, r.key);
+        EXPECT_EQ(elements(), count) << "nothing created is left behind";
+        EXPECT_EQ(ozal::BindingRegistry::getInstance().size(), bound);
+        EXPECT_EQ(dump(), before);
+    }
 }
 
 inline void expectClass(const std::function<void()>& action, const std::string& key,
