@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
 #include "velmark/data/GroupImplementation.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
 #include "MessageExpectations.hpp"
 #include "inits_fixture.hpp"
 
@@ -129,11 +131,21 @@ protected:
     vd::StorageClass sc = addStorageClass(u"SC");
 };
 
+std::u16string dumpOf(const vd::Container& container) {
+    std::u16string text;
+    vd::XMLSerializationHelper::serializeContainerAsUTF16String(container, text);
+    return text;
+}
+
 // A read changes nothing, so it also answers on a frozen dictionary.
-TEST_F(WithoutTemplate, reading_the_accessibility_reads_true_and_makes_nothing) {
+class WithoutTemplateReading : public WithoutTemplate, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WithoutTemplateReading, reads_true_and_makes_nothing) {
     const std::size_t elements = model->elementCount();
+    const std::u16string before = dumpOf(container);
     {
-        const auto freezer = model->freeze();
+        std::optional<decltype(model->freeze())> freezer;
+        if (GetParam()) freezer.emplace(model->freeze());
         EXPECT_TRUE(sc->getAccessibleByParameters());
         EXPECT_TRUE(sc->getAccessibleBySignals());
         for (const meta::Property& property :
@@ -142,6 +154,32 @@ TEST_F(WithoutTemplate, reading_the_accessibility_reads_true_and_makes_nothing) 
     }
     EXPECT_TRUE(templateNames(definitions).empty());
     EXPECT_EQ(model->elementCount(), elements);
+    EXPECT_EQ(dumpOf(container), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutTemplateReading, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "frozen" : "plain");
+                         });
+
+// The template a setter makes belongs to the write: reflection makes it too,
+// and a caller's roll-back takes it away with the rest.
+TEST_F(WithoutTemplate, the_template_a_setter_makes_is_part_of_its_write) {
+    const std::u16string before = dumpOf(container);
+    {
+        qe::zero::Transaction transaction = model->beginTransaction(true);
+        sc->setAccessibleBySignals(true);
+        ASSERT_EQ(templateNames(definitions), std::vector<std::u16string>{u"VELMARK"});
+    }
+    EXPECT_TRUE(templateNames(definitions).empty());
+    EXPECT_EQ(dumpOf(container), before);
+
+    sc->setPropertyValue(schema().prop_StorageClass_AccessibleByParameters,
+                         qe::zero::Value::createPrimitiveValue(true));
+    ASSERT_EQ(templateNames(definitions), std::vector<std::u16string>{u"VELMARK"});
+    EXPECT_EQ(categoriesHolding(definitions->getSoftwareComponentTemplates().front(), sc),
+              (Names{"LocalParameters", "ParameterArguments", "ModelData", "GlobalParameters"}));
+    EXPECT_FALSE(sc->getAccessibleBySignals());
 }
 
 // The setters make the template first; then its lists tell.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/uuid/random_generator.hpp>
@@ -152,15 +154,48 @@ TEST_F(LegacyAccessibility, without_a_data_usage_record_nothing_may_use_it) {
     EXPECT_FALSE(legacy->getAccessibleBySignals());
 }
 
-TEST_F(LegacyAccessibility, writes_are_accepted_and_ignored) {
-    legacy->addNonInstanceSpecificProp("DataUsage", u"Signal");
+// The answers follow the "DataUsage" record: writing what an answer reads is
+// a no-op (so a copy of every property goes through), any other value is
+// refused, both directly and through reflection, and changes nothing.
+TEST_F(LegacyAccessibility, a_write_of_the_read_value_is_a_no_op_and_any_other_is_refused) {
+    legacy->addNonInstanceSpecificProp("DataUsage", u"Signal");  // parameters false, signals true
+    struct Case {
+        const char* name;
+        bool signals;  // else parameters
+        bool value;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"parameters_false", false, false, false},
+        {"parameters_true", false, true, true},
+        {"signals_true", true, true, false},
+        {"signals_false", true, false, true},
+    };
+    const std::u16string before = dumpOf(d.container);
     const auto commits = countCommits(d.model);
-    legacy->setAccessibleByParameters(true);
-    legacy->setAccessibleBySignals(false);
-    legacy->setPropertyValue(S().prop_LegacyStorageClass_AccessibleByParameters,
-                             qe::zero::Value::createPrimitiveValue(true));
-    EXPECT_FALSE(legacy->getAccessibleByParameters());
-    EXPECT_TRUE(legacy->getAccessibleBySignals());
+    for (const Case& c : cases) {
+        const std::u16string property = c.signals ? u"AccessibleBySignals" : u"AccessibleByParameters";
+        const std::optional<Refusal> expected =
+            c.refused ? std::optional<Refusal>(data("CannotSetValueForProperty", {property})) : std::nullopt;
+        const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+            {"setter",
+             [&] { c.signals ? legacy->setAccessibleBySignals(c.value) : legacy->setAccessibleByParameters(c.value); }},
+            {"reflection",
+             [&] {
+                 legacy->setPropertyValue(c.signals ? S().prop_LegacyStorageClass_AccessibleBySignals
+                                                    : S().prop_LegacyStorageClass_AccessibleByParameters,
+                                          qe::zero::Value::createPrimitiveValue(c.value));
+             }},
+        };
+        for (const auto& [path, write] : writes) {
+            SCOPED_TRACE(std::string(c.name) + " " + path);
+            EXPECT_EQ(refusalOf(write), expected);
+            EXPECT_FALSE(legacy->getAccessibleByParameters());
+            EXPECT_TRUE(legacy->getAccessibleBySignals());
+            EXPECT_EQ(dumpOf(d.container), before);
+        }
+    }
+    EXPECT_EQ(legacy->getLegacyProps().lookup("DataUsage")->getValue(), u"Signal");
     EXPECT_EQ(commits->commits, 0);
     // A value of another type is refused by the value check.
     EXPECT_ANY_THROW(legacy->setPropertyValue(S().prop_LegacyStorageClass_AccessibleBySignals,

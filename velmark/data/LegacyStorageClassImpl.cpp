@@ -29,6 +29,13 @@ std::u16string dataUsageOf(const LegacyStorageClass::Impl& self) {
     return record.isNull() ? std::u16string() : record->getValue();
 }
 
+// The accessibility follows the legacy properties: a write of the value it
+// reads changes nothing, any other is refused.
+void refuseOtherAccessibility(bool value, bool current, const char16_t* property) {
+    if (value != current)
+        qe::zero::reportException<CorvennaCoderApp::data::CannotSetValueForProperty>(std::u16string(property));
+}
+
 // Values, records and a free name, then the allowability of the source's
 // dictionary; a copy stays built-in only while its dictionary is set up.
 void finishLegacyStorageClassCopy(const LegacyStorageClass::Impl& source, const LegacyStorageClass& copy) {
@@ -54,7 +61,7 @@ bool LegacyStorageClass::Impl::getAccessibleByParameters() const {
 }
 
 void LegacyStorageClass::Impl::setAccessibleByParameters(bool value) {
-    // Answered from the legacy properties; a write is accepted and changes nothing.
+    refuseOtherAccessibility(value, getAccessibleByParameters(), u"AccessibleByParameters");
 }
 
 bool LegacyStorageClass::Impl::getAccessibleBySignals() const {
@@ -63,7 +70,7 @@ bool LegacyStorageClass::Impl::getAccessibleBySignals() const {
 }
 
 void LegacyStorageClass::Impl::setAccessibleBySignals(bool value) {
-    // Answered from the legacy properties; a write is accepted and changes nothing.
+    refuseOtherAccessibility(value, getAccessibleBySignals(), u"AccessibleBySignals");
 }
 
 bool LegacyStorageClass::Impl::isLegacy() const {
