@@ -1,0 +1,57 @@
+#pragma once
+// Storage classes and their parts through the class system: a storage class
+// made by the entry factory, readers of the values the class system gives,
+// and the dictionary's text to prove that a refusal changed nothing.
+
+#include <optional>
+#include <string>
+
+#include "binding_fixture.hpp"
+#include "tests/velmark/storage_class_fixture.hpp"
+#include "velmark/data/XMLSerializationHelper.hpp"
+
+namespace binding_test {
+
+// The literal name of an enumeration value.
+inline std::string literalOf(const zy::ArrayPtr& value) {
+    const zy::ArrayPtr name = std::move(ozal::Environment::get().call("getLiteral", {value.get()}).at(0));
+    return zy::readUtf8(*name).value_or("<no text>");
+}
+
+// True when the class system gives back what was written: the same text,
+// flag, literal or object, of the same class.
+inline bool sameValue(const zy::ArrayPtr& read, const zy::ArrayPtr& written) {
+    const std::string cls(zy::className(*read));
+    if (cls != zy::className(*written)) return false;
+    if (cls == "char") return zy::readUtf16(*read) == zy::readUtf16(*written);
+    if (cls == "logical") return zy::scalarBool(*read) == zy::scalarBool(*written);
+    if (ozal::Environment::get().describe(cls).isEnumeration) return literalOf(read) == literalOf(written);
+    return zy::objectAt(*read, 0) == zy::objectAt(*written, 0);
+}
+
+class StorageClassBindingTest : public BindingTest {
+protected:
+    zy::ArrayPtr sc = call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::utf8("SC").get()});
+
+    vd::StorageClass element() const { return qe::zero::ji::extract<vd::StorageClass>(*sc); }
+    void set(const char* property, const zy::ArrayPtr& value) { env.set(*sc, property, *value); }
+    zy::ArrayPtr get(const char* property) { return env.get(*sc, property); }
+    // A method without outputs.
+    void call0(const char* method, ozal::Args args) { env.call(method, args, 0); }
+    zy::ArrayPtr literal(const char* enumClass, const char* name) {
+        return env.literal(std::string("velmark.data.") + enumClass, name);
+    }
+    std::string literalOf(const char* property) { return binding_test::literalOf(get(property)); }
+    std::u16string dump() const {
+        std::u16string text;
+        vd::XMLSerializationHelper::serializeContainerAsUTF16String(dict.container, text);
+        return text;
+    }
+    // Imported data with function access: an access method with both contexts.
+    void functionAccess() {
+        set("DataScope", literal("ScopeEnum", "Imported"));
+        set("DataAccess", literal("DataAccessEnum", "Function"));
+    }
+};
+
+}  // namespace binding_test
