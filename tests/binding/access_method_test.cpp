@@ -103,13 +103,7 @@ TEST_F(AccessMethodBinding, PointerAccessAddsASetContextThatAllowsReadAndWrite) 
 // Each refusal of the data model reaches the caller; the access method keeps
 // its values and contexts.
 TEST_F(AccessMethodBinding, RefusalsLeaveTheAccessMethodAsItWas) {
-    const std::function<void()> none = [] {};
-    const struct {
-        const char* key;
-        std::function<void()> prepare;
-        const char* property;
-        std::function<zy::ArrayPtr()> value;
-    } cases[] = {
+    const Refusal cases[] = {
         {"PointerMustAllowReadWrite", [&] { write("AccessMode", env.literal("velmark.data.AccessModeEnum", "Pointer")); },
          "AllowedAccess", [&] { return env.literal("velmark.data.AllowedAccessEnum", "ReadOnly"); }},
         {"MacroRequiresByValue", [&] { write("IsMacro", zy::logical(true)); }, "AccessMode",
@@ -118,22 +112,13 @@ TEST_F(AccessMethodBinding, RefusalsLeaveTheAccessMethodAsItWas) {
          [] { return zy::text(u"rw_$N"); }},
     };
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        sc = call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::text(u"A" + std::u16string(1, u'a' + n++)).get()});
+    for (const Refusal& c : cases) {
+        makeFresh(u"A", n++);
         am = [this] {
             functionAccess();
             return get("AccessMethod");
         }();
-        c.prepare();
-        const zy::ArrayPtr value = c.value();
-        const zy::ArrayPtr was = read(c.property);
-        const sct::StorageClassState state = sct::stateOf(element());
-        const std::u16string before = dump();
-        expectKey([&] { write(c.property, value); }, sct::kData, c.key);
-        EXPECT_TRUE(sameValue(read(c.property), was));
-        EXPECT_TRUE(sct::stateOf(element()) == state);
-        EXPECT_EQ(dump(), before);
+        expectRefused(c, [&]() -> const zyArray_tag& { return *am; });
     }
 }
 

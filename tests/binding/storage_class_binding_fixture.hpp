@@ -3,6 +3,7 @@
 // made by the entry factory, readers of the values the class system gives,
 // and the dictionary's text to prove that a refusal changed nothing.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,15 @@ inline bool sameValue(const zy::ArrayPtr& read, const zy::ArrayPtr& written) {
     return zy::objectAt(*read, 0) == zy::objectAt(*written, 0);
 }
 
+// A write the data model refuses: the state it starts from, the property and
+// the value written, the message key.
+struct Refusal {
+    const char* key;
+    std::function<void()> prepare;
+    const char* property;
+    std::function<zy::ArrayPtr()> value;
+};
+
 class StorageClassBindingTest : public BindingTest {
 protected:
     zy::ArrayPtr sc = call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::utf8("SC").get()});
@@ -46,6 +56,28 @@ protected:
         std::u16string text;
         vd::XMLSerializationHelper::serializeContainerAsUTF16String(dict.container, text);
         return text;
+    }
+    // A fresh storage class "<prefix><n>", the n-th of a table of cases.
+    void makeFresh(const char16_t* prefix, int n) {
+        sc = call("create", {defs.get(), zy::utf8("StorageClass").get(),
+                             zy::text(prefix + std::u16string(1, static_cast<char16_t>(u'a' + n))).get()});
+    }
+    // Prepares the case, writes the value on `object` and expects the
+    // refusal, with the property, the storage class and the dictionary's
+    // text as they were.
+    void expectRefused(const Refusal& c, const std::function<const zyArray_tag&()>& object) {
+        SCOPED_TRACE(c.key);
+        c.prepare();
+        const zy::ArrayPtr value = c.value();
+        const zy::ArrayPtr was = env.get(object(), c.property);
+        const std::u16string text = dump();
+        const std::size_t count = elements();
+        const storage_class_test::StorageClassState state = storage_class_test::stateOf(element());
+        expectKey([&] { env.set(object(), c.property, *value); }, storage_class_test::kData, c.key);
+        EXPECT_EQ(dump(), text);
+        EXPECT_EQ(elements(), count);
+        EXPECT_TRUE(storage_class_test::stateOf(element()) == state);
+        EXPECT_TRUE(sameValue(env.get(object(), c.property), was));
     }
     // Imported data with function access: an access method with both contexts.
     void functionAccess() {

@@ -189,12 +189,7 @@ TEST_F(StorageClassProperties, GetOnlyPropertiesReadAndRefuseAWrite) {
 TEST_F(StorageClassRefusals, ARefusedSetterLeavesTheDictionaryAsItWas) {
     const auto feature = sct::exportedDataAccess(false);
     const std::function<void()> none = [] {};
-    const struct {
-        const char* key;
-        std::function<void()> prepare;
-        const char* property;
-        std::function<zy::ArrayPtr()> value;
-    } cases[] = {
+    const Refusal cases[] = {
         {"MacroRequiresImported", [&] { set("DataScope", literal("ScopeEnum", "Imported")); set("DataAccess", literal("DataAccessEnum", "Macro")); },
          "DataScope", [&] { return literal("ScopeEnum", "Exported"); }},
         {"NondirectAccessRequiresImported", [&] { functionAccess(); }, "DataScope",
@@ -215,20 +210,9 @@ TEST_F(StorageClassRefusals, ARefusedSetterLeavesTheDictionaryAsItWas) {
          [] { return zy::logical(true); }},
     };
     int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        sc = call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::text(u"R" + std::u16string(1, u'a' + n++)).get()});
-        c.prepare();
-        const zy::ArrayPtr value = c.value();
-        const zy::ArrayPtr before = get(c.property);
-        const std::u16string text = dump();
-        const std::size_t count = elements();
-        const sct::StorageClassState state = sct::stateOf(element());
-        expectKey([&] { set(c.property, value); }, sct::kData, c.key);
-        EXPECT_EQ(dump(), text);
-        EXPECT_EQ(elements(), count);
-        EXPECT_TRUE(sct::stateOf(element()) == state);
-        EXPECT_TRUE(sameValue(get(c.property), before));
+    for (const Refusal& c : cases) {
+        makeFresh(u"R", n++);
+        expectRefused(c, [&]() -> const zyArray_tag& { return *sc; });
     }
 }
 
