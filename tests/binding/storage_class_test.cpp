@@ -154,7 +154,7 @@ TEST_F(StorageClassProperties, AWriteReadsBackAndReachesItsOperation) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
         sc = call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::text(std::u16string(u"SC_") +
-                                                                              std::u16string(c.property, c.property + std::char_traits<char>::length(c.property))).get()});
+                                                                              u16(c.property)).get()});
         c.prepare();
         set(c.property, c.value);
         EXPECT_TRUE(sameValue(get(c.property), c.value));
@@ -178,7 +178,7 @@ TEST_F(StorageClassProperties, GetOnlyPropertiesReadAndRefuseAWrite) {
     for (const char* property : {"propInfo", "MultiInstanceStorageType", "CSCAttributesSchema"}) {
         SCOPED_TRACE(property);
         expectClass([&] { set(property, zy::text(u"Structured")); }, "SetProhibited",
-                    {std::u16string(property, property + std::char_traits<char>::length(property)),
+                    {u16(property),
                      u"velmark.data.StorageClass"});
         EXPECT_EQ(dump(), before);
     }
@@ -265,7 +265,7 @@ TEST_F(StorageClassProperties, LegacyAccessibilityTakesOnlyTheValueItReads) {
         EXPECT_EQ(dump(), before);
         velmark_test::expectMessage([&] { env.set(*legacy, property, *zy::logical(!*current)); }, sct::kData,
                                     "CannotSetValueForProperty",
-                                    {std::u16string(property, property + std::char_traits<char>::length(property))});
+                                    {u16(property)});
         EXPECT_EQ(zy::scalarBool(*env.get(*legacy, property)), current);
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(commits->commits, 0);
