@@ -153,8 +153,7 @@ TEST_F(StorageClassProperties, AWriteReadsBackAndReachesItsOperation) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
-        sc = call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::text(std::u16string(u"SC_") +
-                                                                              u16(c.property)).get()});
+        sc = call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::text(u"SC_" + u16(c.property)).get()});
         c.prepare();
         set(c.property, c.value);
         EXPECT_TRUE(sameValue(get(c.property), c.value));
@@ -314,6 +313,22 @@ TEST_F(StorageClassMethods, InstanceSpecificityRecords) {
     call0("setPropertyInstanceSpecificity", {sc.get(), zy::utf8("HeaderFile").get(), zy::logical(false).get()});
     EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("HeaderFile").get()})), false);
     EXPECT_EQ(element()->getPropInfo().size(), 1u) << "the record is reused";
+}
+
+// The records are objects of their own class; a write on one is what the
+// storage class answers.
+TEST_F(StorageClassMethods, ARecordIsAnObjectWhoseValuesTheStorageClassAnswers) {
+    const zy::ArrayPtr loose = env.construct("velmark.data.MetaPropertyInfo", {model.get()});
+    EXPECT_EQ(zy::readUtf8(*env.get(*loose, "Name")), "");
+    EXPECT_EQ(zy::scalarBool(*env.get(*loose, "InstanceSpecific")), false);
+
+    const zy::ArrayPtr record = call("createIntoPropInfo", {sc.get(), zy::structure({{"Name", zy::utf8("Const")}}).get()});
+    EXPECT_EQ(zy::className(*get("propInfo")), "qe.zero.Map") << "a keyed collection";
+    EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("Const").get()})), false);
+    env.set(*record, "InstanceSpecific", *zy::logical(true));
+    EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("Const").get()})), true);
+    call0("setPropertyInstanceSpecificity", {sc.get(), zy::utf8("Const").get(), zy::logical(false).get()});
+    EXPECT_EQ(zy::scalarBool(*env.get(*record, "InstanceSpecific")), false) << "the same record";
 }
 
 TEST_F(StorageClassMethods, ComponentInstancePropertyWritesOneGroupOrNothing) {
