@@ -103,7 +103,7 @@ TEST_F(AccessMethodBinding, PointerAccessAddsASetContextThatAllowsReadAndWrite) 
 // Each refusal of the data model reaches the caller; the access method keeps
 // its values and contexts.
 TEST_F(AccessMethodBinding, RefusalsLeaveTheAccessMethodAsItWas) {
-    const Refusal cases[] = {
+    const SetterRefusal cases[] = {
         {"PointerMustAllowReadWrite", [&] { write("AccessMode", env.literal("velmark.data.AccessModeEnum", "Pointer")); },
          "AllowedAccess", [&] { return env.literal("velmark.data.AllowedAccessEnum", "ReadOnly"); }},
         {"MacroRequiresByValue", [&] { write("IsMacro", zy::logical(true)); }, "AccessMode",
@@ -112,7 +112,7 @@ TEST_F(AccessMethodBinding, RefusalsLeaveTheAccessMethodAsItWas) {
          [] { return zy::text(u"rw_$N"); }},
     };
     int n = 0;
-    for (const Refusal& c : cases) {
+    for (const SetterRefusal& c : cases) {
         makeFresh(u"A", n++);
         am = [this] {
             functionAccess();

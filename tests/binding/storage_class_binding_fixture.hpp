@@ -35,7 +35,7 @@ inline bool sameValue(const zy::ArrayPtr& read, const zy::ArrayPtr& written) {
 
 // A write the data model refuses: the state it starts from, the property and
 // the value written, the message key.
-struct Refusal {
+struct SetterRefusal {
     const char* key;
     std::function<void()> prepare;
     const char* property;
@@ -55,11 +55,6 @@ protected:
         return env.literal(std::string("velmark.data.") + enumClass, name);
     }
     std::string literalOf(const char* property) { return binding_test::literalOf(get(property)); }
-    std::u16string dump() const {
-        std::u16string text;
-        vd::XMLSerializationHelper::serializeContainerAsUTF16String(dict.container, text);
-        return text;
-    }
     // A fresh storage class "<prefix><n>", the n-th of a table of cases.
     void makeFresh(const char16_t* prefix, int n) {
         sc = call("create", {defs.get(), zy::utf8("StorageClass").get(),
@@ -68,7 +63,7 @@ protected:
     // Prepares the case, writes the value on `object` and expects the
     // refusal, with the property, the storage class and the dictionary's
     // text as they were.
-    void expectRefused(const Refusal& c, const std::function<const zyArray_tag&()>& object) {
+    void expectRefused(const SetterRefusal& c, const std::function<const zyArray_tag&()>& object) {
         SCOPED_TRACE(c.key);
         c.prepare();
         const zy::ArrayPtr value = c.value();

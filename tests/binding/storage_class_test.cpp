@@ -188,7 +188,7 @@ TEST_F(StorageClassProperties, GetOnlyPropertiesReadAndRefuseAWrite) {
 TEST_F(StorageClassRefusals, ARefusedSetterLeavesTheDictionaryAsItWas) {
     const auto feature = sct::exportedDataAccess(false);
     const std::function<void()> none = [] {};
-    const Refusal cases[] = {
+    const SetterRefusal cases[] = {
         {"MacroRequiresImported", [&] { set("DataScope", literal("ScopeEnum", "Imported")); set("DataAccess", literal("DataAccessEnum", "Macro")); },
          "DataScope", [&] { return literal("ScopeEnum", "Exported"); }},
         {"NondirectAccessRequiresImported", [&] { functionAccess(); }, "DataScope",
@@ -209,7 +209,7 @@ TEST_F(StorageClassRefusals, ARefusedSetterLeavesTheDictionaryAsItWas) {
          [] { return zy::logical(true); }},
     };
     int n = 0;
-    for (const Refusal& c : cases) {
+    for (const SetterRefusal& c : cases) {
         makeFresh(u"R", n++);
         expectRefused(c, [&]() -> const zyArray_tag& { return *sc; });
     }
