@@ -6,34 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "binding_fixture.hpp"
-#include "velmark/data/LegacyMemorySection.hpp"
+#include "entry_fixture.hpp"
 #include "velmark/data/MemorySection.hpp"
-#include "velmark/data/XMLSerializationHelper.hpp"
 
 namespace binding_test {
 namespace {
 
 constexpr const char* kMemorySection = "velmark.data.MemorySection";
 
-std::u16string dumpOf(const vd::Container& container) {
-    std::u16string text;
-    vd::XMLSerializationHelper::serializeContainerAsUTF16String(container, text);
-    return text;
-}
-
 vd::MemorySection sectionOf(const zyArray_tag& object) { return qe::zero::ji::extract<vd::MemorySection>(object); }
 
-class MemorySectionTest : public BindingTest {
+class MemorySectionTest : public EntryTest {
 protected:
-    // A memory section of the dictionary's definitions, made as a script would.
-    zy::ArrayPtr section(const char16_t* name) {
-        return call("createIntoMemorySections",
-                    {defs.get(), zy::structure({{"MetaClass", zy::utf8("MemorySection")}, {"Name", zy::text(name)}}).get()});
-    }
-    std::u16string text(const zy::ArrayPtr& object, const char* property) {
-        return zy::readUtf16(*env.get(*object, property)).value_or(u"?");
-    }
+    zy::ArrayPtr section(const char16_t* name) { return entry("createIntoMemorySections", "MemorySection", name); }
+    std::u16string text(const zy::ArrayPtr& object, const char* property) { return EntryTest::text(*object, property); }
     std::u16string literalOf(const zy::ArrayPtr& value) {
         return zy::readUtf16(*call("getLiteral", {value.get()})).value_or(u"?");
     }
@@ -68,7 +54,7 @@ TEST_F(MemorySectionTest, TheDisplayNameIsTheNameAndRenamesTheSection) {
     EXPECT_EQ(sectionOf(*ms).impl(), dict.defs()->findEntry(u"MemorySection", u"Renamed").impl());
     EXPECT_TRUE(dict.defs()->findEntry(u"MemorySection", u"MS1").isNull());
 
-    const std::u16string before = dumpOf(dict.container);
+    const std::u16string before = dump();
     const struct {
         const char16_t* name;
         const char* key;
@@ -77,7 +63,7 @@ TEST_F(MemorySectionTest, TheDisplayNameIsTheNameAndRenamesTheSection) {
         SCOPED_TRACE(std::string(c.key));
         expectKey([&] { env.set(*ms, "DisplayName", *zy::text(c.name)); }, "CorvennaCoderApp:data", c.key);
         EXPECT_EQ(text(ms, "Name"), u"Renamed");
-        EXPECT_EQ(dumpOf(dict.container), before);
+        EXPECT_EQ(dump(), before);
         EXPECT_EQ(dict.model->transactionDepth(), 0u);
     }
 }
@@ -123,12 +109,12 @@ TEST_F(MemorySectionTest, ARefusedValueLeavesTheDictionaryAsItWas) {
         {"Alignment", zy::number(2.5), "qe0:messages", "InvalidValue"},
         {"Alignment", zy::number(-8), "qe0:messages", "InvalidValue"},
     };
-    const std::u16string before = dumpOf(dict.container);
+    const std::u16string before = dump();
     const auto commits = countCommits();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + c.key);
         expectKey([&] { env.set(*ms, c.property, *c.value); }, c.catalog, c.key);
-        EXPECT_EQ(dumpOf(dict.container), before);
+        EXPECT_EQ(dump(), before);
     }
     EXPECT_EQ(commits->commits, 0);
     EXPECT_EQ(sectionOf(*ms)->getAlignment(), 8u);
@@ -152,31 +138,20 @@ TEST_F(MemorySectionTest, CloneAddsACopyUnderAnotherNameDirectlyAfterTheSource) 
     section(u"MS2");
     env.set(*ms, "Comment", *zy::text(u"/* c */"));
     env.set(*ms, "Size", *zy::uint32(4));
-    const zy::ArrayPtr copy = call("clone", {ms.get()});
-    EXPECT_EQ(zy::className(*copy), kMemorySection);
-    const std::u16string copyName = text(copy, "Name");
-    EXPECT_NE(copyName, u"MS1");
-    EXPECT_EQ(sectionNames(), (std::vector<std::u16string>{u"MS1", copyName, u"MS2"}));
-    EXPECT_EQ(text(ms, "Name"), u"MS1");
+    const zy::ArrayPtr copy = expectClone(*ms, kMemorySection, [this] { return sectionNames(); });
     EXPECT_EQ(text(copy, "Comment"), u"/* c */");
     EXPECT_EQ(zy::scalarUInt32(*env.get(*copy, "Size")), 4u);
-    EXPECT_EQ(zy::scalarBool(*call("isEqual", {ms.get(), copy.get()})), true);
+    EXPECT_EQ(sectionNames().back(), u"MS2");
 }
 
 TEST_F(MemorySectionTest, CopyToAnotherDictionaryLeavesTheSourceAsItWas) {
     const zy::ArrayPtr ms = section(u"MS1");
     env.set(*ms, "Comment", *zy::text(u"/* c */"));
     Dictionary other;
-    const zy::ArrayPtr otherDefs = objectOf(other.defs());
-    const std::u16string before = dumpOf(dict.container);
-    const zy::ArrayPtr copy = call("copyTo", {ms.get(), otherDefs.get()});
-    EXPECT_EQ(zy::className(*copy), kMemorySection);
-    EXPECT_EQ(zy::objectAt(*env.get(*copy, "owner"), 0), zy::objectAt(*otherDefs, 0));
+    const zy::ArrayPtr copy = expectCopyTo(*ms, other, kMemorySection, u"MemorySection");
     EXPECT_EQ(sectionOf(*copy)->getModel(), other.model);
     EXPECT_EQ(text(copy, "Name"), u"MS1") << "the name is free there";
     EXPECT_EQ(text(copy, "Comment"), u"/* c */");
-    EXPECT_EQ(other.defs()->findEntry(u"MemorySection", u"MS1").impl(), sectionOf(*copy).impl());
-    EXPECT_EQ(dumpOf(dict.container), before);
 }
 
 TEST_F(MemorySectionTest, SectionsAreEqualByTheirSettingsNotTheirNames) {
