@@ -151,6 +151,33 @@ TEST_F(LegacyEntriesTest, AddNonInstanceSpecificPropUpdatesTheRecordOfTheNameOrA
     }
 }
 
+TEST_F(LegacyEntriesTest, AMethodWithAnEmptySelfOrElementInputCallsNothing) {
+    for (const LegacyKind& k : kBoth) {
+        SCOPED_TRACE(k.cls);
+        const zy::ArrayPtr e = legacy(k, k.name);
+        const zy::ArrayPtr none = zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern(k.cls)));
+        const zy::ArrayPtr noDefs = zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.C_Definitions")));
+        const zy::ArrayPtr name = zy::utf8("A"), value = zy::text(u"a");
+        const struct {
+            const char* what;
+            std::function<void()> action;
+        } cases[] = {{"createIntoLegacyProps on no entry", [&] { env.call("createIntoLegacyProps", {none.get()}); }},
+                     {"addNonInstanceSpecificProp on no entry",
+                      [&] { env.call("addNonInstanceSpecificProp", {none.get(), name.get(), value.get()}, 0); }},
+                     {"isLegacy on no entry", [&] { env.call("isLegacy", {none.get()}); }},
+                     {"isEqual with no comparand", [&] { env.call("isEqual", {e.get(), none.get()}); }},
+                     {"copyTo no definitions", [&] { env.call("copyTo", {e.get(), noDefs.get()}); }}};
+        const std::u16string before = dump();
+        const std::size_t count = elements();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            expectClass(c.action, "InvalidHandle");
+            EXPECT_EQ(elements(), count);
+            EXPECT_EQ(dump(), before);
+        }
+    }
+}
+
 TEST_F(LegacyEntriesTest, TheDisplayNameCannotBeWrittenNotEvenToItsValue) {
     for (const LegacyKind& k : kBoth) {
         SCOPED_TRACE(k.cls);
