@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "entry_fixture.hpp"
+#include "krsv/warnings.hpp"
 #include "velmark/data/MemorySection.hpp"
 
 namespace binding_test {
@@ -152,6 +153,25 @@ TEST_F(MemorySectionTest, CopyToAnotherDictionaryLeavesTheSourceAsItWas) {
     EXPECT_EQ(sectionOf(*copy)->getModel(), other.model);
     EXPECT_EQ(text(copy, "Name"), u"MS1") << "the name is free there";
     EXPECT_EQ(text(copy, "Comment"), u"/* c */");
+}
+
+TEST_F(MemorySectionTest, CopyToDefinitionsHoldingTheNameRenamesTheCopyWithAWarning) {
+    const zy::ArrayPtr ms = section(u"MS1");
+    Dictionary other;
+    const zy::ArrayPtr otherDefs = objectOf(other.defs());
+    call("createIntoMemorySections",
+         {otherDefs.get(), zy::structure({{"MetaClass", zy::utf8("MemorySection")}, {"Name", zy::text(u"MS1")}}).get()});
+    krsv::WarningRecorder warnings;
+    const zy::ArrayPtr copy = call("copyTo", {ms.get(), otherDefs.get()});
+    const std::u16string copyName = text(copy, "Name");
+    EXPECT_NE(copyName, u"MS1");
+    EXPECT_EQ(other.defs()->findEntry(u"MemorySection", copyName).impl(), sectionOf(*copy).impl());
+    ASSERT_EQ(warnings.warnings().size(), 1u);
+    const krsv::Warning& w = warnings.warnings()[0];
+    EXPECT_EQ(w.id.key, "DuplicateNameRenaming");
+    ASSERT_EQ(w.arguments.size(), 2u);
+    EXPECT_EQ(velmark_test::argumentText(w.arguments[0]), u"MS1");
+    EXPECT_EQ(velmark_test::argumentText(w.arguments[1]), copyName);
 }
 
 TEST_F(MemorySectionTest, SectionsAreEqualByTheirSettingsNotTheirNames) {
