@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/uuid/random_generator.hpp>
+
 #include "binding_fixture.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 
@@ -28,6 +30,22 @@ protected:
         return zy::readUtf16(*env.get(object, property)).value_or(u"?");
     }
     std::u16string dump() const { return dumpOf(dict.container); }
+
+    // The object of a proxy of class `cls`: it stands for an element elsewhere and refuses every change.
+    zy::ArrayPtr proxyOf(const qe::zero::meta::Class& cls) {
+        return objectOf(dict.model->createProxy(cls, boost::uuids::random_generator()()));
+    }
+    // Each write (property and value) refused with "CannotModifyProxy", the model as it was.
+    void expectProxyRefuses(const zyArray_tag& proxy, std::initializer_list<zy::Field> writes) {
+        const std::u16string before = dump();
+        const std::size_t count = elements();
+        for (const zy::Field& w : writes) {
+            SCOPED_TRACE(w.name);
+            velmark_test::expectFramework([&] { env.set(proxy, w.name, *w.value); }, "CannotModifyProxy");
+            EXPECT_EQ(elements(), count);
+            EXPECT_EQ(dump(), before);
+        }
+    }
 
     // "clone": an object of `cls` under another name, placed in `names` (the
     // entry names of the source's list) directly after the source, equal to it.

@@ -164,6 +164,16 @@ TEST_F(FunctionClassTest, ComparisonAndSection) {
     EXPECT_EQ(zy::readUtf8(*call("getSection", {made.get()})), "Coder_Data.FunctionClasses");
 }
 
+TEST_F(FunctionClassTest, AProxyRefusesEveryWrite) {
+    const zy::ArrayPtr proxy = proxyOf(vd::FunctionClass::metaClass());
+    expectProxyRefuses(*proxy, {{"FunctionName", zy::text(u"$N_fn")},
+                                {"HeaderFile", zy::text(u"f.h")},
+                                {"DefinitionFile", zy::text(u"f.c")},
+                                {"Description", zy::text(u"d")},
+                                {"MemorySection", zy::emptyDouble()},
+                                {"DisplayName", zy::text(u"X")}});
+}
+
 TEST_F(FunctionClassTest, TheDataSourceIsReadOnly) {
     const zy::ArrayPtr fc = functionClass(u"F1");
     const std::optional<std::u16string> source = zy::readUtf16(*env.get(*fc, "DataSource"));

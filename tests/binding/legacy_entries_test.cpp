@@ -178,6 +178,28 @@ TEST_F(LegacyEntriesTest, AMethodWithAnEmptySelfOrElementInputCallsNothing) {
     }
 }
 
+TEST_F(LegacyEntriesTest, AProxyRefusesEveryWriteAndEveryNewRecord) {
+    const zy::ArrayPtr storageClass = proxyOf(vd::LegacyStorageClass::metaClass());
+    expectProxyRefuses(*storageClass, {{"Package", zy::text(u"P")},
+                                       {"ClassName", zy::text(u"")},
+                                       {"CSCAttributesSchema", zy::text(u"s")}});
+    const zy::ArrayPtr memorySection = proxyOf(vd::LegacyMemorySection::metaClass());
+    expectProxyRefuses(*memorySection, {{"Package", zy::text(u"P")}, {"ClassName", zy::text(u"C")}});
+    const zy::ArrayPtr record = proxyOf(vd::LegacyProperty::metaClass());
+    expectProxyRefuses(*record, {{"Name", zy::utf8("A")}, {"Value", zy::text(u"a")}});
+
+    const std::u16string before = dump();
+    const std::size_t count = elements();
+    for (const zyArray_tag* proxy : {storageClass.get(), memorySection.get()}) {
+        velmark_test::expectFramework([&] { env.call("createIntoLegacyProps", {proxy}); }, "CannotModifyProxy");
+        velmark_test::expectFramework(
+            [&] { env.call("addNonInstanceSpecificProp", {proxy, zy::utf8("A").get(), zy::text(u"a").get()}, 0); },
+            "CannotModifyProxy");
+        EXPECT_EQ(elements(), count) << "no record left in the model";
+        EXPECT_EQ(dump(), before);
+    }
+}
+
 TEST_F(LegacyEntriesTest, TheDisplayNameCannotBeWrittenNotEvenToItsValue) {
     for (const LegacyKind& k : kBoth) {
         SCOPED_TRACE(k.cls);

@@ -202,6 +202,17 @@ TEST_F(MemorySectionTest, SectionsAreEqualByTheirSettingsNotTheirNames) {
     }
 }
 
+TEST_F(MemorySectionTest, AProxyRefusesEveryWriteEvenOfTheValueItReads) {
+    const zy::ArrayPtr proxy = proxyOf(vd::MemorySection::metaClass());
+    expectProxyRefuses(*proxy, {{"Comment", zy::text(u"/* c */")},
+                                {"Comment", zy::text(u"")},
+                                {"PreStatement", zy::text(u"#p")},
+                                {"StatementsSurround", zy::utf8("AllVariables")},
+                                {"Alignment", zy::uint32(8)},
+                                {"Size", zy::uint32(0)},
+                                {"DisplayName", zy::text(u"X")}});
+}
+
 TEST_F(MemorySectionTest, TheSectionIsTheMemorySectionsOne) {
     const zy::ArrayPtr ms = section(u"MS1");
     const zy::ArrayPtr made = env.construct(kMemorySection, {model.get()});

@@ -129,5 +129,15 @@ TEST_F(RecordsTest, ReferencedDictionaryRecordsAreEqualByTheirExactNames) {
     expectClass([&] { env.call("isEqual", {none.get(), here.get()}); }, "InvalidHandle");
 }
 
+TEST_F(RecordsTest, AProxyRecordRefusesEveryWrite) {
+    expectProxyRefuses(*proxyOf(vd::PackageChecksum::metaClass()),
+                       {{"PackageName", zy::utf8("P")}, {"Checksum", zy::utf8("")}});
+    expectProxyRefuses(*proxyOf(vd::MetaPropertyInfo::metaClass()),
+                       {{"Name", zy::utf8("HeaderFile")}, {"InstanceSpecific", zy::logical(true)}});
+    expectProxyRefuses(*proxyOf(vd::ReferenceContainerInfo::metaClass()),
+                       {{"Name", zy::text(u"Lib")}, {"owner", zy::emptyDouble()}});
+    EXPECT_EQ(dict.container->getReferencedContainers().size(), 0u);
+}
+
 }  // namespace
 }  // namespace binding_test
