@@ -122,16 +122,19 @@ TEST_F(MemorySectionTest, ARefusedValueLeavesTheDictionaryAsItWas) {
     EXPECT_EQ(sectionOf(*ms)->getComment(), u"/* kept */");
 }
 
-TEST_F(MemorySectionTest, WritingTheHeldValueCommitsNothing) {
-    const zy::ArrayPtr ms = section(u"MS1");
-    env.set(*ms, "Alignment", *zy::uint32(16));
-    env.set(*ms, "Comment", *zy::text(u"/* c */"));
+TEST_F(MemorySectionTest, WritingTheHeldValueCommitsNothingAndRunsNoRule) {
+    // Initial values are not checked by the rules, so the section can hold values they refuse.
+    const zy::ArrayPtr ms = env.construct(
+        kMemorySection, {model.get(), zy::structure({{"Alignment", zy::uint32(12)}, {"Comment", zy::text(u"c")}}).get()});
     const auto commits = countCommits();
-    env.set(*ms, "Alignment", *zy::uint32(16));
-    env.set(*ms, "Comment", *zy::text(u"/* c */"));
+    env.set(*ms, "Alignment", *zy::uint32(12));
+    env.set(*ms, "Comment", *zy::text(u"c"));
     env.set(*ms, "Size", *zy::uint32(0));
+    env.set(*ms, "PreStatement", *zy::text(u""));
     env.set(*ms, "StatementsSurround", *env.literal("velmark.data.StatementsSurroundEnum", "EachVariable"));
     EXPECT_EQ(commits->commits, 0);
+    EXPECT_EQ(sectionOf(*ms)->getAlignment(), 12u);
+    EXPECT_EQ(sectionOf(*ms)->getComment(), u"c");
 }
 
 TEST_F(MemorySectionTest, CloneAddsACopyUnderAnotherNameDirectlyAfterTheSource) {
