@@ -1,0 +1,563 @@
+"""The element classes: Enumerations.hpp, Handles.hpp, and per class its header
+X.hpp and the generated half X.gen.cpp (constructors, accessors, setters, the
+inverse ends of relations, query constrainables). The builder, storage and
+reflection parts of those files come from their own modules."""
+
+from velmark_gen_builders import builder_base_decl, builder_decl, builder_impl_decl, gen_builder, gen_storage, storage_decl
+from velmark_gen_common import hdr, header, join, literal_guard, q, source
+from velmark_gen_reflection import gen_reflection
+
+
+def gen_enumerations(s):
+    body = ["namespace velmark::data {", ""]
+    for e in s.enums:
+        lits = ", ".join(f"{lit['name']} = {lit['value']}" for lit in e["literals"])
+        body.append(f"enum class {e['name']} : std::int32_t {{ {lits} }};")
+    body += ["", "}  // namespace velmark::data"]
+    return header(s, ["<cstdint>"], join(body))
+
+
+def handle_statics(s, c):
+    """The static members of handle X: metaClass, create, query accessors, Uuid, static operations."""
+    out = ["    static qe::zero::meta::Class metaClass();"]
+    if not c.abstract:
+        out.append("    // A new element with the schema defaults, in one transaction of `model`.")
+        out.append(f"    static {c.q} create(const qe::zero::Model& model, const boost::uuids::uuid& uuid = {{}});")
+    for k in c.chain:
+        for p in k.stored:
+            if p.kind == "attrmap":
+                continue
+            out.append(f"    static const {constrainable_type(p)}& {p.accessor}();")
+    out.append("    static const qe::zero::query::ConstrainableUuid& Uuid();")
+    for o in c.ops:
+        if o["static"]:
+            out.append(f"    static {s.op_decl(o)};")
+    return out
+
+
+def constrainable_type(p):
+    if p.kind in ("attr",):
+        return f"qe::zero::query::ConstrainableWithAttachment<{p.native}>"
+    return f"qe::zero::query::ConstrainableRelationWithAttachment<{p.native}>"
+
+
+def gen_handles(s):
+    order = sorted(s.class_list, key=lambda c: (len(c.chain), c.name.encode()))
+    body = ["namespace velmark::data {", ""]
+    body += [f"class {c.name};" for c in s.class_list]
+    body.append("")
+    for c in order:
+        body.append(f"// Handle of \"velmark.data.{c.name}\"{' (abstract)' if c.abstract else ''}: one counted pointer to an {c.name}::Impl.")
+        body.append(f"class VELMARK_API {c.name} : public {c.base_handle} {{")
+        body.append("public:")
+        body.append("    class Impl;")
+        body.append("    class Constrainables;")
+        if not c.abstract:
+            body.append("    class Builder;")
+        body.append(f"    using BuilderWrapper = qe::zero::BuilderWrapper<{c.name}>;")
+        body.append("")
+        body.append(f"    {c.name}() noexcept = default;")
+        body.append(f"    explicit {c.name}(Impl* impl) noexcept;")
+        body.append("    Impl* impl() const noexcept;")
+        body.append("    Impl* operator->() const noexcept { return impl(); }")
+        body += handle_statics(s, c)
+        body.append("};")
+        body.append("")
+    body.append("}  // namespace velmark::data")
+    return header(s, ["<string>", "<vector>", "<boost/uuid/uuid.hpp>", q("qe0/ModelElement.hpp"),
+                      q("qe0/query/Query.hpp"), q("velmark/export.hpp"), hdr("Enumerations")], join(body))
+
+
+def impl_decl(s, c):
+    x = c.name
+    out = [f"class VELMARK_API {x}::Impl : public {c.base_impl} {{", "public:",
+           "    class Storage;", "    class BuilderImpl;", "    template <class B>", "    class BuilderBase;", "",
+           "    // Every own field at the schema default, every collection empty.",
+           "    Impl(const qe::zero::Model& model, const boost::uuids::uuid& uuid);",
+           "    // The attributes from the builder levels; references, values and children follow",
+           "    // in adoptBuilderValues and cascadeCreation, once the element has a handle.",
+           "    Impl(const BuilderImpl& builder, const boost::uuids::uuid& uuid);",
+           "    ~Impl() override;", "",
+           f"    {c.q} This() const;", ""]
+    out += framework_slot_decls(c)
+    setters, ops = s.new_slots(c)
+    slot_lines = []
+    for p in setters:
+        slot_lines.append(f"    virtual void set{p.cap}({p.param} value);")
+    for o in ops:
+        pure = " = 0" if o["abstract"] else ""
+        slot_lines.append(f"    virtual {s.op_decl(o)}{pure};")
+    for o in s.overrides(c):
+        slot_lines.append(f"    {s.op_decl(o)} override;")
+    if slot_lines:
+        out += ["", "    // Model operations, in the order of their virtual slots."] + slot_lines
+    acc = accessor_decls(s, c)
+    if acc:
+        out += ["", "    // Stored properties."] + acc
+    der = derived_decls(c)
+    if der:
+        out += ["", "    // Derived properties, computed by the hand-written half."] + der
+    out += ["",
+            "    // Builder values that need the element's handle (references, keyed values), base levels first.",
+            "    void adoptBuilderValues(const BuilderImpl& builder);",
+            "    // Children of the builder's containments, after the element was announced.",
+            "    void cascadeCreation(BuilderImpl& builder);"]
+    hooks = hook_decls(c)
+    if hooks:
+        out += ["", "protected:", "    // Hand-written rules of the generated setters."] + hooks
+    if c.fields:
+        out += ["", "private:"]
+    for p in c.fields:
+        out.append(f"    {field_decl(p)}")
+    out.append("};")
+    return out
+
+
+def framework_slot_decls(c):
+    out = ["    qe::zero::meta::Class getMetaClass() const override;"]
+    if any(p.many_element or p.kind == "attrmap" for p in c.stored):
+        out.append("    void invalidate() override;")
+    if c.props:
+        out += ["    bool hasPropertyValue(const qe::zero::meta::Property& property,",
+                "                          ReflectionPrivateTag tag = PUBLIC_ACCESS) const override;",
+                "    qe::zero::Value getPropertyValue(const qe::zero::meta::Property& property,",
+                "                                     ReflectionPrivateTag tag = PUBLIC_ACCESS) const override;",
+                "    void setPropertyValue(const qe::zero::meta::Property& property, const qe::zero::Value& value,",
+                "                          ReflectionPrivateTag tag = PUBLIC_ACCESS) override;"]
+    if any(p.containment for p in c.stored):
+        out.append("    void doDestroy(bool flag1, bool flag2) override;")
+    if any(p.kind != "attr" and p.kind != "attrmap" for p in c.stored):
+        out += ["    void inverseAdd(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) override;",
+                "    void inverseRemove(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) override;",
+                "    void basicDisassociateAll() override;"]
+    if c.own_references():
+        out += ["    bool inverseContainsProxyTo(const qe::zero::ModelElement& other,",
+                "                                const qe::zero::meta::Property& property) override;",
+                "    void disassociateIncoming() override;",
+                "    void convertReferencesToProxies(bool convert, std::optional<qe::zero::PersistentProxyId>& proxyId) override;"]
+    out += ["    std::unique_ptr<Changes> createChanges() const override;",
+            "    std::unique_ptr<qe::zero::ModelElement::Impl::Storage> createStorage() const override;"]
+    if c.stored:
+        out += ["    void copyValue(qe::zero::ModelElement::Impl::Storage& storage, std::uint32_t index) const override;",
+                "    void copyStateFromStorage(const qe::zero::ModelElement::Impl::Storage& storage) override;",
+                "    qe::zero::meta::Property getPropertyByIndex(std::uint32_t index) const override;"]
+    return out
+
+
+def accessor_decls(s, c):
+    out = []
+    for p in c.stored:
+        k, n, P = p.kind, p.native, p.cap
+        if k == "attr":
+            out.append(f"    {n} get{P}() const {{ return m_{p.name}; }}")
+            if not p.hooked:
+                out.append(f"    void set{P}({p.param} value);")
+        elif k == "attrmap":
+            out.append(f"    const {p.collection}& get{P}() const {{ return m_{p.name}; }}")
+            out.append(f"    {p.collection}& get{P}Mutable() {{ return m_{p.name}; }}")
+            out.append(f"    bool has{P}() const {{ return !m_{p.name}.empty(); }}")
+        elif k in ("ref", "cont"):
+            out.append(f"    {n} get{P}() const;")
+            out.append(f"    bool has{P}() const {{ return static_cast<bool>(m_{p.name}); }}")
+            out.append(f"    void set{P}(const {n}& value);")
+            out.append(f"    void basicSet{P}(const {n}& value) {{ m_{p.name} = value; }}")
+            if k == "cont":
+                out.append(f"    {n} createInto{P}(const {n}::BuilderWrapper& builder, const boost::uuids::uuid& uuid = {{}});")
+        elif k in ("refs", "conts", "map"):
+            out.append(f"    const {p.collection}& get{P}() const;")
+            out.append(f"    {p.collection}& get{P}Mutable();")
+            out.append(f"    bool has{P}() const {{ return !m_{p.name}.empty(); }}")
+            if k != "refs":
+                out.append(f"    {n} createInto{P}(const {n}::BuilderWrapper& builder, const boost::uuids::uuid& uuid = {{}});")
+        elif k == "owner":
+            out.append(f"    {n} getOwner() const;")
+            out.append("    bool hasOwner() const;")
+            out.append(f"    void setOwner(const {n}& owner);")
+            out.append(f"    void basicSetOwner(const {n}& owner);")
+    return out
+
+
+def derived_decls(c):
+    out = []
+    for p in c.derived:
+        out.append(f"    {p.native} {p.row['derived_getter']}() const;")
+        if p.row["derived_setter"]:
+            out.append(f"    void {p.row['derived_setter']}({p.param} value);")
+        if p.row["derived_has"]:
+            out.append(f"    bool {p.row['derived_has']}() const;")
+    return out
+
+
+def hook_decls(c):
+    out = []
+    for p in c.props:
+        if p.row["about_to_set"]:
+            out.append(f"    void {p.row['about_to_set']}({p.param} value) const;")
+        if p.row["did_set"]:
+            out.append(f"    void {p.row['did_set']}({p.param} oldValue);")
+    return out
+
+
+def field_decl(p):
+    if p.kind == "attr":
+        return f"{p.native} m_{p.name} = {p.default_literal()};"
+    if p.kind in ("ref", "cont"):
+        return f"mutable {p.native} m_{p.name};"
+    return f"mutable {p.collection} m_{p.name};"
+
+
+def constrainable_members(c):
+    attrs = [p for p in c.stored if p.kind == "attr"]
+    singles = [p for p in c.stored if p.kind in ("ref", "cont", "owner")]
+    many = [p for p in c.stored if p.many_element]
+    return attrs + singles + many
+
+
+def constrainables_decl(c):
+    x = c.name
+    out = [f"// Query support: one constrainable per own stored property, attached to the query.",
+           f"class VELMARK_API {x}::Constrainables : public {c.base_constrainables} {{", "public:",
+           "    Constrainables(qe::zero::query::AbstractQuery& query, const qe::zero::meta::Class& metaClass,",
+           "                   qe::zero::query::SearchClassMatchMode mode);",
+           f"    // With {x}::metaClass().",
+           "    explicit Constrainables(const qe::zero::query::QueryContext& context);"]
+    for p in constrainable_members(c):
+        out.append(f"    {constrainable_type(p)} {p.name};")
+    out.append("};")
+    return out
+
+
+def gen_constrainables(c):
+    """The constructors of X::Constrainables: one constrainable per own stored property."""
+    x = c.name
+    members = constrainable_members(c)
+    inits = [f"{c.base_constrainables}(query, metaClass, mode)"] + \
+            [f"{p.name}(detail::schema().{p.member}, attachment())" for p in members]
+    return [f"{x}::Constrainables::Constrainables(qe::zero::query::AbstractQuery& query, const qe::zero::meta::Class& metaClass,",
+            "                                 qe::zero::query::SearchClassMatchMode mode)",
+            "    : " + ",\n      ".join(inits) + " {}", "",
+            f"{x}::Constrainables::Constrainables(const qe::zero::query::QueryContext& context)",
+            f"    : Constrainables(*context.first, {x}::metaClass(), context.second) {{}}", ""]
+
+
+def gen_class_header(s, c):
+    x = c.name
+    includes = ["<cstdint>", "<memory>", "<optional>", "<string>", "<vector>", "<boost/uuid/uuid.hpp>",
+                q("qe0/Collections.hpp"), q("qe0/Model.hpp"), q("qe0/ModelElement.hpp"), q("qe0/Value.hpp"),
+                q("qe0/query/Query.hpp"), q("velmark/export.hpp"), hdr("Handles")]
+    if any(p.kind == "attrmap" for p in c.props):
+        includes.append(hdr("DisplayNameInfo"))
+    if c.sup:
+        includes.append(hdr(c.sup.name))
+    body = ["namespace velmark::data {", ""]
+    body += impl_decl(s, c) + [""] + storage_decl(c) + [""] + builder_impl_decl(s, c) + [""] + builder_base_decl(c)
+    if not c.abstract:
+        body += [""] + builder_decl(c)
+    body += [""] + constrainables_decl(c)
+    body += ["", f"inline {x}::{x}(Impl* impl) noexcept : {c.base_handle}(impl) {{}}",
+             f"inline {x}::Impl* {x}::impl() const noexcept {{ return static_cast<Impl*>(m_impl); }}",
+             "", "}  // namespace velmark::data"]
+    return header(s, includes, join(body))
+
+
+def ctor_inits(c, from_builder):
+    out = []
+    for p in c.fields:
+        if from_builder and p.kind == "attr":
+            out.append(f"m_{p.name}(builder.get{p.cap}())")
+        elif p.kind in ("refs", "conts"):
+            opp = f", detail::schema().{p.opposite.member}" if p.opposite else ""
+            uniq = "true" if p.row["unique"] else "false"
+            out.append(f"m_{p.name}(this, detail::schema().{p.member}, {uniq}{opp})")
+        elif p.kind == "map":
+            out.append(f"m_{p.name}(this, detail::schema().{p.member},\n"
+                       f"          []({p.native}::Impl const& element) {{ return element.get{p.key.cap}(); }})")
+        elif p.kind == "attrmap":
+            out.append(f"m_{p.name}(this, detail::schema().{p.member},\n"
+                       f"          []({p.native} const& value) {{ return value.get{p.key.cap}(); }})")
+    return out
+
+
+def gen_impl_core(s, c):
+    x, X = c.name, c.q
+    out = []
+    base_from_model = f"{c.base_impl}(model, uuid)"
+    base_from_builder = f"{c.base_impl}(builder.base(), uuid)" if c.sup else f"{c.base_impl}(builder.frameworkBuilder(), uuid)"
+    for sig, base, fb in (("const qe::zero::Model& model", base_from_model, False),
+                          ("const BuilderImpl& builder", base_from_builder, True)):
+        inits = [base] + ctor_inits(c, fb)
+        out.append(f"{x}::Impl::Impl({sig}, const boost::uuids::uuid& uuid)\n    : " + ",\n      ".join(inits) + " {}")
+        out.append("")
+    out += [f"{x}::Impl::~Impl() {{ m_refCount.store(REFCOUNT_DELETING, std::memory_order_relaxed); }}", "",
+            f"{X} {x}::Impl::This() const {{ return {X}(const_cast<Impl*>(this)); }}", "",
+            f"qe::zero::meta::Class {x}::Impl::getMetaClass() const {{ return detail::schema().{c.member}; }}", "",
+            f"std::unique_ptr<qe::zero::ModelElement::Impl::Changes> {x}::Impl::createChanges() const {{",
+            f"    return std::make_unique<Changes>(identifier(), getModel(), getMetaClass(), {c.n});", "}", "",
+            f"std::unique_ptr<qe::zero::ModelElement::Impl::Storage> {x}::Impl::createStorage() const {{",
+            f"    return std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), {c.n + 1});", "}", "",
+            f"{x}::Impl::Storage::~Storage() = default;", ""]
+    # handle statics
+    out.append(f"qe::zero::meta::Class {x}::metaClass() {{ return detail::schema().{c.member}; }}")
+    out.append("")
+    if not c.abstract:
+        out += [f"{X} {x}::create(const qe::zero::Model& model, const boost::uuids::uuid& uuid) {{",
+                f"    return qe::zero::createElement<{X}>(model, uuid);", "}", ""]
+    for k in c.chain:
+        for p in k.stored:
+            if p.kind == "attrmap":
+                continue
+            t = constrainable_type(p)
+            out += [f"const {t}& {x}::{p.accessor}() {{",
+                    f"    static const {t} accessor(detail::schema().{p.member}, qe::zero::query::MetaclassAttachment<{x}>());",
+                    "    return accessor;", "}", ""]
+    out += [f"const qe::zero::query::ConstrainableUuid& {x}::Uuid() {{",
+            "    static const qe::zero::query::ConstrainableUuid accessor;", "    return accessor;", "}", ""]
+    return out
+
+
+def gen_setters(s, c):
+    x = c.name
+    out = []
+    rekey = {p.name: owners for p in c.props for owners in [key_owners_of(c, p)] if owners}
+    for p in c.stored:
+        k, P, n, f = p.kind, p.cap, p.native, f"m_{p.name}"
+        if k == "attr":
+            out.append(f"void {x}::Impl::set{P}({p.param} value) {{")
+            out.append("    detail::refuseProxy(*this);")
+            out += literal_guard(p)
+            out.append(f"    if ({f} == value) return;")
+            if p.row["about_to_set"]:
+                out.append(f"    {p.row['about_to_set']}(value);")
+            if p.name in rekey:
+                out += rekey_body(c, p, rekey[p.name])
+            else:
+                out += ["    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
+                        f"    notifyModifying({p.index});"]
+                if p.row["did_set"]:
+                    out.append(f"    const {n} oldValue = {f};")
+                out.append(f"    {f} = value;")
+                if p.row["did_set"]:
+                    out.append(f"    {p.row['did_set']}(oldValue);")
+                out.append("    transaction.commit();")
+            out += ["}", ""]
+        elif k in ("ref", "cont"):
+            out += [f"{n} {x}::Impl::get{P}() const {{",
+                    f"    if (detail::holdsProxy(*this, {f})) {{",
+                    f"        const qe::zero::ModelElement resolved = getModelImpl()->resolveProxy(This(), {f});"]
+            cond = "detail::isResolved(resolved)"
+            if p.opposite:
+                cond += f" && _inverseContainsThis(resolved, detail::schema().{p.opposite.member})"
+            out += [f"        if ({cond}) {f} = qe::zero::handle_cast<{n}>(resolved);", "    }",
+                    f"    return {f};", "}", ""]
+            out += [f"void {x}::Impl::set{P}(const {n}& value) {{", "    detail::refuseProxy(*this);",
+                    f"    if (get{P}() == value) return;",
+                    f"    checkCompatibleModel(value, detail::schema().{p.member});",
+                    "    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
+                    f"    notifyModifying({p.index});"]
+            if k == "ref":
+                out.append(f"    {f} = value;")
+            elif p.opposite:
+                out += [f"    const {n} previous = {f};",
+                        f"    _inverseRemoveThis(previous, detail::schema().{p.opposite.member});",
+                        f"    basicSet{P}(value);",
+                        f"    _inverseAddThis(value, detail::schema().{p.opposite.member}, true);"]
+            else:
+                out += [f"    if (!{f}.isNull()) _basicSetUncontained({f});", f"    {f} = value;",
+                        f"    if (!value.isNull()) _setContainedByThis(value, detail::schema().{p.member});"]
+            out += ["    transaction.commit();", "}", ""]
+        elif k in ("refs", "conts", "map"):
+            resolve = ""
+            if k == "map":
+                resolve = f"    if (!detail::isLoading(*this)) {f}.resolveMapProxies();\n"
+            for const, suffix in ((" const", ""), ("", "Mutable")):
+                cq = "const " if const else ""
+                out.append(f"{cq}{p.collection}& {x}::Impl::get{P}{suffix}(){const} {{\n"
+                           f"    detail::refuseProxy(*this);\n{resolve}    return {f};\n}}\n")
+        elif k == "owner":
+            holder = f"detail::schema().{p.opposite.member}"
+            out += [f"{n} {x}::Impl::getOwner() const {{",
+                    "    if (!hasOwner()) return {};", "    const qe::zero::ModelElement holder = container();",
+                    "    if (!holder) return {};", f"    return qe::zero::handle_cast<{n}>(holder);", "}", "",
+                    f"bool {x}::Impl::hasOwner() const {{ return !isTopLevel() && containmentFeature() == {holder}; }}", "",
+                    f"void {x}::Impl::setOwner(const {n}& owner) {{", "    detail::refuseProxy(*this);",
+                    "    if (getOwner() == owner) return;", "    checkCircularContainment(owner);",
+                    "    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
+                    f"    notifyModifying({p.index});", "    if (!isTopLevel()) makeUncontained();",
+                    "    basicSetOwner(owner);", f"    _inverseAddThis(owner, {holder}, true);",
+                    "    transaction.commit();", "}", "",
+                    f"void {x}::Impl::basicSetOwner(const {n}& owner) {{",
+                    f"    const qe::zero::meta::Property& holder = {holder};",
+                    "    basicSetContainer(*this, owner.impl(), holder, holder->getIndex());", "}", ""]
+        if k in ("cont", "conts", "map"):
+            place = {"cont": f"set{P}(element);", "conts": f"{f}.add(element);", "map": f"{f}.insert(element);"}[k]
+            out += [f"{n} {x}::Impl::createInto{P}(const {n}::BuilderWrapper& builder, const boost::uuids::uuid& uuid) {{",
+                    "    detail::refuseProxy(*this);", "    builder.builder().setModel(getModel());",
+                    "    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
+                    f"    const {n} element = qe::zero::handle_cast<{n}>(builder.builder().create(uuid));",
+                    f"    {place}", "    transaction.commit();", "    return element;", "}", ""]
+    return out
+
+
+def key_owners_of(c, p):
+    return [(o, k) for (o, k) in c.key_owners() if k.row["qualified_by"] == p.name]
+
+
+def rekey_body(c, p, owners):
+    """Setter of a key property: the element leaves its map and comes back under the new key."""
+    out = ["    const qe::zero::meta::Property holder = containmentFeature();",
+           "    const qe::zero::ModelElement keeper = container();", "    bool filed = false;"]
+    for o, k in owners:
+        out += [f"    if (!keeper.isNull() && holder == detail::schema().{k.member}) {{",
+                f"        if (qe::zero::handle_cast<{o.q}>(keeper)->get{k.cap}().containsKey(value))",
+                "            qe::zero::reportException<qe0::messages::UniquenessConstraint>();",
+                "        filed = true;", "    }"]
+    out += ["    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
+            "    if (filed) _inverseRemoveThis(keeper, holder);", f"    notifyModifying({p.index});",
+            f"    m_{p.name} = value;", "    if (filed) _inverseAddThis(keeper, holder, true);",
+            "    transaction.commit();"]
+    return out
+
+
+def gen_inverse(s, c):
+    x = c.name
+    els = [p for p in c.stored if p.kind not in ("attr", "attrmap")]
+    if not els:
+        return []
+    out = []
+    for name in ("inverseAdd", "inverseRemove"):
+        out += [f"void {x}::Impl::{name}(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {{",
+                "    const MetaPackageVelmark_data& s = detail::schema();"]
+        for p in els:
+            f = f"m_{p.name}"
+            body = []
+            if name == "inverseAdd":
+                if p.kind == "owner":
+                    body = [f"notifyModifying({p.index});", "if (!isTopLevel()) makeUncontained();",
+                            f"basicSetOwner(qe::zero::handle_cast<{p.native}>(other));"]
+                elif p.single_element:
+                    body = [f"notifyModifying({p.index});"]
+                    if p.opposite:
+                        body.append(f"if (!({f} == other)) _inverseRemoveThis({f}, s.{p.opposite.member});")
+                    body.append(f"{f} = qe::zero::handle_cast<{p.native}>(other);")
+                else:
+                    body = [f"notifyModifying({p.index});", f"_basicAdd({f}, other);"]
+            else:
+                if p.kind == "owner":
+                    body = [f"notifyModifying({p.index});", "basicSetOwner({});"]
+                elif p.single_element:
+                    body = [f"notifyModifying({p.index});", f"{f} = {p.native}();"]
+                else:
+                    body = [f"_basicRemove({f}, other);"]
+            out.append(f"    if (property == s.{p.member}) {{")
+            out += [f"        {b}" for b in body] + ["        return;", "    }"]
+        out += [f"    {c.base_impl}::{name}(other, property);", "}", ""]
+
+    out += [f"void {x}::Impl::basicDisassociateAll() {{"]
+    for p in els:
+        f = f"m_{p.name}"
+        if p.kind == "owner":
+            out.append("    basicSetOwner({});")
+        elif p.single_element:
+            out.append(f"    {f} = {p.native}();")
+        else:
+            out.append(f"    _basicClear({f});")
+    out += [f"    {c.base_impl}::basicDisassociateAll();", "}", ""]
+
+    conts = c.destroy_order()
+    if conts:
+        out.append(f"void {x}::Impl::doDestroy(bool flag1, bool flag2) {{")
+        for p in conts:
+            f = f"m_{p.name}"
+            if p.many_element:
+                out += [f"    for (const qe::zero::ModelElement& child : {f}.snapshot())",
+                        "        if (!child->isProxy()) destroyRecursively(child, flag1, false, flag2);",
+                        f"    _basicClear({f});"]
+            else:
+                out += [f"    if ({f}) {{", f"        notifyModifying({p.index});",
+                        f"        destroyRecursively({f}, flag1, false, flag2);", f"        {f} = {p.native}();", "    }"]
+        out += [f"    {c.base_impl}::doDestroy(flag1, flag2);", "}", ""]
+
+    refs = c.own_references()
+    if refs:
+        out += [f"bool {x}::Impl::inverseContainsProxyTo(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {{",
+                "    const MetaPackageVelmark_data& s = detail::schema();"]
+        for p in refs:
+            f = f"m_{p.name}"
+            if p.kind == "ref":
+                out += [f"    if (property == s.{p.member}) {{", f"        if ({f} == other) return true;",
+                        f"        if ({f}.isNull() || !{f}->isProxy() || !getModelImpl()) return false;",
+                        f"        if (!(getModelImpl()->peekResolveProxy(This(), {f}) == other)) return false;",
+                        f"        {f} = qe::zero::handle_cast<{p.native}>(other);", "        return true;", "    }"]
+            else:
+                out.append(f"    if (property == s.{p.member}) return _basicContainsProxyTo({f}, other);")
+        out += [f"    return {c.base_impl}::inverseContainsProxyTo(other, property);", "}", ""]
+        out += [f"void {x}::Impl::disassociateIncoming() {{"]
+        for p in refs:
+            f = f"m_{p.name}"
+            if p.kind == "ref":
+                out.append(f"    if (!{f}.isNull()) set{p.cap}({p.native}());")
+            elif p.opposite:
+                out += [f"    for (const qe::zero::ModelElement& held : {f}.snapshot())",
+                        f"        if (held && !held->isProxy()) _inverseRemoveThis(held, detail::schema().{p.opposite.member});",
+                        f"    _basicClear({f});"]
+        out += [f"    {c.base_impl}::disassociateIncoming();", "}", ""]
+        out += [f"void {x}::Impl::convertReferencesToProxies(bool convert, std::optional<qe::zero::PersistentProxyId>& proxyId) {{"]
+        for p in refs:
+            f = f"m_{p.name}"
+            if p.kind == "ref":
+                out.append(f"    {f} = {p.native}();")
+            elif p.opposite:
+                out += [f"    if (convert) {{", f"        for (const qe::zero::ModelElement& held : {f}.snapshot()) {{",
+                        "            if (!held || held->isProxy() || held->getModelImpl() == getModelImpl()) continue;",
+                        "            if (!proxyId) proxyId = _getPersistentProxyId();",
+                        f"            _convertToProxy(held, detail::schema().{p.opposite.member}, *proxyId);", "        }", "    }",
+                        f"    _basicClear({f});"]
+        out += [f"    {c.base_impl}::convertReferencesToProxies(convert, proxyId);", "}", ""]
+    return out
+
+
+def gen_invalidate(c):
+    """invalidate(): the collections of the element's own fields hear that it is gone."""
+    colls = [p for p in c.fields if p.many_element] + [p for p in c.fields if p.kind == "attrmap"]
+    if not colls:
+        return []
+    return ([f"void {c.name}::Impl::invalidate() {{", "    if (m_callback) {"]
+            + [f"        m_callback(*this, m_{p.name});" for p in colls]
+            + ["    }", f"    {c.base_impl}::invalidate();", "}", ""])
+
+
+def referenced_classes(s, c):
+    names = set()
+    for p in c.props:
+        if p.type_kind == "class":
+            names.add(p.type)
+        if p.opposite:
+            names.add(p.opposite.owner.name)
+    for o in c.ops:
+        if o["result_type_kind"] == "class":
+            names.add(o["result_type"])
+        for a in o["arguments"]:
+            if a["type_kind"] == "class":
+                names.add(a["type"])
+    for o, _ in c.key_owners():
+        names.add(o.name)
+    names.discard(c.name)
+    return sorted(names)
+
+
+def gen_class_source(s, c):
+    includes = [hdr(c.name)] + [hdr(n) for n in referenced_classes(s, c)] + \
+               ["<memory>", "<utility>", "<vector>", "<boost/dynamic_bitset.hpp>", q("fl/messages.hpp"),
+                q("qe0/Collections.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp"),
+                q("velmark/data/ElementSupport.hpp"), hdr("MetaPackageVelmark_data")]
+    body = ["namespace velmark::data {", ""]
+    body += gen_impl_core(s, c)
+    body += gen_setters(s, c)
+    body += gen_reflection(s, c)
+    body += gen_inverse(s, c)
+    body += gen_invalidate(c)
+    body += gen_storage(s, c)
+    body += gen_builder(s, c)
+    body += gen_constrainables(c)
+    body += ["}  // namespace velmark::data"]
+    return source(s, includes, join(body))

@@ -1,0 +1,168 @@
+"""The datatype serializers, and the weave step of the schema object: it links
+the meta-objects and registers each type's factories, invokers and
+serializers, so it alone needs every class."""
+
+from velmark_gen_common import NS, UNBOUNDED, cpp_str, hdr, header, join, q, source
+
+
+def gen_serializer_header(s, d):
+    cls = d.row["serializer"].split("::")[-1]
+    body = ["namespace velmark::data {", "",
+            f"// The framework's serializer of the datatype \"velmark.data.{d.name}\": values of the",
+            "// datatype, property access by meta-object, and unmanaged collections of records.",
+            f"class VELMARK_API {cls} : public qe::zero::meta::DatatypeSerializer {{", "public:",
+            f"    ~{cls}() override;",
+            "    qe::zero::Value getPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) const override;",
+            "    qe::zero::Value setPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property,",
+            "                                     const qe::zero::Value& newValue) const override;",
+            "    qe::zero::Value createEmptyOptionalValue() const override;",
+            "    qe::zero::Value createDefaultValue() const override;",
+            "    qe::zero::Value combineAsUnmanagedSequenceValue(const qe::zero::meta::Type& type,",
+            "                                                    const std::vector<qe::zero::Value>& values) const override;",
+            "    qe::zero::Value combineAsUnmanagedSetValue(const qe::zero::meta::Type& type,",
+            "                                               const std::vector<qe::zero::Value>& values) const override;",
+            "",
+            "    // One property of a record; \"NoSuchProperty\" for a property of another type.",
+            f"    static qe::zero::Value doGetPropertyValue(const {d.name}& record, const qe::zero::meta::Property& property);",
+            f"    static void doSetPropertyValue({d.name}& record, const qe::zero::meta::Property& property,",
+            "                                   const qe::zero::Value& newValue);",
+            "};", "", "}  // namespace velmark::data"]
+    return header(s, ["<vector>", q("qe0/Value.hpp"), q("qe0/meta/Serializers.hpp"), q("velmark/export.hpp"),
+                      hdr(d.name)], join(body))
+
+
+def gen_serializer_source(s, d):
+    cls = d.row["serializer"].split("::")[-1]
+    D = d.name
+    dt = f"detail::schema().dt_{D}"
+    body = ["namespace velmark::data {", "",
+            "namespace {",
+            "[[noreturn]] void noSuchProperty(const qe::zero::meta::Property& property) {",
+            "    qe::zero::reportException<qe0::messages::NoSuchProperty>(property ? property->getName() : std::u16string(),",
+            f"                                                              {dt}->getQualifiedName());",
+            "}", "}  // namespace", "",
+            f"{cls}::~{cls}() = default;", "",
+            f"qe::zero::Value {cls}::doGetPropertyValue(const {D}& record, const qe::zero::meta::Property& property) {{",
+            "    const MetaPackageVelmark_data& s = detail::schema();"]
+    for p in d.props:
+        body.append(f"    if (property == s.{p.member}) return qe::zero::Value::createPrimitiveValue(record.get{p.cap}());")
+    body += ["    noSuchProperty(property);", "}", "",
+             f"void {cls}::doSetPropertyValue({D}& record, const qe::zero::meta::Property& property,",
+             "                                 const qe::zero::Value& newValue) {",
+             "    const MetaPackageVelmark_data& s = detail::schema();"]
+    for p in d.props:
+        body += [f"    if (property == s.{p.member}) {{",
+                 f"        record.set{p.cap}(detail::readValue<{p.native}>(newValue, property));", "        return;", "    }"]
+    body += ["    noSuchProperty(property);", "}", "",
+             f"qe::zero::Value {cls}::getPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) const {{",
+             f"    return doGetPropertyValue(value.getDatatype<{D}>(), property);", "}", "",
+             f"qe::zero::Value {cls}::setPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property,",
+             "                                       const qe::zero::Value& newValue) const {",
+             f"    {D} copy = value.getDatatype<{D}>();", "    doSetPropertyValue(copy, property, newValue);",
+             f"    return qe::zero::Value::createDatatypeValue({dt}, std::move(copy));", "}", "",
+             f"qe::zero::Value {cls}::createEmptyOptionalValue() const {{ return qe::zero::Value::createEmptyValue({dt}); }}", "",
+             f"qe::zero::Value {cls}::createDefaultValue() const {{ return qe::zero::Value::createDatatypeValue({dt}, {D}()); }}", "",
+             f"qe::zero::Value {cls}::combineAsUnmanagedSequenceValue(const qe::zero::meta::Type& type,",
+             "                                                        const std::vector<qe::zero::Value>& values) const {",
+             "    std::vector<qe::zero::Value> records;", "    records.reserve(values.size());",
+             "    for (const qe::zero::Value& v : values)",
+             f"        records.push_back(qe::zero::Value::createDatatypeValue({dt}, v.getDatatype<{D}>()));",
+             "    return qe::zero::Value::createSequenceValue(std::move(records), type);", "}", "",
+             f"qe::zero::Value {cls}::combineAsUnmanagedSetValue(const qe::zero::meta::Type& type,",
+             "                                                   const std::vector<qe::zero::Value>& values) const {",
+             f"    std::set<{D}> ordered;", "    for (const qe::zero::Value& v : values)",
+             f"        ordered.insert(v.getDatatype<{D}>());",
+             "    std::vector<qe::zero::Value> records;", "    records.reserve(ordered.size());",
+             f"    for (const {D}& record : ordered) records.push_back(qe::zero::Value::createDatatypeValue({dt}, record));",
+             "    return qe::zero::Value::createSetValue(std::move(records), type);", "}", "",
+             "}  // namespace velmark::data"]
+    return source(s, [hdr(cls), "<set>", "<string>", "<utility>", q("fl/messages.hpp"), q("qe0/Exceptions.hpp"),
+                      q("velmark/data/ElementSupport.hpp"), hdr("MetaPackageVelmark_data")], join(body))
+
+
+def type_handle(s, t, kind):
+    if kind == "primitive":
+        return f"prim{t}"
+    if kind == "class":
+        return f"cls_{t}"
+    if kind == "datatype":
+        return f"dt_{t}"
+    return f"enum_{t}"
+
+
+def gen_weave(s):
+    out = ["void MetaPackageVelmark_data::weave_velmark(qe::zero::meta::MetaRegistry*, qe::zero::meta::PropertySerializerRegistry*) {",
+           "    pkg_velmark->setParentPackage(pkg_root);", "}", "",
+           "void MetaPackageVelmark_data::weave_velmark_data(qe::zero::meta::MetaRegistry* registry,",
+           "                                                 qe::zero::meta::PropertySerializerRegistry* serializers) {",
+           "    pkg_data->setParentPackage(pkg_velmark);"]
+    used = sorted({p.type for c in s.merged() for p in c.props if p.type_kind == "primitive"} |
+                  {o["result_type"] for c in s.class_list for o in c.ops if o["result_type_kind"] == "primitive"} |
+                  {a["type"] for c in s.class_list for o in c.ops for a in o["arguments"] if a["type_kind"] == "primitive"})
+    for t in used:
+        out.append(f"    const qe::zero::meta::Type prim{t} = registry->getType({cpp_str(t)});")
+    for c in s.merged():
+        is_dt = c.name in s.datatypes
+        h = ("dt_" if is_dt else "cls_") + c.name
+        out.append(f"    {h}->setOwningPackage(pkg_data);")
+        if not is_dt:
+            sup = f"cls_{c.sup.name}" if c.sup else "qe::zero::ModelElement::metaClass()"
+            out.append(f"    {h}->setSuperclass({sup});")
+        for p in c.props:
+            out += [f"    {p.member}->setOwningType({h});",
+                    f"    {p.member}->setType({type_handle(s, p.type, p.type_kind)});"]
+            if p.opposite:
+                out.append(f"    {p.member}->setOpposite({p.opposite.member});")
+            if p.row["qualified_by"]:
+                out.append(f"    {p.member}->setQualifiedBy({p.key.member});")
+            out.append(f"    {p.member}->setIsQualificationUnique(true);")
+        for o in c.ops:
+            m = f"op_{c.name}_{o['name']}"
+            out.append(f"    {m}->setOwningType({h});")
+            for a in o["arguments"]:
+                am = f"arg_{c.name}_{o['name']}_{a['name']}"
+                out += [f"    {am}->setType({type_handle(s, a['type'], a['type_kind'])});", f"    {am}->setOperation({m});",
+                        f"    {am}->setLower({a['lower']});", f"    {am}->setUpper({a['upper']}u);"]
+                if a["upper"] == UNBOUNDED:
+                    out.append(f"    {am}->setIsOrdered(true);")
+            if o["result_type"] is not None:
+                out += [f"    {m}->setType({type_handle(s, o['result_type'], o['result_type_kind'])});",
+                        f"    {m}->setLower({o['result_lower']});", f"    {m}->setUpper({o['result_upper']}u);"]
+            if not o["static"]:
+                inv = "ConstInvoker" if o["invoker_const"] else "Invoker"
+                targs = ", ".join([s.result(o), c.q] + [s.arg_type(a) for a in o["arguments"]])
+                out.append(f"    {m}->setInvoker(std::make_shared<qe::zero::meta::{inv}<{targs}>>({m}, &{c.q}::Impl::{o['name']}));")
+        if is_dt:
+            out += [f"    registry->registerType({h}, &detail::makeValueCollection<{c.q}>, nullptr);",
+                    f"    registry->registerTypeNames({h}, {cpp_str(c.row['native_name'])}, {cpp_str(c.row['qualified_name'])}, \"\");",
+                    f"    serializers->registerDatatypeSerializer({h}, std::make_unique<{c.row['serializer']}>());"]
+        else:
+            builder = "nullptr" if c.abstract else f"&detail::makeBuilder<{c.q}::Builder>"
+            out += [f"    registry->registerType({h}, &detail::makeElementCollection<{c.q}>, {builder});",
+                    f"    registry->registerTypeNames({h}, {cpp_str(c.row['native_name'])}, {cpp_str(c.row['qualified_name'])}, \"\");"]
+            if not c.abstract:
+                out.append(f"    {h}->setElementFactory(&detail::makeElement<{c.q}>);")
+    out += ["    if (!qe::zero::meta::StandardTypes::integerMeta)",
+            "        qe::zero::meta::StandardTypes::integerMeta = registry->getType(\"Integer\");"]
+    for e in s.enums:
+        h = f"enum_{e['name']}"
+        n = NS + e["name"]
+        out += [f"    {h}->setOwningPackage(pkg_data);", f"    {h}->setUnderlyingType(qe::zero::meta::StandardTypes::integerMeta);"]
+        out += [f"    lit_{e['name']}_{lit['name']}->setParentEnum({h});" for lit in e["literals"]]
+        out += [f"    registry->registerType({h}, &detail::makeValueCollection<{n}>, nullptr);",
+                f"    registry->registerTypeNames({h}, {cpp_str(e['native_name'])}, {cpp_str(e['qualified_name'])}, \"\");"]
+        for ser in s.t["ENUMERATION_SERIALIZERS"]:
+            out.append(f"    serializers->registerPropertySerializer({h}, std::make_unique<{ser['serializer']}<{n}>>({h}), "
+                       f"{cpp_str(ser['format_key'])});")
+    out += ["}", ""]
+    return out
+
+
+def gen_weave_source(s):
+    """The weave step apart from the rest: it alone needs every class (invokers, factories)."""
+    body = ["namespace velmark::data {", ""] + gen_weave(s) + ["}  // namespace velmark::data"]
+    includes = [hdr("MetaPackageVelmark_data"), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
+                q("velmark/data/ElementSupport.hpp")]
+    includes += [hdr(c.name) for c in s.class_list]
+    includes += [hdr(d.row["serializer"].split("::")[-1]) for d in s.datatype_list]
+    return source(s, includes, join(body))
