@@ -36,6 +36,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from schema_table_check import Checker, TableError, load_table  # noqa: E402
+# banner, header, q and source are what further families' modules are handed.
 from velmark_gen_common import banner, header, q, source, write_if_changed  # noqa: E402,F401
 from velmark_gen_elements import gen_class_header, gen_class_source, gen_enumerations, gen_handles  # noqa: E402
 from velmark_gen_factories import gen_serializer_header, gen_serializer_source, gen_weave_source  # noqa: E402

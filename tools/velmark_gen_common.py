@@ -3,6 +3,7 @@ spellings of names and literals, the banner every file opens with, and the
 write that leaves unchanged files alone."""
 
 import os
+from string import Template
 
 UNBOUNDED = 4294967295
 VALUE_KIND = {"single": 1, "many": 2, "keyed": 6}
@@ -52,6 +53,21 @@ def q(path):
 
 def hdr(name):
     return q(f"velmark/data/{name}.hpp")
+
+
+def block(template, **values):
+    """Whole lines of C++ from a template with $name placeholders, as a list of
+    lines. A value that is a list fills a line holding only its placeholder with
+    as many lines as it has (none drops the line); the template's last newline
+    ends its last line and adds no empty one."""
+    out = []
+    for line in (template[:-1] if template.endswith("\n") else template).split("\n"):
+        name = line[1:] if line.startswith("$") else None
+        if name in values and isinstance(values[name], list):
+            out += values[name]
+        else:
+            out += Template(line).substitute(values).split("\n")
+    return out
 
 
 def join(lines):

@@ -2,82 +2,130 @@
 the meta-objects and registers each type's factories, invokers and
 serializers, so it alone needs every class."""
 
-from velmark_gen_common import NS, UNBOUNDED, cpp_str, hdr, header, join, q, source
+from velmark_gen_common import NS, UNBOUNDED, block, cpp_str, hdr, header, join, q, source
+
+
+SERIALIZER_HEADER = """\
+namespace velmark::data {
+
+// The framework's serializer of the datatype "velmark.data.$D": values of the
+// datatype, property access by meta-object, and unmanaged collections of records.
+class VELMARK_API $cls : public qe::zero::meta::DatatypeSerializer {
+public:
+    ~$cls() override;
+    qe::zero::Value getPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) const override;
+    qe::zero::Value setPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property,
+                                     const qe::zero::Value& newValue) const override;
+    qe::zero::Value createEmptyOptionalValue() const override;
+    qe::zero::Value createDefaultValue() const override;
+    qe::zero::Value combineAsUnmanagedSequenceValue(const qe::zero::meta::Type& type,
+                                                    const std::vector<qe::zero::Value>& values) const override;
+    qe::zero::Value combineAsUnmanagedSetValue(const qe::zero::meta::Type& type,
+                                               const std::vector<qe::zero::Value>& values) const override;
+
+    // One property of a record; "NoSuchProperty" for a property of another type.
+    static qe::zero::Value doGetPropertyValue(const $D& record, const qe::zero::meta::Property& property);
+    static void doSetPropertyValue($D& record, const qe::zero::meta::Property& property,
+                                   const qe::zero::Value& newValue);
+};
+
+}  // namespace velmark::data
+"""
+
+SERIALIZER_GET = """\
+    if (property == s.$member) return qe::zero::Value::createPrimitiveValue(record.get$P());
+"""
+
+SERIALIZER_SET = """\
+    if (property == s.$member) {
+        record.set$P(detail::readValue<$native>(newValue, property));
+        return;
+    }
+"""
+
+SERIALIZER_SOURCE = """\
+namespace velmark::data {
+
+namespace {
+[[noreturn]] void noSuchProperty(const qe::zero::meta::Property& property) {
+    qe::zero::reportException<qe0::messages::NoSuchProperty>(property ? property->getName() : std::u16string(),
+                                                              $dt->getQualifiedName());
+}
+}  // namespace
+
+$cls::~$cls() = default;
+
+qe::zero::Value $cls::doGetPropertyValue(const $D& record, const qe::zero::meta::Property& property) {
+    const MetaPackageVelmark_data& s = detail::schema();
+$gets
+    noSuchProperty(property);
+}
+
+void $cls::doSetPropertyValue($D& record, const qe::zero::meta::Property& property,
+                                 const qe::zero::Value& newValue) {
+    const MetaPackageVelmark_data& s = detail::schema();
+$sets
+    noSuchProperty(property);
+}
+
+qe::zero::Value $cls::getPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) const {
+    return doGetPropertyValue(value.getDatatype<$D>(), property);
+}
+
+qe::zero::Value $cls::setPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property,
+                                       const qe::zero::Value& newValue) const {
+    $D copy = value.getDatatype<$D>();
+    doSetPropertyValue(copy, property, newValue);
+    return qe::zero::Value::createDatatypeValue($dt, std::move(copy));
+}
+
+qe::zero::Value $cls::createEmptyOptionalValue() const { return qe::zero::Value::createEmptyValue($dt); }
+
+qe::zero::Value $cls::createDefaultValue() const { return qe::zero::Value::createDatatypeValue($dt, $D()); }
+
+qe::zero::Value $cls::combineAsUnmanagedSequenceValue(const qe::zero::meta::Type& type,
+                                                        const std::vector<qe::zero::Value>& values) const {
+    std::vector<qe::zero::Value> records;
+    records.reserve(values.size());
+    for (const qe::zero::Value& v : values)
+        records.push_back(qe::zero::Value::createDatatypeValue($dt, v.getDatatype<$D>()));
+    return qe::zero::Value::createSequenceValue(std::move(records), type);
+}
+
+qe::zero::Value $cls::combineAsUnmanagedSetValue(const qe::zero::meta::Type& type,
+                                                   const std::vector<qe::zero::Value>& values) const {
+    std::set<$D> ordered;
+    for (const qe::zero::Value& v : values)
+        ordered.insert(v.getDatatype<$D>());
+    std::vector<qe::zero::Value> records;
+    records.reserve(ordered.size());
+    for (const $D& record : ordered) records.push_back(qe::zero::Value::createDatatypeValue($dt, record));
+    return qe::zero::Value::createSetValue(std::move(records), type);
+}
+
+}  // namespace velmark::data
+"""
+
+
+def serializer_class(d):
+    """The serializer's class name, which also names its files."""
+    return d.row["serializer"].split("::")[-1]
 
 
 def gen_serializer_header(s, d):
-    cls = d.row["serializer"].split("::")[-1]
-    body = ["namespace velmark::data {", "",
-            f"// The framework's serializer of the datatype \"velmark.data.{d.name}\": values of the",
-            "// datatype, property access by meta-object, and unmanaged collections of records.",
-            f"class VELMARK_API {cls} : public qe::zero::meta::DatatypeSerializer {{", "public:",
-            f"    ~{cls}() override;",
-            "    qe::zero::Value getPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) const override;",
-            "    qe::zero::Value setPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property,",
-            "                                     const qe::zero::Value& newValue) const override;",
-            "    qe::zero::Value createEmptyOptionalValue() const override;",
-            "    qe::zero::Value createDefaultValue() const override;",
-            "    qe::zero::Value combineAsUnmanagedSequenceValue(const qe::zero::meta::Type& type,",
-            "                                                    const std::vector<qe::zero::Value>& values) const override;",
-            "    qe::zero::Value combineAsUnmanagedSetValue(const qe::zero::meta::Type& type,",
-            "                                               const std::vector<qe::zero::Value>& values) const override;",
-            "",
-            "    // One property of a record; \"NoSuchProperty\" for a property of another type.",
-            f"    static qe::zero::Value doGetPropertyValue(const {d.name}& record, const qe::zero::meta::Property& property);",
-            f"    static void doSetPropertyValue({d.name}& record, const qe::zero::meta::Property& property,",
-            "                                   const qe::zero::Value& newValue);",
-            "};", "", "}  // namespace velmark::data"]
+    body = block(SERIALIZER_HEADER, cls=serializer_class(d), D=d.name)
     return header(s, ["<vector>", q("qe0/Value.hpp"), q("qe0/meta/Serializers.hpp"), q("velmark/export.hpp"),
                       hdr(d.name)], join(body))
 
 
 def gen_serializer_source(s, d):
-    cls = d.row["serializer"].split("::")[-1]
-    D = d.name
-    dt = f"detail::schema().dt_{D}"
-    body = ["namespace velmark::data {", "",
-            "namespace {",
-            "[[noreturn]] void noSuchProperty(const qe::zero::meta::Property& property) {",
-            "    qe::zero::reportException<qe0::messages::NoSuchProperty>(property ? property->getName() : std::u16string(),",
-            f"                                                              {dt}->getQualifiedName());",
-            "}", "}  // namespace", "",
-            f"{cls}::~{cls}() = default;", "",
-            f"qe::zero::Value {cls}::doGetPropertyValue(const {D}& record, const qe::zero::meta::Property& property) {{",
-            "    const MetaPackageVelmark_data& s = detail::schema();"]
-    for p in d.props:
-        body.append(f"    if (property == s.{p.member}) return qe::zero::Value::createPrimitiveValue(record.get{p.cap}());")
-    body += ["    noSuchProperty(property);", "}", "",
-             f"void {cls}::doSetPropertyValue({D}& record, const qe::zero::meta::Property& property,",
-             "                                 const qe::zero::Value& newValue) {",
-             "    const MetaPackageVelmark_data& s = detail::schema();"]
-    for p in d.props:
-        body += [f"    if (property == s.{p.member}) {{",
-                 f"        record.set{p.cap}(detail::readValue<{p.native}>(newValue, property));", "        return;", "    }"]
-    body += ["    noSuchProperty(property);", "}", "",
-             f"qe::zero::Value {cls}::getPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) const {{",
-             f"    return doGetPropertyValue(value.getDatatype<{D}>(), property);", "}", "",
-             f"qe::zero::Value {cls}::setPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property,",
-             "                                       const qe::zero::Value& newValue) const {",
-             f"    {D} copy = value.getDatatype<{D}>();", "    doSetPropertyValue(copy, property, newValue);",
-             f"    return qe::zero::Value::createDatatypeValue({dt}, std::move(copy));", "}", "",
-             f"qe::zero::Value {cls}::createEmptyOptionalValue() const {{ return qe::zero::Value::createEmptyValue({dt}); }}", "",
-             f"qe::zero::Value {cls}::createDefaultValue() const {{ return qe::zero::Value::createDatatypeValue({dt}, {D}()); }}", "",
-             f"qe::zero::Value {cls}::combineAsUnmanagedSequenceValue(const qe::zero::meta::Type& type,",
-             "                                                        const std::vector<qe::zero::Value>& values) const {",
-             "    std::vector<qe::zero::Value> records;", "    records.reserve(values.size());",
-             "    for (const qe::zero::Value& v : values)",
-             f"        records.push_back(qe::zero::Value::createDatatypeValue({dt}, v.getDatatype<{D}>()));",
-             "    return qe::zero::Value::createSequenceValue(std::move(records), type);", "}", "",
-             f"qe::zero::Value {cls}::combineAsUnmanagedSetValue(const qe::zero::meta::Type& type,",
-             "                                                   const std::vector<qe::zero::Value>& values) const {",
-             f"    std::set<{D}> ordered;", "    for (const qe::zero::Value& v : values)",
-             f"        ordered.insert(v.getDatatype<{D}>());",
-             "    std::vector<qe::zero::Value> records;", "    records.reserve(ordered.size());",
-             f"    for (const {D}& record : ordered) records.push_back(qe::zero::Value::createDatatypeValue({dt}, record));",
-             "    return qe::zero::Value::createSetValue(std::move(records), type);", "}", "",
-             "}  // namespace velmark::data"]
-    return source(s, [hdr(cls), "<set>", "<string>", "<utility>", q("fl/messages.hpp"), q("qe0/Exceptions.hpp"),
-                      q("velmark/data/ElementSupport.hpp"), hdr("MetaPackageVelmark_data")], join(body))
+    gets = [line for p in d.props for line in block(SERIALIZER_GET, member=p.member, P=p.cap)]
+    sets = [line for p in d.props for line in block(SERIALIZER_SET, member=p.member, P=p.cap, native=p.native)]
+    body = block(SERIALIZER_SOURCE, cls=serializer_class(d), D=d.name, dt=f"detail::schema().dt_{d.name}",
+                 gets=gets, sets=sets)
+    return source(s, [hdr(serializer_class(d)), "<set>", "<string>", "<utility>", q("fl/messages.hpp"),
+                      q("qe0/Exceptions.hpp"), q("velmark/data/ElementSupport.hpp"), hdr("MetaPackageVelmark_data")],
+                  join(body))
 
 
 def type_handle(s, t, kind):
@@ -164,5 +212,5 @@ def gen_weave_source(s):
     includes = [hdr("MetaPackageVelmark_data"), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
                 q("velmark/data/ElementSupport.hpp")]
     includes += [hdr(c.name) for c in s.class_list]
-    includes += [hdr(d.row["serializer"].split("::")[-1]) for d in s.datatype_list]
+    includes += [hdr(serializer_class(d)) for d in s.datatype_list]
     return source(s, includes, join(body))
