@@ -138,77 +138,125 @@ def type_handle(s, t, kind):
     return f"enum_{t}"
 
 
+WEAVE_SOURCE = """\
+namespace velmark::data {
+
+void MetaPackageVelmark_data::weave_velmark(qe::zero::meta::MetaRegistry*, qe::zero::meta::PropertySerializerRegistry*) {
+    pkg_velmark->setParentPackage(pkg_root);
+}
+
+void MetaPackageVelmark_data::weave_velmark_data(qe::zero::meta::MetaRegistry* registry,
+                                                 qe::zero::meta::PropertySerializerRegistry* serializers) {
+    pkg_data->setParentPackage(pkg_velmark);
+$primitives
+$types
+    if (!qe::zero::meta::StandardTypes::integerMeta)
+        qe::zero::meta::StandardTypes::integerMeta = registry->getType("Integer");
+$enums
+}
+
+}  // namespace velmark::data
+"""
+
+LINK_ARGUMENT = """\
+    $member->setType($type);
+    $member->setOperation($operation);
+    $member->setLower($lower);
+    $member->setUpper(${upper}u);
+"""
+
+REGISTER_DATATYPE = """\
+    registry->registerType($handle, &detail::makeValueCollection<$native>, nullptr);
+    registry->registerTypeNames($handle, $native_name, $qualified, "");
+    serializers->registerDatatypeSerializer($handle, std::make_unique<$serializer>());
+"""
+
+REGISTER_CLASS = """\
+    registry->registerType($handle, &detail::makeElementCollection<$native>, $builder);
+    registry->registerTypeNames($handle, $native_name, $qualified, "");
+"""
+
+WEAVE_ENUM = """\
+    $handle->setOwningPackage(pkg_data);
+    $handle->setUnderlyingType(qe::zero::meta::StandardTypes::integerMeta);
+$literals
+    registry->registerType($handle, &detail::makeValueCollection<$native>, nullptr);
+    registry->registerTypeNames($handle, $native_name, $qualified, "");
+$serializers
+"""
+
+
+def weave_operation(s, c, o, h):
+    """An operation linked to its class, its arguments and result typed, its invoker set."""
+    m = f"op_{c.name}_{o['name']}"
+    out = [f"    {m}->setOwningType({h});"]
+    for a in o["arguments"]:
+        am = f"arg_{c.name}_{o['name']}_{a['name']}"
+        out += block(LINK_ARGUMENT, member=am, type=type_handle(s, a["type"], a["type_kind"]), operation=m,
+                     lower=a["lower"], upper=a["upper"])
+        if a["upper"] == UNBOUNDED:
+            out.append(f"    {am}->setIsOrdered(true);")
+    if o["result_type"] is not None:
+        out += [f"    {m}->setType({type_handle(s, o['result_type'], o['result_type_kind'])});",
+                f"    {m}->setLower({o['result_lower']});", f"    {m}->setUpper({o['result_upper']}u);"]
+    if not o["static"]:
+        inv = "ConstInvoker" if o["invoker_const"] else "Invoker"
+        targs = ", ".join([s.result(o), c.q] + [s.arg_type(a) for a in o["arguments"]])
+        out.append(f"    {m}->setInvoker(std::make_shared<qe::zero::meta::{inv}<{targs}>>({m}, &{c.q}::Impl::{o['name']}));")
+    return out
+
+
+def weave_type(s, c):
+    """A class or the datatype: linked into the package, its properties typed, its factories registered."""
+    is_dt = c.name in s.datatypes
+    h = ("dt_" if is_dt else "cls_") + c.name
+    out = [f"    {h}->setOwningPackage(pkg_data);"]
+    if not is_dt:
+        sup = f"cls_{c.sup.name}" if c.sup else "qe::zero::ModelElement::metaClass()"
+        out.append(f"    {h}->setSuperclass({sup});")
+    for p in c.props:
+        out += [f"    {p.member}->setOwningType({h});",
+                f"    {p.member}->setType({type_handle(s, p.type, p.type_kind)});"]
+        if p.opposite:
+            out.append(f"    {p.member}->setOpposite({p.opposite.member});")
+        if p.row["qualified_by"]:
+            out.append(f"    {p.member}->setQualifiedBy({p.key.member});")
+        out.append(f"    {p.member}->setIsQualificationUnique(true);")
+    for o in c.ops:
+        out += weave_operation(s, c, o, h)
+    names = dict(handle=h, native=c.q, native_name=cpp_str(c.row["native_name"]),
+                 qualified=cpp_str(c.row["qualified_name"]))
+    if is_dt:
+        return out + block(REGISTER_DATATYPE, serializer=c.row["serializer"], **names)
+    builder = "nullptr" if c.abstract else f"&detail::makeBuilder<{c.q}::Builder>"
+    out += block(REGISTER_CLASS, builder=builder, **names)
+    if not c.abstract:
+        out.append(f"    {h}->setElementFactory(&detail::makeElement<{c.q}>);")
+    return out
+
+
+def weave_enum(s, e):
+    h, n = f"enum_{e['name']}", NS + e["name"]
+    return block(WEAVE_ENUM, handle=h, native=n, native_name=cpp_str(e["native_name"]),
+                 qualified=cpp_str(e["qualified_name"]),
+                 literals=[f"    lit_{e['name']}_{lit['name']}->setParentEnum({h});" for lit in e["literals"]],
+                 serializers=[f"    serializers->registerPropertySerializer({h}, std::make_unique<{ser['serializer']}<{n}>>({h}), "
+                              f"{cpp_str(ser['format_key'])});" for ser in s.t["ENUMERATION_SERIALIZERS"]])
+
+
 def gen_weave(s):
-    out = ["void MetaPackageVelmark_data::weave_velmark(qe::zero::meta::MetaRegistry*, qe::zero::meta::PropertySerializerRegistry*) {",
-           "    pkg_velmark->setParentPackage(pkg_root);", "}", "",
-           "void MetaPackageVelmark_data::weave_velmark_data(qe::zero::meta::MetaRegistry* registry,",
-           "                                                 qe::zero::meta::PropertySerializerRegistry* serializers) {",
-           "    pkg_data->setParentPackage(pkg_velmark);"]
     used = sorted({p.type for c in s.merged() for p in c.props if p.type_kind == "primitive"} |
                   {o["result_type"] for c in s.class_list for o in c.ops if o["result_type_kind"] == "primitive"} |
                   {a["type"] for c in s.class_list for o in c.ops for a in o["arguments"] if a["type_kind"] == "primitive"})
-    for t in used:
-        out.append(f"    const qe::zero::meta::Type prim{t} = registry->getType({cpp_str(t)});")
-    for c in s.merged():
-        is_dt = c.name in s.datatypes
-        h = ("dt_" if is_dt else "cls_") + c.name
-        out.append(f"    {h}->setOwningPackage(pkg_data);")
-        if not is_dt:
-            sup = f"cls_{c.sup.name}" if c.sup else "qe::zero::ModelElement::metaClass()"
-            out.append(f"    {h}->setSuperclass({sup});")
-        for p in c.props:
-            out += [f"    {p.member}->setOwningType({h});",
-                    f"    {p.member}->setType({type_handle(s, p.type, p.type_kind)});"]
-            if p.opposite:
-                out.append(f"    {p.member}->setOpposite({p.opposite.member});")
-            if p.row["qualified_by"]:
-                out.append(f"    {p.member}->setQualifiedBy({p.key.member});")
-            out.append(f"    {p.member}->setIsQualificationUnique(true);")
-        for o in c.ops:
-            m = f"op_{c.name}_{o['name']}"
-            out.append(f"    {m}->setOwningType({h});")
-            for a in o["arguments"]:
-                am = f"arg_{c.name}_{o['name']}_{a['name']}"
-                out += [f"    {am}->setType({type_handle(s, a['type'], a['type_kind'])});", f"    {am}->setOperation({m});",
-                        f"    {am}->setLower({a['lower']});", f"    {am}->setUpper({a['upper']}u);"]
-                if a["upper"] == UNBOUNDED:
-                    out.append(f"    {am}->setIsOrdered(true);")
-            if o["result_type"] is not None:
-                out += [f"    {m}->setType({type_handle(s, o['result_type'], o['result_type_kind'])});",
-                        f"    {m}->setLower({o['result_lower']});", f"    {m}->setUpper({o['result_upper']}u);"]
-            if not o["static"]:
-                inv = "ConstInvoker" if o["invoker_const"] else "Invoker"
-                targs = ", ".join([s.result(o), c.q] + [s.arg_type(a) for a in o["arguments"]])
-                out.append(f"    {m}->setInvoker(std::make_shared<qe::zero::meta::{inv}<{targs}>>({m}, &{c.q}::Impl::{o['name']}));")
-        if is_dt:
-            out += [f"    registry->registerType({h}, &detail::makeValueCollection<{c.q}>, nullptr);",
-                    f"    registry->registerTypeNames({h}, {cpp_str(c.row['native_name'])}, {cpp_str(c.row['qualified_name'])}, \"\");",
-                    f"    serializers->registerDatatypeSerializer({h}, std::make_unique<{c.row['serializer']}>());"]
-        else:
-            builder = "nullptr" if c.abstract else f"&detail::makeBuilder<{c.q}::Builder>"
-            out += [f"    registry->registerType({h}, &detail::makeElementCollection<{c.q}>, {builder});",
-                    f"    registry->registerTypeNames({h}, {cpp_str(c.row['native_name'])}, {cpp_str(c.row['qualified_name'])}, \"\");"]
-            if not c.abstract:
-                out.append(f"    {h}->setElementFactory(&detail::makeElement<{c.q}>);")
-    out += ["    if (!qe::zero::meta::StandardTypes::integerMeta)",
-            "        qe::zero::meta::StandardTypes::integerMeta = registry->getType(\"Integer\");"]
-    for e in s.enums:
-        h = f"enum_{e['name']}"
-        n = NS + e["name"]
-        out += [f"    {h}->setOwningPackage(pkg_data);", f"    {h}->setUnderlyingType(qe::zero::meta::StandardTypes::integerMeta);"]
-        out += [f"    lit_{e['name']}_{lit['name']}->setParentEnum({h});" for lit in e["literals"]]
-        out += [f"    registry->registerType({h}, &detail::makeValueCollection<{n}>, nullptr);",
-                f"    registry->registerTypeNames({h}, {cpp_str(e['native_name'])}, {cpp_str(e['qualified_name'])}, \"\");"]
-        for ser in s.t["ENUMERATION_SERIALIZERS"]:
-            out.append(f"    serializers->registerPropertySerializer({h}, std::make_unique<{ser['serializer']}<{n}>>({h}), "
-                       f"{cpp_str(ser['format_key'])});")
-    out += ["}", ""]
-    return out
+    return block(WEAVE_SOURCE,
+                 primitives=[f"    const qe::zero::meta::Type prim{t} = registry->getType({cpp_str(t)});" for t in used],
+                 types=[line for c in s.merged() for line in weave_type(s, c)],
+                 enums=[line for e in s.enums for line in weave_enum(s, e)])
 
 
 def gen_weave_source(s):
     """The weave step apart from the rest: it alone needs every class (invokers, factories)."""
-    body = ["namespace velmark::data {", ""] + gen_weave(s) + ["}  // namespace velmark::data"]
+    body = gen_weave(s)
     includes = [hdr("MetaPackageVelmark_data"), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
                 q("velmark/data/ElementSupport.hpp")]
     includes += [hdr(c.name) for c in s.class_list]
