@@ -2,234 +2,344 @@
 records (X::Impl::Storage) of each element class: their declarations in X.hpp
 and their definitions in X.gen.cpp."""
 
-from velmark_gen_common import literal_guard
+from velmark_gen_common import block, literal_guard
 from velmark_gen_reflection import value_of
+
+# ---------------------------------------------------------------------------
+# X::Impl::Storage
+# ---------------------------------------------------------------------------
+
+STORAGE_DECL = """\
+// Values of $x's own stored properties from before the current transaction;
+// a collection is kept only when it was recorded non-empty.
+class VELMARK_API $x::Impl::Storage : public $base {
+public:
+    using $base::Storage;
+    ~Storage() override;
+$overrides
+$fields
+};
+"""
+
+STORAGE_OVERRIDES = """\
+    void revertUnchanged(const qe::zero::ModelElement::Impl& element) override;
+    qe::zero::Value getOldValue(const qe::zero::meta::Property& property,
+                                qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) const override;
+"""
+
+STORAGE_FIELDS = """\
+
+private:
+    friend class $q::Impl;
+$fields
+"""
+
+# The recorded value of an own field, by kind of property.
+STORAGE_FIELD = {
+    "attr": "    $n $f = $default;",
+    "ref": "    $n $f;",
+    "cont": "    $n $f;",
+    "attrmap": "    mutable std::unique_ptr<qe::zero::AbstractPrimitiveCollection> $f;",
+    "refs": "    mutable std::unique_ptr<qe::zero::AbstractElementCollection> $f;",
+    "conts": "    mutable std::unique_ptr<qe::zero::AbstractElementCollection> $f;",
+    "map": "    mutable std::unique_ptr<qe::zero::AbstractElementCollection> $f;",
+}
+
+STORAGE_DEFS = """\
+void $x::Impl::copyValue(qe::zero::ModelElement::Impl::Storage& storage, std::uint32_t index) const {
+    Storage& record = static_cast<Storage&>(storage);
+    switch (index) {
+$copies
+    default: break;
+    }
+    $base_impl::copyValue(storage, index);
+}
+
+void $x::Impl::copyStateFromStorage(const qe::zero::ModelElement::Impl::Storage& storage) {
+    const Storage& record = static_cast<const Storage&>(storage);
+$restores
+    $base_impl::copyStateFromStorage(storage);
+}
+
+void $x::Impl::Storage::revertUnchanged(const qe::zero::ModelElement::Impl& element) {
+    const Impl& current = static_cast<const Impl&>(element);
+$reverts
+    $base_storage::revertUnchanged(element);
+}
+
+qe::zero::Value $x::Impl::Storage::getOldValue(const qe::zero::meta::Property& property,
+                                            qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) const {
+    const MetaPackageVelmark_data& s = detail::schema();
+$old_values
+    return $base_storage::getOldValue(property, tag);
+}
+"""
+
+# copyValue: the current value into the record, by kind.
+COPY_VALUE = {
+    "attr": "    case $index: record.$f = $f; return;",
+    "ref": "    case $index: record.$f = $f; return;",
+    "cont": "    case $index: record.$f = $f; return;",
+    "attrmap": "    case $index: if (!$f.empty()) record.$f = $f.createDetachedCopy(); return;",
+    "refs": "    case $index: record.$f = detail::recordCollection($f); return;",
+    "conts": "    case $index: record.$f = detail::recordCollection($f); return;",
+    "map": "    case $index: record.$f = detail::recordCollection($f); return;",
+    "owner": "    case $index: record.setOldContainer(container(), containmentFeature()); return;",
+}
+
+# copyStateFromStorage: the recorded value back into the field, by kind.
+RESTORE = {
+    "attr": "    if (record.hasMark($index)) $f = record.$f;",
+    "ref": "    if (record.hasMark($index)) $f = record.$f;",
+    "cont": "    if (record.hasMark($index)) $f = record.$f;",
+    "attrmap": "    if (record.hasMark($index)) $f.copyValuesFrom(record.$f.get());",
+    "refs": "    if (record.hasMark($index)) _basicCopyValues($f, record.$f.get());",
+    "conts": "    if (record.hasMark($index)) _basicCopyValues($f, record.$f.get());",
+    "map": "    if (record.hasMark($index)) _basicCopyValues($f, record.$f.get());",
+}
+
+# revertUnchanged: a mark is dropped when the value came back to the recorded one.
+REVERT = {
+    "attr": "    if (hasMark($index) && $f == current.$f) clearMark($index);",
+    "ref": "    if (hasMark($index) && $f == current.$f) clearMark($index);",
+    "cont": "    if (hasMark($index) && $f == current.$f) clearMark($index);",
+    "attrmap": "    if (hasMark($index) && !$f && current.$f.empty()) clearMark($index);",
+    "refs": "    if (hasMark($index) && detail::unchangedCollection($f.get(), current.$f)) clearMark($index);",
+    "conts": "    if (hasMark($index) && detail::unchangedCollection($f.get(), current.$f)) clearMark($index);",
+    "map": "    if (hasMark($index) && detail::unchangedMap($f.get(), current.$f)) clearMark($index);",
+    "owner": """\
+    if (hasMark($index) && hasOldContainer() && getOldContainer() == current.container() &&
+                             getOldContainmentProperty() == current.containmentFeature()) clearMark($index);""",
+}
+
+OLD_SINGLE = "    if (property == s.$member && hasMark($index)) return $value;"
+
+OLD_KEYED_VALUES = """\
+    if (property == s.$member && hasMark($index)) {
+        if (!$f) $f = std::make_unique<$collection>(nullptr, property,
+            []($n const& value) { return value.get$key(); });
+        return qe::zero::Value::createCollectionValue(*$f);
+    }"""
+
+OLD_COLLECTION = """\
+    if (property == s.$member && hasMark($index)) {
+        if (!$f) $f = $make;
+        $f->settle();
+        return qe::zero::Value::createCollectionValue(*$f);
+    }"""
+
+OLD_OWNER = """\
+    if (property == s.$member && hasMark($index)) {
+        if (getOldContainmentProperty() == s.$opposite)
+            return detail::elementValue(getOldContainer(), s.cls_$type);
+        return qe::zero::Value::createEmptyElementValue(s.cls_$type);
+    }"""
 
 
 def storage_decl(c):
-    x = c.name
-    out = [f"// Values of {x}'s own stored properties from before the current transaction;",
-           "// a collection is kept only when it was recorded non-empty.",
-           f"class VELMARK_API {x}::Impl::Storage : public {c.base_storage} {{", "public:",
-           f"    using {c.base_storage}::Storage;", "    ~Storage() override;"]
-    fields = [p for p in c.fields]
-    if fields or c.owner_prop:
-        out += ["    void revertUnchanged(const qe::zero::ModelElement::Impl& element) override;",
-                "    qe::zero::Value getOldValue(const qe::zero::meta::Property& property,",
-                "                                qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) const override;"]
-    if fields:
-        out += ["", "private:", f"    friend class {c.q}::Impl;"]
-        for p in fields:
-            if p.kind == "attr":
-                out.append(f"    {p.native} m_{p.name} = {p.default_literal()};")
-            elif p.kind in ("ref", "cont"):
-                out.append(f"    {p.native} m_{p.name};")
-            elif p.kind == "attrmap":
-                out.append(f"    mutable std::unique_ptr<qe::zero::AbstractPrimitiveCollection> m_{p.name};")
-            else:
-                out.append(f"    mutable std::unique_ptr<qe::zero::AbstractElementCollection> m_{p.name};")
-    out.append("};")
-    return out
+    return block(STORAGE_DECL, x=c.name, base=c.base_storage,
+                 overrides=block(STORAGE_OVERRIDES) if c.fields or c.owner_prop else [],
+                 fields=block(STORAGE_FIELDS, q=c.q, fields=per_property(STORAGE_FIELD, c.fields)) if c.fields else [])
 
 
-def builder_impl_decl(s, c):
-    x = c.name
-    out = [f"// {x}'s level of a builder: the values and nested builders given for its own properties.",
-           f"class VELMARK_API {x}::Impl::BuilderImpl {{", "public:"]
-    if c.sup:
-        out.append(f"    explicit BuilderImpl({c.base_impl}::BuilderImpl& base) noexcept : m_base(base) {{}}")
-    else:
-        out.append("    explicit BuilderImpl(qe::zero::ModelElement::Builder& builder) noexcept : m_builder(builder) {}")
-    out += ["    BuilderImpl(const BuilderImpl&) = delete;", "    BuilderImpl& operator=(const BuilderImpl&) = delete;",
-            "    ~BuilderImpl();", ""]
-    if c.sup:
-        out.append(f"    {c.base_impl}::BuilderImpl& base() const noexcept {{ return m_base; }}")
-        out.append("    qe::zero::ModelElement::Builder& frameworkBuilder() const noexcept { return m_base.frameworkBuilder(); }")
-    else:
-        out.append("    qe::zero::ModelElement::Builder& frameworkBuilder() const noexcept { return m_builder; }")
-    out += ["    // This level's answer: the stored index of an own property taken, else -1.",
-            "    int doSetOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value);",
-            "    int doSetOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child);",
-            "    // This level, then the levels below it.",
-            "    int setOrAddChain(const qe::zero::meta::Property& property, const qe::zero::Value& value);",
-            "    int setOrAddChain(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child);",
-            "    // This level and the levels below it back to their defaults (texts keep their room).",
-            "    void resetChain();"]
-    ops = builder_op_decls(c)
-    if ops:
-        out += ["", "    // Each doSet and doAdd marks the property's stored index in the builder."] + ops
-    out += ["", "private:", f"    friend class {c.q}::Impl;"]
-    out.append(f"    {c.base_impl}::BuilderImpl& m_base;" if c.sup else "    qe::zero::ModelElement::Builder& m_builder;")
-    for p in c.builder_fields:
-        out.append(f"    {builder_field(p)}")
-    out.append("};")
-    return out
+def old_value(p):
+    """getOldValue's answer for one property: the recorded value, else a collection made empty."""
+    v = p.values()
+    if p.kind in ("attr", "ref", "cont"):
+        return block(OLD_SINGLE, value=value_of(p, v["f"]), **v)
+    if p.kind == "attrmap":
+        return block(OLD_KEYED_VALUES, collection=p.collection, key=p.key.cap, **v)
+    if p.kind == "map":
+        make = (f"std::make_unique<{p.collection}>(nullptr, property,\n"
+                f"            []({p.native}::Impl const& element) {{ return element.get{p.key.cap}(); }})")
+        return block(OLD_COLLECTION, make=make, **v)
+    if p.many_element:
+        opp = f", s.{p.opposite.member}" if p.opposite else ""
+        make = f"std::make_unique<{p.collection}>(nullptr, property, {'true' if p.row['unique'] else 'false'}{opp})"
+        return block(OLD_COLLECTION, make=make, **v)
+    return block(OLD_OWNER, opposite=p.opposite.member, type=p.type, **v)
 
 
-def builder_op_decls(c):
-    out = []
-    for p in c.builder_fields:
-        k, n, P = p.kind, p.native, p.cap
-        if k == "attr":
-            out += [f"    void doSet{P}({p.param} value);", f"    {n} get{P}() const {{ return m_{p.name}; }}"]
-        elif k == "attrmap":
-            out += [f"    void doAdd{P}(const {n}& value);", f"    void doAdd{P}(const std::vector<{n}>& values);",
-                    f"    void doClear{P}() {{ m_{p.name}.clear(); }}",
-                    f"    const std::vector<{n}>& get{P}() const {{ return m_{p.name}; }}"]
-        elif k == "ref":
-            out += [f"    void doSet{P}(const {n}& value);", f"    {n} get{P}() const {{ return m_{p.name}; }}"]
-        elif k == "cont":
-            out += [f"    void doSet{P}(std::unique_ptr<qe::zero::ModelElement::Builder> child);",
-                    "    // The child created from the nested builder within this builder's creation; empty without one.",
-                    f"    {n} get{P}() const;"]
-        elif k == "refs":
-            out += [f"    void doAdd{P}(const {n}& value);", f"    void doClear{P}() {{ m_{p.name}.clear(); }}",
-                    f"    const std::vector<{n}>& get{P}() const {{ return m_{p.name}; }}"]
-        elif k in ("conts", "map"):
-            out += [f"    void doAdd{P}(std::unique_ptr<qe::zero::ModelElement::Builder> child);",
-                    f"    void doClear{P}() {{ m_{p.name}.clear(); }}"]
-    return out
-
-
-def builder_field(p):
-    k, n = p.kind, p.native
-    if k == "attr":
-        return f"{n} m_{p.name} = {p.default_literal()};"
-    if k == "attrmap":
-        return f"std::vector<{n}> m_{p.name};"
-    if k == "ref":
-        return f"{n} m_{p.name};"
-    if k == "cont":
-        return f"std::unique_ptr<qe::zero::ModelElement::Builder> m_{p.name};"
-    if k == "refs":
-        return f"std::vector<{n}> m_{p.name};"
-    return f"std::vector<std::unique_ptr<qe::zero::ModelElement::Builder>> m_{p.name};"
-
-
-def builder_base_decl(c):
-    x = c.name
-    bi = f"{c.q}::Impl::BuilderImpl"
-    names = []
-    for p in c.builder_fields:
-        k, P = p.kind, p.cap
-        if k in ("attr", "ref", "cont"):
-            names += [f"doSet{P}", f"get{P}"]
-        elif k in ("attrmap", "refs"):
-            names += [f"doAdd{P}", f"doClear{P}", f"get{P}"]
-        else:
-            names += [f"doAdd{P}", f"doClear{P}"]
-    if c.sup:
-        base = f"{c.base_impl}::BuilderBase<B>"
-        init = f"{base}(std::forward<A>(args)...), {bi}(this->level{c.sup.name}())"
-        ctor = ["    template <class... A>", f"    explicit BuilderBase(A&&... args) : {init} {{}}"]
-    else:
-        base = "qe::zero::ModelElement::Builder"
-        self_ = f"static_cast<{base}&>(*this)"
-        ctor = [f"    explicit BuilderBase(std::size_t markCount) : {base}(markCount), {bi}({self_}) {{}}",
-                f"    BuilderBase(const qe::zero::Model& model, std::size_t markCount)",
-                f"        : {base}(model, markCount), {bi}({self_}) {{}}"]
-    out = [f"// The {x} level of the concrete builder B.", "template <class B>",
-           f"class {x}::Impl::BuilderBase : public {base}, private {bi} {{"]
-    if names:
-        out.append("public:")
-        out += [f"    using {bi}::{n};" for n in names]
-    out += ["", "protected:"] + ctor
-    out.append(f"    {bi}& level{x}() noexcept {{ return *this; }}")
-    out.append("};")
-    return out
-
-
-def builder_decl(c):
-    x = c.name
-    return [f"// Builder of \"velmark.data.{x}\": {c.n + 1} marks, one per stored index.",
-            f"class VELMARK_API {x}::Builder : public {x}::Impl::BuilderBase<{x}::Builder> {{", "public:",
-            "    Builder();", "    explicit Builder(const qe::zero::Model& model);", "    ~Builder() override;",
-            "    qe::zero::meta::Class getMetaClass() const override;",
-            "    int setOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value) override;",
-            "    int setOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child) override;",
-            "    bool reset() override;",
-            "", "protected:",
-            "    qe::zero::ModelElement doCreate(bool flag, const boost::uuids::uuid& uuid) override;", "};"]
+def per_property(table, props):
+    """One line (or lines) per property from a table of templates by kind."""
+    return [line for p in props for line in block(table[p.kind], **p.values())]
 
 
 def gen_storage(s, c):
-    x = c.name
     if not c.stored:
         return []
-    out = [f"void {x}::Impl::copyValue(qe::zero::ModelElement::Impl::Storage& storage, std::uint32_t index) const {{",
-           "    Storage& record = static_cast<Storage&>(storage);", "    switch (index) {"]
-    for p in c.stored:
-        f = f"m_{p.name}"
-        if p.kind in ("attr", "ref", "cont"):
-            line = f"record.{f} = {f};"
-        elif p.kind == "attrmap":
-            line = f"if (!{f}.empty()) record.{f} = {f}.createDetachedCopy();"
-        elif p.many_element:
-            line = f"record.{f} = detail::recordCollection({f});"
-        else:
-            line = "record.setOldContainer(container(), containmentFeature());"
-        out.append(f"    case {p.index}: {line} return;")
-    out += ["    default: break;", "    }", f"    {c.base_impl}::copyValue(storage, index);", "}", ""]
+    return block(STORAGE_DEFS, x=c.name, base_impl=c.base_impl, base_storage=c.base_storage,
+                 copies=per_property(COPY_VALUE, c.stored), restores=per_property(RESTORE, c.fields),
+                 reverts=per_property(REVERT, c.stored),
+                 old_values=[line for p in c.stored for line in old_value(p)]) + [""]
 
-    out += [f"void {x}::Impl::copyStateFromStorage(const qe::zero::ModelElement::Impl::Storage& storage) {{",
-            "    const Storage& record = static_cast<const Storage&>(storage);"]
-    for p in c.fields:
-        f = f"m_{p.name}"
-        if p.kind in ("attr", "ref", "cont"):
-            act = f"{f} = record.{f};"
-        elif p.kind == "attrmap":
-            act = f"{f}.copyValuesFrom(record.{f}.get());"
-        else:
-            act = f"_basicCopyValues({f}, record.{f}.get());"
-        out.append(f"    if (record.hasMark({p.index})) {act}")
-    out += [f"    {c.base_impl}::copyStateFromStorage(storage);", "}", ""]
 
-    out += [f"void {x}::Impl::Storage::revertUnchanged(const qe::zero::ModelElement::Impl& element) {{",
-            "    const Impl& current = static_cast<const Impl&>(element);"]
-    for p in c.stored:
-        f = f"m_{p.name}"
-        if p.kind in ("attr", "ref", "cont"):
-            cond = f"{f} == current.{f}"
-        elif p.kind == "attrmap":
-            cond = f"!{f} && current.{f}.empty()"
-        elif p.kind == "map":
-            cond = f"detail::unchangedMap({f}.get(), current.{f})"
-        elif p.many_element:
-            cond = f"detail::unchangedCollection({f}.get(), current.{f})"
-        else:
-            cond = ("hasOldContainer() && getOldContainer() == current.container() &&\n"
-                    "                             getOldContainmentProperty() == current.containmentFeature()")
-        out.append(f"    if (hasMark({p.index}) && {cond}) clearMark({p.index});")
-    out += [f"    {c.base_storage}::revertUnchanged(element);", "}", ""]
+# ---------------------------------------------------------------------------
+# X::Impl::BuilderImpl, X::Impl::BuilderBase<B>, X::Builder: declarations
+# ---------------------------------------------------------------------------
 
-    out += [f"qe::zero::Value {x}::Impl::Storage::getOldValue(const qe::zero::meta::Property& property,",
-            "                                            qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) const {",
-            "    const MetaPackageVelmark_data& s = detail::schema();"]
-    for p in c.stored:
-        f = f"m_{p.name}"
-        head = f"    if (property == s.{p.member} && hasMark({p.index}))"
-        if p.kind in ("attr", "ref", "cont"):
-            out.append(f"{head} return {value_of(p, f)};")
-        elif p.kind == "attrmap":
-            out += [f"{head} {{", f"        if (!{f}) {f} = std::make_unique<{p.collection}>(nullptr, property,",
-                    f"            []({p.native} const& value) {{ return value.get{p.key.cap}(); }});",
-                    f"        return qe::zero::Value::createCollectionValue(*{f});", "    }"]
-        elif p.many_element:
-            if p.kind == "map":
-                make = (f"std::make_unique<{p.collection}>(nullptr, property,\n"
-                        f"            []({p.native}::Impl const& element) {{ return element.get{p.key.cap}(); }})")
-            else:
-                opp = f", s.{p.opposite.member}" if p.opposite else ""
-                make = f"std::make_unique<{p.collection}>(nullptr, property, {'true' if p.row['unique'] else 'false'}{opp})"
-            out += [f"{head} {{", f"        if (!{f}) {f} = {make};", f"        {f}->settle();",
-                    f"        return qe::zero::Value::createCollectionValue(*{f});", "    }"]
-        else:
-            out += [f"{head} {{", f"        if (getOldContainmentProperty() == s.{p.opposite.member})",
-                    f"            return detail::elementValue(getOldContainer(), s.cls_{p.type});",
-                    f"        return qe::zero::Value::createEmptyElementValue(s.cls_{p.type});", "    }"]
-    out += [f"    return {c.base_storage}::getOldValue(property, tag);", "}", ""]
-    return out
+BUILDER_IMPL_DECL = """\
+// $x's level of a builder: the values and nested builders given for its own properties.
+class VELMARK_API $x::Impl::BuilderImpl {
+public:
+$ctor
+    BuilderImpl(const BuilderImpl&) = delete;
+    BuilderImpl& operator=(const BuilderImpl&) = delete;
+    ~BuilderImpl();
 
+$access
+    // This level's answer: the stored index of an own property taken, else -1.
+    int doSetOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value);
+    int doSetOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child);
+    // This level, then the levels below it.
+    int setOrAddChain(const qe::zero::meta::Property& property, const qe::zero::Value& value);
+    int setOrAddChain(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child);
+    // This level and the levels below it back to their defaults (texts keep their room).
+    void resetChain();
+$ops
+
+private:
+    friend class $q::Impl;
+$link
+$fields
+};
+"""
+
+BUILDER_OPS = """\
+
+    // Each doSet and doAdd marks the property's stored index in the builder.
+$ops
+"""
+
+BUILDER_ROOT_LEVEL = {
+    "ctor": "    explicit BuilderImpl(qe::zero::ModelElement::Builder& builder) noexcept : m_builder(builder) {}",
+    "access": "    qe::zero::ModelElement::Builder& frameworkBuilder() const noexcept { return m_builder; }",
+    "link": "    qe::zero::ModelElement::Builder& m_builder;",
+}
+
+BUILDER_DERIVED_LEVEL = {
+    "ctor": "    explicit BuilderImpl($base_impl::BuilderImpl& base) noexcept : m_base(base) {}",
+    "access": """\
+    $base_impl::BuilderImpl& base() const noexcept { return m_base; }
+    qe::zero::ModelElement::Builder& frameworkBuilder() const noexcept { return m_base.frameworkBuilder(); }""",
+    "link": "    $base_impl::BuilderImpl& m_base;",
+}
+
+# A builder level's operations on one property, by kind.
+BUILDER_OP_DECL = {
+    "attr": """\
+    void doSet$P($param value);
+    $n get$P() const { return $f; }""",
+    "attrmap": """\
+    void doAdd$P(const $n& value);
+    void doAdd$P(const std::vector<$n>& values);
+    void doClear$P() { $f.clear(); }
+    const std::vector<$n>& get$P() const { return $f; }""",
+    "ref": """\
+    void doSet$P(const $n& value);
+    $n get$P() const { return $f; }""",
+    "cont": """\
+    void doSet$P(std::unique_ptr<qe::zero::ModelElement::Builder> child);
+    // The child created from the nested builder within this builder's creation; empty without one.
+    $n get$P() const;""",
+    "refs": """\
+    void doAdd$P(const $n& value);
+    void doClear$P() { $f.clear(); }
+    const std::vector<$n>& get$P() const { return $f; }""",
+    "conts": """\
+    void doAdd$P(std::unique_ptr<qe::zero::ModelElement::Builder> child);
+    void doClear$P() { $f.clear(); }""",
+    "map": """\
+    void doAdd$P(std::unique_ptr<qe::zero::ModelElement::Builder> child);
+    void doClear$P() { $f.clear(); }""",
+}
+
+# The names of those operations that BuilderBase<B> makes public.
+BUILDER_OP_NAMES = {
+    "attr": ("doSet", "get"), "ref": ("doSet", "get"), "cont": ("doSet", "get"),
+    "attrmap": ("doAdd", "doClear", "get"), "refs": ("doAdd", "doClear", "get"),
+    "conts": ("doAdd", "doClear"), "map": ("doAdd", "doClear"),
+}
+
+# A builder level's field of one property, by kind.
+BUILDER_FIELD = {
+    "attr": "    $n $f = $default;",
+    "attrmap": "    std::vector<$n> $f;",
+    "ref": "    $n $f;",
+    "cont": "    std::unique_ptr<qe::zero::ModelElement::Builder> $f;",
+    "refs": "    std::vector<$n> $f;",
+    "conts": "    std::vector<std::unique_ptr<qe::zero::ModelElement::Builder>> $f;",
+    "map": "    std::vector<std::unique_ptr<qe::zero::ModelElement::Builder>> $f;",
+}
+
+BUILDER_BASE_DECL = """\
+// The $x level of the concrete builder B.
+template <class B>
+class $x::Impl::BuilderBase : public $base, private $bi {
+$using
+
+protected:
+$ctor
+    $bi& level$x() noexcept { return *this; }
+};
+"""
+
+BUILDER_BASE_ROOT_CTOR = """\
+    explicit BuilderBase(std::size_t markCount) : $base(markCount), $bi(static_cast<$base&>(*this)) {}
+    BuilderBase(const qe::zero::Model& model, std::size_t markCount)
+        : $base(model, markCount), $bi(static_cast<$base&>(*this)) {}
+"""
+
+BUILDER_BASE_DERIVED_CTOR = """\
+    template <class... A>
+    explicit BuilderBase(A&&... args) : $base(std::forward<A>(args)...), $bi(this->level$sup()) {}
+"""
+
+BUILDER_DECL = """\
+// Builder of "velmark.data.$x": $marks marks, one per stored index.
+class VELMARK_API $x::Builder : public $x::Impl::BuilderBase<$x::Builder> {
+public:
+    Builder();
+    explicit Builder(const qe::zero::Model& model);
+    ~Builder() override;
+    qe::zero::meta::Class getMetaClass() const override;
+    int setOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value) override;
+    int setOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child) override;
+    bool reset() override;
+
+protected:
+    qe::zero::ModelElement doCreate(bool flag, const boost::uuids::uuid& uuid) override;
+};
+"""
+
+
+def builder_impl_decl(s, c):
+    level = {k: block(t, base_impl=c.base_impl) for k, t in (BUILDER_DERIVED_LEVEL if c.sup else BUILDER_ROOT_LEVEL).items()}
+    ops = per_property(BUILDER_OP_DECL, c.builder_fields)
+    return block(BUILDER_IMPL_DECL, x=c.name, q=c.q, ops=block(BUILDER_OPS, ops=ops) if ops else [],
+                 fields=per_property(BUILDER_FIELD, c.builder_fields), **level)
+
+
+def builder_base_decl(c):
+    bi = f"{c.q}::Impl::BuilderImpl"
+    names = [f"{verb}{p.cap}" for p in c.builder_fields for verb in BUILDER_OP_NAMES[p.kind]]
+    using = ["public:"] + [f"    using {bi}::{n};" for n in names] if names else []
+    if c.sup:
+        base = f"{c.base_impl}::BuilderBase<B>"
+        ctor = block(BUILDER_BASE_DERIVED_CTOR, base=base, bi=bi, sup=c.sup.name)
+    else:
+        base = "qe::zero::ModelElement::Builder"
+        ctor = block(BUILDER_BASE_ROOT_CTOR, base=base, bi=bi)
+    return block(BUILDER_BASE_DECL, x=c.name, base=base, bi=bi, using=using, ctor=ctor)
+
+
+def builder_decl(c):
+    return block(BUILDER_DECL, x=c.name, marks=c.n + 1)
+
+
+# ---------------------------------------------------------------------------
+# Builder definitions
+# ---------------------------------------------------------------------------
 
 def gen_builder(s, c):
     x, X = c.name, c.q

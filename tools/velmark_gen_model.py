@@ -73,6 +73,12 @@ class Prop:
     def containment(self):
         return self.kind in ("cont", "conts", "map")
 
+    def values(self, **more):
+        """The property's names for a template: $P, $name, $f (its field), $n (native type),
+        $param, $member, $index, $default."""
+        return dict(P=self.cap, name=self.name, f=f"m_{self.name}", n=self.native, param=self.param,
+                    member=self.member, index=self.index, default=self.default_literal(), **more)
+
     def default_literal(self):
         r = self.row
         if r["default_kind"] != "text":
