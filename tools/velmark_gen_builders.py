@@ -341,134 +341,232 @@ def builder_decl(c):
 # Builder definitions
 # ---------------------------------------------------------------------------
 
+# A builder level's operation definitions for one property, by kind; each marks the stored index.
+BUILDER_OP_DEF = {
+    "attr": """\
+void $bi::doSet$P($param value) {
+$guard
+    $f = value;
+    frameworkBuilder().getMask().set($index);
+}
+""",
+    "attrmap": """\
+void $bi::doAdd$P(const $n& value) {
+    $f.push_back(value);
+    frameworkBuilder().getMask().set($index);
+}
+
+void $bi::doAdd$P(const std::vector<$n>& values) {
+    $f.insert($f.end(), values.begin(), values.end());
+    frameworkBuilder().getMask().set($index);
+}
+""",
+    "ref": """\
+void $bi::doSet$P(const $n& value) {
+    $f = value;
+    frameworkBuilder().getMask().set($index);
+}
+""",
+    "cont": """\
+void $bi::doSet$P(std::unique_ptr<qe::zero::ModelElement::Builder> child) {
+    $f = std::move(child);
+    frameworkBuilder().getMask().set($index);
+}
+
+$n $bi::get$P() const {
+    if (!$f) return $n();
+    return qe::zero::handle_cast<$n>(detail::createChild(frameworkBuilder(), *$f));
+}
+""",
+    "refs": """\
+void $bi::doAdd$P(const $n& value) {
+    $f.push_back(value);
+    frameworkBuilder().getMask().set($index);
+}
+""",
+    "conts": """\
+void $bi::doAdd$P(std::unique_ptr<qe::zero::ModelElement::Builder> child) {
+    $f.push_back(std::move(child));
+    frameworkBuilder().getMask().set($index);
+}
+""",
+}
+BUILDER_OP_DEF["map"] = BUILDER_OP_DEF["conts"]
+
+# doSetOrAdd with a value: the operation that takes it, by kind.
+TAKE_VALUE = {
+    "attr": """\
+    if (property == s.$member) {
+        doSet$P(detail::readValue<$n>(value, property));
+        return $index;
+    }""",
+    "ref": """\
+    if (property == s.$member) {
+        doSet$P(detail::readValue<$n>(value, property));
+        return $index;
+    }""",
+    "refs": """\
+    if (property == s.$member) {
+        doAdd$P(detail::readValue<$n>(value, property));
+        return $index;
+    }""",
+    "attrmap": """\
+    if (property == s.$member) {
+        value.checkCompatible(property->getType());
+        doAdd$P(value.getDatatype<$n>());
+        return $index;
+    }""",
+}
+
+TAKE_CHILD = """\
+    if (property == s.$member && detail::acceptsChild(child, property)) {
+        $verb$P(std::move(child));
+        return $index;
+    }"""
+
+# resetChain: a builder field back to its default, by kind.
+RESET = {
+    "attr": "    $f = $default;",
+    "ref": "    $f = $n();",
+    "cont": "    $f.reset();",
+    "attrmap": "    $f.clear();",
+    "refs": "    $f.clear();",
+    "conts": "    $f.clear();",
+    "map": "    $f.clear();",
+}
+
+# adoptBuilderValues: values that need the element's handle, by kind.
+ADOPT = {
+    "ref": "    if (mask.test($index)) set$P(builder.$f);",
+    "refs": """\
+    if (mask.test($index))
+        for (const $n& element : builder.$f) $f.add(element);""",
+    "attrmap": """\
+    if (mask.test($index))
+        for (const $n& value : builder.$f)
+            $f.insert(value, qe::zero::CollisionResolution::KEEP_EXISTING);""",
+}
+
+# cascadeCreation: children made from nested builders, by kind.
+CASCADE = {
+    "cont": "    if (mask.test($index)) set$P(builder.get$P());",
+    "conts": """\
+    if (mask.test($index)) {
+        $f.reserve($f.size() + builder.$f.size());
+        for (const std::unique_ptr<qe::zero::ModelElement::Builder>& child : builder.$f)
+            if (child) $f.add(detail::createChild(builder.frameworkBuilder(), *child));
+    }""",
+}
+CASCADE["map"] = CASCADE["conts"]
+
+BUILDER_LEVEL_DEFS = """\
+$bi::~BuilderImpl() = default;
+
+$ops
+int $bi::doSetOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value) {
+$values
+    return -1;
+}
+
+int $bi::doSetOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child) {
+$children
+    return -1;
+}
+
+int $bi::setOrAddChain(const qe::zero::meta::Property& property, const qe::zero::Value& value) {
+    const int index = doSetOrAdd(property, value);
+    return index >= 0 ? index : $lower_value;
+}
+
+int $bi::setOrAddChain(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child) {
+    const int index = doSetOrAdd(property, child);
+    return index >= 0 ? index : $lower_child;
+}
+
+void $bi::resetChain() {
+$resets
+}
+
+void $x::Impl::adoptBuilderValues(const BuilderImpl& builder) {
+$adopt
+}
+
+void $x::Impl::cascadeCreation(BuilderImpl& builder) {
+$cascade
+}
+"""
+
+SCHEMA_LOCAL = "    const MetaPackageVelmark_data& s = detail::schema();"
+MASK_LOCAL = "    const boost::dynamic_bitset<>& mask = builder.frameworkBuilder().getMask();"
+
+CONCRETE_BUILDER_DEFS = """\
+$x::Builder::Builder() : $x::Impl::BuilderBase<$x::Builder>($marks) {}
+
+$x::Builder::Builder(const qe::zero::Model& model) : $x::Impl::BuilderBase<$x::Builder>(model, $marks) {}
+
+$x::Builder::~Builder() = default;
+
+qe::zero::meta::Class $x::Builder::getMetaClass() const { return detail::schema().$member; }
+
+int $x::Builder::setOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value) {
+    const int index = level$x().setOrAddChain(property, value);
+    if (index < 0) return qe::zero::ModelElement::Builder::setOrAdd(property, value);
+    getMask().set(static_cast<std::size_t>(index));
+    return index;
+}
+
+int $x::Builder::setOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child) {
+    const int index = level$x().setOrAddChain(property, child);
+    if (index < 0) return qe::zero::ModelElement::Builder::setOrAdd(property, child);
+    getMask().set(static_cast<std::size_t>(index));
+    return index;
+}
+
+bool $x::Builder::reset() {
+    level$x().resetChain();
+    getMask().reset();
+    return true;
+}
+
+qe::zero::ModelElement $x::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) {
+    $x::Impl::BuilderImpl& level = level$x();
+    return createFromBuilder(
+        flag,
+        [&] {
+            $X element(new $X::Impl(level, uuid));
+            element.impl()->adoptBuilderValues(level);
+            return element;
+        },
+        [&](const qe::zero::ModelElement& element) {
+            static_cast<$X::Impl*>(element.impl())->cascadeCreation(level);
+        });
+}
+"""
+
+
+def with_local(local, lines):
+    """A body's lines behind the local they use, or nothing when there are none."""
+    return [local] + lines if lines else []
+
+
 def gen_builder(s, c):
-    x, X = c.name, c.q
-    bi = f"{x}::Impl::BuilderImpl"
-    out = [f"{bi}::~BuilderImpl() = default;", ""]
-    fb = "frameworkBuilder().getMask().set"
-    for p in c.builder_fields:
-        k, P, n, f = p.kind, p.cap, p.native, f"m_{p.name}"
-        if k == "attr":
-            out += [f"void {bi}::doSet{P}({p.param} value) {{", *literal_guard(p), f"    {f} = value;", f"    {fb}({p.index});",
-                    "}", ""]
-        elif k == "attrmap":
-            out += [f"void {bi}::doAdd{P}(const {n}& value) {{", f"    {f}.push_back(value);", f"    {fb}({p.index});", "}", "",
-                    f"void {bi}::doAdd{P}(const std::vector<{n}>& values) {{",
-                    f"    {f}.insert({f}.end(), values.begin(), values.end());", f"    {fb}({p.index});", "}", ""]
-        elif k == "ref":
-            out += [f"void {bi}::doSet{P}(const {n}& value) {{", f"    {f} = value;", f"    {fb}({p.index});", "}", ""]
-        elif k == "cont":
-            out += [f"void {bi}::doSet{P}(std::unique_ptr<qe::zero::ModelElement::Builder> child) {{",
-                    f"    {f} = std::move(child);", f"    {fb}({p.index});", "}", "",
-                    f"{n} {bi}::get{P}() const {{", f"    if (!{f}) return {n}();",
-                    f"    return qe::zero::handle_cast<{n}>(detail::createChild(frameworkBuilder(), *{f}));", "}", ""]
-        elif k == "refs":
-            out += [f"void {bi}::doAdd{P}(const {n}& value) {{", f"    {f}.push_back(value);", f"    {fb}({p.index});", "}", ""]
-        else:
-            out += [f"void {bi}::doAdd{P}(std::unique_ptr<qe::zero::ModelElement::Builder> child) {{",
-                    f"    {f}.push_back(std::move(child));", f"    {fb}({p.index});", "}", ""]
-    values = [p for p in c.builder_fields if p.kind in ("attr", "attrmap", "ref", "refs")]
-    children = [p for p in c.builder_fields if p.kind in ("cont", "conts", "map")]
-    out += [f"int {bi}::doSetOrAdd(const qe::zero::meta::Property& property, const qe::zero::Value& value) {{"]
-    if values:
-        out.append("    const MetaPackageVelmark_data& s = detail::schema();")
-        for p in values:
-            P = p.cap
-            if p.kind == "attrmap":
-                act = [f"value.checkCompatible(property->getType());", f"doAdd{P}(value.getDatatype<{p.native}>());"]
-            elif p.kind == "refs":
-                act = [f"doAdd{P}(detail::readValue<{p.native}>(value, property));"]
-            else:
-                act = [f"doSet{P}(detail::readValue<{p.native}>(value, property));"]
-            out.append(f"    if (property == s.{p.member}) {{")
-            out += [f"        {a}" for a in act] + [f"        return {p.index};", "    }"]
-    out += ["    return -1;", "}", ""]
-    out += [f"int {bi}::doSetOrAdd(const qe::zero::meta::Property& property, std::unique_ptr<qe::zero::ModelElement::Builder>& child) {{"]
-    if children:
-        out.append("    const MetaPackageVelmark_data& s = detail::schema();")
-        for p in children:
-            verb = "doSet" if p.kind == "cont" else "doAdd"
-            out += [f"    if (property == s.{p.member} && detail::acceptsChild(child, property)) {{",
-                    f"        {verb}{p.cap}(std::move(child));", f"        return {p.index};", "    }"]
-    out += ["    return -1;", "}", ""]
-    for arg in ("const qe::zero::Value& value", "std::unique_ptr<qe::zero::ModelElement::Builder>& child"):
-        name = arg.split()[-1].lstrip("&")
-        lower = f"m_base.setOrAddChain(property, {name})" if c.sup else "-1"
-        out += [f"int {bi}::setOrAddChain(const qe::zero::meta::Property& property, {arg}) {{",
-                f"    const int index = doSetOrAdd(property, {name});", f"    return index >= 0 ? index : {lower};", "}", ""]
-
-    out += [f"void {bi}::resetChain() {{"]
-    for p in c.builder_fields:
-        f = f"m_{p.name}"
-        if p.kind == "attr":
-            out.append(f"    {f} = {p.default_literal()};")
-        elif p.kind == "ref":
-            out.append(f"    {f} = {p.native}();")
-        elif p.kind == "cont":
-            out.append(f"    {f}.reset();")
-        else:
-            out.append(f"    {f}.clear();")
-    if c.sup:
-        out.append("    m_base.resetChain();")
-    out += ["}", ""]
-
-    # adoptBuilderValues and cascadeCreation
-    out += [f"void {x}::Impl::adoptBuilderValues(const BuilderImpl& builder) {{"]
-    if c.sup:
-        out.append(f"    {c.base_impl}::adoptBuilderValues(builder.base());")
-    late = [p for p in c.builder_fields if p.kind in ("ref", "refs", "attrmap")]
-    if late:
-        out.append("    const boost::dynamic_bitset<>& mask = builder.frameworkBuilder().getMask();")
-        for p in late:
-            f = f"m_{p.name}"
-            if p.kind == "ref":
-                out.append(f"    if (mask.test({p.index})) set{p.cap}(builder.{f});")
-            elif p.kind == "refs":
-                out.append(f"    if (mask.test({p.index}))\n        for (const {p.native}& element : builder.{f}) {f}.add(element);")
-            else:
-                out.append(f"    if (mask.test({p.index}))\n        for (const {p.native}& value : builder.{f})\n"
-                           f"            {f}.insert(value, qe::zero::CollisionResolution::KEEP_EXISTING);")
-    out += ["}", ""]
-    out += [f"void {x}::Impl::cascadeCreation(BuilderImpl& builder) {{"]
-    kids = [p for p in c.builder_fields if p.kind in ("cont", "conts", "map")]
-    if kids:
-        out.append("    const boost::dynamic_bitset<>& mask = builder.frameworkBuilder().getMask();")
-        for p in kids:
-            f = f"m_{p.name}"
-            if p.kind == "cont":
-                out.append(f"    if (mask.test({p.index})) set{p.cap}(builder.get{p.cap}());")
-            else:
-                out += [f"    if (mask.test({p.index})) {{", f"        {f}.reserve({f}.size() + builder.{f}.size());",
-                        f"        for (const std::unique_ptr<qe::zero::ModelElement::Builder>& child : builder.{f})",
-                        f"            if (child) {f}.add(detail::createChild(builder.frameworkBuilder(), *child));", "    }"]
-    if c.sup:
-        out.append(f"    {c.base_impl}::cascadeCreation(builder.base());")
-    out += ["}", ""]
-
+    bi = f"{c.name}::Impl::BuilderImpl"
+    fields = c.builder_fields
+    ops = [line for p in fields
+           for line in block(BUILDER_OP_DEF[p.kind], bi=bi, guard=literal_guard(p), **p.values()) + [""]]
+    values = [line for p in fields if p.kind in TAKE_VALUE for line in block(TAKE_VALUE[p.kind], **p.values())]
+    children = [line for p in fields if p.kind in CASCADE
+                for line in block(TAKE_CHILD, verb="doSet" if p.kind == "cont" else "doAdd", **p.values())]
+    resets = per_property(RESET, fields) + (["    m_base.resetChain();"] if c.sup else [])
+    adopt = [f"    {c.base_impl}::adoptBuilderValues(builder.base());"] if c.sup else []
+    adopt += with_local(MASK_LOCAL, per_property(ADOPT, [p for p in fields if p.kind in ADOPT]))
+    cascade = with_local(MASK_LOCAL, per_property(CASCADE, [p for p in fields if p.kind in CASCADE]))
+    cascade += [f"    {c.base_impl}::cascadeCreation(builder.base());"] if c.sup else []
+    out = block(BUILDER_LEVEL_DEFS, x=c.name, bi=bi, ops=ops, values=with_local(SCHEMA_LOCAL, values),
+                children=with_local(SCHEMA_LOCAL, children),
+                lower_value="m_base.setOrAddChain(property, value)" if c.sup else "-1",
+                lower_child="m_base.setOrAddChain(property, child)" if c.sup else "-1",
+                resets=resets, adopt=adopt, cascade=cascade) + [""]
     if not c.abstract:
-        base = f"{x}::Impl::BuilderBase<{x}::Builder>"
-        out += [f"{x}::Builder::Builder() : {base}({c.n + 1}) {{}}", "",
-                f"{x}::Builder::Builder(const qe::zero::Model& model) : {base}(model, {c.n + 1}) {{}}", "",
-                f"{x}::Builder::~Builder() = default;", "",
-                f"qe::zero::meta::Class {x}::Builder::getMetaClass() const {{ return detail::schema().{c.member}; }}", ""]
-        for arg in ("const qe::zero::Value& value", "std::unique_ptr<qe::zero::ModelElement::Builder>& child"):
-            name = arg.split()[-1].lstrip("&")
-            out += [f"int {x}::Builder::setOrAdd(const qe::zero::meta::Property& property, {arg}) {{",
-                    f"    const int index = level{x}().setOrAddChain(property, {name});",
-                    f"    if (index < 0) return qe::zero::ModelElement::Builder::setOrAdd(property, {name});",
-                    "    getMask().set(static_cast<std::size_t>(index));", "    return index;", "}", ""]
-        out += [f"bool {x}::Builder::reset() {{", f"    level{x}().resetChain();",
-                "    getMask().reset();", "    return true;", "}", ""]
-        out += [f"qe::zero::ModelElement {x}::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) {{",
-                f"    {x}::Impl::BuilderImpl& level = level{x}();",
-                "    return createFromBuilder(",
-                "        flag,",
-                "        [&] {",
-                f"            {X} element(new {X}::Impl(level, uuid));",
-                "            element.impl()->adoptBuilderValues(level);",
-                "            return element;",
-                "        },",
-                "        [&](const qe::zero::ModelElement& element) {",
-                f"            static_cast<{X}::Impl*>(element.impl())->cascadeCreation(level);",
-                "        });", "}", ""]
+        out += block(CONCRETE_BUILDER_DEFS, x=c.name, X=c.q, marks=c.n + 1, member=c.member) + [""]
     return out
