@@ -4,34 +4,67 @@ inverse ends of relations, query constrainables). The builder, storage and
 reflection parts of those files come from their own modules."""
 
 from velmark_gen_builders import builder_base_decl, builder_decl, builder_impl_decl, gen_builder, gen_storage, storage_decl
-from velmark_gen_common import hdr, header, join, literal_guard, q, source
+from velmark_gen_common import block, hdr, header, join, literal_guard, q, source
 from velmark_gen_reflection import gen_reflection
 
 
+ENUMERATIONS = """\
+namespace velmark::data {
+
+$enums
+
+}  // namespace velmark::data
+"""
+
+HANDLES = """\
+namespace velmark::data {
+
+$forward
+
+$handles
+}  // namespace velmark::data
+"""
+
+HANDLE = """\
+// Handle of "velmark.data.$x"$abstract: one counted pointer to an $x::Impl.
+class VELMARK_API $x : public $base {
+public:
+    class Impl;
+    class Constrainables;
+$builder
+    using BuilderWrapper = qe::zero::BuilderWrapper<$x>;
+
+    $x() noexcept = default;
+    explicit $x(Impl* impl) noexcept;
+    Impl* impl() const noexcept;
+    Impl* operator->() const noexcept { return impl(); }
+$statics
+};
+
+"""
+
+CREATE_DECL = """\
+    // A new element with the schema defaults, in one transaction of `model`.
+    static $X create(const qe::zero::Model& model, const boost::uuids::uuid& uuid = {});
+"""
+
+
 def gen_enumerations(s):
-    body = ["namespace velmark::data {", ""]
+    enums = []
     for e in s.enums:
         lits = ", ".join(f"{lit['name']} = {lit['value']}" for lit in e["literals"])
-        body.append(f"enum class {e['name']} : std::int32_t {{ {lits} }};")
-    body += ["", "}  // namespace velmark::data"]
-    return header(s, ["<cstdint>"], join(body))
+        enums.append(f"enum class {e['name']} : std::int32_t {{ {lits} }};")
+    return header(s, ["<cstdint>"], join(block(ENUMERATIONS, enums=enums)))
 
 
 def handle_statics(s, c):
     """The static members of handle X: metaClass, create, query accessors, Uuid, static operations."""
     out = ["    static qe::zero::meta::Class metaClass();"]
     if not c.abstract:
-        out.append("    // A new element with the schema defaults, in one transaction of `model`.")
-        out.append(f"    static {c.q} create(const qe::zero::Model& model, const boost::uuids::uuid& uuid = {{}});")
-    for k in c.chain:
-        for p in k.stored:
-            if p.kind == "attrmap":
-                continue
-            out.append(f"    static const {constrainable_type(p)}& {p.accessor}();")
+        out += block(CREATE_DECL, X=c.q)
+    out += [f"    static const {constrainable_type(p)}& {p.accessor}();" for p in c.accessor_props]
     out.append("    static const qe::zero::query::ConstrainableUuid& Uuid();")
-    for o in c.ops:
-        if o["static"]:
-            out.append(f"    static {s.op_decl(o)};")
+    out += [f"    static {s.op_decl(o)};" for o in c.ops if o["static"]]
     return out
 
 
@@ -43,74 +76,129 @@ def constrainable_type(p):
 
 def gen_handles(s):
     order = sorted(s.class_list, key=lambda c: (len(c.chain), c.name.encode()))
-    body = ["namespace velmark::data {", ""]
-    body += [f"class {c.name};" for c in s.class_list]
-    body.append("")
-    for c in order:
-        body.append(f"// Handle of \"velmark.data.{c.name}\"{' (abstract)' if c.abstract else ''}: one counted pointer to an {c.name}::Impl.")
-        body.append(f"class VELMARK_API {c.name} : public {c.base_handle} {{")
-        body.append("public:")
-        body.append("    class Impl;")
-        body.append("    class Constrainables;")
-        if not c.abstract:
-            body.append("    class Builder;")
-        body.append(f"    using BuilderWrapper = qe::zero::BuilderWrapper<{c.name}>;")
-        body.append("")
-        body.append(f"    {c.name}() noexcept = default;")
-        body.append(f"    explicit {c.name}(Impl* impl) noexcept;")
-        body.append("    Impl* impl() const noexcept;")
-        body.append("    Impl* operator->() const noexcept { return impl(); }")
-        body += handle_statics(s, c)
-        body.append("};")
-        body.append("")
-    body.append("}  // namespace velmark::data")
+    handles = [line for c in order
+               for line in block(HANDLE, x=c.name, abstract=" (abstract)" if c.abstract else "", base=c.base_handle,
+                                 builder=[] if c.abstract else ["    class Builder;"], statics=handle_statics(s, c))]
+    body = block(HANDLES, forward=[f"class {c.name};" for c in s.class_list], handles=handles)
     return header(s, ["<string>", "<vector>", "<boost/uuid/uuid.hpp>", q("qe0/ModelElement.hpp"),
                       q("qe0/query/Query.hpp"), q("velmark/export.hpp"), hdr("Enumerations")], join(body))
 
 
+IMPL_DECL = """\
+class VELMARK_API $x::Impl : public $base {
+public:
+    class Storage;
+    class BuilderImpl;
+    template <class B>
+    class BuilderBase;
+
+    // Every own field at the schema default, every collection empty.
+    Impl(const qe::zero::Model& model, const boost::uuids::uuid& uuid);
+    // The attributes from the builder levels; references, values and children follow
+    // in adoptBuilderValues and cascadeCreation, once the element has a handle.
+    Impl(const BuilderImpl& builder, const boost::uuids::uuid& uuid);
+    ~Impl() override;
+
+    $X This() const;
+
+$framework
+$slots
+$accessors
+$derived
+
+    // Builder values that need the element's handle (references, keyed values), base levels first.
+    void adoptBuilderValues(const BuilderImpl& builder);
+    // Children of the builder's containments, after the element was announced.
+    void cascadeCreation(BuilderImpl& builder);
+$hooks
+$fields
+};
+"""
+
+# Sections of X::Impl that are left out when empty.
+IMPL_SECTION = {
+    "slots": "\n    // Model operations, in the order of their virtual slots.",
+    "accessors": "\n    // Stored properties.",
+    "derived": "\n    // Derived properties, computed by the hand-written half.",
+    "hooks": "\nprotected:\n    // Hand-written rules of the generated setters.",
+    "fields": "\nprivate:",
+}
+
+# The framework's virtual functions that X::Impl overrides, each group when the class needs it.
+SLOT_REFLECTION = """\
+    bool hasPropertyValue(const qe::zero::meta::Property& property,
+                          ReflectionPrivateTag tag = PUBLIC_ACCESS) const override;
+    qe::zero::Value getPropertyValue(const qe::zero::meta::Property& property,
+                                     ReflectionPrivateTag tag = PUBLIC_ACCESS) const override;
+    void setPropertyValue(const qe::zero::meta::Property& property, const qe::zero::Value& value,
+                          ReflectionPrivateTag tag = PUBLIC_ACCESS) override;
+"""
+SLOT_INVERSE = """\
+    void inverseAdd(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) override;
+    void inverseRemove(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) override;
+    void basicDisassociateAll() override;
+"""
+SLOT_REFERENCES = """\
+    bool inverseContainsProxyTo(const qe::zero::ModelElement& other,
+                                const qe::zero::meta::Property& property) override;
+    void disassociateIncoming() override;
+    void convertReferencesToProxies(bool convert, std::optional<qe::zero::PersistentProxyId>& proxyId) override;
+"""
+SLOT_CHANGES = """\
+    std::unique_ptr<Changes> createChanges() const override;
+    std::unique_ptr<qe::zero::ModelElement::Impl::Storage> createStorage() const override;
+"""
+SLOT_STORED = """\
+    void copyValue(qe::zero::ModelElement::Impl::Storage& storage, std::uint32_t index) const override;
+    void copyStateFromStorage(const qe::zero::ModelElement::Impl::Storage& storage) override;
+    qe::zero::meta::Property getPropertyByIndex(std::uint32_t index) const override;
+"""
+
+# X::Impl's accessors of one stored property, by kind.
+ACCESSOR_DECL = {
+    "attr": "    $n get$P() const { return $f; }",
+    "attrmap": """\
+    const $collection& get$P() const { return $f; }
+    $collection& get${P}Mutable() { return $f; }
+    bool has$P() const { return !$f.empty(); }""",
+    "ref": """\
+    $n get$P() const;
+    bool has$P() const { return static_cast<bool>($f); }
+    void set$P(const $n& value);
+    void basicSet$P(const $n& value) { $f = value; }""",
+    "refs": """\
+    const $collection& get$P() const;
+    $collection& get${P}Mutable();
+    bool has$P() const { return !$f.empty(); }""",
+    "owner": """\
+    $n getOwner() const;
+    bool hasOwner() const;
+    void setOwner(const $n& owner);
+    void basicSetOwner(const $n& owner);""",
+}
+ACCESSOR_DECL["cont"] = ACCESSOR_DECL["ref"]
+ACCESSOR_DECL["conts"] = ACCESSOR_DECL["map"] = ACCESSOR_DECL["refs"]
+PLAIN_SETTER_DECL = "    void set$P($param value);"
+CREATE_INTO_DECL = "    $n createInto$P(const $n::BuilderWrapper& builder, const boost::uuids::uuid& uuid = {});"
+
+# X::Impl's field of one stored property, by kind.
+FIELD_DECL = {"attr": "    $n $f = $default;", "ref": "    mutable $n $f;", "cont": "    mutable $n $f;"}
+COLLECTION_FIELD_DECL = "    mutable $collection $f;"
+
+
+def section(name, lines):
+    return IMPL_SECTION[name].split("\n") + lines if lines else []
+
+
 def impl_decl(s, c):
-    x = c.name
-    out = [f"class VELMARK_API {x}::Impl : public {c.base_impl} {{", "public:",
-           "    class Storage;", "    class BuilderImpl;", "    template <class B>", "    class BuilderBase;", "",
-           "    // Every own field at the schema default, every collection empty.",
-           "    Impl(const qe::zero::Model& model, const boost::uuids::uuid& uuid);",
-           "    // The attributes from the builder levels; references, values and children follow",
-           "    // in adoptBuilderValues and cascadeCreation, once the element has a handle.",
-           "    Impl(const BuilderImpl& builder, const boost::uuids::uuid& uuid);",
-           "    ~Impl() override;", "",
-           f"    {c.q} This() const;", ""]
-    out += framework_slot_decls(c)
     setters, ops = s.new_slots(c)
-    slot_lines = []
-    for p in setters:
-        slot_lines.append(f"    virtual void set{p.cap}({p.param} value);")
-    for o in ops:
-        pure = " = 0" if o["abstract"] else ""
-        slot_lines.append(f"    virtual {s.op_decl(o)}{pure};")
-    for o in s.overrides(c):
-        slot_lines.append(f"    {s.op_decl(o)} override;")
-    if slot_lines:
-        out += ["", "    // Model operations, in the order of their virtual slots."] + slot_lines
-    acc = accessor_decls(s, c)
-    if acc:
-        out += ["", "    // Stored properties."] + acc
-    der = derived_decls(c)
-    if der:
-        out += ["", "    // Derived properties, computed by the hand-written half."] + der
-    out += ["",
-            "    // Builder values that need the element's handle (references, keyed values), base levels first.",
-            "    void adoptBuilderValues(const BuilderImpl& builder);",
-            "    // Children of the builder's containments, after the element was announced.",
-            "    void cascadeCreation(BuilderImpl& builder);"]
-    hooks = hook_decls(c)
-    if hooks:
-        out += ["", "protected:", "    // Hand-written rules of the generated setters."] + hooks
-    if c.fields:
-        out += ["", "private:"]
-    for p in c.fields:
-        out.append(f"    {field_decl(p)}")
-    out.append("};")
-    return out
+    slots = [f"    virtual void set{p.cap}({p.param} value);" for p in setters]
+    slots += [f"    virtual {s.op_decl(o)}{' = 0' if o['abstract'] else ''};" for o in ops]
+    slots += [f"    {s.op_decl(o)} override;" for o in s.overrides(c)]
+    return block(IMPL_DECL, x=c.name, X=c.q, base=c.base_impl, framework=framework_slot_decls(c),
+                 slots=section("slots", slots), accessors=section("accessors", accessor_decls(s, c)),
+                 derived=section("derived", derived_decls(c)), hooks=section("hooks", hook_decls(c)),
+                 fields=section("fields", [field_decl(p) for p in c.fields]))
 
 
 def framework_slot_decls(c):
@@ -118,62 +206,28 @@ def framework_slot_decls(c):
     if any(p.many_element or p.kind == "attrmap" for p in c.stored):
         out.append("    void invalidate() override;")
     if c.props:
-        out += ["    bool hasPropertyValue(const qe::zero::meta::Property& property,",
-                "                          ReflectionPrivateTag tag = PUBLIC_ACCESS) const override;",
-                "    qe::zero::Value getPropertyValue(const qe::zero::meta::Property& property,",
-                "                                     ReflectionPrivateTag tag = PUBLIC_ACCESS) const override;",
-                "    void setPropertyValue(const qe::zero::meta::Property& property, const qe::zero::Value& value,",
-                "                          ReflectionPrivateTag tag = PUBLIC_ACCESS) override;"]
+        out += block(SLOT_REFLECTION)
     if any(p.containment for p in c.stored):
         out.append("    void doDestroy(bool flag1, bool flag2) override;")
     if any(p.kind != "attr" and p.kind != "attrmap" for p in c.stored):
-        out += ["    void inverseAdd(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) override;",
-                "    void inverseRemove(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) override;",
-                "    void basicDisassociateAll() override;"]
+        out += block(SLOT_INVERSE)
     if c.own_references():
-        out += ["    bool inverseContainsProxyTo(const qe::zero::ModelElement& other,",
-                "                                const qe::zero::meta::Property& property) override;",
-                "    void disassociateIncoming() override;",
-                "    void convertReferencesToProxies(bool convert, std::optional<qe::zero::PersistentProxyId>& proxyId) override;"]
-    out += ["    std::unique_ptr<Changes> createChanges() const override;",
-            "    std::unique_ptr<qe::zero::ModelElement::Impl::Storage> createStorage() const override;"]
+        out += block(SLOT_REFERENCES)
+    out += block(SLOT_CHANGES)
     if c.stored:
-        out += ["    void copyValue(qe::zero::ModelElement::Impl::Storage& storage, std::uint32_t index) const override;",
-                "    void copyStateFromStorage(const qe::zero::ModelElement::Impl::Storage& storage) override;",
-                "    qe::zero::meta::Property getPropertyByIndex(std::uint32_t index) const override;"]
+        out += block(SLOT_STORED)
     return out
 
 
 def accessor_decls(s, c):
     out = []
     for p in c.stored:
-        k, n, P = p.kind, p.native, p.cap
-        if k == "attr":
-            out.append(f"    {n} get{P}() const {{ return m_{p.name}; }}")
-            if not p.hooked:
-                out.append(f"    void set{P}({p.param} value);")
-        elif k == "attrmap":
-            out.append(f"    const {p.collection}& get{P}() const {{ return m_{p.name}; }}")
-            out.append(f"    {p.collection}& get{P}Mutable() {{ return m_{p.name}; }}")
-            out.append(f"    bool has{P}() const {{ return !m_{p.name}.empty(); }}")
-        elif k in ("ref", "cont"):
-            out.append(f"    {n} get{P}() const;")
-            out.append(f"    bool has{P}() const {{ return static_cast<bool>(m_{p.name}); }}")
-            out.append(f"    void set{P}(const {n}& value);")
-            out.append(f"    void basicSet{P}(const {n}& value) {{ m_{p.name} = value; }}")
-            if k == "cont":
-                out.append(f"    {n} createInto{P}(const {n}::BuilderWrapper& builder, const boost::uuids::uuid& uuid = {{}});")
-        elif k in ("refs", "conts", "map"):
-            out.append(f"    const {p.collection}& get{P}() const;")
-            out.append(f"    {p.collection}& get{P}Mutable();")
-            out.append(f"    bool has{P}() const {{ return !m_{p.name}.empty(); }}")
-            if k != "refs":
-                out.append(f"    {n} createInto{P}(const {n}::BuilderWrapper& builder, const boost::uuids::uuid& uuid = {{}});")
-        elif k == "owner":
-            out.append(f"    {n} getOwner() const;")
-            out.append("    bool hasOwner() const;")
-            out.append(f"    void setOwner(const {n}& owner);")
-            out.append(f"    void basicSetOwner(const {n}& owner);")
+        v = p.values(collection=p.collection if p.kind in ("attrmap", "refs", "conts", "map") else None)
+        out += block(ACCESSOR_DECL[p.kind], **v)
+        if p.kind == "attr" and not p.hooked:
+            out += block(PLAIN_SETTER_DECL, **v)
+        if p.kind in ("cont", "conts", "map"):
+            out += block(CREATE_INTO_DECL, **v)
     return out
 
 
@@ -199,11 +253,9 @@ def hook_decls(c):
 
 
 def field_decl(p):
-    if p.kind == "attr":
-        return f"{p.native} m_{p.name} = {p.default_literal()};"
-    if p.kind in ("ref", "cont"):
-        return f"mutable {p.native} m_{p.name};"
-    return f"mutable {p.collection} m_{p.name};"
+    if p.kind in FIELD_DECL:
+        return block(FIELD_DECL[p.kind], **p.values())[0]
+    return block(COLLECTION_FIELD_DECL, collection=p.collection, **p.values())[0]
 
 
 def constrainable_members(c):
@@ -213,35 +265,63 @@ def constrainable_members(c):
     return attrs + singles + many
 
 
+CONSTRAINABLES_DECL = """\
+// Query support: one constrainable per own stored property, attached to the query.
+class VELMARK_API $x::Constrainables : public $base {
+public:
+    Constrainables(qe::zero::query::AbstractQuery& query, const qe::zero::meta::Class& metaClass,
+                   qe::zero::query::SearchClassMatchMode mode);
+    // With $x::metaClass().
+    explicit Constrainables(const qe::zero::query::QueryContext& context);
+$members
+};
+"""
+
+CONSTRAINABLES_DEFS = """\
+$x::Constrainables::Constrainables(qe::zero::query::AbstractQuery& query, const qe::zero::meta::Class& metaClass,
+                                 qe::zero::query::SearchClassMatchMode mode)
+    : $inits {}
+
+$x::Constrainables::Constrainables(const qe::zero::query::QueryContext& context)
+    : Constrainables(*context.first, $x::metaClass(), context.second) {}
+
+"""
+
+
 def constrainables_decl(c):
-    x = c.name
-    out = [f"// Query support: one constrainable per own stored property, attached to the query.",
-           f"class VELMARK_API {x}::Constrainables : public {c.base_constrainables} {{", "public:",
-           "    Constrainables(qe::zero::query::AbstractQuery& query, const qe::zero::meta::Class& metaClass,",
-           "                   qe::zero::query::SearchClassMatchMode mode);",
-           f"    // With {x}::metaClass().",
-           "    explicit Constrainables(const qe::zero::query::QueryContext& context);"]
-    for p in constrainable_members(c):
-        out.append(f"    {constrainable_type(p)} {p.name};")
-    out.append("};")
-    return out
+    return block(CONSTRAINABLES_DECL, x=c.name, base=c.base_constrainables,
+                 members=[f"    {constrainable_type(p)} {p.name};" for p in constrainable_members(c)])
 
 
 def gen_constrainables(c):
     """The constructors of X::Constrainables: one constrainable per own stored property."""
-    x = c.name
-    members = constrainable_members(c)
     inits = [f"{c.base_constrainables}(query, metaClass, mode)"] + \
-            [f"{p.name}(detail::schema().{p.member}, attachment())" for p in members]
-    return [f"{x}::Constrainables::Constrainables(qe::zero::query::AbstractQuery& query, const qe::zero::meta::Class& metaClass,",
-            "                                 qe::zero::query::SearchClassMatchMode mode)",
-            "    : " + ",\n      ".join(inits) + " {}", "",
-            f"{x}::Constrainables::Constrainables(const qe::zero::query::QueryContext& context)",
-            f"    : Constrainables(*context.first, {x}::metaClass(), context.second) {{}}", ""]
+            [f"{p.name}(detail::schema().{p.member}, attachment())" for p in constrainable_members(c)]
+    return block(CONSTRAINABLES_DEFS, x=c.name, inits=",\n      ".join(inits))
+
+
+CLASS_HEADER = """\
+namespace velmark::data {
+
+$impl
+
+$storage
+
+$builder_impl
+
+$builder_base
+$builder
+
+$constrainables
+
+inline $x::$x(Impl* impl) noexcept : $base(impl) {}
+inline $x::Impl* $x::impl() const noexcept { return static_cast<Impl*>(m_impl); }
+
+}  // namespace velmark::data
+"""
 
 
 def gen_class_header(s, c):
-    x = c.name
     includes = ["<cstdint>", "<memory>", "<optional>", "<string>", "<vector>", "<boost/uuid/uuid.hpp>",
                 q("qe0/Collections.hpp"), q("qe0/Model.hpp"), q("qe0/ModelElement.hpp"), q("qe0/Value.hpp"),
                 q("qe0/query/Query.hpp"), q("velmark/export.hpp"), hdr("Handles")]
@@ -249,14 +329,9 @@ def gen_class_header(s, c):
         includes.append(hdr("DisplayNameInfo"))
     if c.sup:
         includes.append(hdr(c.sup.name))
-    body = ["namespace velmark::data {", ""]
-    body += impl_decl(s, c) + [""] + storage_decl(c) + [""] + builder_impl_decl(s, c) + [""] + builder_base_decl(c)
-    if not c.abstract:
-        body += [""] + builder_decl(c)
-    body += [""] + constrainables_decl(c)
-    body += ["", f"inline {x}::{x}(Impl* impl) noexcept : {c.base_handle}(impl) {{}}",
-             f"inline {x}::Impl* {x}::impl() const noexcept {{ return static_cast<Impl*>(m_impl); }}",
-             "", "}  // namespace velmark::data"]
+    body = block(CLASS_HEADER, x=c.name, base=c.base_handle, impl=impl_decl(s, c), storage=storage_decl(c),
+                 builder_impl=builder_impl_decl(s, c), builder_base=builder_base_decl(c),
+                 builder=[] if c.abstract else [""] + builder_decl(c), constrainables=constrainables_decl(c))
     return header(s, includes, join(body))
 
 

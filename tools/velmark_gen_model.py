@@ -147,6 +147,11 @@ class Cls:
     def owner_prop(self):
         return next((p for p in self.props if p.kind == "owner"), None)
 
+    @functools.cached_property
+    def accessor_props(self):
+        """Stored properties of the chain, root first, that have a static query accessor on the handle."""
+        return [p for k in self.chain for p in k.stored if p.kind != "attrmap"]
+
     @property
     def base_handle(self):
         return NS + self.sup.name if self.sup else "qe::zero::ModelElement"
