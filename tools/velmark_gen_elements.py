@@ -353,41 +353,65 @@ def ctor_inits(c, from_builder):
     return out
 
 
+IMPL_CORE = """\
+$x::Impl::Impl(const qe::zero::Model& model, const boost::uuids::uuid& uuid)
+    : $model_inits {}
+
+$x::Impl::Impl(const BuilderImpl& builder, const boost::uuids::uuid& uuid)
+    : $builder_inits {}
+
+$x::Impl::~Impl() { m_refCount.store(REFCOUNT_DELETING, std::memory_order_relaxed); }
+
+$X $x::Impl::This() const { return $X(const_cast<Impl*>(this)); }
+
+qe::zero::meta::Class $x::Impl::getMetaClass() const { return detail::schema().$member; }
+
+std::unique_ptr<qe::zero::ModelElement::Impl::Changes> $x::Impl::createChanges() const {
+    return std::make_unique<Changes>(identifier(), getModel(), getMetaClass(), $n);
+}
+
+std::unique_ptr<qe::zero::ModelElement::Impl::Storage> $x::Impl::createStorage() const {
+    return std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), $marks);
+}
+
+$x::Impl::Storage::~Storage() = default;
+
+qe::zero::meta::Class $x::metaClass() { return detail::schema().$member; }
+
+$create
+$accessors
+const qe::zero::query::ConstrainableUuid& $x::Uuid() {
+    static const qe::zero::query::ConstrainableUuid accessor;
+    return accessor;
+}
+
+"""
+
+CREATE_DEF = """\
+$X $x::create(const qe::zero::Model& model, const boost::uuids::uuid& uuid) {
+    return qe::zero::createElement<$X>(model, uuid);
+}
+
+"""
+
+ACCESSOR_DEF = """\
+const $t& $x::$accessor() {
+    static const $t accessor(detail::schema().$member, qe::zero::query::MetaclassAttachment<$x>());
+    return accessor;
+}
+
+"""
+
+
 def gen_impl_core(s, c):
-    x, X = c.name, c.q
-    out = []
-    base_from_model = f"{c.base_impl}(model, uuid)"
+    x = c.name
     base_from_builder = f"{c.base_impl}(builder.base(), uuid)" if c.sup else f"{c.base_impl}(builder.frameworkBuilder(), uuid)"
-    for sig, base, fb in (("const qe::zero::Model& model", base_from_model, False),
-                          ("const BuilderImpl& builder", base_from_builder, True)):
-        inits = [base] + ctor_inits(c, fb)
-        out.append(f"{x}::Impl::Impl({sig}, const boost::uuids::uuid& uuid)\n    : " + ",\n      ".join(inits) + " {}")
-        out.append("")
-    out += [f"{x}::Impl::~Impl() {{ m_refCount.store(REFCOUNT_DELETING, std::memory_order_relaxed); }}", "",
-            f"{X} {x}::Impl::This() const {{ return {X}(const_cast<Impl*>(this)); }}", "",
-            f"qe::zero::meta::Class {x}::Impl::getMetaClass() const {{ return detail::schema().{c.member}; }}", "",
-            f"std::unique_ptr<qe::zero::ModelElement::Impl::Changes> {x}::Impl::createChanges() const {{",
-            f"    return std::make_unique<Changes>(identifier(), getModel(), getMetaClass(), {c.n});", "}", "",
-            f"std::unique_ptr<qe::zero::ModelElement::Impl::Storage> {x}::Impl::createStorage() const {{",
-            f"    return std::make_unique<Storage>(identifier(), getModel(), getMetaClass(), {c.n + 1});", "}", "",
-            f"{x}::Impl::Storage::~Storage() = default;", ""]
-    # handle statics
-    out.append(f"qe::zero::meta::Class {x}::metaClass() {{ return detail::schema().{c.member}; }}")
-    out.append("")
-    if not c.abstract:
-        out += [f"{X} {x}::create(const qe::zero::Model& model, const boost::uuids::uuid& uuid) {{",
-                f"    return qe::zero::createElement<{X}>(model, uuid);", "}", ""]
-    for k in c.chain:
-        for p in k.stored:
-            if p.kind == "attrmap":
-                continue
-            t = constrainable_type(p)
-            out += [f"const {t}& {x}::{p.accessor}() {{",
-                    f"    static const {t} accessor(detail::schema().{p.member}, qe::zero::query::MetaclassAttachment<{x}>());",
-                    "    return accessor;", "}", ""]
-    out += [f"const qe::zero::query::ConstrainableUuid& {x}::Uuid() {{",
-            "    static const qe::zero::query::ConstrainableUuid accessor;", "    return accessor;", "}", ""]
-    return out
+    accessors = [line for p in c.accessor_props
+                 for line in block(ACCESSOR_DEF, t=constrainable_type(p), x=x, accessor=p.accessor, member=p.member)]
+    return block(IMPL_CORE, x=x, X=c.q, member=c.member, n=c.n, marks=c.n + 1,
+                 model_inits=",\n      ".join([f"{c.base_impl}(model, uuid)"] + ctor_inits(c, False)),
+                 builder_inits=",\n      ".join([base_from_builder] + ctor_inits(c, True)),
+                 create=[] if c.abstract else block(CREATE_DEF, x=x, X=c.q), accessors=accessors)
 
 
 def gen_setters(s, c):
