@@ -414,86 +414,161 @@ def gen_impl_core(s, c):
                  create=[] if c.abstract else block(CREATE_DEF, x=x, X=c.q), accessors=accessors)
 
 
+ATTRIBUTE_SETTER = """\
+void $x::Impl::set$P($param value) {
+    detail::refuseProxy(*this);
+$guard
+    if ($f == value) return;
+$about_to_set
+$body
+}
+
+"""
+
+ATTRIBUTE_STORE = """\
+    qe::zero::Transaction transaction = detail::beginTransaction(*this);
+    notifyModifying($index);
+$keep_old
+    $f = value;
+$did_set
+    transaction.commit();"""
+
+SINGLE_ELEMENT_ACCESS = """\
+$n $x::Impl::get$P() const {
+    if (detail::holdsProxy(*this, $f)) {
+        const qe::zero::ModelElement resolved = getModelImpl()->resolveProxy(This(), $f);
+        if ($resolved) $f = qe::zero::handle_cast<$n>(resolved);
+    }
+    return $f;
+}
+
+void $x::Impl::set$P(const $n& value) {
+    detail::refuseProxy(*this);
+    if (get$P() == value) return;
+    checkCompatibleModel(value, detail::schema().$member);
+    qe::zero::Transaction transaction = detail::beginTransaction(*this);
+    notifyModifying($index);
+$store
+    transaction.commit();
+}
+
+"""
+
+# How set of a single element stores it: a reference, a child with an opposite, a child.
+STORE_REFERENCE = "    $f = value;"
+STORE_CHILD_WITH_OPPOSITE = """\
+    const $n previous = $f;
+    _inverseRemoveThis(previous, detail::schema().$opposite);
+    basicSet$P(value);
+    _inverseAddThis(value, detail::schema().$opposite, true);"""
+STORE_CHILD = """\
+    if (!$f.isNull()) _basicSetUncontained($f);
+    $f = value;
+    if (!value.isNull()) _setContainedByThis(value, detail::schema().$member);"""
+
+COLLECTION_ACCESS = """\
+const $collection& $x::Impl::get$P() const {
+    detail::refuseProxy(*this);
+$resolve
+    return $f;
+}
+
+$collection& $x::Impl::get${P}Mutable() {
+    detail::refuseProxy(*this);
+$resolve
+    return $f;
+}
+
+"""
+
+OWNER_ACCESS = """\
+$n $x::Impl::getOwner() const {
+    if (!hasOwner()) return {};
+    const qe::zero::ModelElement holder = container();
+    if (!holder) return {};
+    return qe::zero::handle_cast<$n>(holder);
+}
+
+bool $x::Impl::hasOwner() const { return !isTopLevel() && containmentFeature() == $holder; }
+
+void $x::Impl::setOwner(const $n& owner) {
+    detail::refuseProxy(*this);
+    if (getOwner() == owner) return;
+    checkCircularContainment(owner);
+    qe::zero::Transaction transaction = detail::beginTransaction(*this);
+    notifyModifying($index);
+    if (!isTopLevel()) makeUncontained();
+    basicSetOwner(owner);
+    _inverseAddThis(owner, $holder, true);
+    transaction.commit();
+}
+
+void $x::Impl::basicSetOwner(const $n& owner) {
+    const qe::zero::meta::Property& holder = $holder;
+    basicSetContainer(*this, owner.impl(), holder, holder->getIndex());
+}
+
+"""
+
+CREATE_INTO = """\
+$n $x::Impl::createInto$P(const $n::BuilderWrapper& builder, const boost::uuids::uuid& uuid) {
+    detail::refuseProxy(*this);
+    builder.builder().setModel(getModel());
+    qe::zero::Transaction transaction = detail::beginTransaction(*this);
+    const $n element = qe::zero::handle_cast<$n>(builder.builder().create(uuid));
+    $place
+    transaction.commit();
+    return element;
+}
+
+"""
+
+# Where createInto puts the new child, by kind.
+PLACE_CHILD = {"cont": "set$P(element);", "conts": "$f.add(element);", "map": "$f.insert(element);"}
+
+
+def attribute_setter(c, p, owners):
+    v = p.values(x=c.name)
+    about, did = p.row["about_to_set"], p.row["did_set"]
+    if owners:
+        body = rekey_body(c, p, owners)
+    else:
+        body = block(ATTRIBUTE_STORE, keep_old=[f"    const {p.native} oldValue = {v['f']};"] if did else [],
+                     did_set=[f"    {did}(oldValue);"] if did else [], **v)
+    return block(ATTRIBUTE_SETTER, guard=literal_guard(p), about_to_set=[f"    {about}(value);"] if about else [],
+                 body=body, **v)
+
+
+def single_element_access(c, p):
+    v = p.values(x=c.name)
+    resolved = "detail::isResolved(resolved)"
+    if p.opposite:
+        resolved += f" && _inverseContainsThis(resolved, detail::schema().{p.opposite.member})"
+        v["opposite"] = p.opposite.member
+    if p.kind == "ref":
+        store = STORE_REFERENCE
+    else:
+        store = STORE_CHILD_WITH_OPPOSITE if p.opposite else STORE_CHILD
+    return block(SINGLE_ELEMENT_ACCESS, resolved=resolved, store=block(store, **v), **v)
+
+
 def gen_setters(s, c):
-    x = c.name
     out = []
     rekey = {p.name: owners for p in c.props for owners in [key_owners_of(c, p)] if owners}
     for p in c.stored:
-        k, P, n, f = p.kind, p.cap, p.native, f"m_{p.name}"
+        k = p.kind
         if k == "attr":
-            out.append(f"void {x}::Impl::set{P}({p.param} value) {{")
-            out.append("    detail::refuseProxy(*this);")
-            out += literal_guard(p)
-            out.append(f"    if ({f} == value) return;")
-            if p.row["about_to_set"]:
-                out.append(f"    {p.row['about_to_set']}(value);")
-            if p.name in rekey:
-                out += rekey_body(c, p, rekey[p.name])
-            else:
-                out += ["    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
-                        f"    notifyModifying({p.index});"]
-                if p.row["did_set"]:
-                    out.append(f"    const {n} oldValue = {f};")
-                out.append(f"    {f} = value;")
-                if p.row["did_set"]:
-                    out.append(f"    {p.row['did_set']}(oldValue);")
-                out.append("    transaction.commit();")
-            out += ["}", ""]
+            out += attribute_setter(c, p, rekey.get(p.name))
         elif k in ("ref", "cont"):
-            out += [f"{n} {x}::Impl::get{P}() const {{",
-                    f"    if (detail::holdsProxy(*this, {f})) {{",
-                    f"        const qe::zero::ModelElement resolved = getModelImpl()->resolveProxy(This(), {f});"]
-            cond = "detail::isResolved(resolved)"
-            if p.opposite:
-                cond += f" && _inverseContainsThis(resolved, detail::schema().{p.opposite.member})"
-            out += [f"        if ({cond}) {f} = qe::zero::handle_cast<{n}>(resolved);", "    }",
-                    f"    return {f};", "}", ""]
-            out += [f"void {x}::Impl::set{P}(const {n}& value) {{", "    detail::refuseProxy(*this);",
-                    f"    if (get{P}() == value) return;",
-                    f"    checkCompatibleModel(value, detail::schema().{p.member});",
-                    "    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
-                    f"    notifyModifying({p.index});"]
-            if k == "ref":
-                out.append(f"    {f} = value;")
-            elif p.opposite:
-                out += [f"    const {n} previous = {f};",
-                        f"    _inverseRemoveThis(previous, detail::schema().{p.opposite.member});",
-                        f"    basicSet{P}(value);",
-                        f"    _inverseAddThis(value, detail::schema().{p.opposite.member}, true);"]
-            else:
-                out += [f"    if (!{f}.isNull()) _basicSetUncontained({f});", f"    {f} = value;",
-                        f"    if (!value.isNull()) _setContainedByThis(value, detail::schema().{p.member});"]
-            out += ["    transaction.commit();", "}", ""]
+            out += single_element_access(c, p)
         elif k in ("refs", "conts", "map"):
-            resolve = ""
-            if k == "map":
-                resolve = f"    if (!detail::isLoading(*this)) {f}.resolveMapProxies();\n"
-            for const, suffix in ((" const", ""), ("", "Mutable")):
-                cq = "const " if const else ""
-                out.append(f"{cq}{p.collection}& {x}::Impl::get{P}{suffix}(){const} {{\n"
-                           f"    detail::refuseProxy(*this);\n{resolve}    return {f};\n}}\n")
+            resolve = [f"    if (!detail::isLoading(*this)) m_{p.name}.resolveMapProxies();"] if k == "map" else []
+            out += block(COLLECTION_ACCESS, x=c.name, collection=p.collection, resolve=resolve, **p.values())
         elif k == "owner":
-            holder = f"detail::schema().{p.opposite.member}"
-            out += [f"{n} {x}::Impl::getOwner() const {{",
-                    "    if (!hasOwner()) return {};", "    const qe::zero::ModelElement holder = container();",
-                    "    if (!holder) return {};", f"    return qe::zero::handle_cast<{n}>(holder);", "}", "",
-                    f"bool {x}::Impl::hasOwner() const {{ return !isTopLevel() && containmentFeature() == {holder}; }}", "",
-                    f"void {x}::Impl::setOwner(const {n}& owner) {{", "    detail::refuseProxy(*this);",
-                    "    if (getOwner() == owner) return;", "    checkCircularContainment(owner);",
-                    "    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
-                    f"    notifyModifying({p.index});", "    if (!isTopLevel()) makeUncontained();",
-                    "    basicSetOwner(owner);", f"    _inverseAddThis(owner, {holder}, true);",
-                    "    transaction.commit();", "}", "",
-                    f"void {x}::Impl::basicSetOwner(const {n}& owner) {{",
-                    f"    const qe::zero::meta::Property& holder = {holder};",
-                    "    basicSetContainer(*this, owner.impl(), holder, holder->getIndex());", "}", ""]
-        if k in ("cont", "conts", "map"):
-            place = {"cont": f"set{P}(element);", "conts": f"{f}.add(element);", "map": f"{f}.insert(element);"}[k]
-            out += [f"{n} {x}::Impl::createInto{P}(const {n}::BuilderWrapper& builder, const boost::uuids::uuid& uuid) {{",
-                    "    detail::refuseProxy(*this);", "    builder.builder().setModel(getModel());",
-                    "    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
-                    f"    const {n} element = qe::zero::handle_cast<{n}>(builder.builder().create(uuid));",
-                    f"    {place}", "    transaction.commit();", "    return element;", "}", ""]
+            out += block(OWNER_ACCESS, x=c.name, holder=f"detail::schema().{p.opposite.member}", **p.values())
+        if k in PLACE_CHILD:
+            v = p.values(x=c.name)
+            out += block(CREATE_INTO, place=block(PLACE_CHILD[k], **v)[0], **v)
     return out
 
 
