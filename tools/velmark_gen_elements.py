@@ -576,20 +576,30 @@ def key_owners_of(c, p):
     return [(o, k) for (o, k) in c.key_owners() if k.row["qualified_by"] == p.name]
 
 
+REKEY = """\
+    const qe::zero::meta::Property holder = containmentFeature();
+    const qe::zero::ModelElement keeper = container();
+    bool filed = false;
+$owners
+    qe::zero::Transaction transaction = detail::beginTransaction(*this);
+    if (filed) _inverseRemoveThis(keeper, holder);
+    notifyModifying($index);
+    $f = value;
+    if (filed) _inverseAddThis(keeper, holder, true);
+    transaction.commit();"""
+
+REKEY_OWNER = """\
+    if (!keeper.isNull() && holder == detail::schema().$member) {
+        if (qe::zero::handle_cast<$owner>(keeper)->get$P().containsKey(value))
+            qe::zero::reportException<qe0::messages::UniquenessConstraint>();
+        filed = true;
+    }"""
+
+
 def rekey_body(c, p, owners):
     """Setter of a key property: the element leaves its map and comes back under the new key."""
-    out = ["    const qe::zero::meta::Property holder = containmentFeature();",
-           "    const qe::zero::ModelElement keeper = container();", "    bool filed = false;"]
-    for o, k in owners:
-        out += [f"    if (!keeper.isNull() && holder == detail::schema().{k.member}) {{",
-                f"        if (qe::zero::handle_cast<{o.q}>(keeper)->get{k.cap}().containsKey(value))",
-                "            qe::zero::reportException<qe0::messages::UniquenessConstraint>();",
-                "        filed = true;", "    }"]
-    out += ["    qe::zero::Transaction transaction = detail::beginTransaction(*this);",
-            "    if (filed) _inverseRemoveThis(keeper, holder);", f"    notifyModifying({p.index});",
-            f"    m_{p.name} = value;", "    if (filed) _inverseAddThis(keeper, holder, true);",
-            "    transaction.commit();"]
-    return out
+    return block(REKEY, owners=[line for o, k in owners for line in block(REKEY_OWNER, member=k.member, owner=o.q, P=k.cap)],
+                 **p.values())
 
 
 def gen_inverse(s, c):
