@@ -602,101 +602,158 @@ def rekey_body(c, p, owners):
                  **p.values())
 
 
+INVERSE = """\
+void $x::Impl::$name(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {
+    const MetaPackageVelmark_data& s = detail::schema();
+$cases
+    $base::$name(other, property);
+}
+
+"""
+
+INVERSE_CASE = """\
+    if (property == s.$member) {
+$body
+        return;
+    }"""
+
+# inverseAdd: the other end of a relation was set to this element, by kind (single, many or owner).
+INVERSE_ADD = {
+    "owner": """\
+        notifyModifying($index);
+        if (!isTopLevel()) makeUncontained();
+        basicSetOwner(qe::zero::handle_cast<$n>(other));""",
+    "single": """\
+        notifyModifying($index);
+$unlink
+        $f = qe::zero::handle_cast<$n>(other);""",
+    "many": """\
+        notifyModifying($index);
+        _basicAdd($f, other);""",
+}
+
+# inverseRemove: the other end let go of this element.
+INVERSE_REMOVE = {
+    "owner": """\
+        notifyModifying($index);
+        basicSetOwner({});""",
+    "single": """\
+        notifyModifying($index);
+        $f = $n();""",
+    "many": "        _basicRemove($f, other);",
+}
+
+# basicDisassociateAll: every relation dropped without notifying the other ends.
+DISASSOCIATE = {"owner": "    basicSetOwner({});", "single": "    $f = $n();", "many": "    _basicClear($f);"}
+
+BODY = """\
+void $x::Impl::$signature {
+$lines
+    $base::$call;
+}
+
+"""
+
+DESTROY_CHILD = {
+    "single": """\
+    if ($f) {
+        notifyModifying($index);
+        destroyRecursively($f, flag1, false, flag2);
+        $f = $n();
+    }""",
+    "many": """\
+    for (const qe::zero::ModelElement& child : $f.snapshot())
+        if (!child->isProxy()) destroyRecursively(child, flag1, false, flag2);
+    _basicClear($f);""",
+}
+
+CONTAINS_PROXY = {
+    "ref": """\
+    if (property == s.$member) {
+        if ($f == other) return true;
+        if ($f.isNull() || !$f->isProxy() || !getModelImpl()) return false;
+        if (!(getModelImpl()->peekResolveProxy(This(), $f) == other)) return false;
+        $f = qe::zero::handle_cast<$n>(other);
+        return true;
+    }""",
+    "refs": "    if (property == s.$member) return _basicContainsProxyTo($f, other);",
+}
+
+CONTAINS_PROXY_DEF = """\
+bool $x::Impl::inverseContainsProxyTo(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {
+    const MetaPackageVelmark_data& s = detail::schema();
+$cases
+    return $base::inverseContainsProxyTo(other, property);
+}
+
+"""
+
+DISASSOCIATE_INCOMING_WITH_OPPOSITE = """\
+    for (const qe::zero::ModelElement& held : $f.snapshot())
+        if (held && !held->isProxy()) _inverseRemoveThis(held, detail::schema().$opposite);
+    _basicClear($f);"""
+
+CONVERT_WITH_OPPOSITE = """\
+    if (convert) {
+        for (const qe::zero::ModelElement& held : $f.snapshot()) {
+            if (!held || held->isProxy() || held->getModelImpl() == getModelImpl()) continue;
+            if (!proxyId) proxyId = _getPersistentProxyId();
+            _convertToProxy(held, detail::schema().$opposite, *proxyId);
+        }
+    }
+    _basicClear($f);"""
+
+
+def arity(p):
+    return "owner" if p.kind == "owner" else "single" if p.single_element else "many"
+
+
+def inverse_case(table, p):
+    v = p.values()
+    unlink = [f"        if (!({v['f']} == other)) _inverseRemoveThis({v['f']}, s.{p.opposite.member});"] if p.opposite else []
+    return block(INVERSE_CASE, member=p.member, body=block(table[arity(p)], unlink=unlink, **v))
+
+
+def body_def(c, signature, call, lines):
+    return block(BODY, x=c.name, base=c.base_impl, signature=signature, call=call, lines=lines)
+
+
+def reference_defs(c, refs):
+    """Proxy support of own references: probing, dropping incoming ends, converting to proxies."""
+    out = block(CONTAINS_PROXY_DEF, x=c.name, base=c.base_impl,
+                cases=[line for p in refs for line in block(CONTAINS_PROXY[p.kind], **p.values())])
+    incoming, convert = [], []
+    for p in refs:
+        v = p.values(opposite=p.opposite.member if p.opposite else None)
+        if p.kind == "ref":
+            incoming.append(f"    if (!{v['f']}.isNull()) set{p.cap}({p.native}());")
+            convert.append(f"    {v['f']} = {p.native}();")
+        elif p.opposite:
+            incoming += block(DISASSOCIATE_INCOMING_WITH_OPPOSITE, **v)
+            convert += block(CONVERT_WITH_OPPOSITE, **v)
+    out += body_def(c, "disassociateIncoming()", "disassociateIncoming()", incoming)
+    out += body_def(c, "convertReferencesToProxies(bool convert, std::optional<qe::zero::PersistentProxyId>& proxyId)",
+                    "convertReferencesToProxies(convert, proxyId)", convert)
+    return out
+
+
 def gen_inverse(s, c):
-    x = c.name
     els = [p for p in c.stored if p.kind not in ("attr", "attrmap")]
     if not els:
         return []
     out = []
-    for name in ("inverseAdd", "inverseRemove"):
-        out += [f"void {x}::Impl::{name}(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {{",
-                "    const MetaPackageVelmark_data& s = detail::schema();"]
-        for p in els:
-            f = f"m_{p.name}"
-            body = []
-            if name == "inverseAdd":
-                if p.kind == "owner":
-                    body = [f"notifyModifying({p.index});", "if (!isTopLevel()) makeUncontained();",
-                            f"basicSetOwner(qe::zero::handle_cast<{p.native}>(other));"]
-                elif p.single_element:
-                    body = [f"notifyModifying({p.index});"]
-                    if p.opposite:
-                        body.append(f"if (!({f} == other)) _inverseRemoveThis({f}, s.{p.opposite.member});")
-                    body.append(f"{f} = qe::zero::handle_cast<{p.native}>(other);")
-                else:
-                    body = [f"notifyModifying({p.index});", f"_basicAdd({f}, other);"]
-            else:
-                if p.kind == "owner":
-                    body = [f"notifyModifying({p.index});", "basicSetOwner({});"]
-                elif p.single_element:
-                    body = [f"notifyModifying({p.index});", f"{f} = {p.native}();"]
-                else:
-                    body = [f"_basicRemove({f}, other);"]
-            out.append(f"    if (property == s.{p.member}) {{")
-            out += [f"        {b}" for b in body] + ["        return;", "    }"]
-        out += [f"    {c.base_impl}::{name}(other, property);", "}", ""]
-
-    out += [f"void {x}::Impl::basicDisassociateAll() {{"]
-    for p in els:
-        f = f"m_{p.name}"
-        if p.kind == "owner":
-            out.append("    basicSetOwner({});")
-        elif p.single_element:
-            out.append(f"    {f} = {p.native}();")
-        else:
-            out.append(f"    _basicClear({f});")
-    out += [f"    {c.base_impl}::basicDisassociateAll();", "}", ""]
-
+    for name, table in (("inverseAdd", INVERSE_ADD), ("inverseRemove", INVERSE_REMOVE)):
+        out += block(INVERSE, x=c.name, base=c.base_impl, name=name,
+                     cases=[line for p in els for line in inverse_case(table, p)])
+    out += body_def(c, "basicDisassociateAll()", "basicDisassociateAll()",
+                    [line for p in els for line in block(DISASSOCIATE[arity(p)], **p.values())])
     conts = c.destroy_order()
     if conts:
-        out.append(f"void {x}::Impl::doDestroy(bool flag1, bool flag2) {{")
-        for p in conts:
-            f = f"m_{p.name}"
-            if p.many_element:
-                out += [f"    for (const qe::zero::ModelElement& child : {f}.snapshot())",
-                        "        if (!child->isProxy()) destroyRecursively(child, flag1, false, flag2);",
-                        f"    _basicClear({f});"]
-            else:
-                out += [f"    if ({f}) {{", f"        notifyModifying({p.index});",
-                        f"        destroyRecursively({f}, flag1, false, flag2);", f"        {f} = {p.native}();", "    }"]
-        out += [f"    {c.base_impl}::doDestroy(flag1, flag2);", "}", ""]
-
+        out += body_def(c, "doDestroy(bool flag1, bool flag2)", "doDestroy(flag1, flag2)",
+                        [line for p in conts for line in block(DESTROY_CHILD[arity(p)], **p.values())])
     refs = c.own_references()
     if refs:
-        out += [f"bool {x}::Impl::inverseContainsProxyTo(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {{",
-                "    const MetaPackageVelmark_data& s = detail::schema();"]
-        for p in refs:
-            f = f"m_{p.name}"
-            if p.kind == "ref":
-                out += [f"    if (property == s.{p.member}) {{", f"        if ({f} == other) return true;",
-                        f"        if ({f}.isNull() || !{f}->isProxy() || !getModelImpl()) return false;",
-                        f"        if (!(getModelImpl()->peekResolveProxy(This(), {f}) == other)) return false;",
-                        f"        {f} = qe::zero::handle_cast<{p.native}>(other);", "        return true;", "    }"]
-            else:
-                out.append(f"    if (property == s.{p.member}) return _basicContainsProxyTo({f}, other);")
-        out += [f"    return {c.base_impl}::inverseContainsProxyTo(other, property);", "}", ""]
-        out += [f"void {x}::Impl::disassociateIncoming() {{"]
-        for p in refs:
-            f = f"m_{p.name}"
-            if p.kind == "ref":
-                out.append(f"    if (!{f}.isNull()) set{p.cap}({p.native}());")
-            elif p.opposite:
-                out += [f"    for (const qe::zero::ModelElement& held : {f}.snapshot())",
-                        f"        if (held && !held->isProxy()) _inverseRemoveThis(held, detail::schema().{p.opposite.member});",
-                        f"    _basicClear({f});"]
-        out += [f"    {c.base_impl}::disassociateIncoming();", "}", ""]
-        out += [f"void {x}::Impl::convertReferencesToProxies(bool convert, std::optional<qe::zero::PersistentProxyId>& proxyId) {{"]
-        for p in refs:
-            f = f"m_{p.name}"
-            if p.kind == "ref":
-                out.append(f"    {f} = {p.native}();")
-            elif p.opposite:
-                out += [f"    if (convert) {{", f"        for (const qe::zero::ModelElement& held : {f}.snapshot()) {{",
-                        "            if (!held || held->isProxy() || held->getModelImpl() == getModelImpl()) continue;",
-                        "            if (!proxyId) proxyId = _getPersistentProxyId();",
-                        f"            _convertToProxy(held, detail::schema().{p.opposite.member}, *proxyId);", "        }", "    }",
-                        f"    _basicClear({f});"]
-        out += [f"    {c.base_impl}::convertReferencesToProxies(convert, proxyId);", "}", ""]
+        out += reference_defs(c, refs)
     return out
 
 
