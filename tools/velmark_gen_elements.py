@@ -757,14 +757,23 @@ def gen_inverse(s, c):
     return out
 
 
+INVALIDATE = """\
+void $x::Impl::invalidate() {
+    if (m_callback) {
+$calls
+    }
+    $base::invalidate();
+}
+
+"""
+
+
 def gen_invalidate(c):
     """invalidate(): the collections of the element's own fields hear that it is gone."""
     colls = [p for p in c.fields if p.many_element] + [p for p in c.fields if p.kind == "attrmap"]
     if not colls:
         return []
-    return ([f"void {c.name}::Impl::invalidate() {{", "    if (m_callback) {"]
-            + [f"        m_callback(*this, m_{p.name});" for p in colls]
-            + ["    }", f"    {c.base_impl}::invalidate();", "}", ""])
+    return block(INVALIDATE, x=c.name, base=c.base_impl, calls=[f"        m_callback(*this, m_{p.name});" for p in colls])
 
 
 def referenced_classes(s, c):
@@ -786,19 +795,20 @@ def referenced_classes(s, c):
     return sorted(names)
 
 
+CLASS_SOURCE = """\
+namespace velmark::data {
+
+$parts
+}  // namespace velmark::data
+"""
+
+
 def gen_class_source(s, c):
     includes = [hdr(c.name)] + [hdr(n) for n in referenced_classes(s, c)] + \
                ["<memory>", "<utility>", "<vector>", "<boost/dynamic_bitset.hpp>", q("fl/messages.hpp"),
                 q("qe0/Collections.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp"),
                 q("velmark/data/ElementSupport.hpp"), hdr("MetaPackageVelmark_data")]
-    body = ["namespace velmark::data {", ""]
-    body += gen_impl_core(s, c)
-    body += gen_setters(s, c)
-    body += gen_reflection(s, c)
-    body += gen_inverse(s, c)
-    body += gen_invalidate(c)
-    body += gen_storage(s, c)
-    body += gen_builder(s, c)
-    body += gen_constrainables(c)
-    body += ["}  // namespace velmark::data"]
+    parts = (gen_impl_core(s, c) + gen_setters(s, c) + gen_reflection(s, c) + gen_inverse(s, c) + gen_invalidate(c)
+             + gen_storage(s, c) + gen_builder(s, c) + gen_constrainables(c))
+    body = block(CLASS_SOURCE, parts=parts)
     return source(s, includes, join(body))
