@@ -79,7 +79,7 @@ TOP_LEVEL = {
 }
 PACKAGE_KEYS = {"name": _STR, "qualified_name": _STR, "parent": _OPT_STR, "uri_suffix": _STR,
                 "identifier": _OPT_STR, "position": _INT}
-PRIMITIVE_KEYS = {"name": _STR, "native": _STR, "handle_position": _OPT_INT}
+PRIMITIVE_KEYS = {"name": _STR, "native": _STR, "handle": _BOOL, "handle_position": _OPT_INT}
 SERIALIZER_KEYS = {"format_key": _STR, "serializer": _STR}
 CLASS_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "package": _STR,
               "superclass": _OPT_STR, "abstract": _BOOL, "ozal_hidden": _BOOL,
@@ -106,6 +106,19 @@ ARGUMENT_KEYS = {"name": _STR, "identifier": _STR, "type": _STR, "type_kind": _S
 ENUM_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "package": _STR,
              "identifier": _STR, "position": _INT, "literals": (list,)}
 LITERAL_KEYS = {"name": _STR, "value": _INT, "identifier": _STR}
+
+# Keys a row may leave out because they follow from the rest of the table; a
+# row that gives one anyway is checked against the rule like any other value.
+DERIVED_KEYS = {
+    "package": {"position"},
+    "primitive": {"handle_position"},
+    "class": {"qualified_name", "native_name", "position", "impl_fields", "builder_fields"},
+    "datatype": {"qualified_name", "native_name", "position"},
+    "property": {"stored_index", "qualification_unique"},
+    "operation": {"public", "event"},
+    "argument": {"is_input"},
+    "enumeration": {"qualified_name", "native_name", "position"},
+}
 
 UUID3 = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-3[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 
@@ -159,12 +172,12 @@ class Checker:
 
     # -- shape -------------------------------------------------------------
 
-    def _keys(self, where, row, shape):
+    def _keys(self, where, row, shape, derived=()):
         if not isinstance(row, dict):
             self.error(where, "row is not a dict")
             return False
         ok = True
-        for k in sorted(set(shape) - set(row)):
+        for k in sorted(set(shape) - set(row) - set(derived)):
             self.error(where, f"missing key {k!r}")
             ok = False
         for k in sorted(set(row) - set(shape)):
@@ -191,24 +204,24 @@ class Checker:
         if not ok:
             return False
         for i, p in enumerate(t["PACKAGES"]):
-            ok &= self._keys(f"PACKAGES[{i}]", p, PACKAGE_KEYS)
+            ok &= self._keys(f"PACKAGES[{i}]", p, PACKAGE_KEYS, DERIVED_KEYS["package"])
         for i, p in enumerate(t["PRIMITIVES"]):
-            ok &= self._keys(f"PRIMITIVES[{i}]", p, PRIMITIVE_KEYS)
+            ok &= self._keys(f"PRIMITIVES[{i}]", p, PRIMITIVE_KEYS, DERIVED_KEYS["primitive"])
         for i, s in enumerate(t["ENUMERATION_SERIALIZERS"]):
             ok &= self._keys(f"ENUMERATION_SERIALIZERS[{i}]", s, SERIALIZER_KEYS)
-        for group, shape in (("CLASSES", CLASS_KEYS), ("DATATYPES", DATATYPE_KEYS)):
+        for group, shape, kind in (("CLASSES", CLASS_KEYS, "class"), ("DATATYPES", DATATYPE_KEYS, "datatype")):
             for i, c in enumerate(t[group]):
                 where = f"{group}[{_row(c, i)}]"
-                if not self._keys(where, c, shape):
+                if not self._keys(where, c, shape, DERIVED_KEYS[kind]):
                     ok = False
                     continue
                 for p in c["properties"]:
-                    ok &= self._keys(f"{where}.properties[{_row(p)}]", p, PROPERTY_KEYS)
+                    ok &= self._keys(f"{where}.properties[{_row(p)}]", p, PROPERTY_KEYS, DERIVED_KEYS["property"])
                 for o in c.get("operations", []):
                     ow = f"{where}.operations[{_row(o)}]"
-                    if self._keys(ow, o, OPERATION_KEYS):
+                    if self._keys(ow, o, OPERATION_KEYS, DERIVED_KEYS["operation"]):
                         for a in o["arguments"]:
-                            ok &= self._keys(f"{ow}.arguments[{_row(a)}]", a, ARGUMENT_KEYS)
+                            ok &= self._keys(f"{ow}.arguments[{_row(a)}]", a, ARGUMENT_KEYS, DERIVED_KEYS["argument"])
                     else:
                         ok = False
                 for k in ("impl_fields", "builder_fields", "hand_written_operations"):
@@ -217,12 +230,97 @@ class Checker:
                         ok = False
         for i, e in enumerate(t["ENUMERATIONS"]):
             where = f"ENUMERATIONS[{_row(e, i)}]"
-            if self._keys(where, e, ENUM_KEYS):
+            if self._keys(where, e, ENUM_KEYS, DERIVED_KEYS["enumeration"]):
                 for lit in e["literals"]:
                     ok &= self._keys(f"{where}.literals[{_row(lit)}]", lit, LITERAL_KEYS)
             else:
                 ok = False
         return ok
+
+    # -- derived keys ----------------------------------------------------------
+
+    def complete(self):
+        """Fills every derived key a row leaves out (see DERIVED_KEYS), in place."""
+        t = self.t
+        self.index()
+        for i, p in enumerate(t["PACKAGES"]):
+            p.setdefault("position", i)
+        packages = {p["name"]: p for p in t["PACKAGES"]}
+        for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
+            for r in t[group]:
+                package = packages.get(r["package"], {"qualified_name": r["package"]})["qualified_name"]
+                r.setdefault("qualified_name", f"{package}.{r['name']}")
+                r.setdefault("native_name", r["qualified_name"].replace(".", "::"))
+        positions = self.creation_positions()
+        for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
+            for r in t[group]:
+                r.setdefault("position", positions[r["name"]])
+        for p in t["PRIMITIVES"]:
+            p.setdefault("handle_position", positions.get(p["name"]))
+        for c in t["CLASSES"] + t["DATATYPES"]:
+            for p in c["properties"]:
+                p.setdefault("qualification_unique", True)
+            for o in c.get("operations", []):
+                o.setdefault("public", True)
+                o.setdefault("event", False)
+                for a in o["arguments"]:
+                    a.setdefault("is_input", True)
+        for d in t["DATATYPES"]:
+            for p in d["properties"]:
+                p.setdefault("stored_index", None)
+        for c in t["CLASSES"]:
+            # root first, so that a class's indices run on from its superclass's
+            for k in reversed(self.chain(c["name"])):
+                first = self.stored_count(k["superclass"]) + 1 if k["superclass"] else 1
+                for p in k["properties"]:
+                    if "stored_index" not in p:
+                        p["stored_index"] = None if p["derived"] else first
+                    if p["stored_index"] is not None:
+                        first = p["stored_index"] + 1
+        for c in t["CLASSES"]:
+            impl, builder = self.field_lists(c)
+            c.setdefault("impl_fields", impl)
+            c.setdefault("builder_fields", builder)
+
+    def creation_positions(self):
+        """Handle-table position of every class, datatype, kept primitive, enumeration and
+        literal (as "Enum.Literal"); None maps to the size of the table."""
+        t = self.t
+        expected = {}
+        pos = len(t["PACKAGES"])
+        for c in sorted(t["CLASSES"] + t["DATATYPES"], key=lambda r: r["name"].encode()):
+            expected[c["name"]] = pos
+            pos += 1 + len(c["properties"])
+            for o in c.get("operations", []):
+                pos += 1 + len(o["arguments"])
+        for p in t["PRIMITIVES"]:
+            if p["handle"]:
+                expected[p["name"]] = pos
+                pos += 1
+        for e in t["ENUMERATIONS"]:
+            expected[e["name"]] = pos
+            for j, lit in enumerate(e["literals"]):
+                expected[f"{e['name']}.{lit['name']}"] = pos + 1 + j
+            pos += 1 + len(e["literals"])
+        expected[None] = pos
+        return expected
+
+    def field_lists(self, c):
+        """impl_fields and builder_fields of a class as its rows imply them."""
+        stored = sorted((p for p in c["properties"] if p["stored_index"] is not None
+                         and not self._is_container_ref(p)), key=lambda p: p["stored_index"])
+        values = [p for p in stored if p["kind"] == "attribute"]
+        singles = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] == "single"]
+        many = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] != "single"]
+        impl = [p["name"] for p in values + singles + many]
+        builder = [p["name"] for p in
+                   [p for p in values if p["multiplicity"] == "single"]
+                   + [p for p in values if p["multiplicity"] != "single"]
+                   + [p for p in singles if p["kind"] == "reference"]
+                   + [p for p in singles if p["kind"] == "containment"]
+                   + [p for p in many if p["kind"] == "reference"]
+                   + [p for p in many if p["kind"] == "containment"]]
+        return impl, builder
 
     # -- indexes used by the semantic checks ---------------------------------
 
@@ -328,22 +426,8 @@ class Checker:
         for i, p in enumerate(t["PACKAGES"]):
             if p["position"] != i:
                 self.error(f"PACKAGES[{p['name']}]", f"position {p['position']} is not {i}")
-        expected = {}
-        pos = len(t["PACKAGES"])
-        for c in sorted(t["CLASSES"] + t["DATATYPES"], key=lambda r: r["name"].encode()):
-            expected[c["name"]] = pos
-            pos += 1 + len(c["properties"])
-            for o in c.get("operations", []):
-                pos += 1 + len(o["arguments"])
-        for p in t["PRIMITIVES"]:
-            if p["handle_position"] is not None:
-                expected[p["name"]] = pos
-                pos += 1
-        for e in t["ENUMERATIONS"]:
-            expected[e["name"]] = pos
-            for j, lit in enumerate(e["literals"]):
-                expected[f"{e['name']}.{lit['name']}"] = pos + 1 + j
-            pos += 1 + len(e["literals"])
+        expected = self.creation_positions()
+        pos = expected.pop(None)
         self.handle_count = pos
         for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
             for r in t[group]:
@@ -351,9 +435,9 @@ class Checker:
                     self.error(f"{group}[{r['name']}]",
                                f"position {r['position']} does not follow the creation order ({expected[r['name']]})")
         for p in t["PRIMITIVES"]:
-            if p["handle_position"] is not None and p["handle_position"] != expected[p["name"]]:
+            if p["handle_position"] != expected.get(p["name"]):
                 self.error(f"PRIMITIVES[{p['name']}]",
-                           f"handle_position {p['handle_position']} is not {expected[p['name']]}")
+                           f"handle_position {p['handle_position']} is not {expected.get(p['name'])}")
         for name, want in CHECK_POSITIONS.items():
             got = expected.get(name)
             if got != want:
@@ -580,23 +664,11 @@ class Checker:
     def check_fields(self):
         for c in self.t["CLASSES"]:
             where = f"CLASSES[{c['name']}]"
-            stored = sorted((p for p in c["properties"] if p["stored_index"] is not None
-                             and not self._is_container_ref(p)), key=lambda p: p["stored_index"])
-            values = [p for p in stored if p["kind"] == "attribute"]
-            singles = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] == "single"]
-            many = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] != "single"]
-            impl = [p["name"] for p in values + singles + many]
+            impl, builder = self.field_lists(c)
             if c["impl_fields"] != impl:
                 self.error(where, f"impl_fields {c['impl_fields']} should be {impl} (values, then single "
                                   f"element properties, then collections, each by stored index; no container "
                                   f"references)")
-            builder = [p["name"] for p in
-                       [p for p in values if p["multiplicity"] == "single"]
-                       + [p for p in values if p["multiplicity"] != "single"]
-                       + [p for p in singles if p["kind"] == "reference"]
-                       + [p for p in singles if p["kind"] == "containment"]
-                       + [p for p in many if p["kind"] == "reference"]
-                       + [p for p in many if p["kind"] == "containment"]]
             if c["builder_fields"] != builder:
                 self.error(where, f"builder_fields {c['builder_fields']} should be {builder}")
 
@@ -754,7 +826,7 @@ class Checker:
     def run(self):
         if not self.check_shape():
             return self.errors
-        self.index()
+        self.complete()
         self.check_names()
         self.check_packages()
         self.check_types()
@@ -921,12 +993,56 @@ def _loader_refuses(source):
     return False
 
 
-def self_test(table):
+def _derivation_failures(table):
+    """A property added as one row, without its derived keys, must get them and move what
+    follows it; the only faults left are the pins that say the table has grown."""
+    import uuid
+    before = copy.deepcopy(table)
+    Checker(before).run()
+    grown = copy.deepcopy(table)
+    owner = _cls(grown, "CoderDataNamedEntry")
+    root = next(p["identifier"] for p in table["PACKAGES"] if p["parent"] is None)
+    owner["properties"].append({
+        "name": "Note", "type": "String", "type_kind": "primitive", "multiplicity": "single",
+        "kind": "attribute", "opposite": None, "qualified_by": None, "ordered": True, "unique": True,
+        "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+        "default_kind": "none", "default": "",
+        "identifier": str(uuid.uuid3(uuid.UUID(root), "velmark.data.CoderDataNamedEntry.Note")),
+        "about_to_set": None, "did_set": None, "derived_getter": None, "derived_setter": None,
+        "derived_has": None, "query_accessor": None})
+    checker = Checker(grown)
+    errors = checker.run()
     failures = []
+    row = owner["properties"][-1]
+    if row["stored_index"] != checker.stored_count("CoderDataNamedEntry"):
+        failures.append(f"the new row got stored index {row['stored_index']}, not the class's last")
+    if "Note" not in owner["impl_fields"] or "Note" not in owner["builder_fields"]:
+        failures.append("the new row is missing from the field lists")
+    for c in grown["CLASSES"]:
+        old = _cls(before, c["name"])
+        shift = 1 if "CoderDataNamedEntry" in [k["name"] for k in checker.chain(c["superclass"])] else 0
+        got = [p["stored_index"] for p in c["properties"] if p is not row]
+        want = [None if i is None else i + shift for i in (p["stored_index"] for p in old["properties"])]
+        if got != want:
+            failures.append(f"{c['name']}: stored indices {got}, expected {want}")
+        after = c["name"].encode() > b"CoderDataNamedEntry"
+        if c["position"] != old["position"] + after:
+            failures.append(f"{c['name']}: position {c['position']}, expected {old['position'] + after}")
+    pinned = ("counts: ", "position of ", "CLASSES[StorageClass]: stored indices")
+    failures += [f"a fault besides the pins: {e}" for e in errors if not e.startswith(pinned)]
+    if not any(e.startswith("counts: 194 properties") for e in errors):
+        failures.append(f"the pinned property count did not notice the new row; got {errors[:3]}")
+    return failures
+
+
+def self_test(table):
+    grown = _derivation_failures(table)
+    failures = [f"one more row: {'; '.join(grown)}"] if grown else []
     for title, source in SELF_TEST_SOURCES:
         if not _loader_refuses(source):
             failures.append(f"loader: a module with {title} was accepted as a table")
-    if check(table):
+    # The check fills derived keys in; every case starts from the table as written.
+    if check(copy.deepcopy(table)):
         failures.append("the table itself does not pass, so faults cannot be told apart")
     for title, mutate, fragment in SELF_TEST_CASES:
         broken = copy.deepcopy(table)
@@ -950,7 +1066,7 @@ def main(argv):
         failures = self_test(table)
         for f in failures:
             print(f"self-test: {f}", file=sys.stderr)
-        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES)
+        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + 1
         print(f"self-test: {total - len(failures)} of {total} faults caught")
         return 1 if failures else 0
     errors = check(table)
