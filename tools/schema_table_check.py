@@ -5,6 +5,9 @@ Usage:
     schema_table_check.py TABLE.py              check the table, exit 1 on a fault
     schema_table_check.py TABLE.py --self-test  break copies of the table one way
                                                 at a time and prove each is caught
+    schema_table_check.py --pins OUT.hpp        write the pinned counts as C++
+                                                constants, for the tests of what
+                                                the generated code registers
 
 The table module must hold literal data only; it is parsed, never executed.
 Every fault is reported with the row it was found in, for example
@@ -18,7 +21,8 @@ import re
 import sys
 import tempfile
 
-# What the table must add up to.
+# What the table must add up to: the one place these counts are kept (--pins
+# hands them to the C++ tests).
 EXPECTED_COUNTS = {
     "packages": 3,
     "classes": 30,
@@ -1053,7 +1057,20 @@ def self_test(table):
     return failures
 
 
+def pins_header():
+    """EXPECTED_COUNTS as C++ constants, "abstract classes" as kAbstractClasses."""
+    lines = ["// Written by tools/schema_table_check.py --pins: the counts the schema table is pinned to.",
+             "#pragma once", "", "namespace schema_pins {"]
+    for name, value in EXPECTED_COUNTS.items():
+        lines.append(f"inline constexpr int k{''.join(_cap(w) for w in name.split())} = {value};")
+    return "\n".join(lines + ["}  // namespace schema_pins", ""])
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "--pins":
+        with open(argv[2], "w", encoding="utf-8") as f:
+            f.write(pins_header())
+        return 0
     if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--self-test"):
         print(__doc__.strip(), file=sys.stderr)
         return 2
