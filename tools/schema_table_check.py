@@ -5,9 +5,10 @@ Usage:
     schema_table_check.py TABLE.py              check the table, exit 1 on a fault
     schema_table_check.py TABLE.py --self-test  break copies of the table one way
                                                 at a time and prove each is caught
-    schema_table_check.py --pins OUT.hpp        write the pinned counts as C++
-                                                constants, for the tests of what
-                                                the generated code registers
+    schema_table_check.py --pins OUT.hpp        write the pinned counts and
+                                                positions as C++ constants, for
+                                                the tests of what the generated
+                                                code registers
 
 The table module must hold literal data only; it is parsed, never executed.
 Every fault is reported with the row it was found in, for example
@@ -40,7 +41,8 @@ EXPECTED_COUNTS = {
     "handle table size": 465,
 }
 
-# Positions of the handle table that other code relies on.
+# Positions of the handle table that other code relies on (--pins hands them to
+# the C++ tests as well).
 CHECK_POSITIONS = {
     "AbstractDefinitions": 3, "C_Definitions": 63, "CoderDataEntry": 79,
     "CoderDataNamedEntry": 81, "Container": 86, "DisplayNameInfo": 133,
@@ -1058,12 +1060,19 @@ def self_test(table):
 
 
 def pins_header():
-    """EXPECTED_COUNTS as C++ constants, "abstract classes" as kAbstractClasses."""
-    lines = ["// Written by tools/schema_table_check.py --pins: the counts the schema table is pinned to.",
-             "#pragma once", "", "namespace schema_pins {"]
+    """EXPECTED_COUNTS as C++ constants ("abstract classes" as kAbstractClasses) and
+    CHECK_POSITIONS as kPositionOf<Name> and a table of (position, meta-object name)."""
+    lines = ["// Written by tools/schema_table_check.py --pins: the counts and positions the schema",
+             "// table is pinned to.", "#pragma once", "", "#include <cstddef>", "", "namespace schema_pins {"]
     for name, value in EXPECTED_COUNTS.items():
         lines.append(f"inline constexpr int k{''.join(_cap(w) for w in name.split())} = {value};")
-    return "\n".join(lines + ["}  // namespace schema_pins", ""])
+    lines.append("")
+    for name, position in CHECK_POSITIONS.items():
+        lines.append(f"inline constexpr std::size_t kPositionOf{name.replace('.', '_')} = {position};")
+    lines += ["", "struct Position {", "    std::size_t position;", "    const char16_t* name;", "};",
+              "inline constexpr Position kPositions[] = {"]
+    lines += [f'    {{{position}, u"{name.split(".")[-1]}"}},' for name, position in CHECK_POSITIONS.items()]
+    return "\n".join(lines + ["};", "}  // namespace schema_pins", ""])
 
 
 def main(argv):

@@ -92,7 +92,7 @@ TEST(SchemaRegistration, root_package_is_registered_under_its_identifier_and_uri
 
 TEST(SchemaRegistration, container_is_known_by_identifier_position_and_both_names) {
     const meta::Class container = velmark::data::Container::metaClass();
-    EXPECT_EQ(container, schema().at(86));
+    EXPECT_EQ(container, schema().at(schema_pins::kPositionOfContainer));
     EXPECT_EQ(identifierOf(container), "4a75a451-ee0f-3ed8-ae61-2941142ba960");
     EXPECT_EQ(container->getQualifiedName(), "velmark.data.Container");
     EXPECT_EQ(container->getNativeName(), "velmark::data::Container");
@@ -106,13 +106,10 @@ TEST(SchemaRegistration, handle_table_follows_the_creation_order) {
         std::size_t position;
         std::u16string name;
     };
-    const std::vector<Case> cases = {
-        {0, u""}, {1, u"velmark"}, {2, u"data"}, {3, u"AbstractDefinitions"}, {63, u"C_Definitions"},
-        {79, u"CoderDataEntry"}, {81, u"CoderDataNamedEntry"}, {86, u"Container"}, {87, u"context"},
-        {133, u"DisplayNameInfo"}, {204, u"MetaPropertyInfo"}, {207, u"PackageChecksum"},
-        {210, u"ReferenceContainerInfo"}, {341, u"api"}, {405, u"feature"}, {411, u"StdString"},
-        {412, u"AccessFunctionSignaturesEnum"}, {461, u"StatusEnum"}, {462, u"Ready"}, {463, u"Initializing"},
-        {464, u"Pasting"}};
+    // The packages come first; a class is followed at once by its first property.
+    std::vector<Case> cases = {{0, u""}, {1, u"velmark"}, {2, u"data"},
+                               {schema_pins::kPositionOfContainer + 1, u"context"}};
+    for (const schema_pins::Position& pinned : schema_pins::kPositions) cases.push_back({pinned.position, pinned.name});
     for (const Case& c : cases) {
         ASSERT_TRUE(schema().at(c.position)) << c.position;
         EXPECT_EQ(schema().at(c.position)->getName(), c.name) << c.position;
