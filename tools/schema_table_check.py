@@ -5,6 +5,10 @@ Usage:
     schema_table_check.py TABLE.py              check the table, exit 1 on a fault
     schema_table_check.py TABLE.py --self-test  break copies of the table one way
                                                 at a time and prove each is caught
+    schema_table_check.py --pins OUT.hpp        write the pinned counts and
+                                                positions as C++ constants, for
+                                                the tests of what the generated
+                                                code registers
 
 The table module must hold literal data only; it is parsed, never executed.
 Every fault is reported with the row it was found in, for example
@@ -18,7 +22,8 @@ import re
 import sys
 import tempfile
 
-# What the table must add up to.
+# What the table must add up to: the one place these counts are kept (--pins
+# hands them to the C++ tests).
 EXPECTED_COUNTS = {
     "packages": 3,
     "classes": 30,
@@ -36,7 +41,8 @@ EXPECTED_COUNTS = {
     "handle table size": 465,
 }
 
-# Positions of the handle table that other code relies on.
+# Positions of the handle table that other code relies on (--pins hands them to
+# the C++ tests as well).
 CHECK_POSITIONS = {
     "AbstractDefinitions": 3, "C_Definitions": 63, "CoderDataEntry": 79,
     "CoderDataNamedEntry": 81, "Container": 86, "DisplayNameInfo": 133,
@@ -81,7 +87,7 @@ TOP_LEVEL = {
 }
 PACKAGE_KEYS = {"name": _STR, "qualified_name": _STR, "parent": _OPT_STR, "uri_suffix": _STR,
                 "identifier": _OPT_STR, "position": _INT}
-PRIMITIVE_KEYS = {"name": _STR, "native": _STR, "handle_position": _OPT_INT}
+PRIMITIVE_KEYS = {"name": _STR, "native": _STR, "handle": _BOOL, "handle_position": _OPT_INT}
 SERIALIZER_KEYS = {"format_key": _STR, "serializer": _STR}
 CLASS_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "package": _STR,
               "superclass": _OPT_STR, "abstract": _BOOL, "ozal_hidden": _BOOL,
@@ -109,6 +115,19 @@ ARGUMENT_KEYS = {"name": _STR, "identifier": _STR, "type": _STR, "type_kind": _S
 ENUM_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "package": _STR,
              "identifier": _STR, "position": _INT, "literals": (list,)}
 LITERAL_KEYS = {"name": _STR, "value": _INT, "identifier": _STR}
+
+# Keys a row may leave out because they follow from the rest of the table; a
+# row that gives one anyway is checked against the rule like any other value.
+DERIVED_KEYS = {
+    "package": {"position"},
+    "primitive": {"handle_position"},
+    "class": {"qualified_name", "native_name", "position", "impl_fields", "builder_fields"},
+    "datatype": {"qualified_name", "native_name", "position"},
+    "property": {"stored_index", "qualification_unique"},
+    "operation": {"public", "event"},
+    "argument": {"is_input"},
+    "enumeration": {"qualified_name", "native_name", "position"},
+}
 
 UUID3 = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-3[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
 
@@ -162,12 +181,12 @@ class Checker:
 
     # -- shape -------------------------------------------------------------
 
-    def _keys(self, where, row, shape):
+    def _keys(self, where, row, shape, derived=()):
         if not isinstance(row, dict):
             self.error(where, "row is not a dict")
             return False
         ok = True
-        for k in sorted(set(shape) - set(row)):
+        for k in sorted(set(shape) - set(row) - set(derived)):
             self.error(where, f"missing key {k!r}")
             ok = False
         for k in sorted(set(row) - set(shape)):
@@ -194,24 +213,24 @@ class Checker:
         if not ok:
             return False
         for i, p in enumerate(t["PACKAGES"]):
-            ok &= self._keys(f"PACKAGES[{i}]", p, PACKAGE_KEYS)
+            ok &= self._keys(f"PACKAGES[{i}]", p, PACKAGE_KEYS, DERIVED_KEYS["package"])
         for i, p in enumerate(t["PRIMITIVES"]):
-            ok &= self._keys(f"PRIMITIVES[{i}]", p, PRIMITIVE_KEYS)
+            ok &= self._keys(f"PRIMITIVES[{i}]", p, PRIMITIVE_KEYS, DERIVED_KEYS["primitive"])
         for i, s in enumerate(t["ENUMERATION_SERIALIZERS"]):
             ok &= self._keys(f"ENUMERATION_SERIALIZERS[{i}]", s, SERIALIZER_KEYS)
-        for group, shape in (("CLASSES", CLASS_KEYS), ("DATATYPES", DATATYPE_KEYS)):
+        for group, shape, kind in (("CLASSES", CLASS_KEYS, "class"), ("DATATYPES", DATATYPE_KEYS, "datatype")):
             for i, c in enumerate(t[group]):
                 where = f"{group}[{_row(c, i)}]"
-                if not self._keys(where, c, shape):
+                if not self._keys(where, c, shape, DERIVED_KEYS[kind]):
                     ok = False
                     continue
                 for p in c["properties"]:
-                    ok &= self._keys(f"{where}.properties[{_row(p)}]", p, PROPERTY_KEYS)
+                    ok &= self._keys(f"{where}.properties[{_row(p)}]", p, PROPERTY_KEYS, DERIVED_KEYS["property"])
                 for o in c.get("operations", []):
                     ow = f"{where}.operations[{_row(o)}]"
-                    if self._keys(ow, o, OPERATION_KEYS):
+                    if self._keys(ow, o, OPERATION_KEYS, DERIVED_KEYS["operation"]):
                         for a in o["arguments"]:
-                            ok &= self._keys(f"{ow}.arguments[{_row(a)}]", a, ARGUMENT_KEYS)
+                            ok &= self._keys(f"{ow}.arguments[{_row(a)}]", a, ARGUMENT_KEYS, DERIVED_KEYS["argument"])
                     else:
                         ok = False
                 for k in ("impl_fields", "builder_fields", "hand_written_operations", "ozal_methods"):
@@ -224,12 +243,97 @@ class Checker:
                     ok = False
         for i, e in enumerate(t["ENUMERATIONS"]):
             where = f"ENUMERATIONS[{_row(e, i)}]"
-            if self._keys(where, e, ENUM_KEYS):
+            if self._keys(where, e, ENUM_KEYS, DERIVED_KEYS["enumeration"]):
                 for lit in e["literals"]:
                     ok &= self._keys(f"{where}.literals[{_row(lit)}]", lit, LITERAL_KEYS)
             else:
                 ok = False
         return ok
+
+    # -- derived keys ----------------------------------------------------------
+
+    def complete(self):
+        """Fills every derived key a row leaves out (see DERIVED_KEYS), in place."""
+        t = self.t
+        self.index()
+        for i, p in enumerate(t["PACKAGES"]):
+            p.setdefault("position", i)
+        packages = {p["name"]: p for p in t["PACKAGES"]}
+        for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
+            for r in t[group]:
+                package = packages.get(r["package"], {"qualified_name": r["package"]})["qualified_name"]
+                r.setdefault("qualified_name", f"{package}.{r['name']}")
+                r.setdefault("native_name", r["qualified_name"].replace(".", "::"))
+        positions = self.creation_positions()
+        for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
+            for r in t[group]:
+                r.setdefault("position", positions[r["name"]])
+        for p in t["PRIMITIVES"]:
+            p.setdefault("handle_position", positions.get(p["name"]))
+        for c in t["CLASSES"] + t["DATATYPES"]:
+            for p in c["properties"]:
+                p.setdefault("qualification_unique", True)
+            for o in c.get("operations", []):
+                o.setdefault("public", True)
+                o.setdefault("event", False)
+                for a in o["arguments"]:
+                    a.setdefault("is_input", True)
+        for d in t["DATATYPES"]:
+            for p in d["properties"]:
+                p.setdefault("stored_index", None)
+        for c in t["CLASSES"]:
+            # root first, so that a class's indices run on from its superclass's
+            for k in reversed(self.chain(c["name"])):
+                first = self.stored_count(k["superclass"]) + 1 if k["superclass"] else 1
+                for p in k["properties"]:
+                    if "stored_index" not in p:
+                        p["stored_index"] = None if p["derived"] else first
+                    if p["stored_index"] is not None:
+                        first = p["stored_index"] + 1
+        for c in t["CLASSES"]:
+            impl, builder = self.field_lists(c)
+            c.setdefault("impl_fields", impl)
+            c.setdefault("builder_fields", builder)
+
+    def creation_positions(self):
+        """Handle-table position of every class, datatype, kept primitive, enumeration and
+        literal (as "Enum.Literal"); None maps to the size of the table."""
+        t = self.t
+        expected = {}
+        pos = len(t["PACKAGES"])
+        for c in sorted(t["CLASSES"] + t["DATATYPES"], key=lambda r: r["name"].encode()):
+            expected[c["name"]] = pos
+            pos += 1 + len(c["properties"])
+            for o in c.get("operations", []):
+                pos += 1 + len(o["arguments"])
+        for p in t["PRIMITIVES"]:
+            if p["handle"]:
+                expected[p["name"]] = pos
+                pos += 1
+        for e in t["ENUMERATIONS"]:
+            expected[e["name"]] = pos
+            for j, lit in enumerate(e["literals"]):
+                expected[f"{e['name']}.{lit['name']}"] = pos + 1 + j
+            pos += 1 + len(e["literals"])
+        expected[None] = pos
+        return expected
+
+    def field_lists(self, c):
+        """impl_fields and builder_fields of a class as its rows imply them."""
+        stored = sorted((p for p in c["properties"] if p["stored_index"] is not None
+                         and not self._is_container_ref(p)), key=lambda p: p["stored_index"])
+        values = [p for p in stored if p["kind"] == "attribute"]
+        singles = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] == "single"]
+        many = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] != "single"]
+        impl = [p["name"] for p in values + singles + many]
+        builder = [p["name"] for p in
+                   [p for p in values if p["multiplicity"] == "single"]
+                   + [p for p in values if p["multiplicity"] != "single"]
+                   + [p for p in singles if p["kind"] == "reference"]
+                   + [p for p in singles if p["kind"] == "containment"]
+                   + [p for p in many if p["kind"] == "reference"]
+                   + [p for p in many if p["kind"] == "containment"]]
+        return impl, builder
 
     # -- indexes used by the semantic checks ---------------------------------
 
@@ -335,22 +439,8 @@ class Checker:
         for i, p in enumerate(t["PACKAGES"]):
             if p["position"] != i:
                 self.error(f"PACKAGES[{p['name']}]", f"position {p['position']} is not {i}")
-        expected = {}
-        pos = len(t["PACKAGES"])
-        for c in sorted(t["CLASSES"] + t["DATATYPES"], key=lambda r: r["name"].encode()):
-            expected[c["name"]] = pos
-            pos += 1 + len(c["properties"])
-            for o in c.get("operations", []):
-                pos += 1 + len(o["arguments"])
-        for p in t["PRIMITIVES"]:
-            if p["handle_position"] is not None:
-                expected[p["name"]] = pos
-                pos += 1
-        for e in t["ENUMERATIONS"]:
-            expected[e["name"]] = pos
-            for j, lit in enumerate(e["literals"]):
-                expected[f"{e['name']}.{lit['name']}"] = pos + 1 + j
-            pos += 1 + len(e["literals"])
+        expected = self.creation_positions()
+        pos = expected.pop(None)
         self.handle_count = pos
         for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
             for r in t[group]:
@@ -358,9 +448,9 @@ class Checker:
                     self.error(f"{group}[{r['name']}]",
                                f"position {r['position']} does not follow the creation order ({expected[r['name']]})")
         for p in t["PRIMITIVES"]:
-            if p["handle_position"] is not None and p["handle_position"] != expected[p["name"]]:
+            if p["handle_position"] != expected.get(p["name"]):
                 self.error(f"PRIMITIVES[{p['name']}]",
-                           f"handle_position {p['handle_position']} is not {expected[p['name']]}")
+                           f"handle_position {p['handle_position']} is not {expected.get(p['name'])}")
         for name, want in CHECK_POSITIONS.items():
             got = expected.get(name)
             if got != want:
@@ -587,23 +677,11 @@ class Checker:
     def check_fields(self):
         for c in self.t["CLASSES"]:
             where = f"CLASSES[{c['name']}]"
-            stored = sorted((p for p in c["properties"] if p["stored_index"] is not None
-                             and not self._is_container_ref(p)), key=lambda p: p["stored_index"])
-            values = [p for p in stored if p["kind"] == "attribute"]
-            singles = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] == "single"]
-            many = [p for p in stored if p["kind"] != "attribute" and p["multiplicity"] != "single"]
-            impl = [p["name"] for p in values + singles + many]
+            impl, builder = self.field_lists(c)
             if c["impl_fields"] != impl:
                 self.error(where, f"impl_fields {c['impl_fields']} should be {impl} (values, then single "
                                   f"element properties, then collections, each by stored index; no container "
                                   f"references)")
-            builder = [p["name"] for p in
-                       [p for p in values if p["multiplicity"] == "single"]
-                       + [p for p in values if p["multiplicity"] != "single"]
-                       + [p for p in singles if p["kind"] == "reference"]
-                       + [p for p in singles if p["kind"] == "containment"]
-                       + [p for p in many if p["kind"] == "reference"]
-                       + [p for p in many if p["kind"] == "containment"]]
             if c["builder_fields"] != builder:
                 self.error(where, f"builder_fields {c['builder_fields']} should be {builder}")
 
@@ -798,7 +876,7 @@ class Checker:
     def run(self):
         if not self.check_shape():
             return self.errors
-        self.index()
+        self.complete()
         self.check_names()
         self.check_packages()
         self.check_types()
@@ -993,12 +1071,56 @@ def _loader_refuses(source):
     return False
 
 
-def self_test(table):
+def _derivation_failures(table):
+    """A property added as one row, without its derived keys, must get them and move what
+    follows it; the only faults left are the pins that say the table has grown."""
+    import uuid
+    before = copy.deepcopy(table)
+    Checker(before).run()
+    grown = copy.deepcopy(table)
+    owner = _cls(grown, "CoderDataNamedEntry")
+    root = next(p["identifier"] for p in table["PACKAGES"] if p["parent"] is None)
+    owner["properties"].append({
+        "name": "Note", "type": "String", "type_kind": "primitive", "multiplicity": "single",
+        "kind": "attribute", "opposite": None, "qualified_by": None, "ordered": True, "unique": True,
+        "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+        "default_kind": "none", "default": "",
+        "identifier": str(uuid.uuid3(uuid.UUID(root), "velmark.data.CoderDataNamedEntry.Note")),
+        "about_to_set": None, "did_set": None, "derived_getter": None, "derived_setter": None,
+        "derived_has": None, "query_accessor": None})
+    checker = Checker(grown)
+    errors = checker.run()
     failures = []
+    row = owner["properties"][-1]
+    if row["stored_index"] != checker.stored_count("CoderDataNamedEntry"):
+        failures.append(f"the new row got stored index {row['stored_index']}, not the class's last")
+    if "Note" not in owner["impl_fields"] or "Note" not in owner["builder_fields"]:
+        failures.append("the new row is missing from the field lists")
+    for c in grown["CLASSES"]:
+        old = _cls(before, c["name"])
+        shift = 1 if "CoderDataNamedEntry" in [k["name"] for k in checker.chain(c["superclass"])] else 0
+        got = [p["stored_index"] for p in c["properties"] if p is not row]
+        want = [None if i is None else i + shift for i in (p["stored_index"] for p in old["properties"])]
+        if got != want:
+            failures.append(f"{c['name']}: stored indices {got}, expected {want}")
+        after = c["name"].encode() > b"CoderDataNamedEntry"
+        if c["position"] != old["position"] + after:
+            failures.append(f"{c['name']}: position {c['position']}, expected {old['position'] + after}")
+    pinned = ("counts: ", "position of ", "CLASSES[StorageClass]: stored indices")
+    failures += [f"a fault besides the pins: {e}" for e in errors if not e.startswith(pinned)]
+    if not any(e.startswith("counts: 194 properties") for e in errors):
+        failures.append(f"the pinned property count did not notice the new row; got {errors[:3]}")
+    return failures
+
+
+def self_test(table):
+    grown = _derivation_failures(table)
+    failures = [f"one more row: {'; '.join(grown)}"] if grown else []
     for title, source in SELF_TEST_SOURCES:
         if not _loader_refuses(source):
             failures.append(f"loader: a module with {title} was accepted as a table")
-    if check(table):
+    # The check fills derived keys in; every case starts from the table as written.
+    if check(copy.deepcopy(table)):
         failures.append("the table itself does not pass, so faults cannot be told apart")
     for title, mutate, fragment in SELF_TEST_CASES:
         broken = copy.deepcopy(table)
@@ -1009,7 +1131,27 @@ def self_test(table):
     return failures
 
 
+def pins_header():
+    """EXPECTED_COUNTS as C++ constants ("abstract classes" as kAbstractClasses) and
+    CHECK_POSITIONS as kPositionOf<Name> and a table of (position, meta-object name)."""
+    lines = ["// Written by tools/schema_table_check.py --pins: the counts and positions the schema",
+             "// table is pinned to.", "#pragma once", "", "#include <cstddef>", "", "namespace schema_pins {"]
+    for name, value in EXPECTED_COUNTS.items():
+        lines.append(f"inline constexpr int k{''.join(_cap(w) for w in name.split())} = {value};")
+    lines.append("")
+    for name, position in CHECK_POSITIONS.items():
+        lines.append(f"inline constexpr std::size_t kPositionOf{name.replace('.', '_')} = {position};")
+    lines += ["", "struct Position {", "    std::size_t position;", "    const char16_t* name;", "};",
+              "inline constexpr Position kPositions[] = {"]
+    lines += [f'    {{{position}, u"{name.split(".")[-1]}"}},' for name, position in CHECK_POSITIONS.items()]
+    return "\n".join(lines + ["};", "}  // namespace schema_pins", ""])
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "--pins":
+        with open(argv[2], "w", encoding="utf-8") as f:
+            f.write(pins_header())
+        return 0
     if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--self-test"):
         print(__doc__.strip(), file=sys.stderr)
         return 2
@@ -1022,7 +1164,7 @@ def main(argv):
         failures = self_test(table)
         for f in failures:
             print(f"self-test: {f}", file=sys.stderr)
-        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES)
+        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + 1
         print(f"self-test: {total - len(failures)} of {total} faults caught")
         return 1 if failures else 0
     errors = check(table)

@@ -18,6 +18,8 @@
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/StorageClass.hpp"
 
+#include "schema_pins.hpp"
+
 namespace {
 
 using namespace qe::zero;
@@ -59,18 +61,19 @@ void tally(const meta::Package& package, Tally& t) {
 TEST(SchemaRegistration, registry_holds_the_whole_meta_model_of_the_dictionary) {
     Tally t;
     tally(schema().pkg_root, t);
-    EXPECT_EQ(t.packages, 3);
-    EXPECT_EQ(t.classes, 30);
-    EXPECT_EQ(t.abstractClasses, 6);
-    EXPECT_EQ(t.datatypes, 1);
-    EXPECT_EQ(t.properties, 193);
-    EXPECT_EQ(t.operations, 104);
-    EXPECT_EQ(t.arguments, 80);
-    EXPECT_EQ(t.enumerations, 14);
-    EXPECT_EQ(t.literals, 39);
+    // The counts the schema table is pinned to (kept once, by the table check).
+    EXPECT_EQ(t.packages, schema_pins::kPackages);
+    EXPECT_EQ(t.classes, schema_pins::kClasses);
+    EXPECT_EQ(t.abstractClasses, schema_pins::kAbstractClasses);
+    EXPECT_EQ(t.datatypes, schema_pins::kDatatypes);
+    EXPECT_EQ(t.properties, schema_pins::kProperties);
+    EXPECT_EQ(t.operations, schema_pins::kOperations);
+    EXPECT_EQ(t.arguments, schema_pins::kArguments);
+    EXPECT_EQ(t.enumerations, schema_pins::kEnumerations);
+    EXPECT_EQ(t.literals, schema_pins::kLiterals);
     // Exactly the non-static operations are reachable through an invoker.
-    EXPECT_EQ(t.staticOperations, 37);
-    EXPECT_EQ(t.invokers, 104 - 37);
+    EXPECT_EQ(t.staticOperations, schema_pins::kStaticOperations);
+    EXPECT_EQ(t.invokers, schema_pins::kOperations - schema_pins::kStaticOperations);
 }
 
 TEST(SchemaRegistration, root_package_is_registered_under_its_identifier_and_uri) {
@@ -89,7 +92,7 @@ TEST(SchemaRegistration, root_package_is_registered_under_its_identifier_and_uri
 
 TEST(SchemaRegistration, container_is_known_by_identifier_position_and_both_names) {
     const meta::Class container = velmark::data::Container::metaClass();
-    EXPECT_EQ(container, schema().at(86));
+    EXPECT_EQ(container, schema().at(schema_pins::kPositionOfContainer));
     EXPECT_EQ(identifierOf(container), "4a75a451-ee0f-3ed8-ae61-2941142ba960");
     EXPECT_EQ(container->getQualifiedName(), "velmark.data.Container");
     EXPECT_EQ(container->getNativeName(), "velmark::data::Container");
@@ -103,19 +106,16 @@ TEST(SchemaRegistration, handle_table_follows_the_creation_order) {
         std::size_t position;
         std::u16string name;
     };
-    const std::vector<Case> cases = {
-        {0, u""}, {1, u"velmark"}, {2, u"data"}, {3, u"AbstractDefinitions"}, {63, u"C_Definitions"},
-        {79, u"CoderDataEntry"}, {81, u"CoderDataNamedEntry"}, {86, u"Container"}, {87, u"context"},
-        {133, u"DisplayNameInfo"}, {204, u"MetaPropertyInfo"}, {207, u"PackageChecksum"},
-        {210, u"ReferenceContainerInfo"}, {341, u"api"}, {405, u"feature"}, {411, u"StdString"},
-        {412, u"AccessFunctionSignaturesEnum"}, {461, u"StatusEnum"}, {462, u"Ready"}, {463, u"Initializing"},
-        {464, u"Pasting"}};
+    // The packages come first; a class is followed at once by its first property.
+    std::vector<Case> cases = {{0, u""}, {1, u"velmark"}, {2, u"data"},
+                               {schema_pins::kPositionOfContainer + 1, u"context"}};
+    for (const schema_pins::Position& pinned : schema_pins::kPositions) cases.push_back({pinned.position, pinned.name});
     for (const Case& c : cases) {
         ASSERT_TRUE(schema().at(c.position)) << c.position;
         EXPECT_EQ(schema().at(c.position)->getName(), c.name) << c.position;
     }
-    EXPECT_EQ(MetaPackageVelmark_data::kHandleCount, 465u);
-    EXPECT_FALSE(schema().at(465));
+    EXPECT_EQ(MetaPackageVelmark_data::kHandleCount, std::size_t{schema_pins::kHandleTableSize});
+    EXPECT_FALSE(schema().at(schema_pins::kHandleTableSize));
     for (std::size_t i = 0; i < MetaPackageVelmark_data::kHandleCount; ++i) EXPECT_TRUE(schema().at(i)) << i;
 }
 

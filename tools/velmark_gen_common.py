@@ -1,0 +1,96 @@
+"""What every family of generated files shares: the table's constants, C++
+spellings of names and literals, the banner every file opens with, and the
+write that leaves unchanged files alone."""
+
+import os
+from string import Template
+
+UNBOUNDED = 4294967295
+VALUE_KIND = {"single": 1, "many": 2, "keyed": 6}
+BY_VALUE = {"bool", "int", "std::uint32_t", "std::int32_t"}
+NS = "::velmark::data::"
+
+
+def cap(s):
+    return s[:1].upper() + s[1:]
+
+
+def low(s):
+    return s[:1].lower() + s[1:]
+
+
+def cpp_u16(text):
+    return 'u"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def cpp_str(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def uuid_bytes(text):
+    h = text.replace("-", "")
+    return "boost::uuids::uuid{{" + ", ".join("0x" + h[i:i + 2] for i in range(0, 32, 2)) + "}}"
+
+
+def banner(s):
+    return (f"// {s.table_name}: generated — do not edit.\n"
+            f"// Written by tools/velmark_gen.py from the schema table; change the table or the generator.\n")
+
+
+def header(s, includes, body):
+    inc = "".join(f"#include {i}\n" for i in includes)
+    return f"{banner(s)}#pragma once\n\n{inc}\n{body}"
+
+
+def source(s, includes, body):
+    inc = "".join(f"#include {i}\n" for i in includes)
+    return f"{banner(s)}\n{inc}\n{body}"
+
+
+def q(path):
+    return f'"{path}"'
+
+
+def hdr(name):
+    return q(f"velmark/data/{name}.hpp")
+
+
+def block(template, **values):
+    """Whole lines of C++ from a template with $name placeholders, as a list of
+    lines. A value that is a list fills a line holding only its placeholder with
+    as many lines as it has (none drops the line); the template's last newline
+    ends its last line and adds no empty one."""
+    out = []
+    for line in (template[:-1] if template.endswith("\n") else template).split("\n"):
+        name = line[1:] if line.startswith("$") else None
+        if name in values and isinstance(values[name], list):
+            out += values[name]
+        else:
+            out += Template(line).substitute(values).split("\n")
+    return out
+
+
+def join(lines):
+    return "".join(line + "\n" for line in lines)
+
+
+def literal_guard(p, value="value"):
+    """An enumeration value that no literal carries is refused before anything is stored."""
+    if p.type_kind != "enumeration":
+        return []
+    return [f"    detail::refuseNonLiteral({value}, detail::schema().enum_{p.type});"]
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return False
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+    return True

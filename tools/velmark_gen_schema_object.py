@@ -1,0 +1,206 @@
+"""The schema object MetaPackageVelmark_data: its header (the handle table in
+creation order) and the source that builds the meta-objects of the table."""
+
+from velmark_gen_common import VALUE_KIND, block, cpp_str, cpp_u16, hdr, header, join, q, source, uuid_bytes
+
+
+SCHEMA_HEADER = """\
+namespace velmark::data {
+
+// The dictionary's meta-model in the framework's meta registry: built, linked and
+// registered on first use, then kept for the life of the process. Every element
+// class reaches its meta-objects through the handles below, never by name.
+class VELMARK_API MetaPackageVelmark_data : public qe::zero::meta::AbstractMetaPackage {
+public:
+    static constexpr std::size_t kHandleCount = $count;
+
+    // The process-wide object, built by the first call. A failed build leaves no
+    // object behind; the next call builds again.
+    static const MetaPackageVelmark_data& getInstance();
+
+    // Builds and registers the schema, replacing a registration of the same root
+    // identifier left by an earlier build; on failure nothing of it stays registered.
+    MetaPackageVelmark_data();
+    MetaPackageVelmark_data(const MetaPackageVelmark_data&) = delete;
+    MetaPackageVelmark_data& operator=(const MetaPackageVelmark_data&) = delete;
+
+    // The handle at a position of the creation order; an empty handle past the end.
+    const qe::zero::meta::Object& at(std::size_t position) const noexcept;
+
+    // The handles, in creation order.
+$members
+
+private:
+    void initialize();
+    void instantiate_velmark(qe::zero::meta::MetaRegistry* registry);
+    void instantiate_velmark_data(qe::zero::meta::MetaRegistry* registry);
+    void weave_velmark(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
+    void weave_velmark_data(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
+};
+
+}  // namespace velmark::data
+"""
+
+SCHEMA_SOURCE = """\
+namespace velmark::data {
+
+namespace {
+const boost::uuids::uuid kRootIdentifier = $root_identifier;
+// Constant-initialised, so the schema object is whole even when it is first
+// asked for from another source file's static initialisation.
+constexpr char16_t kRootUri[] = $root_uri;
+}  // namespace
+
+const MetaPackageVelmark_data& MetaPackageVelmark_data::getInstance() {
+    // A throwing constructor abandons the guard, so the next call builds again.
+    static const MetaPackageVelmark_data* const instance = new MetaPackageVelmark_data();
+    return *instance;
+}
+
+MetaPackageVelmark_data::MetaPackageVelmark_data() { initialize(); }
+
+const qe::zero::meta::Object& MetaPackageVelmark_data::at(std::size_t position) const noexcept {
+    static const qe::zero::meta::Object none;
+    switch (position) {
+$cases
+    default: return none;
+    }
+}
+
+void MetaPackageVelmark_data::initialize() {
+    qe::zero::meta::MetaRegistry& registry = getRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.getMutex());
+    const qe::zero::Model model = registry.getModel();
+    const qe::zero::Model::Thawer thawer = registry.getFreezer().thaw();
+    qe::zero::meta::PropertySerializerRegistry& serializers = qe::zero::meta::PropertySerializerRegistry::getInstance();
+    {
+        const qe::zero::meta::Package earlier = qe::zero::meta::Package::fromElement(model->findElement(kRootIdentifier, 1));
+        if (earlier) {
+            qe::zero::Transaction removal = model->beginTransaction(true);
+            registry.unregisterRootPackage(earlier);
+            earlier->destroy();
+            removal.commit();
+        }
+    }
+    qe::zero::Transaction build = model->beginTransaction(true);
+    pkg_root = qe::zero::meta::Package::create(model, kRootIdentifier);
+    pkg_root->setName(std::u16string());
+    pkg_root->setUri(kRootUri);
+    instantiate_velmark(&registry);
+    instantiate_velmark_data(&registry);
+    weave_velmark(&registry, &serializers);
+    weave_velmark_data(&registry, &serializers);
+    build.commit();
+    registry.registerRootPackage(pkg_root);
+}
+
+void MetaPackageVelmark_data::instantiate_velmark(qe::zero::meta::MetaRegistry* registry) {
+    std::lock_guard<std::recursive_mutex> lock(registry->getMutex());
+    const qe::zero::Model model = registry->getModel();
+    const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
+    pkg_velmark = createPackage(u"velmark", std::u16string(kRootUri) + $velmark_suffix);
+}
+
+void MetaPackageVelmark_data::instantiate_velmark_data(qe::zero::meta::MetaRegistry* registry) {
+    std::lock_guard<std::recursive_mutex> lock(registry->getMutex());
+    const qe::zero::Model model = registry->getModel();
+    const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
+    pkg_data = createPackage(u"data", std::u16string(kRootUri) + $data_suffix);
+$creations
+}
+
+}  // namespace velmark::data
+"""
+
+CREATE_CLASS = "    $member = createClass($name, $qualified, $abstract, $identifier);\n"
+CREATE_DATATYPE = "    $member = createDataType($name, $qualified, $identifier);\n"
+CREATE_PROPERTY = "    $member = createProperty($name, $value_kind, $containment, $identifier);\n"
+CREATE_OPERATION = """\
+    $member = createOperation($name, $identifier);
+    $member->setIsAbstract($abstract);
+    $member->setIsStatic($static);
+    $member->setIsPublic(true);
+    $member->setIsEvent(false);
+"""
+CREATE_ARGUMENT = """\
+    $member = createArgument($name, $identifier);
+    $member->setIsInput(true);
+"""
+FETCH_PRIMITIVE = """\
+    prim_$name = qe::zero::meta::PrimitiveType::cast(registry->getType($text));
+    if (!prim_$name) qe::zero::reportException<qe0::messages::NoSuchType>(std::string($text));
+"""
+CREATE_ENUM = "    enum_$name = createEnum($text, $identifier);\n"
+CREATE_LITERAL = "    lit_${enum}_$name = createEnumLiteral($text, $value, $identifier);\n"
+
+PROPERTY_FLAGS = (("derived", "setIsDerived"), ("read_only", "setIsReadOnly"), ("ozal_hidden", "setIsOzalHidden"),
+                  ("ordered", "setIsOrdered"), ("unique", "setIsUnique"), ("transient", "setIsTransient"))
+
+
+def cpp_bool(value):
+    return "true" if value else "false"
+
+
+def gen_schema_header(s):
+    members = [f"    qe::zero::meta::{t} {m};  // {pos}" for pos, t, m in s.creation_order()]
+    body = block(SCHEMA_HEADER, count=len(members), members=members)
+    return header(s, ["<cstddef>", q("qe0/meta/Meta.hpp"), q("qe0/meta/MetaRegistry.hpp"), q("velmark/export.hpp")],
+                  join(body))
+
+
+def property_creation(p, in_class):
+    """A property's meta-object: created, flagged, given its default and its stored index."""
+    r = p.row
+    out = block(CREATE_PROPERTY, member=p.member, name=cpp_u16(p.name), value_kind=VALUE_KIND[r["multiplicity"]],
+                containment=cpp_bool(r["kind"] == "containment"), identifier=cpp_str(r["identifier"]))
+    out += [f"    {p.member}->{setter}(true);" for key, setter in PROPERTY_FLAGS if r[key]]
+    if r["default_kind"] == "text":
+        out.append(f"    {p.member}->setDefaultValue(std::u16string({cpp_u16(r['default'])}));")
+    elif r["default_kind"] == "empty":
+        out.append(f"    {p.member}->setDefaultValue(std::u16string());")
+    if p.index is not None and in_class:
+        out.append(f"    {p.member}->setPropertyIndex({p.index});")
+    return out
+
+
+def creations(s):
+    """The instantiate step's body: every meta-object of the package "data", in creation order."""
+    out = []
+    for c in s.merged():
+        is_dt = c.name in s.datatypes
+        handle = ("dt_" if is_dt else "cls_") + c.name
+        names = dict(member=handle, name=cpp_u16(c.name), qualified=cpp_str(c.row["qualified_name"]),
+                     identifier=cpp_str(c.row["identifier"]))
+        out += block(CREATE_DATATYPE, **names) if is_dt else block(CREATE_CLASS, abstract=cpp_bool(c.abstract), **names)
+        if c.row["ozal_hidden"]:
+            out.append(f"    {handle}->setIsOzalHidden(true);")
+        for p in c.props:
+            out += property_creation(p, not is_dt)
+        for o in c.ops:
+            out += block(CREATE_OPERATION, member=f"op_{c.name}_{o['name']}", name=cpp_u16(o["name"]),
+                         identifier=uuid_bytes(o["identifier"]), abstract=cpp_bool(o["abstract"]),
+                         static=cpp_bool(o["static"]))
+            for a in o["arguments"]:
+                out += block(CREATE_ARGUMENT, member=f"arg_{c.name}_{o['name']}_{a['name']}", name=cpp_u16(a["name"]),
+                             identifier=uuid_bytes(a["identifier"]))
+    for p in s.t["PRIMITIVES"]:
+        if p["handle_position"] is not None:
+            out += block(FETCH_PRIMITIVE, name=p["name"], text=cpp_str(p["name"]))
+    for e in s.enums:
+        out += block(CREATE_ENUM, name=e["name"], text=cpp_u16(e["name"]), identifier=cpp_str(e["identifier"]))
+        for lit in e["literals"]:
+            out += block(CREATE_LITERAL, enum=e["name"], name=lit["name"], text=cpp_u16(lit["name"]),
+                         value=lit["value"], identifier=cpp_str(lit["identifier"]))
+    return out
+
+
+def gen_schema_source(s):
+    packages = s.t["PACKAGES"]
+    body = block(SCHEMA_SOURCE, root_identifier=uuid_bytes(packages[0]["identifier"]),
+                 root_uri=cpp_u16(s.t["SCHEMA_HOST"] + s.t["ROOT_URI_PATH"]),
+                 cases=[f"    case {pos}: return {m};" for pos, _, m in s.creation_order()],
+                 velmark_suffix=cpp_u16(packages[1]["uri_suffix"]), data_suffix=cpp_u16(packages[2]["uri_suffix"]),
+                 creations=creations(s))
+    includes = [hdr("MetaPackageVelmark_data"), "<mutex>", "<string>", "<boost/uuid/uuid.hpp>",
+                q("fl/messages.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp")]
+    return source(s, includes, join(body))
