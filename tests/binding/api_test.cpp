@@ -13,13 +13,16 @@
 #include "krsv/feval.hpp"
 #include "tests/lifecycle/LifecycleTestSupport.hpp"
 #include "velmark/coderdata/CoderDataCheckSum.hpp"
+#include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/Clipboard.hpp"
 #include "velmark/data/CoderDataNamedEntry.hpp"
+#include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/data/api.hpp"
+#include "velmark/data/feature.hpp"
 #include "zy/Containers.hpp"
 
 namespace binding_test {
@@ -191,6 +194,90 @@ TEST_F(ApiTest, TheDisplayNameCacheSwitch) {
     run("disableDisplayNameCacheDuringCodegen", {container.get()});
     EXPECT_FALSE(dict.container->getUseDisplayNameCacheDuringCodegen());
     EXPECT_TRUE(dict.container->getDisplayNameCache().empty());
+}
+
+TEST_F(ApiTest, RecomputationRecomputesTheFirstTemplateInOneTransaction) {
+    for (const char* method : {"initializeTransients", "updateCalculatedCoderData"}) {
+        SCOPED_TRACE(method);
+        Dictionary d;
+        const zy::ArrayPtr target = objectOf(d.container);
+        const zy::ArrayPtr definitions = objectOf(d.defs());
+        const zy::ArrayPtr first = call("createIntoSoftwareComponentTemplates", {definitions.get()});
+        const zy::ArrayPtr second = call("createIntoSoftwareComponentTemplates", {definitions.get()});
+        const zy::ArrayPtr inports = call("createIntoInports", {first.get()});
+        const zy::ArrayPtr later = call("createIntoInports", {second.get()});
+        const zy::ArrayPtr candidate = call(
+            "createIntoStorageClasses",
+            {definitions.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S")}}).get()});
+        for (const zy::ArrayPtr* configuration : {&inports, &later}) {
+            qe::zero::Transaction t = d.model->beginTransaction(true);
+            qe::zero::ji::extract<vd::DataConfiguration>(**configuration)->getAllowableStorageClassesMutable().add(
+                qe::zero::ji::extract<vd::StorageClass>(*candidate));
+            t.commit();
+        }
+        ASSERT_EQ(zy::readUtf8(*env.get(*inports, "category")), "");
+        const auto commits = velmark_test::countCommits(d.model);
+        run(method, {target.get()});
+        EXPECT_EQ(commits->commits, 1);
+        EXPECT_EQ(zy::readUtf8(*env.get(*inports, "category")), "Inports");
+        EXPECT_EQ(zy::readUtf8(*env.get(*later, "category")), "") << "only the first template";
+    }
+}
+
+// ---- the shipping dictionaries ----
+
+// Puts the feature values the switches change back at the end of a test.
+struct KeptFeatures {
+    const int multiInstance = vd::feature::getFeature("BuiltinMultiInstance");
+    const int pageSwitching = vd::feature::getFeature("KRRTPageSwitchingForExternalParameters");
+    ~KeptFeatures() {
+        vd::feature::setFeature("BuiltinMultiInstance", multiInstance);
+        vd::feature::setFeature("KRRTPageSwitchingForExternalParameters", pageSwitching);
+    }
+};
+
+TEST_F(ApiTest, TheShippingDictionariesAreLoadedFrozenAndCleared) {
+    run("loadBuiltin");
+    for (const char16_t* name : {u"CorvennaBuiltin", u"Corvenna"}) {
+        const zy::ArrayPtr shipped = api("getCachedInstance", {zy::text(name).get()});
+        ASSERT_FALSE(zyIsEmpty(shipped.get()));
+        EXPECT_EQ(zy::scalarBool(*api("isFrozen", {shipped.get()})), true);
+    }
+    EXPECT_TRUE(zyIsEmpty(api("getCachedInstance", {zy::text(u"hwn").get()}).get())) << "not loaded at start-up";
+    run("clearCache");
+    EXPECT_FALSE(zyIsEmpty(api("getCachedInstance", {zy::text(u"Corvenna").get()}).get()))
+        << "the cache keeps the shipping dictionaries";
+    run("clearBuiltin");
+    for (const char16_t* name : {u"CorvennaBuiltin", u"Corvenna"})
+        EXPECT_TRUE(zyIsEmpty(api("getCachedInstance", {zy::text(name).get()}).get()));
+}
+
+TEST_F(ApiTest, TheMultiInstanceSwitchSetsTheFeatureAndReloadsCorvennaFromItsFile) {
+    const KeptFeatures kept;
+    const struct {
+        const char* method;
+        int value;
+        const char* file;
+    } cases[] = {{"disableBuiltinMultiInstance", 0, "Corvenna.krdd"},
+                 {"enableBuiltinMultiInstance", 1, "CorvennaMultiInstance.krdd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        run(c.method);
+        EXPECT_EQ(vd::feature::getFeature("BuiltinMultiInstance"), c.value);
+        const zy::ArrayPtr corvenna = api("getCachedInstance", {zy::text(u"Corvenna").get()});
+        ASSERT_FALSE(zyIsEmpty(corvenna.get()));
+        EXPECT_EQ(qe::zero::ji::extract<vd::Container>(*corvenna),
+                  registry.getContainer(vd::BuiltinMgr().getShippingKrddFileSpec(c.file)));
+        EXPECT_EQ(zy::scalarBool(*api("isFrozen", {corvenna.get()})), true);
+    }
+}
+
+TEST_F(ApiTest, ThePageSwitchingSwitchSetsTheFeature) {
+    const KeptFeatures kept;
+    run("disableKRRTPageSwitchingForExternalParameters");
+    EXPECT_EQ(vd::feature::getFeature("KRRTPageSwitchingForExternalParameters"), 0);
+    run("enableKRRTPageSwitchingForExternalParameters");
+    EXPECT_EQ(vd::feature::getFeature("KRRTPageSwitchingForExternalParameters"), 1);
 }
 
 // ---- the cache ----
