@@ -412,6 +412,28 @@ TEST_F(ApiTest, CutAndCopyCheckEveryElementBeforeTouchingAnything) {
     }
 }
 
+TEST_F(ApiTest, ACutRefusedForAShippingEntryLeavesTheClipboardAndEveryDictionaryAsTheyWere) {
+    run("copy", {addFunctionClass(*container, u"Held").get()});
+    const zy::ArrayPtr local = addFunctionClass(*container, u"Local");
+    Dictionary shipped;
+    const zy::ArrayPtr shippedObject = objectOf(shipped.container);
+    const zy::ArrayPtr guarded = call("createIntoStorageClasses",
+                                      {objectOf(shipped.defs()).get(),
+                                       zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S")}}).get()});
+    env.set(*shippedObject, "context", *zy::utf8("shipping_dictionary"));
+    const zy::ArrayPtr both = qe::zero::ji::elementsToArray(
+        {qe::zero::ji::extract<vd::FunctionClass>(*local), qe::zero::ji::extract<vd::StorageClass>(*guarded)},
+        qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
+
+    const std::u16string clipboardBefore = xmlOf(clipboard());
+    const std::u16string localBefore = xmlOf(dict.container);
+    const std::u16string shippedBefore = xmlOf(shipped.container);
+    expectKey([&] { run("cut", {both.get()}); }, "CorvennaCoderApp:data", "CannotDeleteLegacyCoderData");
+    EXPECT_EQ(xmlOf(clipboard()), clipboardBefore);
+    EXPECT_EQ(xmlOf(dict.container), localBefore);
+    EXPECT_EQ(xmlOf(shipped.container), shippedBefore);
+}
+
 // The paste function of the numeric environment, faked: what it was given,
 // and an edit of the target it makes before it fails, if told to.
 struct FakePaste {
