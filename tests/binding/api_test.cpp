@@ -65,6 +65,58 @@ protected:
     lifecycle_test::TempFolder folder;
 };
 
+// ---- the declared methods ----
+
+TEST_F(ApiTest, TheClassDeclaresTheConstructorStaticMetaClassAndTheStaticMethodsInOrder) {
+    constexpr char kText[] = "OzalFactoryString scalar", kContainer[] = "velmark.data.Container";
+    constexpr char kEntries[] = "velmark.data.CoderDataNamedEntry";
+    const std::vector<StaticMethod> expected{{"getDictionary", {kText}, kContainer},
+                    {"loadDictionaryFromDisk", {kText}, kContainer},
+                    {"loadBuiltin", {}, "void"},
+                    {"saveDictionaryToDisk", {kText}, "void"},
+                    {"hasDictionary", {kText}, "logical scalar"},
+                    {"remove", {kContainer}, "void"},
+                    {"removeSharedVelmark", {kText}, "void"},
+                    {"getNonBuiltinPackageNames", {kContainer}, "OzalFactoryString vector"},
+                    {"hasNonLegacyCoderData", {kContainer}, "logical scalar"},
+                    {"initializeTransients", {kContainer}, "void"},
+                    {"updateCalculatedCoderData", {kContainer}, "void"},
+                    {"startChangeTracking", {kContainer}, "void"},
+                    {"stopChangeTracking", {kContainer}, "void"},
+                    {"undo", {kContainer}, "void"},
+                    {"redo", {kContainer}, "void"},
+                    {"cacheInstance", {kText, kContainer}, "void"},
+                    {"getCachedInstance", {kText}, kContainer},
+                    {"clearCache", {}, "void"},
+                    {"clearPackageInCache", {kText}, "void"},
+                    {"clearBuiltin", {}, "void"},
+                    {"getMetaModelVersion", {kText}, kText, 1},
+                    {"getSharedVelmarkChecksum", {kText}, kText},
+                    {"clearClipboard", {}, "void"},
+                    {"cut", {kEntries}, "void"},
+                    {"copy", {kEntries}, "void"},
+                    {"paste", {kContainer}, "void"},
+                    {"freeze", {kContainer}, "void"},
+                    {"thaw", {kContainer}, "void"},
+                    {"isFrozen", {kContainer}, "logical scalar"},
+                    {"enableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
+                    {"disableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
+                    {"enableBuiltinMultiInstance", {}, "void"},
+                    {"disableBuiltinMultiInstance", {}, "void"},
+                    {"enableKRRTPageSwitchingForExternalParameters", {}, "void"},
+                    {"disableKRRTPageSwitchingForExternalParameters", {}, "void"}};
+    const ozal::ClassView view = env.describe(kApi);
+    ASSERT_GE(view.methods.size(), 2u);
+    EXPECT_EQ(view.methods[0].name, "api");
+    EXPECT_EQ(view.methods[0].result, kApi);
+    EXPECT_EQ(view.methods[1].name, "StaticMetaClass");
+    EXPECT_EQ(view.methods[1].attributes, 520u);
+    expectStaticMethods(view.methods, 2, expected);
+    EXPECT_TRUE(view.properties.empty());
+    EXPECT_FALSE(view.isAbstract);
+    EXPECT_FALSE(view.isHidden);
+}
+
 // ---- dictionaries of package files ----
 
 TEST_F(ApiTest, APackageDictionaryIsOpenedEditedSavedAndOpenedAgain) {

@@ -37,6 +37,16 @@ protected:
         {"CodeGenIntent", 0}, {"BuiltinMultiInstance", 1}, {"SDPUI", 0}, {"KRRTPageSwitchingForExternalParameters", 1}};
 };
 
+TEST_F(FeatureTest, TheClassDeclaresTheConstructorStaticMetaClassAndTwoStaticMethods) {
+    const ozal::ClassView view = env.describe(kFeature);
+    ASSERT_GE(view.methods.size(), 2u);
+    EXPECT_EQ(view.methods[0].name, "feature");
+    EXPECT_EQ(view.methods[1].name, "StaticMetaClass");
+    expectStaticMethods(view.methods, 2,
+                        {{"getFeature", {"char"}, "int32 scalar"}, {"setFeature", {"char", "int32 scalar"}, "int32 scalar"}});
+    EXPECT_TRUE(view.properties.empty());
+}
+
 TEST_F(FeatureTest, TheLoadedValuesAreRead) {
     for (const auto& [name, value] : kLoaded) EXPECT_EQ(get(name), value) << name;
 }
