@@ -172,6 +172,26 @@ TEST_F(ApiTest, APathThatCannotBeConnectedThrowsTheConnectionsDiagnostics) {
     }
 }
 
+TEST_F(ApiTest, APathIsPassedAsUtf16TextAndAnythingElseIsRefused) {
+    const std::u16string spec = folder.package("Gr\u00f6\u00dfe-\u6587.krdd").filespec();
+    const zy::ArrayPtr opened = api("getDictionary", {zy::text(spec).get()});
+    EXPECT_EQ(qe::zero::ji::extract<vd::Container>(*opened)->getID(), spec);
+    EXPECT_EQ(zy::scalarBool(*api("hasDictionary", {zy::text(spec).get()})), false);
+
+    const zy::ArrayPtr number = zy::number(1), structure = zy::structure({{"path", zy::text(spec)}});
+    for (const char* method : {"getDictionary", "loadDictionaryFromDisk", "saveDictionaryToDisk", "hasDictionary",
+                               "removeSharedVelmark", "getSharedVelmarkChecksum", "getCachedInstance",
+                               "clearPackageInCache", "getMetaModelVersion"}) {
+        for (const zyArray_tag* notText : {number.get(), structure.get()}) {
+            SCOPED_TRACE(method);
+            velmark_test::expectFramework([&] { env.callStatic(kApi, method, {notText}); }, "InvalidValue");
+        }
+    }
+    velmark_test::expectFramework([&] { run("cacheInstance", {number.get(), container.get()}); }, "InvalidValue");
+    EXPECT_EQ(dict.container->getID(), u"") << "not cached";
+    EXPECT_FALSE(qe::zero::ji::extract<vd::Container>(*opened)->getIsRemoved());
+}
+
 TEST_F(ApiTest, RemoveEmptiesTheDictionaryAndKeepsItRegistered) {
     const struct {
         const char* method;
@@ -441,6 +461,8 @@ TEST_F(ApiTest, CutAndCopyCheckEveryElementBeforeTouchingAnything) {
         {kept, dict.container}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
     const zy::ArrayPtr withDefinitions = qe::zero::ji::elementsToArray(
         {kept, dict.defs()}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
+    const zy::ArrayPtr withEmptySlot = qe::zero::ji::elementsToArray(
+        {vd::CoderDataNamedEntry(), kept}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
 
     const zy::ArrayPtr number = zy::number(1), text = zy::text(u"Kept");
     const std::u16string clipboardBefore = xmlOf(clipboard());
@@ -451,6 +473,7 @@ TEST_F(ApiTest, CutAndCopyCheckEveryElementBeforeTouchingAnything) {
     } cases[] = {{"a destroyed entry last", withDestroyed.get()},
                  {"a container last", withContainer.get()},
                  {"definitions last", withDefinitions.get()},
+                 {"an empty slot first", withEmptySlot.get()},
                  {"a container alone", container.get()},
                  {"a number", number.get()},
                  {"a text", text.get()}};
