@@ -3,8 +3,8 @@
 // clipboard with the numeric environment's paste function; change tracking
 // and freezing; and the refusal of inputs that are no element.
 
-#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,6 @@
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/StorageClass.hpp"
-#include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/data/api.hpp"
 #include "velmark/data/feature.hpp"
 #include "zy/Containers.hpp"
@@ -31,7 +30,7 @@ namespace {
 constexpr char kApi[] = "velmark.data.api";
 using Names = std::vector<std::u16string>;
 
-std::u16string xmlOf(const vd::Container& c) { return lifecycle_test::xmlOf(c); }
+using lifecycle_test::xmlOf;
 
 // The names of the definitions' function classes, in order.
 Names functionClassNames(const vd::Container& c) {
@@ -70,41 +69,42 @@ protected:
 TEST_F(ApiTest, TheClassDeclaresTheConstructorStaticMetaClassAndTheStaticMethodsInOrder) {
     constexpr char kText[] = "OzalFactoryString scalar", kContainer[] = "velmark.data.Container";
     constexpr char kEntries[] = "velmark.data.CoderDataNamedEntry";
-    const std::vector<StaticMethod> expected{{"getDictionary", {kText}, kContainer},
-                    {"loadDictionaryFromDisk", {kText}, kContainer},
-                    {"loadBuiltin", {}, "void"},
-                    {"saveDictionaryToDisk", {kText}, "void"},
-                    {"hasDictionary", {kText}, "logical scalar"},
-                    {"remove", {kContainer}, "void"},
-                    {"removeSharedVelmark", {kText}, "void"},
-                    {"getNonBuiltinPackageNames", {kContainer}, "OzalFactoryString vector"},
-                    {"hasNonLegacyCoderData", {kContainer}, "logical scalar"},
-                    {"initializeTransients", {kContainer}, "void"},
-                    {"updateCalculatedCoderData", {kContainer}, "void"},
-                    {"startChangeTracking", {kContainer}, "void"},
-                    {"stopChangeTracking", {kContainer}, "void"},
-                    {"undo", {kContainer}, "void"},
-                    {"redo", {kContainer}, "void"},
-                    {"cacheInstance", {kText, kContainer}, "void"},
-                    {"getCachedInstance", {kText}, kContainer},
-                    {"clearCache", {}, "void"},
-                    {"clearPackageInCache", {kText}, "void"},
-                    {"clearBuiltin", {}, "void"},
-                    {"getMetaModelVersion", {kText}, kText, 1},
-                    {"getSharedVelmarkChecksum", {kText}, kText},
-                    {"clearClipboard", {}, "void"},
-                    {"cut", {kEntries}, "void"},
-                    {"copy", {kEntries}, "void"},
-                    {"paste", {kContainer}, "void"},
-                    {"freeze", {kContainer}, "void"},
-                    {"thaw", {kContainer}, "void"},
-                    {"isFrozen", {kContainer}, "logical scalar"},
-                    {"enableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
-                    {"disableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
-                    {"enableBuiltinMultiInstance", {}, "void"},
-                    {"disableBuiltinMultiInstance", {}, "void"},
-                    {"enableKRRTPageSwitchingForExternalParameters", {}, "void"},
-                    {"disableKRRTPageSwitchingForExternalParameters", {}, "void"}};
+    const std::vector<StaticMethod> expected{
+        {"getDictionary", {kText}, kContainer},
+        {"loadDictionaryFromDisk", {kText}, kContainer},
+        {"loadBuiltin", {}, "void"},
+        {"saveDictionaryToDisk", {kText}, "void"},
+        {"hasDictionary", {kText}, "logical scalar"},
+        {"remove", {kContainer}, "void"},
+        {"removeSharedVelmark", {kText}, "void"},
+        {"getNonBuiltinPackageNames", {kContainer}, "OzalFactoryString vector"},
+        {"hasNonLegacyCoderData", {kContainer}, "logical scalar"},
+        {"initializeTransients", {kContainer}, "void"},
+        {"updateCalculatedCoderData", {kContainer}, "void"},
+        {"startChangeTracking", {kContainer}, "void"},
+        {"stopChangeTracking", {kContainer}, "void"},
+        {"undo", {kContainer}, "void"},
+        {"redo", {kContainer}, "void"},
+        {"cacheInstance", {kText, kContainer}, "void"},
+        {"getCachedInstance", {kText}, kContainer},
+        {"clearCache", {}, "void"},
+        {"clearPackageInCache", {kText}, "void"},
+        {"clearBuiltin", {}, "void"},
+        {"getMetaModelVersion", {kText}, kText, 1},
+        {"getSharedVelmarkChecksum", {kText}, kText},
+        {"clearClipboard", {}, "void"},
+        {"cut", {kEntries}, "void"},
+        {"copy", {kEntries}, "void"},
+        {"paste", {kContainer}, "void"},
+        {"freeze", {kContainer}, "void"},
+        {"thaw", {kContainer}, "void"},
+        {"isFrozen", {kContainer}, "logical scalar"},
+        {"enableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
+        {"disableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
+        {"enableBuiltinMultiInstance", {}, "void"},
+        {"disableBuiltinMultiInstance", {}, "void"},
+        {"enableKRRTPageSwitchingForExternalParameters", {}, "void"},
+        {"disableKRRTPageSwitchingForExternalParameters", {}, "void"}};
     const ozal::ClassView view = env.describe(kApi);
     ASSERT_GE(view.methods.size(), 2u);
     EXPECT_EQ(view.methods[0].name, "api");
