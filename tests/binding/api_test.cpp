@@ -146,6 +146,24 @@ TEST_F(ApiTest, APackageDictionaryIsOpenedEditedSavedAndOpenedAgain) {
     EXPECT_EQ(zy::scalarBool(*api("isFrozen", {reloaded.get()})), false) << "not a shipping folder";
 }
 
+TEST_F(ApiTest, HasDictionaryLooksThroughTheReferencedPackages) {
+    krdd::DDConnection referring = folder.package("referring.krdd");
+    const std::u16string held = folder.package("held.krdd").filespec();
+    krdiag::util::diagnostics diag;
+    referring.addReference(held, diag);
+    ASSERT_FALSE(diag.hasAny());
+    const zy::ArrayPtr referringPath = zy::text(referring.filespec()), heldPath = zy::text(held);
+    EXPECT_EQ(zy::scalarBool(*api("hasDictionary", {referringPath.get()})), false);
+
+    addFunctionClass(*api("getDictionary", {heldPath.get()}), u"F");
+    run("saveDictionaryToDisk", {heldPath.get()});
+    EXPECT_EQ(zy::scalarBool(*api("hasDictionary", {heldPath.get()})), true);
+    EXPECT_EQ(zy::scalarBool(*api("hasDictionary", {referringPath.get()})), true) << "the part of a referenced file";
+    EXPECT_EQ(zy::objectAt(*api("getDictionary", {referringPath.get()}), 0),
+              zy::objectAt(*api("getDictionary", {heldPath.get()}), 0))
+        << "the dictionary of the closure";
+}
+
 TEST_F(ApiTest, APathThatCannotBeConnectedThrowsTheConnectionsDiagnostics) {
     const std::u16string spec = folder.spec("missing.krdd");
     krdiag::util::diagnostics direct;
