@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "binding_fixture.hpp"
+#include "velmark/data/Container.hpp"
+#include "velmark/data/api.hpp"
 #include "velmark/data/feature.hpp"
 
 namespace binding_test {
@@ -61,6 +63,11 @@ TEST_F(FeatureTest, SetAnswersThePreviousValueAndGetTheNewOne) {
     EXPECT_EQ(get("SDPUI"), -1) << "a held value of -1 reads as -1";
     EXPECT_EQ(set("CodeGenIntent", INT32_MIN), 0);
     EXPECT_EQ(get("CodeGenIntent"), INT32_MIN);
+    EXPECT_EQ(zy::scalarInt32(*env.callStatic(kFeature, "setFeature", {zy::utf8("CodeGenIntent").get(),
+                                                                      zy::number(3).get()}).at(0)),
+              INT32_MIN)
+        << "an integral number is the value it stands for";
+    EXPECT_EQ(get("CodeGenIntent"), 3);
 }
 
 TEST_F(FeatureTest, ANameTheMapDoesNotHoldAnswersMinusOneAndIsNotAdded) {
@@ -76,6 +83,15 @@ TEST_F(FeatureTest, ANameTheMapDoesNotHoldAnswersMinusOneAndIsNotAdded) {
 TEST_F(FeatureTest, SetChangesTheValueAlsoWhenItsAnswerIsNotAskedFor) {
     env.callStatic(kFeature, "setFeature", {zy::utf8("SDPUI").get(), zy::int32(7).get()}, 0);
     EXPECT_EQ(get("SDPUI"), 7);
+}
+
+TEST_F(FeatureTest, SettingAVariantFeatureReloadsNoShippingDictionary) {
+    vd::api::loadBuiltin();
+    const vd::Container corvenna = vd::api::getCachedInstance(u"Corvenna");
+    ASSERT_TRUE(corvenna);
+    EXPECT_EQ(set("BuiltinMultiInstance", 0), 1);
+    EXPECT_EQ(set("KRRTPageSwitchingForExternalParameters", 0), 1);
+    EXPECT_EQ(vd::api::getCachedInstance(u"Corvenna"), corvenna);
 }
 
 TEST_F(FeatureTest, AnInputOfTheWrongKindIsRefusedAndChangesNothing) {
