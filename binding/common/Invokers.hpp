@@ -109,12 +109,23 @@ struct Input<E> {
         return element;
     }
 };
+// Every element in linear order, read as a single element input is: one
+// that is no live E (another class, destroyed, an empty slot, not an object)
+// refuses the whole list before anything is called.
 template <qe::zero::ji::ElementHandle E>
 struct Input<std::vector<E>> {
     static std::vector<E> read(const zyArray_tag& array) {
-        std::vector<E> elements = ozal::factory::Marshal<std::vector<E>>::fromArray(array);
-        for (const E& element : elements)
+        std::vector<E> elements;
+        if (zyIsEmpty(&array)) return elements;
+        if (!omIsOZAL(&array)) raiseInvalidHandle();
+        const std::size_t n = zyGetNumberOfElements(&array);
+        elements.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const ozal::ObjectRef object = omGetArrayElement(&array, i);
+            E element = object ? extractFromObject<E>(*object) : E();
             if (!element) raiseInvalidHandle();
+            elements.push_back(std::move(element));
+        }
         return elements;
     }
 };

@@ -90,4 +90,28 @@ inline void expectClass(const std::function<void()>& action, const std::string& 
     velmark_test::expectMessage(action, "Quillon:class", key, arguments);
 }
 
+// A static method as the api and feature classes declare it: word 8, no
+// argument names, and the type words of its inputs and result.
+struct StaticMethod {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::string result;
+    int optional = 0;
+};
+inline void expectStaticMethods(const std::vector<ozal::ClassView::Method>& declared, std::size_t from,
+                                const std::vector<StaticMethod>& expected) {
+    ASSERT_EQ(declared.size(), from + expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const ozal::ClassView::Method& m = declared[from + i];
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(m.name, expected[i].name);
+        EXPECT_TRUE(m.isStatic);
+        EXPECT_EQ(m.attributes, 8u);
+        EXPECT_EQ(m.argumentNames, "");
+        EXPECT_EQ(m.inputs, expected[i].inputs);
+        EXPECT_EQ(m.result, expected[i].result);
+        EXPECT_EQ(m.optional, expected[i].optional);
+    }
+}
+
 }  // namespace binding_test

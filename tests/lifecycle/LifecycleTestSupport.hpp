@@ -29,6 +29,7 @@
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/DictionaryEvents.hpp"
+#include "velmark/data/DisplayNameInfo.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 // The shared checks of message exceptions of the product tests.
@@ -48,6 +49,16 @@ inline std::u16string xmlOf(const vd::Container& c) {
     std::u16string text;
     vd::XMLSerializationHelper::serializeContainerAsUTF16String(c, text);
     return text;
+}
+
+// Adds one record "Shown" under the UUID to the container's display-name cache.
+inline void cacheDisplayName(const vd::Container& c, const char* uuid) {
+    qe::zero::Transaction t = c->getModel()->beginTransaction(true);
+    vd::DisplayNameInfo info;
+    info.setUUID(uuid);
+    info.setDisplayName(u"Shown");
+    c->getDisplayNameCacheMutable().insert(info);
+    t.commit();
 }
 
 // The names of the dictionary's storage classes, in order.

@@ -159,14 +159,7 @@ TEST_F(ApiDictionaryTest, part_is_dirty_after_a_change_but_not_after_a_display_n
     conn.setHasDirtyCustomParts(false, diag);
     ASSERT_FALSE(conn.isPartDirty(lifecycle_test::kPart, diag));
 
-    {
-        qe::zero::Transaction t = c->getModel()->beginTransaction(true);
-        vd::DisplayNameInfo info;
-        info.setUUID("0b7d5e3c-0000-4000-8000-000000000001");
-        info.setDisplayName(u"Shown");
-        c->getDisplayNameCacheMutable().insert(info);
-        t.commit();
-    }
+    lifecycle_test::cacheDisplayName(c, "0b7d5e3c-0000-4000-8000-000000000001");
     ASSERT_EQ(c->getDisplayNameCache().size(), 1u);
     EXPECT_FALSE(conn.isPartDirty(lifecycle_test::kPart, diag)) << "display-name cache alone";
     EXPECT_FALSE(conn.getHasDirtyCustomParts(diag));

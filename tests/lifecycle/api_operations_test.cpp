@@ -118,14 +118,7 @@ TEST_F(ApiOperationsTest, meta_model_version_of_a_release_label) {
 
 TEST_F(ApiOperationsTest, disabling_the_display_name_cache_empties_it_and_enabling_does_not_refill_it) {
     Dictionary d;
-    {
-        qe::zero::Transaction t = d.model->beginTransaction(true);
-        vd::DisplayNameInfo info;
-        info.setUUID("0b7d5e3c-0000-4000-8000-000000000002");
-        info.setDisplayName(u"Shown");
-        d.container->getDisplayNameCacheMutable().insert(info);
-        t.commit();
-    }
+    lifecycle_test::cacheDisplayName(d.container, "0b7d5e3c-0000-4000-8000-000000000002");
     vd::api::enableDisplayNameCacheDuringCodegen(d.container);
     EXPECT_TRUE(d.container->getUseDisplayNameCacheDuringCodegen());
     EXPECT_EQ(d.container->getDisplayNameCache().size(), 1u) << "enabling keeps the content";

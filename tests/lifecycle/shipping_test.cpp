@@ -12,6 +12,7 @@
 #include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/data/api.hpp"
 #include "velmark/data/feature.hpp"
 
 namespace {
@@ -137,6 +138,27 @@ TEST_F(Shipping, a_write_to_a_shipping_dictionary_is_refused_and_changes_nothing
     velmark_test::expectFramework([&] { c->setIsRemoved(true); }, "ModelIsFrozen");
     EXPECT_EQ(legacy->getName(), before);
     EXPECT_FALSE(c->getIsRemoved());
+}
+
+// A write to the reloaded dictionary is refused as to one loaded at start-up.
+TEST_F(Shipping, the_multi_instance_switch_reloads_Corvenna_from_the_file_of_the_value_frozen) {
+    ScopedFeature kept(kMultiInstance, 1);
+    const struct {
+        void (*load)();
+        int value;
+        const char* file;
+    } cases[] = {{&vd::api::disableBuiltinMultiInstance, 0, "Corvenna.krdd"},
+                 {&vd::api::enableBuiltinMultiInstance, 1, "CorvennaMultiInstance.krdd"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        c.load();
+        EXPECT_EQ(vd::feature::getFeature(kMultiInstance), c.value);
+        const vd::Container corvenna = registry.getContainer(u"!Corvenna");
+        EXPECT_EQ(corvenna, registry.getContainer(mgr.getShippingKrddFileSpec(c.file)));
+        EXPECT_TRUE(frozen(corvenna));
+        velmark_test::expectFramework([&] { corvenna->setIsRemoved(true); }, "ModelIsFrozen");
+        EXPECT_FALSE(corvenna->getIsRemoved());
+    }
 }
 
 TEST_F(Shipping, a_name_outside_the_table_gets_an_empty_unfrozen_dictionary) {

@@ -235,6 +235,25 @@ TEST_F(ClipboardTest, cut_refused_by_a_shipping_storage_class_keeps_the_earlier_
     EXPECT_EQ(commits->commits, 0);
 }
 
+TEST_F(ClipboardTest, cut_refusal_keeps_the_earlier_clipboard_content) {
+    const vd::FunctionClass held = putInClipboard(u"Held");
+    Dictionary plain;
+    const vd::StorageClass kept = plain.add<vd::StorageClass>(u"A");
+    Dictionary shipping;
+    shipping.container->setContext("shipping_dictionary");
+    const vd::StorageClass guarded = shipping.add<vd::StorageClass>(u"B");
+    TimedDictionary frozen;
+    const std::unique_ptr<qe::zero::Model::Freezer> freezer = frozen.model->freeze();
+    const std::vector<std::vector<vd::CoderDataNamedEntry>> refused{{kept, guarded}, {kept, frozen.timer}};
+    for (const auto& entries : refused) {
+        EXPECT_ANY_THROW(vd::Clipboard::cut(entries));
+        EXPECT_EQ(clipboardDefs()->getFunctionClasses().snapshot(), (std::vector<qe::zero::ModelElement>{held}));
+        EXPECT_TRUE(clipboardDefs()->getStorageClasses().empty());
+        EXPECT_TRUE(clipboardDefs()->getSoftwareComponentTemplates().empty());
+        EXPECT_TRUE(plain.defs()->getStorageClasses().contains(kept));
+    }
+}
+
 TEST_F(ClipboardTest, cut_refusal_restores_the_entries_of_every_dictionary_of_the_list) {
     Dictionary first;
     Dictionary second;

@@ -62,9 +62,9 @@ void Clipboard::copy(const std::vector<CoderDataNamedEntry>& entries) {
 void Clipboard::cut(const std::vector<CoderDataNamedEntry>& entries) {
     if (entries.empty()) return;
     if (!entries.front()) except::throwMessage(qe0::messages::InvalidValue());
-    // The first entry's model, then every further model the list reaches: a
-    // refusal then leaves each of the entries' dictionaries as it was, not only
-    // the first one.
+    // The first entry's model, then every further model the list reaches, and
+    // the clipboard's: a refusal then leaves each of the entries' dictionaries
+    // and the clipboard's earlier content as they were.
     std::vector<qe::zero::Model> models;
     std::vector<qe::zero::Transaction> transactions;
     for (const CoderDataNamedEntry& entry : entries) {
@@ -74,6 +74,9 @@ void Clipboard::cut(const std::vector<CoderDataNamedEntry>& entries) {
         models.push_back(model);
         transactions.push_back(model->beginTransaction(true));
     }
+    const qe::zero::Model clipboardModel = clipboardContainer()->getModel();
+    if (std::find(models.begin(), models.end(), clipboardModel) == models.end())
+        transactions.push_back(clipboardModel->beginTransaction(true));
     copy(entries);
     removeCutEntries(entries);
     for (qe::zero::Transaction& transaction : transactions) transaction.commit();

@@ -60,11 +60,13 @@ bool liesDirectlyInShippingFolder(const std::u16string& dictionaryPath) {
     return BuiltinMgr().getShippingKrddPath() == fl::filesystem::detail::extract_parent_path(native);
 }
 
-// Stores the feature value, then reloads the shipping "Corvenna" from the file of that value.
+// Stores the feature value, then reloads the shipping "Corvenna" from the file
+// of that value, frozen like every shipping dictionary.
 void switchBuiltinMultiInstance(int value, const char* fileName) {
     feature::setFeature("BuiltinMultiInstance", value);
     BuiltinMgr mgr;
     mgr.loadShippingDictionaryUsingLowLevelAPIs(mgr.getShippingKrddFileSpec(fileName), u"Corvenna", false);
+    ModelServices::freeze(builtin_cache::getBuiltinContainerID(u"Corvenna"));
 }
 
 // Stores the feature value; the real-time dictionary of that value is loaded unless registered.
