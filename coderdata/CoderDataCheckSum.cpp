@@ -28,6 +28,56 @@ namespace {
 
 std::string decimal(const CoderDataCheckSum::Crc& crc) { return std::to_string(crc.checksum()); }
 
+// The reflected CRC-32 register after `n` more bytes, eight at a time (the
+// byte-wise table of the checksum type reads one byte per step).
+class SliceBy8 {
+public:
+    SliceBy8() {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t r = i;
+            for (int k = 0; k < 8; ++k) r = (r >> 1) ^ (0xEDB88320u & (0u - (r & 1u)));
+            m_table[0][i] = r;
+        }
+        for (std::size_t t = 1; t < 8; ++t)
+            for (std::uint32_t i = 0; i < 256; ++i)
+                m_table[t][i] = (m_table[t - 1][i] >> 8) ^ m_table[0][m_table[t - 1][i] & 0xFFu];
+    }
+    std::uint32_t update(std::uint32_t r, const unsigned char* p, std::size_t n) const {
+        for (; n >= 8; n -= 8, p += 8) {
+            const std::uint32_t low = r ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                                           std::uint32_t{p[3]} << 24);
+            r = m_table[7][low & 0xFFu] ^ m_table[6][(low >> 8) & 0xFFu] ^ m_table[5][(low >> 16) & 0xFFu] ^
+                m_table[4][low >> 24] ^ m_table[3][p[4]] ^ m_table[2][p[5]] ^ m_table[1][p[6]] ^ m_table[0][p[7]];
+        }
+        for (; n > 0; --n, ++p) r = (r >> 8) ^ m_table[0][(r ^ *p) & 0xFFu];
+        return r;
+    }
+
+private:
+    std::uint32_t m_table[8][256];
+};
+
+const SliceBy8& sliceBy8() {
+    static const SliceBy8 tables;
+    return tables;
+}
+
+std::uint32_t reversed(std::uint32_t v) {
+    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+    v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+    return (v >> 16) | (v << 16);
+}
+
+// The checksum type keeps its remainder in polynomial order; the tables work
+// on the reflected register.
+void feedBytes(CoderDataCheckSum::Crc& crc, const std::string& text) {
+    if (text.empty()) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    crc.reset(reversed(sliceBy8().update(reversed(crc.get_interim_remainder()), bytes, text.size())));
+}
+
 void trace(bool debug, const std::string& line) {
     if (debug) std::cout << line << std::endl;
 }
@@ -218,7 +268,7 @@ bool CoderDataCheckSum::isExcluded(const std::string& name) const {
 
 void CoderDataCheckSum::processCheckSum(const std::string& text, Crc& crc, bool debug) const {
     if (debug) trace(debug, "\t\t Property Value " + text);
-    crc.process_bytes(text.data(), text.size());
+    feedBytes(crc, text);
 }
 
 std::string CoderDataCheckSum::getCheckSum(const std::string& text) const {

@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 
+#include <boost/crc.hpp>
+
 #include "coderdata_fixture.hpp"
 #include "fl/i18n.hpp"
 #include "velmark/coderdata/CoderDataCheckSum.hpp"
@@ -36,6 +38,24 @@ TEST(ChecksumOfTexts, is_the_standard_crc32_in_decimal) {
     EXPECT_EQ(service().getCheckSum(std::string("123456789")), "3421780262");
     EXPECT_EQ(service().getCheckSum(std::vector<std::string>{"ab", "c"}), service().getCheckSum(std::string("abc")));
     EXPECT_NE(service().getCheckSum(std::string("abc")), service().getCheckSum(std::string("acb")));
+}
+
+TEST(ChecksumOfTexts, texts_of_every_length_and_split_give_the_bytewise_crc) {
+    std::string text;
+    for (int k = 0; k < 300; ++k) text += static_cast<char>((k * 37 + 11) & 0xFF);
+    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 299u, 300u}) {
+        const std::string part = text.substr(0, length);
+        boost::crc_32_type expected;
+        expected.process_bytes(part.data(), part.size());
+        EXPECT_EQ(service().getCheckSum(part), std::to_string(expected.checksum())) << length;
+        // Fed in two pieces at every split.
+        for (std::size_t split = 0; split <= length; split += 5) {
+            velmark::CoderDataCheckSum::Crc crc;
+            service().processCheckSum(part.substr(0, split), crc, false);
+            service().processCheckSum(part.substr(split), crc, false);
+            EXPECT_EQ(crc.checksum(), expected.checksum()) << length << " split at " << split;
+        }
+    }
 }
 
 TEST(ChecksumOfTexts, the_service_is_single_and_excludes_the_nine_names) {
