@@ -71,9 +71,13 @@ std::uint32_t reversed(std::uint32_t v) {
 }
 
 // The checksum type keeps its remainder in polynomial order; the tables work
-// on the reflected register.
+// on the reflected register. Short texts, as most property values are, go
+// byte by byte: the two reversals would cost more than the slicing saves.
 void feedBytes(CoderDataCheckSum::Crc& crc, const std::string& text) {
-    if (text.empty()) return;
+    if (text.size() < 256) {
+        crc.process_bytes(text.data(), text.size());
+        return;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     crc.reset(reversed(sliceBy8().update(reversed(crc.get_interim_remainder()), bytes, text.size())));
 }

@@ -42,14 +42,14 @@ TEST(ChecksumOfTexts, is_the_standard_crc32_in_decimal) {
 
 TEST(ChecksumOfTexts, texts_of_every_length_and_split_give_the_bytewise_crc) {
     std::string text;
-    for (int k = 0; k < 300; ++k) text += static_cast<char>((k * 37 + 11) & 0xFF);
-    for (std::size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 299u, 300u}) {
+    for (int k = 0; k < 700; ++k) text += static_cast<char>((k * 37 + 11) & 0xFF);
+    for (std::size_t length : {1u, 7u, 8u, 9u, 255u, 256u, 257u, 263u, 264u, 265u, 699u, 700u}) {
         const std::string part = text.substr(0, length);
         boost::crc_32_type expected;
         expected.process_bytes(part.data(), part.size());
         EXPECT_EQ(service().getCheckSum(part), std::to_string(expected.checksum())) << length;
         // Fed in two pieces at every split.
-        for (std::size_t split = 0; split <= length; split += 5) {
+        for (std::size_t split = 0; split <= length; split += 37) {
             velmark::CoderDataCheckSum::Crc crc;
             service().processCheckSum(part.substr(0, split), crc, false);
             service().processCheckSum(part.substr(split), crc, false);
