@@ -161,11 +161,19 @@ using ElementImpl = qe::zero::ModelElement::Impl;
 // they were taken from.
 class KeptChecksums : public qe::zero::Listener {
 public:
-    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) { forget(report); }
-    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) { forget(report); }
+    // Between the two, other listeners may change the model unreported (and a
+    // refused commit never reaches the second): nothing kept is used until
+    // the next commit is through.
+    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
+        forget(report, true);
+    }
+    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
+        forget(report, false);
+    }
     void listenerRemoved() override;
 
     std::recursive_mutex lock;
+    bool committing = false;
     std::uint64_t changes = 0;  // commits reported: a value taken across one is not kept
     std::optional<std::string> whole;
     std::unordered_map<std::string, std::vector<const ElementImpl*>> ownByKind;
@@ -191,8 +199,9 @@ private:
             if (e.impl() == entry) return true;
         return false;
     }
-    void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
+    void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report, bool inCommit) {
         const std::lock_guard<std::recursive_mutex> held(lock);
+        committing = inCommit;
         ++changes;
         whole.reset();
         if (!report.getCreatedElements().empty() || !report.getDestroyedElements().empty()) ownByKind.clear();
@@ -377,11 +386,16 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
     // An empty handle holds no content either.
     if (container.isNull() || container->isEmpty()) return {};
     const qe::zero::Model model = container->getModel();
-    const std::shared_ptr<KeptChecksums> kept = keptFor(model);
+    std::shared_ptr<KeptChecksums> kept = keptFor(model);
     std::unique_lock<std::recursive_mutex> held;
     if (kept) {
         held = std::unique_lock<std::recursive_mutex>(kept->lock);
-        if (kept->whole) return *kept->whole;
+        if (kept->committing) {
+            held.unlock();
+            kept.reset();
+        } else if (kept->whole) {
+            return *kept->whole;
+        }
     }
     const std::uint64_t changes = kept ? kept->changes : 0;
     const std::size_t diagnostics = diag.count();
