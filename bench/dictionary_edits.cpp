@@ -248,11 +248,18 @@ void BM_QueryAllOfKind(benchmark::State& state) {
     }
 }
 
+// The whole computation: inside a transaction nothing kept from an earlier
+// checksum is used (and nothing is kept).
 void BM_Checksum(benchmark::State& state) {
     const Container c = dictionary(size(state));
+    const qe::zero::Model model = c->getModel();
     for (auto _ : state) {
+        qe::zero::Transaction t = model->beginTransaction(true);
         krdiag::util::diagnostics diag;
         benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+        state.PauseTiming();
+        t.rollBack();
+        state.ResumeTiming();
     }
 }
 

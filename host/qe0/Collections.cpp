@@ -3,6 +3,8 @@
 #include "qe0/Collections.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "ModelAccess.hpp"
 #include "qe0/Exceptions.hpp"
@@ -165,7 +167,15 @@ bool AbstractElementCollection::contains(const ModelElement& element) const {
 
 std::ptrdiff_t AbstractElementCollection::find(const ModelElement& element) const {
     if (element.isNull()) return -1;
-    if (m_members && !m_members->contains(element.impl())) return -1;
+    if (m_members) {
+        if (!m_members->contains(element.impl())) return -1;
+        // A unique collection holds the element once: searching from the end
+        // costs what erasing it costs (the tail moves), so taking out a recent
+        // member does not grow with the collection.
+        for (std::size_t i = m_elements.size(); i-- > 0;)
+            if (m_elements[i] == element) return static_cast<std::ptrdiff_t>(i);
+        return -1;
+    }
     for (std::size_t i = 0; i < m_elements.size(); ++i)
         if (m_elements[i] == element) return static_cast<std::ptrdiff_t>(i);
     return -1;
@@ -369,8 +379,18 @@ bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element
     return false;
 }
 
+// A handle is one counted pointer: its bits moved to another slot keep the
+// one reference they hold, so the slots after an edit are relocated by one
+// memmove rather than one move per slot.
+static_assert(sizeof(ModelElement) == sizeof(ModelElement::Impl*));
+
 void AbstractElementCollection::rawInsert(std::size_t position, const ModelElement& element) {
-    m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(position), element);
+    const std::size_t tail = m_elements.size() - position;
+    m_elements.emplace_back();  // an empty last slot, overwritten by the relocation below
+    ModelElement* slots = m_elements.data();
+    std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
+                 tail * sizeof(ModelElement));
+    ::new (static_cast<void*>(slots + position)) ModelElement(element);  // its old bits live on one slot up
     if (m_members) {
         m_members->insert(element.impl());
     } else if (m_unique && m_elements.size() > kIndexThreshold) {
@@ -382,7 +402,13 @@ void AbstractElementCollection::rawInsert(std::size_t position, const ModelEleme
 
 void AbstractElementCollection::rawErase(std::size_t position) {
     if (m_members) m_members->erase(m_elements[position].impl());
-    m_elements.erase(m_elements.begin() + static_cast<std::ptrdiff_t>(position));
+    m_elements[position].reset();
+    ModelElement* slots = m_elements.data();
+    const std::size_t last = m_elements.size() - 1;
+    std::memmove(static_cast<void*>(slots + position), static_cast<const void*>(slots + position + 1),
+                 (last - position) * sizeof(ModelElement));
+    ::new (static_cast<void*>(slots + last)) ModelElement();  // its bits live on one slot down
+    m_elements.pop_back();
 }
 
 void AbstractElementCollection::rawReplace(std::size_t position, const ModelElement& element) {

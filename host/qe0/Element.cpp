@@ -51,13 +51,7 @@ ModelElement& ModelElement::operator=(const ModelElement& other) noexcept {
     detail::reassign(m_impl, detail::retain(other.m_impl));
     return *this;
 }
-ModelElement& ModelElement::operator=(ModelElement&& other) noexcept {
-    if (this != &other) {
-        detail::reassign(m_impl, other.m_impl);
-        other.m_impl = nullptr;
-    }
-    return *this;
-}
+void ModelElement::release(Impl* impl) noexcept { impl->removeRef(); }
 ModelElement::~ModelElement() { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 void ModelElement::reset() noexcept { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 ModelElement::operator bool() const noexcept { return m_impl && m_impl->isValid(); }

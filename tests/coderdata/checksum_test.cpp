@@ -2,10 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+#include <boost/crc.hpp>
+
 #include "coderdata_fixture.hpp"
+#include "fl/i18n.hpp"
 #include "velmark/coderdata/CoderDataCheckSum.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
+#include "qe0/Listener.hpp"
+#include "qe0/Transaction.hpp"
+#include "velmark/data/MemorySection.hpp"
+#include "velmark/data/StorageClass.hpp"
 
 namespace coderdata_test {
 namespace {
@@ -26,6 +38,24 @@ TEST(ChecksumOfTexts, is_the_standard_crc32_in_decimal) {
     EXPECT_EQ(service().getCheckSum(std::string("123456789")), "3421780262");
     EXPECT_EQ(service().getCheckSum(std::vector<std::string>{"ab", "c"}), service().getCheckSum(std::string("abc")));
     EXPECT_NE(service().getCheckSum(std::string("abc")), service().getCheckSum(std::string("acb")));
+}
+
+TEST(ChecksumOfTexts, texts_of_every_length_and_split_give_the_bytewise_crc) {
+    std::string text;
+    for (int k = 0; k < 700; ++k) text += static_cast<char>((k * 37 + 11) & 0xFF);
+    for (std::size_t length : {1u, 7u, 8u, 9u, 255u, 256u, 257u, 263u, 264u, 265u, 699u, 700u}) {
+        const std::string part = text.substr(0, length);
+        boost::crc_32_type expected;
+        expected.process_bytes(part.data(), part.size());
+        EXPECT_EQ(service().getCheckSum(part), std::to_string(expected.checksum())) << length;
+        // Fed in two pieces at every split.
+        for (std::size_t split = 0; split <= length; split += 37) {
+            velmark::CoderDataCheckSum::Crc crc;
+            service().processCheckSum(part.substr(0, split), crc, false);
+            service().processCheckSum(part.substr(split), crc, false);
+            EXPECT_EQ(crc.checksum(), expected.checksum()) << length << " split at " << split;
+        }
+    }
 }
 
 TEST(ChecksumOfTexts, the_service_is_single_and_excludes_the_nine_names) {
@@ -166,6 +196,107 @@ TEST(ChecksumOfDictionaries, only_the_dictionarys_own_entries_enter_whatever_it_
     reference(shared.shared, u"qChecksumReferenced");
     EXPECT_EQ(service().getCoderDataCheckSum(shared.shared.container, diag),
               service().getCheckSum(std::string("qChecksumReferenced")) + alone);
+}
+
+
+// Refuses the commit once the other listeners have seen it, while armed.
+struct RefusingListener : qe::zero::Listener {
+    bool armed = false;
+    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>&) {
+        if (armed) throw std::runtime_error("refused by a later listener");
+    }
+};
+
+// The dictionary's checksum as computed from nothing: the list checksums of
+// its kinds in order, each entry fed anew (no referenced dictionaries here).
+std::string freshChecksum(const Dictionary& d) {
+    const vd::C_Definitions defs = d.defs();
+    const auto listSum = [&](const auto& collection) {
+        std::vector<CoderDataReference> refs;
+        for (const auto& entry : collection) refs.emplace_back(vd::CoderDataEntry(entry));
+        return service().getCoderDataCheckSum(refs, diag);
+    };
+    return listSum(defs->getFunctionClasses()) + listSum(defs->getMemorySections()) +
+           listSum(defs->getSoftwareComponentTemplates()) + listSum(defs->getStorageClasses());
+}
+
+TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs_and_refused_commits) {
+    for (unsigned seed = 0; seed < 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+        Dictionary d;
+        const vd::C_Definitions defs = d.defs();
+        change(d.model, [&] {
+            for (const char16_t* name : {u"SC0", u"SC1", u"SC2"}) defs->create(u"StorageClass", name);
+            for (const char16_t* name : {u"MS0", u"MS1"}) defs->create(u"MemorySection", name);
+            defs->create(u"FunctionClass", u"FC0");
+        });
+        const auto refusing = std::make_shared<RefusingListener>();
+        d.model->addDeepListener(refusing);
+        std::size_t made = 0;
+        const auto anyStorageClass = [&]() -> vd::StorageClass {
+            const auto& all = defs->getStorageClasses();
+            return all.empty() ? vd::StorageClass() : qe::zero::handle_cast<vd::StorageClass>(all[pick(all.size())]);
+        };
+        const auto anyMemorySection = [&]() -> vd::MemorySection {
+            const auto& all = defs->getMemorySections();
+            return all.empty() ? vd::MemorySection() : qe::zero::handle_cast<vd::MemorySection>(all[pick(all.size())]);
+        };
+        const auto numbered = [](const char* prefix, std::size_t n) {
+            return fl::i18n::to_ustring(prefix + std::to_string(n));
+        };
+        // Edits of entries, of what they hold, of what they refer to, and of the lists.
+        const std::vector<std::function<void()>> edits = {
+            [&] { if (const auto sc = anyStorageClass()) sc->setName(numbered("SC_", made++)); },
+            [&] { if (const auto sc = anyStorageClass()) sc->setConst(pick(2) == 0); },
+            [&] { if (const auto sc = anyStorageClass()) sc->setHeaderFile(numbered("h", pick(3))); },
+            [&] { if (const auto sc = anyStorageClass()) sc->setDescription(numbered("d", pick(3))); },
+            [&] { if (const auto sc = anyStorageClass()) sc->setMemorySection(pick(3) ? anyMemorySection() : vd::MemorySection()); },
+            [&] { if (const auto ms = anyMemorySection()) ms->setName(numbered("MS_", made++)); },
+            [&] { if (const auto ms = anyMemorySection()) ms->setPreStatement(numbered("pre", pick(3))); },
+            [&] { defs->create(u"StorageClass", numbered("New", made++)); },
+            [&] { defs->create(u"MemorySection", numbered("NewMS", made++)); },
+            [&] { if (const auto sc = anyStorageClass()) defs->remove(u"StorageClass", sc->getName()); },
+            [&] { if (const auto ms = anyMemorySection()) defs->remove(u"MemorySection", ms->getName()); },
+            [&] {
+                auto& all = defs->getStorageClassesMutable();
+                if (all.size() >= 2) all.insert(0, all.takeAt(all.size() - 1));
+            },
+        };
+        for (std::size_t step = 0; step < 40; ++step) {
+            const std::size_t ending = pick(4);  // 0: rolled back, 1: refused, otherwise committed
+            qe::zero::Transaction t = d.model->beginTransaction(true);
+            for (std::size_t n = 1 + pick(3); n > 0; --n) {
+                try {
+                    qe::zero::Transaction inner = d.model->beginTransaction(true);
+                    edits[pick(edits.size())]();
+                    if (pick(4) == 0)
+                        inner.rollBack();
+                    else
+                        inner.commit();
+                } catch (const std::exception&) {
+                    // A refused edit is undone by its own transaction.
+                }
+            }
+            if (pick(3) == 0) {
+                ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), freshChecksum(d))
+                    << "inside the transaction, seed " << seed << ", step " << step;
+            }
+            if (ending == 0) {
+                t.rollBack();
+            } else {
+                refusing->armed = ending == 1;
+                try {
+                    t.commit();
+                } catch (const std::exception&) {
+                }
+                refusing->armed = false;
+            }
+            ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), freshChecksum(d))
+                << "seed " << seed << ", step " << step;
+        }
+        d.model->removeListener(refusing.get());
+    }
 }
 
 }  // namespace

@@ -340,8 +340,10 @@ bool C_Definitions::Impl::isDefault() const {
     if (packages.size() > kDefaultPackages.size()) return false;
     for (std::size_t i = 0; i < packages.size(); ++i)
         if (packages[i] != kDefaultPackages[i]) return false;
-    for (const AbstractStorageClass& storageClass : getStorageClassesWithClosure())
-        if (is<StorageClass>(storageClass) && !storageClass->getIsBuiltin()) return false;
+    // Stops at the first user storage class, without listing the closure's.
+    for (const C_Definitions& definitions : closureOf(*this))
+        for (const AbstractStorageClass storageClass : definitions->getStorageClasses())
+            if (is<StorageClass>(storageClass) && !storageClass->getIsBuiltin()) return false;
     for (const AbstractMemorySection& memorySection : getMemorySections())
         if (is<MemorySection>(memorySection)) return false;
     if (!getFunctionClasses().empty()) return false;

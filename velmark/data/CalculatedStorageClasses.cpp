@@ -84,17 +84,64 @@ void applyTarget(List& list, const std::vector<AbstractStorageClass>& target) {
 // More moved answers than this in one configuration rebuild its lists.
 constexpr std::size_t kMovedAtMost = 8;
 
+// Places of the candidates (the referenced ones, then the own list) in
+// candidate order, when each candidate is there once; empty otherwise.
+class CandidateOrder {
+public:
+    CandidateOrder(const std::vector<AbstractStorageClass>& referenced, std::size_t ownCount,
+                   const std::unordered_map<const ElementImpl*, std::size_t>& own)
+        : m_own(own), m_referencedCount(referenced.size()) {
+        m_valid = own.size() == ownCount;
+        for (std::size_t k = 0; k < referenced.size() && m_valid; ++k)
+            m_valid = !own.contains(referenced[k].impl()) && m_referenced.emplace(referenced[k].impl(), k).second;
+    }
+    bool valid() const noexcept { return m_valid; }
+    // The element's place, or npos for one that is no candidate.
+    std::size_t placeOf(const ElementImpl* element) const {
+        if (const auto it = m_referenced.find(element); it != m_referenced.end()) return it->second;
+        if (const auto it = m_own.find(element); it != m_own.end()) return m_referencedCount + it->second;
+        return npos;
+    }
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    const std::unordered_map<const ElementImpl*, std::size_t>& m_own;
+    std::unordered_map<const ElementImpl*, std::size_t> m_referenced;
+    std::size_t m_referencedCount;
+    bool m_valid = false;
+};
+
 // The candidate at `at` (of the referenced ones, then the own list) joins the
 // list or leaves it at its place among the candidates before it: the list is
 // those candidates that pass, in candidate order, so its place is the number of
-// list entries matched by a walk over the candidates before it.
-void moveInList(List& list, const std::vector<AbstractStorageClass>& referenced, const List& own, std::size_t at,
-                bool joins) {
+// list entries that come before it in that order (found by halving when every
+// entry has a known place, by a walk over the candidates otherwise).
+void moveInList(List& list, const std::vector<AbstractStorageClass>& referenced, const List& own,
+                const CandidateOrder& order, std::size_t at, bool joins) {
     std::size_t place = 0;
-    for (std::size_t k = 0; k < at && place < list.size(); ++k) {
-        const qe::zero::ModelElement& candidate =
-            k < referenced.size() ? referenced[k] : own.rawAt(k - referenced.size());
-        if (list.rawAt(place) == candidate) ++place;
+    bool placed = order.valid();
+    if (placed) {
+        std::size_t high = list.size();
+        while (place < high) {
+            const std::size_t middle = place + (high - place) / 2;
+            const std::size_t p = order.placeOf(list.rawAt(middle).impl());
+            if (p == CandidateOrder::npos) {
+                placed = false;
+                break;
+            }
+            if (p < at)
+                place = middle + 1;
+            else
+                high = middle;
+        }
+    }
+    if (!placed) {
+        place = 0;
+        for (std::size_t k = 0; k < at && place < list.size(); ++k) {
+            const qe::zero::ModelElement& candidate =
+                k < referenced.size() ? referenced[k] : own.rawAt(k - referenced.size());
+            if (list.rawAt(place) == candidate) ++place;
+        }
     }
     const qe::zero::ModelElement& candidate = own.rawAt(at - referenced.size());
     if (joins)
@@ -113,6 +160,7 @@ struct CalculatedStorageClasses::State {
         std::vector<AbstractStorageClass> referenced;
         std::vector<CandidateVerdict> referencedVerdicts;
         std::vector<const ElementImpl*> own;  // the own list as last read
+        std::unordered_map<const ElementImpl*, std::size_t> ownAt;  // and each one's position in it
         bool ownVolatile = false;             // it held a proxy or an element of another model
     };
 
@@ -243,10 +291,12 @@ void CalculatedStorageClasses::State::updateSlot(
         }
         slot.own.clear();
         slot.own.reserve(own.size());
+        slot.ownAt.clear();
         slot.ownVolatile = false;
         for (const AbstractStorageClass candidate : own) {
             slot.ownVolatile = slot.ownVolatile || !candidate || candidate->isProxy() ||
                                candidate->getModelImpl() != config.getModelImpl();
+            slot.ownAt.emplace(candidate.impl(), slot.own.size());
             slot.own.push_back(candidate.impl());
             if (!candidate) continue;
             const CandidateVerdict verdict = ownVerdict(index, category, candidate);
@@ -256,14 +306,20 @@ void CalculatedStorageClasses::State::updateSlot(
         applyTarget(modelLevel, modelTarget);
         applyTarget(individualLevel, individualTarget);
     } else {
+        // The own list is as last read here (appended candidates come after).
+        const CandidateOrder order(referenced, slot.own.size(), slot.ownAt);
         for (const Moved& m : moved) {
-            const std::size_t at = referenced.size() + static_cast<std::size_t>(own.find(m.candidate));
-            if (m.before.model != m.now.model) moveInList(modelLevel, referenced, own, at, m.now.model);
+            const auto known = slot.ownAt.find(m.candidate.impl());
+            const std::size_t at = referenced.size() + (known != slot.ownAt.end()
+                                                            ? known->second
+                                                            : static_cast<std::size_t>(own.find(m.candidate)));
+            if (m.before.model != m.now.model) moveInList(modelLevel, referenced, own, order, at, m.now.model);
             if (m.before.individual != m.now.individual)
-                moveInList(individualLevel, referenced, own, at, m.now.individual);
+                moveInList(individualLevel, referenced, own, order, at, m.now.individual);
         }
         for (std::size_t k = appendedFrom; k < own.size(); ++k) {
             const AbstractStorageClass candidate = own[k];
+            slot.ownAt.emplace(candidate.impl(), slot.own.size());
             slot.own.push_back(candidate.impl());
             const CandidateVerdict verdict = ownVerdict(index, category, candidate);
             if (verdict.model) modelLevel.add(candidate);

@@ -125,7 +125,16 @@ public:
     ModelElement(const ModelElement& other) noexcept;
     ModelElement(ModelElement&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
     ModelElement& operator=(const ModelElement& other) noexcept;
-    ModelElement& operator=(ModelElement&& other) noexcept;
+    // Inline: collections shift their handles by moves, one per slot.
+    ModelElement& operator=(ModelElement&& other) noexcept {
+        if (this != &other) {
+            Impl* old = m_impl;
+            m_impl = other.m_impl;
+            other.m_impl = nullptr;
+            if (old) release(old);
+        }
+        return *this;
+    }
     ~ModelElement();
 
     // True when not empty and the element is valid (not destroyed).
@@ -145,6 +154,9 @@ public:
 
 protected:
     Impl* m_impl = nullptr;
+
+private:
+    static void release(Impl* impl) noexcept;
 };
 
 // Whether the element's meta-class is `type` or a subclass of it (false for an empty handle).

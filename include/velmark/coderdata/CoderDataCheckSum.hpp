@@ -52,6 +52,9 @@ public:
     std::string getCoderDataCheckSum(std::vector<CoderDataReference>& entries, krdiag::util::diagnostics& diag) const;
     // The names of the referenced dictionaries and the list checksums of the
     // entry kinds, concatenated; the empty text for an empty dictionary.
+    // Outside a transaction each entry's checksum is kept with the elements
+    // it read, until a commit reports a change to one of them, so a checksum
+    // after an edit computes only the entries the edit reached.
     std::string getCoderDataCheckSum(velmark::data::Container container, krdiag::util::diagnostics& diag) const;
 
     static std::shared_ptr<CoderDataCheckSum> instance;
@@ -60,8 +63,9 @@ public:
 private:
     void initializeExcludedPropertyList();
     bool isExcluded(const std::string& name) const;
+    // `read`, when given, collects every element whose content was fed.
     void feed(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag, bool debug,
-              std::vector<const void*>& path) const;
+              std::vector<const void*>& path, std::vector<const qe::zero::ModelElement::Impl*>* read) const;
 
     std::vector<std::string> m_excluded;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "core_fixture.hpp"
 
 namespace qe0test {
@@ -124,6 +127,54 @@ TEST(ElementSequence, large_unique_collection_keeps_membership_exact) {
     EXPECT_TRUE(f.a->getFavoritesMutable().contains(made[41]));
     f.a->getFavoritesMutable().add(made[40]);
     EXPECT_EQ(f.a->getFavoritesMutable().find(made[40]), 99);
+}
+
+// Inserts and removals anywhere in a long unique collection (which keeps a
+// membership index and moves its slots in bulk) against a plain vector: the
+// same order, each element found at its own position, and a roll-back gives
+// the content from before.
+TEST(ElementSequence, edits_anywhere_in_a_long_collection_match_a_plain_vector) {
+    Fixture f;
+    std::mt19937 random(7);
+    std::vector<Item> pool;
+    for (int k = 0; k < 150; ++k) pool.push_back(Item::create(f.m));
+    auto& favorites = f.a->getFavoritesMutable();
+    std::vector<ModelElement> mirror;
+    const auto check = [&](const char* when) {
+        ASSERT_EQ(f.content(favorites), mirror) << when;
+        for (std::size_t k = 0; k < mirror.size(); ++k)
+            ASSERT_EQ(favorites.find(mirror[k]), static_cast<std::ptrdiff_t>(k)) << when;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::vector<ModelElement> before = mirror;
+        const bool rolledBack = round % 5 == 4;
+        Transaction t = f.m->beginTransaction(true);
+        for (int n = 0; n < 3; ++n) {
+            const Item item = pool[random() % pool.size()];
+            const auto held = std::find(mirror.begin(), mirror.end(), ModelElement(item));
+            if (held == mirror.end()) {
+                const std::size_t at = random() % (mirror.size() + 1);
+                favorites.insert(at, item);
+                mirror.insert(mirror.begin() + static_cast<std::ptrdiff_t>(at), item);
+            } else if (random() % 2) {
+                EXPECT_TRUE(favorites.remove(item));
+                mirror.erase(held);
+            } else {
+                const std::size_t at = random() % mirror.size();
+                EXPECT_EQ(favorites.takeAt(at), mirror[at]);
+                mirror.erase(mirror.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
+        check("in the transaction");
+        if (rolledBack) {
+            t.rollBack();
+            mirror = before;
+        } else {
+            t.commit();
+        }
+        check(rolledBack ? "after the roll-back" : "after the commit");
+    }
+    for (const Item& item : pool) EXPECT_TRUE(item->isInModel());
 }
 
 TEST(ElementSequence, detached_non_unique_sequence_keeps_duplicates_and_records_nothing) {
