@@ -93,22 +93,6 @@ KNOWN_UPWARD = {
         "the api's storage operations read the version table",
     ("velmark/data/apiImpl.cpp", "lifecycle/KrddVelmarkPartHandler.hpp"):
         "the api's storage operations write through the package part handler",
-    ("velmark/data/CalculatedStorageClasses.cpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
-    ("velmark/data/CoderDataNamedEntryImpl.cpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
-    ("velmark/data/LegacyEntries.hpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
-    ("velmark/data/LegacyMemorySectionImpl.cpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
-    ("velmark/data/LegacyStorageClassConstraintChecker.cpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
-    ("velmark/data/LegacyStorageClassImpl.cpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
-    ("velmark/data/StorageClassConstraintChecker.cpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
-    ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/feature.hpp"):
-        "the rules read host feature flags that the query interface defines",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)

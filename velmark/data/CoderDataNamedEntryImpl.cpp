@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
