@@ -37,10 +37,6 @@ PUBLIC_FOLDERS = {"data": DATA, "coderdata": QUERY, "binding": BINDING, "": DATA
 # relative to their root, and why the edge is still there. An edge that is gone
 # must leave this list too, so the list only shrinks.
 KNOWN_UPWARD = {
-    ("include/velmark/data/CategoryAllowability.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "getCategoryConfigurationReferences answers in query references",
-    ("include/velmark/data/ConstraintCheckerInterface.hpp", "include/velmark/coderdata/CoderKinds.hpp"):
-        "the checkers' decisions take the query interface's mapping level",
     ("lifecycle/RegistryListeners.cpp", "include/velmark/coderdata/CoderDataHelper.hpp"):
         "the dirty-event listener takes its excluded properties from the query helper",
     ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
@@ -61,8 +57,6 @@ KNOWN_UPWARD = {
         "a referenced dictionary is found in the registry by name",
     ("velmark/data/DataConfigurationImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the allowability rules ask the constraint checkers about query references",
-    ("velmark/data/DataConfigurationImpl.cpp", "include/velmark/coderdata/CoderKinds.hpp"):
-        "the allowability rules ask the constraint checkers at a mapping level",
     ("velmark/data/DataConfigurationImpl.cpp", "include/velmark/data/BuiltinMgr.hpp"):
         "a referenced dictionary is found among the shipping dictionaries",
     ("velmark/data/GroupImplementationImpl.cpp", "include/velmark/data/ModelRegistry.hpp"):

@@ -8,7 +8,7 @@
 #include "fl/messages.hpp"
 #include "krsv/messages.hpp"
 #include "krsv/warnings.hpp"
-#include "velmark/coderdata/CoderKinds.hpp"
+#include "velmark/data/CoderKinds.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
