@@ -41,40 +41,18 @@ KNOWN_UPWARD = {
         "the dirty-event listener takes its excluded properties from the query helper",
     ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the version steps walk entries as query references",
-    ("velmark/data/C_DefinitionsImpl.cpp", "include/velmark/data/BuiltinMgr.hpp"):
-        "a referenced dictionary is found among the shipping dictionaries",
-    ("velmark/data/C_DefinitionsImpl.cpp", "include/velmark/data/ModelRegistry.hpp"):
-        "a referenced dictionary is found in the registry",
-    ("velmark/data/Clipboard.cpp", "include/velmark/data/ModelRegistry.hpp"):
-        "the clipboard's container is held by the registry",
-    ("velmark/data/CoderDataNamedEntryImpl.cpp", "include/velmark/data/XMLSerializationHelper.hpp"):
-        "an entry finds its dictionary's root container through the serialization helper",
     ("velmark/data/ConstraintCheckerInterface.cpp", "include/velmark/coderdata/CoderDataClient.hpp"):
         "the checkers read entries' properties through the query client",
     ("velmark/data/ConstraintCheckerInterface.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the checkers read entries as query references",
-    ("velmark/data/ContainerImpl.cpp", "include/velmark/data/ModelRegistry.hpp"):
-        "a referenced dictionary is found in the registry by name",
     ("velmark/data/DataConfigurationImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the allowability rules ask the constraint checkers about query references",
-    ("velmark/data/DataConfigurationImpl.cpp", "include/velmark/data/BuiltinMgr.hpp"):
-        "a referenced dictionary is found among the shipping dictionaries",
-    ("velmark/data/GroupImplementationImpl.cpp", "include/velmark/data/ModelRegistry.hpp"):
-        "the rules are skipped while the registry says so for the dictionary",
-    ("velmark/data/GroupImplementationImpl.cpp", "include/velmark/data/XMLSerializationHelper.hpp"):
-        "an entry finds its dictionary's root container through the serialization helper",
     ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "a rule reads an implementation's properties as a query reference",
     ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataClient.hpp"):
         "an entry's checksum is computed by the query client",
     ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "an entry's checksum is computed over query references",
-    ("velmark/data/Utils.cpp", "include/velmark/data/DataSources.hpp"):
-        "helpers read the dictionary's data sources",
-    ("velmark/data/Utils.cpp", "include/velmark/data/ModelRegistry.hpp"):
-        "the guard that suspends the rules sets the registry's flag",
-    ("velmark/data/Utils.cpp", "include/velmark/data/XMLSerializationHelper.hpp"):
-        "an entry finds its dictionary's root container through the serialization helper",
     ("velmark/data/apiImpl.cpp", "include/velmark/coderdata/CoderDataCheckSum.hpp"):
         "the api's checksum operation is the query interface's",
     ("velmark/data/apiImpl.cpp", "include/velmark/data/BuiltinMgr.hpp"):

@@ -12,7 +12,7 @@
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
-#include "velmark/data/BuiltinMgr.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
 #include "velmark/data/CalculatedStorageClasses.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
@@ -56,7 +56,7 @@ ReferencedCandidates gatherReferencedCandidates(const DataConfiguration::Impl& c
     for (const ReferenceContainerInfo record : dictionary->getReferencedContainers()) {
         if (!record || record->isProxy()) continue;
         // An unknown name contributes nothing and registers nothing.
-        const Container referenced = BuiltinMgr().findReferencedContainer(record->getName());
+        const Container referenced = dictionaryAccess().findReferencedContainer(record->getName());
         const C_Definitions definitions = referenced ? referenced->getCDefinitions() : C_Definitions();
         if (!definitions) continue;
         const auto& templates = definitions->getSoftwareComponentTemplates();
