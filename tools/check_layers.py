@@ -37,6 +37,8 @@ PUBLIC_FOLDERS = {"data": DATA, "coderdata": QUERY, "binding": BINDING, "": DATA
 # relative to their root, and why the edge is still there. An edge that is gone
 # must leave this list too, so the list only shrinks.
 KNOWN_UPWARD = {
+    ("lifecycle/apiImpl.cpp", "include/velmark/coderdata/CoderDataCheckSum.hpp"):
+        "the api's checksum operation is the query interface's",
     ("lifecycle/RegistryListeners.cpp", "include/velmark/coderdata/CoderDataHelper.hpp"):
         "the dirty-event listener takes its excluded properties from the query helper",
     ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
@@ -53,18 +55,6 @@ KNOWN_UPWARD = {
         "an entry's checksum is computed by the query client",
     ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "an entry's checksum is computed over query references",
-    ("velmark/data/apiImpl.cpp", "include/velmark/coderdata/CoderDataCheckSum.hpp"):
-        "the api's checksum operation is the query interface's",
-    ("velmark/data/apiImpl.cpp", "include/velmark/data/BuiltinMgr.hpp"):
-        "the api's storage operations load the shipping dictionaries",
-    ("velmark/data/apiImpl.cpp", "include/velmark/data/ModelRegistry.hpp"):
-        "the api's storage operations open and close dictionaries in the registry",
-    ("velmark/data/apiImpl.cpp", "include/velmark/data/ModelServices.hpp"):
-        "the api's storage operations freeze shipping dictionaries",
-    ("velmark/data/apiImpl.cpp", "include/velmark/data/VelmarkVersions.hpp"):
-        "the api's storage operations read the version table",
-    ("velmark/data/apiImpl.cpp", "lifecycle/KrddVelmarkPartHandler.hpp"):
-        "the api's storage operations write through the package part handler",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
