@@ -43,12 +43,6 @@ KNOWN_UPWARD = {
         "the dirty-event listener takes its excluded properties from the query helper",
     ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the version steps walk entries as query references",
-    ("velmark/data/ConstraintCheckerInterface.cpp", "include/velmark/coderdata/CoderDataClient.hpp"):
-        "the checkers read entries' properties through the query client",
-    ("velmark/data/ConstraintCheckerInterface.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "the checkers read entries as query references",
-    ("velmark/data/DataConfigurationImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "the allowability rules ask the constraint checkers about query references",
     ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "a rule reads an implementation's properties as a query reference",
     ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataClient.hpp"):

@@ -8,8 +8,6 @@
 #include "fl/messages.hpp"
 #include "krsv/messages.hpp"
 #include "krsv/warnings.hpp"
-#include "velmark/data/CoderKinds.hpp"
-#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/DictionaryAccess.hpp"
@@ -18,10 +16,8 @@
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
-#include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
-#include "velmark/data/StorageClassConstraintChecker.hpp"
 #include "velmark/data/EntryEquality.hpp"
 
 // The hand-written half of DataConfiguration: its rules, derived properties and model operations.
@@ -72,36 +68,13 @@ ReferencedCandidates gatherReferencedCandidates(const DataConfiguration::Impl& c
     return candidates;
 }
 
-namespace {
-
-// Whether the checker offers the storage class at the level. One whose
-// implementations fit no configuration cannot be judged and is offered
-// nowhere: the edit that made it so stays the user's.
-bool offered(const ConstraintCheckerInterface& checker, const std::string& category, CoderDataReference& reference,
-             CoderKinds::MappingLevel level) {
-    try {
-        return checker.check(category, reference, level);
-    } catch (const foundation::core::except::Exception<CorvennaCoderApp::data::InvalidStorageClassConfiguration>&) {
-        return false;
-    }
+std::function<CandidateVerdict(const std::string&, const AbstractStorageClass&)>& candidateJudge() {
+    static std::function<CandidateVerdict(const std::string&, const AbstractStorageClass&)> judge;
+    return judge;
 }
 
-}  // namespace
-
 CandidateVerdict judgeCandidate(const std::string& category, const AbstractStorageClass& candidate) {
-    const StorageClassConstraintChecker storageClassChecker;
-    const LegacyStorageClassConstraintChecker legacyChecker;
-    CoderDataReference reference(candidate);
-    const std::string className = reference.getCoderDataReferenceClass();
-    const ConstraintCheckerInterface* checker = nullptr;
-    if (className == "StorageClass") checker = &storageClassChecker;
-    else if (className == "LegacyStorageClass") checker = &legacyChecker;
-    // Neither kind: offered at both levels without a check.
-    if (!checker) return {true, true};
-    CandidateVerdict verdict;
-    verdict.individual = offered(*checker, category, reference, CoderKinds::IndividualLevel);
-    verdict.model = offered(*checker, category, reference, CoderKinds::ModelLevel);
-    return verdict;
+    return candidateJudge()(category, candidate);
 }
 
 namespace {
