@@ -39,8 +39,6 @@ PUBLIC_FOLDERS = {"data": DATA, "coderdata": QUERY, "binding": BINDING, "": DATA
 KNOWN_UPWARD = {
     ("lifecycle/apiImpl.cpp", "include/velmark/coderdata/CoderDataCheckSum.hpp"):
         "the api's checksum operation is the query interface's",
-    ("lifecycle/RegistryListeners.cpp", "include/velmark/coderdata/CoderDataHelper.hpp"):
-        "the dirty-event listener takes its excluded properties from the query helper",
     ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the version steps walk entries as query references",
     ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
