@@ -37,8 +37,6 @@ PUBLIC_FOLDERS = {"data": DATA, "coderdata": QUERY, "binding": BINDING, "": DATA
 # relative to their root, and why the edge is still there. An edge that is gone
 # must leave this list too, so the list only shrinks.
 KNOWN_UPWARD = {
-    ("lifecycle/apiImpl.cpp", "include/velmark/coderdata/CoderDataCheckSum.hpp"):
-        "the api's checksum operation is the query interface's",
     ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the version steps walk entries as query references",
     ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
