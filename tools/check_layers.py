@@ -40,11 +40,11 @@ KNOWN_UPWARD = {
     ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the version steps walk entries as query references",
     ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "a rule reads an implementation's properties as a query reference",
+        "setComponentInstanceProperty converts and writes its texts through a query reference",
     ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataClient.hpp"):
         "an entry's checksum is computed by the query client",
     ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "an entry's checksum is computed over query references",
+        "the property copy and the comparisons read and write entries as query references",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
