@@ -47,7 +47,7 @@ KNOWN_UPWARD = {
         "the property copy and the comparisons read and write entries as query references",
 }
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)
 EXTENSIONS = (".hpp", ".cpp", ".h", ".inc")
 
 
@@ -165,22 +165,25 @@ def self_test():
         "src/Entry.gen.cpp": '#include "velmark/data/Entry.gen.hpp"\n#include "velmark/data/Support.hpp"\n',
         "binding/Wrappers.gen.hpp": "",
     }
-    # Each planted include, with the file it lands in and the layers it crosses.
+    # Each planted include line, with the file it lands in and the header it names.
     upward = [
         ("data model to lifecycle through a public header of lifecycle",
-         "velmark/data/Entry.cpp", "velmark/data/Registry.hpp", "include/velmark/data/Registry.hpp"),
+         "velmark/data/Entry.cpp", '#include "velmark/data/Registry.hpp"', "include/velmark/data/Registry.hpp"),
         ("data model to a private lifecycle header",
-         "velmark/data/Support.hpp", "lifecycle/Part.hpp", "lifecycle/Part.hpp"),
+         "velmark/data/Support.hpp", '#include "lifecycle/Part.hpp"', "lifecycle/Part.hpp"),
         ("public data header to the query interface",
-         "include/velmark/data/Entry.hpp", "velmark/coderdata/Helper.hpp", "include/velmark/coderdata/Helper.hpp"),
+         "include/velmark/data/Entry.hpp", '#include "velmark/coderdata/Helper.hpp"',
+         "include/velmark/coderdata/Helper.hpp"),
         ("lifecycle to the query interface",
-         "lifecycle/Registry.cpp", "velmark/coderdata/Helper.hpp", "include/velmark/coderdata/Helper.hpp"),
+         "lifecycle/Registry.cpp", '#include "velmark/coderdata/Helper.hpp"', "include/velmark/coderdata/Helper.hpp"),
+        ("data model to the query interface in angle brackets",
+         "velmark/data/Support.hpp", '#include <velmark/coderdata/Helper.hpp>', "include/velmark/coderdata/Helper.hpp"),
         ("data model to lifecycle by a relative path",
-         "velmark/data/Entry.cpp", "../../lifecycle/Part.hpp", "lifecycle/Part.hpp"),
+         "velmark/data/Entry.cpp", '#include "../../lifecycle/Part.hpp"', "lifecycle/Part.hpp"),
         ("generated element class to the generated binding",
-         "generated/src/Entry.gen.cpp", "binding/Wrappers.gen.hpp", "generated/binding/Wrappers.gen.hpp"),
+         "generated/src/Entry.gen.cpp", '#include "binding/Wrappers.gen.hpp"', "generated/binding/Wrappers.gen.hpp"),
         ("query interface to a binding source folder header",
-         "coderdata/Helper.cpp", "binding/Local.hpp", "binding/Local.hpp"),
+         "coderdata/Helper.cpp", '#include "binding/Local.hpp"', "binding/Local.hpp"),
     ]
 
     class LayerCheck(unittest.TestCase):
@@ -198,10 +201,10 @@ def self_test():
         def tree(self):
             return Tree(self.src, self.gen)
 
-        def add_include(self, name, target):
+        def add_include(self, name, line):
             root, rel = (self.gen, name[len("generated/"):]) if name.startswith("generated/") else (self.src, name)
             with open(os.path.join(root, rel), "a", encoding="utf-8") as f:
-                f.write(f'#include "{target}"\n')
+                f.write(line + "\n")
 
         def test_a_tree_whose_includes_go_down_passes(self):
             self.assertEqual(check(self.tree(), {}), [])
@@ -214,20 +217,20 @@ def self_test():
             self.assertEqual(t.layer["generated/include/velmark/data/Entry.gen.hpp"], DATA)
 
         def test_each_planted_upward_include_fails_and_names_the_edge(self):
-            for why, name, target, hit in upward:
+            for why, name, line, hit in upward:
                 with self.subTest(why):
                     self.fresh()
-                    self.add_include(name, target)
+                    self.add_include(name, line)
                     errors = check(self.tree(), {})
                     self.assertEqual(len(errors), 1, errors)
                     self.assertIn(name, errors[0])
                     self.assertIn(hit, errors[0])
 
         def test_a_listed_edge_passes_and_a_new_one_beside_it_fails(self):
-            self.add_include("velmark/data/Entry.cpp", "velmark/data/Registry.hpp")
+            self.add_include("velmark/data/Entry.cpp", '#include "velmark/data/Registry.hpp"')
             known = {("velmark/data/Entry.cpp", "include/velmark/data/Registry.hpp"): "reason"}
             self.assertEqual(check(self.tree(), known), [])
-            self.add_include("velmark/data/Support.hpp", "lifecycle/Part.hpp")
+            self.add_include("velmark/data/Support.hpp", '#include "lifecycle/Part.hpp"')
             errors = check(self.tree(), known)
             self.assertEqual(len(errors), 1, errors)
             self.assertIn("velmark/data/Support.hpp", errors[0])
