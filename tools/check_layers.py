@@ -41,8 +41,6 @@ KNOWN_UPWARD = {
         "the version steps walk entries as query references",
     ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "setComponentInstanceProperty converts and writes its texts through a query reference",
-    ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataClient.hpp"):
-        "an entry's checksum is computed by the query client",
     ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
         "the property copy and the comparisons read and write entries as query references",
 }

@@ -30,9 +30,6 @@ struct CandidateVerdict {
 // storage classes and legacy storage classes by their constraint checkers
 // (individual level asked first), any other class offered at both levels.
 CandidateVerdict judgeCandidate(const std::string& category, const AbstractStorageClass& candidate);
-// What judgeCandidate asks: the constraint checkers of the query interface,
-// which installs them at load time (coderdata/CandidateJudgement.cpp).
-std::function<CandidateVerdict(const std::string& category, const AbstractStorageClass& candidate)>& candidateJudge();
 
 // The candidates that the dictionaries referenced by the configuration's
 // dictionary contribute for the category, in record order; with the memory

@@ -11,6 +11,7 @@
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/DictionaryAccess.hpp"
+#include "velmark/data/QueryAccess.hpp"
 #include "velmark/data/CalculatedStorageClasses.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
@@ -68,13 +69,8 @@ ReferencedCandidates gatherReferencedCandidates(const DataConfiguration::Impl& c
     return candidates;
 }
 
-std::function<CandidateVerdict(const std::string&, const AbstractStorageClass&)>& candidateJudge() {
-    static std::function<CandidateVerdict(const std::string&, const AbstractStorageClass&)> judge;
-    return judge;
-}
-
 CandidateVerdict judgeCandidate(const std::string& category, const AbstractStorageClass& candidate) {
-    return candidateJudge()(category, candidate);
+    return queryAccess().judgeCandidate(category, candidate);
 }
 
 namespace {

@@ -13,13 +13,13 @@
 #include "fl/messages.hpp"
 #include "krdiag/except.hpp"
 #include "krsv/messages.hpp"
-#include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CoderDataCloner.hpp"
 #include "velmark/data/DictionaryAccess.hpp"
+#include "velmark/data/QueryAccess.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
@@ -90,11 +90,7 @@ private:
 
 // ---- what the copies and comparisons ask of the query interface ----
 
-std::string checksumOf(const CoderDataEntry& entry) {
-    std::vector<CoderDataReference> references{CoderDataReference(entry)};
-    krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
-    return CoderDataClient::getInstance()->getCoderDataCheckSum(references, diag);
-}
+std::string checksumOf(const CoderDataEntry& entry) { return queryAccess().entryChecksum(entry); }
 
 std::string referenceClassOf(const CoderDataEntry& entry) { return CoderDataReference(entry).getCoderDataReferenceClass(); }
 

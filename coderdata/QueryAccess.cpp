@@ -1,16 +1,19 @@
 #include <string>
+#include <vector>
 
 #include "fl/except.hpp"
 #include "fl/messages.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/CalculatedStorageClasses.hpp"
 #include "velmark/data/CoderKinds.hpp"
 #include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
+#include "velmark/data/QueryAccess.hpp"
 #include "velmark/data/StorageClassConstraintChecker.hpp"
 
-// The constraint checkers read entries through the query interface; the data
-// model's calculated storage classes ask them through candidateJudge(),
+// What the data model's rules ask of the query interface (QueryAccess),
 // installed here at load time.
 
 namespace velmark::data {
@@ -46,7 +49,13 @@ CandidateVerdict judgeByCheckers(const std::string& category, const AbstractStor
 }
 
 [[maybe_unused]] const bool kInstalled = [] {
-    candidateJudge() = judgeByCheckers;
+    QueryAccess& access = queryAccess();
+    access.judgeCandidate = judgeByCheckers;
+    access.entryChecksum = [](const CoderDataEntry& entry) {
+        std::vector<CoderDataReference> references{CoderDataReference(entry)};
+        krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
+        return CoderDataClient::getInstance()->getCoderDataCheckSum(references, diag);
+    };
     return true;
 }();
 
