@@ -12,6 +12,7 @@
 #include "fl/i18n.hpp"
 #include "qe0/Listener.hpp"
 #include "qe0/Model.hpp"
+#include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Value.hpp"
 #include "qe0/meta/Meta.hpp"
 #include "velmark/coderdata/CoderDataClient.hpp"
@@ -456,5 +457,17 @@ std::string CoderDataClient::getCoderDataCheckSum(std::vector<CoderDataReference
                                                   krdiag::util::diagnostics& diag) {
     return CoderDataCheckSum::getInstance().getCoderDataCheckSum(refs, diag);
 }
+
+namespace {
+
+[[maybe_unused]] const bool kInstalled = [] {
+    velmark::data::lifecycle::registryCollaborators().coderDataCheckSum =
+        [](const velmark::data::Container& container, krdiag::util::diagnostics& diag) {
+            return CoderDataCheckSum::getInstance().getCoderDataCheckSum(container, diag);
+        };
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace velmark

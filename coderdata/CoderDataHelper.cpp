@@ -5,6 +5,7 @@
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
+#include "lifecycle/RegistryListeners.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
@@ -154,10 +155,6 @@ const qe::zero::ElementMap<std::string, velmark::data::LegacyProperty>* legacyRe
     return nullptr;
 }
 
-bool isElement(const qe::zero::ModelElement& element) {
-    return qe::zero::elementConformsTo(element, qe::zero::ModelElement::metaClass());
-}
-
 }  // namespace
 
 std::u16string CoderDataHelper::getCoderDataTypeEnumClassStr(CoderKinds::CoderDataType type) {
@@ -250,22 +247,11 @@ std::u16string CoderDataHelper::getLegacyPropertyAsString(const velmark::data::C
 }
 
 std::vector<std::u16string> CoderDataHelper::getExcludedPropertiesForListener() {
-    return {u"DisplayNameCache", u"useDisplayNameCacheDuringCodegen"};
+    return velmark::data::dirtyExcludedProperties();
 }
 
 bool CoderDataHelper::isFireDirtyEvent(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
-    // The first element that counts decides: a commit of many changes is not walked to its end.
-    for (const qe::zero::ModelElement& e : report.getCreatedElements())
-        if (isElement(e)) return true;
-    for (const qe::zero::ModelElement& e : report.getDestroyedElements())
-        if (isElement(e)) return true;
-    const std::vector<std::u16string> excluded = getExcludedPropertiesForListener();
-    for (const qe::zero::ModelElement& e : report.getModifiedElements()) {
-        if (!isElement(e)) continue;
-        for (const std::u16string& name : report.getChangedProperties(e))
-            if (std::find(excluded.begin(), excluded.end(), name) == excluded.end()) return true;
-    }
-    return false;
+    return velmark::data::makesDictionaryDirty(report);
 }
 
 }  // namespace velmark

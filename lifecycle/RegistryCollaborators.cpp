@@ -15,6 +15,7 @@ RegistryCollaborators& registryCollaborators() {
         nullptr,
         [](const Container& c) { api::initializeTransients(c); },
         [](const Container&, CalculatedStorageClasses& calculated) { calculated.update(); },
+        nullptr,
     };
     return collaborators;
 }

@@ -4,13 +4,14 @@
 // registration), the versioning manager, the shipping dictionaries and the
 // recomputation of calculated data. Each provider installs itself here from
 // its own file at load time; tests install fakes. Only the registry, its
-// listeners, the data-dictionary event handler and the facade read it.
+// listeners, the data-dictionary event handler, the facade and the api read it.
 
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "krdd/DDConnection.hpp"
+#include "krdiag/diagnostics.hpp"
 #include "velmark/data/Handles.hpp"
 
 namespace velmark::data {
@@ -53,6 +54,9 @@ struct VELMARK_API RegistryCollaborators {
     // the container's calculated data in line, as api::updateCalculatedCoderData
     // would, through the listener's keeper of it.
     std::function<void(const Container&, CalculatedStorageClasses&)> updateCalculatedCoderData;
+    // The query interface's checksum of the dictionary, which api::getCoderDataCheckSum
+    // answers; installed by coderdata/CoderDataCheckSum.cpp.
+    std::function<std::string(const Container&, krdiag::util::diagnostics&)> coderDataCheckSum;
 };
 
 // The process-wide set, built on first use with the api defaults.

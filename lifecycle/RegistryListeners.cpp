@@ -6,7 +6,6 @@
 #include "krdiag/diagnostics.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/meta/Meta.hpp"
-#include "velmark/coderdata/CoderDataHelper.hpp"
 #include "velmark/data/DataConfiguration.hpp"
 
 namespace velmark::data {
@@ -14,7 +13,7 @@ namespace velmark::data {
 namespace {
 
 bool isExcluded(const std::u16string& property) {
-    static const std::vector<std::u16string> excluded = velmark::CoderDataHelper::getExcludedPropertiesForListener();
+    static const std::vector<std::u16string> excluded = dirtyExcludedProperties();
     return std::find(excluded.begin(), excluded.end(), property) != excluded.end();
 }
 
@@ -24,7 +23,28 @@ bool anyCounted(const std::vector<std::u16string>& properties) {
     return std::any_of(properties.begin(), properties.end(), [](const std::u16string& p) { return !isExcluded(p); });
 }
 
+bool isElement(const qe::zero::ModelElement& element) {
+    return qe::zero::elementConformsTo(element, qe::zero::ModelElement::metaClass());
+}
+
 }  // namespace
+
+std::vector<std::u16string> dirtyExcludedProperties() { return {u"DisplayNameCache", u"useDisplayNameCacheDuringCodegen"}; }
+
+bool makesDictionaryDirty(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
+    // The first element that counts decides: a commit of many changes is not walked to its end.
+    for (const qe::zero::ModelElement& e : report.getCreatedElements())
+        if (isElement(e)) return true;
+    for (const qe::zero::ModelElement& e : report.getDestroyedElements())
+        if (isElement(e)) return true;
+    const std::vector<std::u16string> excluded = dirtyExcludedProperties();
+    for (const qe::zero::ModelElement& e : report.getModifiedElements()) {
+        if (!isElement(e)) continue;
+        for (const std::u16string& name : report.getChangedProperties(e))
+            if (std::find(excluded.begin(), excluded.end(), name) == excluded.end()) return true;
+    }
+    return false;
+}
 
 DirtyListenerKRDD::DirtyListenerKRDD(qe::zero::Model model, std::u16string fileSpec)
     : m_model(std::move(model)), m_fileSpec(std::move(fileSpec)) {}
@@ -35,7 +55,7 @@ void DirtyListenerKRDD::listenerRemoved() { m_model.reset(); }
 
 void DirtyListenerKRDD::transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
     try {
-        if (!velmark::CoderDataHelper::isFireDirtyEvent(report)) return;
+        if (!makesDictionaryDirty(report)) return;
         krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
         const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(m_fileSpec, 0, diag);
         if (diag.hasAny() || !connection) return;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qe0/Listener.hpp"
 #include "qe0/Model.hpp"
@@ -14,6 +15,12 @@
 #include "velmark/data/Container.hpp"
 
 namespace velmark::data {
+
+// Properties whose changes alone never make a dictionary dirty.
+std::vector<std::u16string> dirtyExcludedProperties();
+// True when the committed transaction created or destroyed an element, or
+// changed a property outside the excluded ones.
+bool makesDictionaryDirty(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report);
 
 // After each committed transaction that changed the dictionary in more than
 // its display-name cache switches, marks the dictionary part dirty on the

@@ -10,6 +10,7 @@
 #include "qe0/meta/Meta.hpp"
 #include "qe0/meta/MetaRegistry.hpp"
 #include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/VelmarkVersions.hpp"
 
@@ -80,10 +81,7 @@ qe::zero::Model XMLSerializationHelper::loadModelFromUTF8String(const std::strin
     return parse(text, evolve);
 }
 
-Container XMLSerializationHelper::getContainerFromModel(qe::zero::Model& model) {
-    if (!model) return Container();
-    return qe::zero::handle_cast<Container>(model->findTopLevelElement(Container::metaClass()));
-}
+Container XMLSerializationHelper::getContainerFromModel(qe::zero::Model& model) { return containerOfModel(model); }
 
 bool XMLSerializationHelper::isVelmarkCurrent(const std::u16string& xml) {
     const std::u16string current = VelmarkVersions::getInstance()->getCurrentVersion();

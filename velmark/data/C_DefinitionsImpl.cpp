@@ -12,8 +12,8 @@
 #include "fl/messages.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
-#include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/CoderDataFactory.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/EntryEquality.hpp"
@@ -23,7 +23,6 @@
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
-#include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/PackageChecksum.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 #include "velmark/data/SequenceEdits.hpp"
@@ -87,7 +86,7 @@ using detail::removeByName;
 // dictionary of the installation's table is loaded on first use, any other
 // name finds only what is registered (nothing is created for it), and the
 // clipboard's private record is never reached.
-Container referencedDictionary(const std::u16string& name) { return BuiltinMgr().findReferencedContainer(name); }
+Container referencedDictionary(const std::u16string& name) { return dictionaryAccess().findReferencedContainer(name); }
 
 // The definitions of the referenced dictionaries, one level deep and in the
 // order of the records, then the definitions themselves.

@@ -7,7 +7,7 @@
 
 #include "fl/i18n.hpp"
 #include "qe0/Transaction.hpp"
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"

@@ -4,10 +4,6 @@
 #include <array>
 #include <type_traits>
 
-#include <boost/any.hpp>
-
-#include "krdiag/diagnostics.hpp"
-
 #include "velmark/data/ElementSupport.hpp"
 
 namespace velmark::data {
@@ -101,15 +97,6 @@ const std::vector<std::string>& getParameterCategoryNames() {
     static const std::vector<std::string> names{"LocalParameters", "GlobalParameters", "ParameterArguments",
                                                 "ModelData"};
     return names;
-}
-
-std::vector<::velmark::CoderDataReference> getCategoryConfigurationReferences(const ::velmark::CoderDataReference& tmpl) {
-    krdiag::util::diagnostics diag;
-    std::vector<::velmark::CoderDataReference> out;
-    for (const std::vector<std::string>* names : {&getSignalCategoryNames(), &getParameterCategoryNames()})
-        for (const std::string& name : *names)
-            out.push_back(boost::any_cast<::velmark::CoderDataReference>(tmpl.getProperty(name, diag)));
-    return out;
 }
 
 const std::vector<std::string>& getTemplateCategoryNames() {

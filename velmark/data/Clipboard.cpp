@@ -10,7 +10,7 @@
 #include "ozal/Binding.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/C_Definitions.hpp"
-#include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
 #include "velmark/data/Utils.hpp"
 
 namespace velmark::data {
@@ -19,7 +19,7 @@ namespace {
 
 namespace except = foundation::core::except;
 
-Container clipboardContainer() { return ModelRegistry::getInstance()->getClipboard(); }
+Container clipboardContainer() { return dictionaryAccess().clipboard(); }
 
 // The class-system object bound to the container, under the interned name of
 // its meta-class (of Container's for an empty handle); like every element's

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
@@ -14,7 +14,7 @@
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/PropertyValidator.hpp"
 #include "velmark/data/StorageClass.hpp"
-#include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
 
 // The hand-written half of CoderDataNamedEntry: the entry-name rule, which
 // validates every new name and keeps the names of storage classes, memory
@@ -83,7 +83,7 @@ void CoderDataNamedEntry::Impl::aboutToSetName(const std::u16string& value) cons
 
 bool CoderDataNamedEntry::Impl::getIsFromShippingContainer() const {
     qe::zero::Model model = getModel();
-    const Container root = XMLSerializationHelper::getContainerFromModel(model);
+    const Container root = containerOfModel(model);
     return root && root->isShippingDictionary();
 }
 

@@ -9,7 +9,7 @@
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/MemorySection.hpp"
-#include "velmark/data/ModelRegistry.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/ElementSupport.hpp"
@@ -94,7 +94,7 @@ void Container::Impl::replaceReferencedContainers() {
 
     for (const std::u16string& name : names) {
         if (std::find(packages.begin(), packages.end(), name) != packages.end()) continue;
-        const Container referenced = ModelRegistry::getInstance()->findNamedContainer(name);
+        const Container referenced = dictionaryAccess().findNamedContainer(name);
         if (referenced.isNull() || referenced->getCDefinitions().isNull()) continue;
         const C_Definitions source = referenced->getCDefinitions();
 

@@ -8,20 +8,17 @@
 #include "fl/messages.hpp"
 #include "krsv/messages.hpp"
 #include "krsv/warnings.hpp"
-#include "velmark/coderdata/CoderKinds.hpp"
-#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
-#include "velmark/data/BuiltinMgr.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
+#include "velmark/data/QueryAccess.hpp"
 #include "velmark/data/CalculatedStorageClasses.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
-#include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
-#include "velmark/data/StorageClassConstraintChecker.hpp"
 #include "velmark/data/EntryEquality.hpp"
 
 // The hand-written half of DataConfiguration: its rules, derived properties and model operations.
@@ -56,7 +53,7 @@ ReferencedCandidates gatherReferencedCandidates(const DataConfiguration::Impl& c
     for (const ReferenceContainerInfo record : dictionary->getReferencedContainers()) {
         if (!record || record->isProxy()) continue;
         // An unknown name contributes nothing and registers nothing.
-        const Container referenced = BuiltinMgr().findReferencedContainer(record->getName());
+        const Container referenced = dictionaryAccess().findReferencedContainer(record->getName());
         const C_Definitions definitions = referenced ? referenced->getCDefinitions() : C_Definitions();
         if (!definitions) continue;
         const auto& templates = definitions->getSoftwareComponentTemplates();
@@ -72,36 +69,8 @@ ReferencedCandidates gatherReferencedCandidates(const DataConfiguration::Impl& c
     return candidates;
 }
 
-namespace {
-
-// Whether the checker offers the storage class at the level. One whose
-// implementations fit no configuration cannot be judged and is offered
-// nowhere: the edit that made it so stays the user's.
-bool offered(const ConstraintCheckerInterface& checker, const std::string& category, CoderDataReference& reference,
-             CoderKinds::MappingLevel level) {
-    try {
-        return checker.check(category, reference, level);
-    } catch (const foundation::core::except::Exception<CorvennaCoderApp::data::InvalidStorageClassConfiguration>&) {
-        return false;
-    }
-}
-
-}  // namespace
-
 CandidateVerdict judgeCandidate(const std::string& category, const AbstractStorageClass& candidate) {
-    const StorageClassConstraintChecker storageClassChecker;
-    const LegacyStorageClassConstraintChecker legacyChecker;
-    CoderDataReference reference(candidate);
-    const std::string className = reference.getCoderDataReferenceClass();
-    const ConstraintCheckerInterface* checker = nullptr;
-    if (className == "StorageClass") checker = &storageClassChecker;
-    else if (className == "LegacyStorageClass") checker = &legacyChecker;
-    // Neither kind: offered at both levels without a check.
-    if (!checker) return {true, true};
-    CandidateVerdict verdict;
-    verdict.individual = offered(*checker, category, reference, CoderKinds::IndividualLevel);
-    verdict.model = offered(*checker, category, reference, CoderKinds::ModelLevel);
-    return verdict;
+    return queryAccess().judgeCandidate(category, candidate);
 }
 
 namespace {

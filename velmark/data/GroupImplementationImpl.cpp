@@ -1,10 +1,9 @@
 #include "velmark/data/GroupImplementation.hpp"
 
 #include "velmark/data/Container.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
 #include "velmark/data/ElementSupport.hpp"
-#include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/PropertyValidator.hpp"
-#include "velmark/data/XMLSerializationHelper.hpp"
 
 // The hand-written half of GroupImplementation: the rules that keep header
 // file, definition file, scope, constness and initialisation consistent. Each
@@ -26,11 +25,11 @@ bool headerRuleSuspended(const qe::zero::ModelElement::Impl& element) {
     qe::zero::Model model = element.getModel();
     if (!model) return false;
     // A free-standing model has no dictionary whose switch could be on.
-    const Container root = XMLSerializationHelper::getContainerFromModel(model);
+    const Container root = containerOfModel(model);
     if (!root) return false;
     // A pure lookup: a switch is on only in a record already registered, so the
     // hook need not load the shipping dictionaries on the registry's first use.
-    return ModelRegistry::getInstanceNoInit()->getIgnoreBusinessRule(root->getID());
+    return dictionaryAccess().rulesOffLookup(root->getID());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "krfeature/KrFeature.hpp"
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 #include "velmark/data/C_Definitions.hpp"
 
 namespace velmark::data::detail {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/ElementSupport.hpp"

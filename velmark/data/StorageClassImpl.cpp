@@ -12,7 +12,7 @@
 #include "krsv/feval.hpp"
 #include "ozal/Binding.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/CoderDataFactory.hpp"

@@ -13,23 +13,21 @@
 #include "fl/messages.hpp"
 #include "krdiag/except.hpp"
 #include "krsv/messages.hpp"
-#include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CoderDataCloner.hpp"
-#include "velmark/data/DataSources.hpp"
+#include "velmark/data/DictionaryAccess.hpp"
+#include "velmark/data/QueryAccess.hpp"
 #include "velmark/data/ElementSupport.hpp"
 #include "velmark/data/FunctionClass.hpp"
 #include "velmark/data/LegacyMemorySection.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/MemorySection.hpp"
-#include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/SequenceEdits.hpp"
 #include "velmark/data/TimerService.hpp"
-#include "velmark/data/XMLSerializationHelper.hpp"
 
 namespace velmark::data {
 
@@ -62,7 +60,7 @@ qe::zero::Model modelOf(const qe::zero::ModelElement& element, const char* opera
 std::u16string dictionaryIdOf(const CoderDataEntry& target) {
     if (target.isNull()) throw std::invalid_argument("copyPropertiesOfClass: empty target");
     qe::zero::Model model = target->getModel();
-    const Container container = XMLSerializationHelper::getContainerFromModel(model);
+    const Container container = containerOfModel(model);
     if (!container) throw std::invalid_argument("copyPropertiesOfClass: the target lies in no dictionary model");
     return container->getID();
 }
@@ -72,12 +70,12 @@ std::u16string dictionaryIdOf(const CoderDataEntry& target) {
 class BusinessRulesOff {
 public:
     explicit BusinessRulesOff(std::u16string id)
-        : m_id(std::move(id)), m_before(ModelRegistry::getInstance()->getIgnoreBusinessRule(m_id)) {
-        ModelRegistry::getInstance()->setIgnoreBusinessRule(m_id, true);
+        : m_id(std::move(id)), m_before(dictionaryAccess().rulesOff(m_id)) {
+        dictionaryAccess().setRulesOff(m_id, true);
     }
     ~BusinessRulesOff() {
         try {
-            ModelRegistry::getInstance()->setIgnoreBusinessRule(m_id, m_before);
+            dictionaryAccess().setRulesOff(m_id, m_before);
         } catch (...) {
             // Setting a switch allocates at most; nothing further can fail here.
         }
@@ -92,11 +90,7 @@ private:
 
 // ---- what the copies and comparisons ask of the query interface ----
 
-std::string checksumOf(const CoderDataEntry& entry) {
-    std::vector<CoderDataReference> references{CoderDataReference(entry)};
-    krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
-    return CoderDataClient::getInstance()->getCoderDataCheckSum(references, diag);
-}
+std::string checksumOf(const CoderDataEntry& entry) { return queryAccess().entryChecksum(entry); }
 
 std::string referenceClassOf(const CoderDataEntry& entry) { return CoderDataReference(entry).getCoderDataReferenceClass(); }
 
@@ -197,11 +191,7 @@ std::u16string multiInstanceGroupingToPlacement(const std::u16string& grouping) 
 std::u16string getDataSourceText(const Container& container, const CoderDataNamedEntry& entry) {
     const std::string context = container->getContext();
     if (context != "dictionary" && context != "model" && context != "shipping_dictionary") return {};
-    const auto registryText = [&] {
-        const std::shared_ptr<DataSourceInterface> source = ModelRegistry::getInstance()->getDataSource(container);
-        if (!source) return std::u16string();
-        return source->getDataSourceNameFromID(fl::i18n::to_string(container->getID()));
-    };
+    const auto registryText = [&] { return dictionaryAccess().dataSourceName(container); };
     const std::string className = qualifiedClassNameOf(entry);
     const auto package = [&]() -> std::u16string {
         if (const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(entry)) return legacy->getPackage();

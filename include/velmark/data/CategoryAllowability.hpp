@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/export.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/DataConfiguration.hpp"
@@ -22,6 +21,10 @@
 #include "velmark/data/MemorySection.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
+
+namespace velmark {
+class CoderDataReference;
+}  // namespace velmark
 
 namespace velmark::data {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "velmark/export.hpp"
-#include "velmark/coderdata/CoderKinds.hpp"
+#include "velmark/data/CoderKinds.hpp"
 
 namespace velmark {
 class CoderDataClient;

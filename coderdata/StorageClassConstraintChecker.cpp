@@ -1,6 +1,6 @@
 #include "velmark/data/StorageClassConstraintChecker.hpp"
 
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 
 // Every property is read as text and compared exactly; a property the entry
 // lacks reads empty, failing every equality and passing every inequality.

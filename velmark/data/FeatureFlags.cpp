@@ -1,4 +1,4 @@
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 
 // The flag objects are built by this file's static initialisation and
 // destroyed at exit in reverse order. The exported pointers are constant
@@ -8,6 +8,7 @@
 
 namespace {
 
+// The source name the flags are registered under; readers compare it.
 constexpr const char* kSourceFile = "coderdata/feature";
 
 KrFeature gSupportMultiplePackage("SupportMultiplePackage", "Velmark may load multiple package", kSourceFile,

@@ -9,8 +9,8 @@
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Transaction.hpp"
-#include "velmark/coderdata/CoderDataCheckSum.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
@@ -203,7 +203,7 @@ std::u16string api::getSharedVelmarkChecksum(const std::u16string& dictionaryPat
     const Container container = getDictionary(dictionaryPath);
     // The checksum service reports into the collection; the text is the answer either way.
     krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
-    return fl::i18n::to_ustring(CoderDataCheckSum::getInstance().getCoderDataCheckSum(container, diag));
+    return fl::i18n::to_ustring(lifecycle::registryCollaborators().coderDataCheckSum(container, diag));
 }
 
 void api::clearClipboard() { Clipboard::clearClipboard(); }

@@ -1,6 +1,6 @@
 #include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
 
-#include "velmark/coderdata/feature.hpp"
+#include "velmark/data/FeatureFlags.hpp"
 
 // The four legacy settings are read as texts and compared exactly, so "True"
 // is not reusable and "file" is not file scope. Each test reads its setting

@@ -1,0 +1,64 @@
+#include <string>
+#include <vector>
+
+#include "fl/except.hpp"
+#include "fl/messages.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "velmark/coderdata/CoderDataClient.hpp"
+#include "velmark/coderdata/CoderDataReference.hpp"
+#include "velmark/data/AbstractStorageClass.hpp"
+#include "velmark/data/CalculatedStorageClasses.hpp"
+#include "velmark/data/CoderKinds.hpp"
+#include "velmark/data/LegacyStorageClassConstraintChecker.hpp"
+#include "velmark/data/QueryAccess.hpp"
+#include "velmark/data/StorageClassConstraintChecker.hpp"
+
+// What the data model's rules ask of the query interface (QueryAccess),
+// installed here at load time.
+
+namespace velmark::data {
+
+namespace {
+
+// Whether the checker offers the storage class at the level. One whose
+// implementations fit no configuration cannot be judged and is offered
+// nowhere: the edit that made it so stays the user's.
+bool offered(const ConstraintCheckerInterface& checker, const std::string& category, CoderDataReference& reference,
+             CoderKinds::MappingLevel level) {
+    try {
+        return checker.check(category, reference, level);
+    } catch (const foundation::core::except::Exception<CorvennaCoderApp::data::InvalidStorageClassConfiguration>&) {
+        return false;
+    }
+}
+
+CandidateVerdict judgeByCheckers(const std::string& category, const AbstractStorageClass& candidate) {
+    const StorageClassConstraintChecker storageClassChecker;
+    const LegacyStorageClassConstraintChecker legacyChecker;
+    CoderDataReference reference(candidate);
+    const std::string className = reference.getCoderDataReferenceClass();
+    const ConstraintCheckerInterface* checker = nullptr;
+    if (className == "StorageClass") checker = &storageClassChecker;
+    else if (className == "LegacyStorageClass") checker = &legacyChecker;
+    // Neither kind: offered at both levels without a check.
+    if (!checker) return {true, true};
+    CandidateVerdict verdict;
+    verdict.individual = offered(*checker, category, reference, CoderKinds::IndividualLevel);
+    verdict.model = offered(*checker, category, reference, CoderKinds::ModelLevel);
+    return verdict;
+}
+
+[[maybe_unused]] const bool kInstalled = [] {
+    QueryAccess& access = queryAccess();
+    access.judgeCandidate = judgeByCheckers;
+    access.entryChecksum = [](const CoderDataEntry& entry) {
+        std::vector<CoderDataReference> references{CoderDataReference(entry)};
+        krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
+        return CoderDataClient::getInstance()->getCoderDataCheckSum(references, diag);
+    };
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace velmark::data

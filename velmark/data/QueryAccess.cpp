@@ -1,0 +1,10 @@
+#include "velmark/data/QueryAccess.hpp"
+
+namespace velmark::data {
+
+QueryAccess& queryAccess() {
+    static QueryAccess access;
+    return access;
+}
+
+}  // namespace velmark::data
