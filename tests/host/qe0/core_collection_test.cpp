@@ -136,13 +136,16 @@ TEST(ElementSequence, detached_non_unique_sequence_keeps_duplicates_and_records_
     EXPECT_FALSE(f.m->isInTransaction());
 }
 
+// A new top-level record of the fixture's model under `key`.
+Record keyedRecord(const Fixture& f, const char* key) {
+    Record r = Record::create(f.m);
+    r->setKey(key);
+    return r;
+}
+
 TEST(ElementMap, keyed_insert_lookup_order_and_duplicate_refusal) {
     Fixture f;
-    auto record = [&](const char* key) {
-        Record c = Record::create(f.m);
-        c->setKey(key);
-        return c;
-    };
+    auto record = [&](const char* key) { return keyedRecord(f, key); };
     Record k2 = record("k2"), k1 = record("k1"), dup = record("k1");
     auto& map = f.a->getRecordsMutable();
     map.insert(k2);
@@ -177,11 +180,7 @@ TEST(ElementMap, renaming_a_record_rekeys_it_and_refuses_a_taken_key) {
 // had when the transaction first changed the map.
 TEST(ElementMap, old_content_keeps_the_keys_of_the_transaction_start) {
     Fixture f;
-    auto record = [&](const char* key) {
-        Record r = Record::create(f.m);
-        r->setKey(key);
-        return r;
-    };
+    auto record = [&](const char* key) { return keyedRecord(f, key); };
     Record renamed = record("k1"), removed = record("k2"), kept = record("k3");
     auto& map = f.a->getRecordsMutable();
     for (const Record& r : {renamed, removed, kept}) map.insert(r);
