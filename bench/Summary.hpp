@@ -28,9 +28,10 @@ public:
         const auto it = m_times.find(name);
         return it == m_times.end() ? 0 : it->second;
     }
-    // Prints a / b when both ran.
-    void ratio(const std::string& what, const std::string& a, const std::string& b) const {
-        if (at(a) > 0 && at(b) > 0) std::printf("  %-52s %8.2f\n", what.c_str(), at(a) / at(b));
+    // Prints a / b when both ran, times `scale` (the ratio of b's items to a's
+    // for a cost per item).
+    void ratio(const std::string& what, const std::string& a, const std::string& b, double scale = 1.0) const {
+        if (at(a) > 0 && at(b) > 0) std::printf("  %-52s %8.2f\n", what.c_str(), at(a) / at(b) * scale);
     }
 
 private:

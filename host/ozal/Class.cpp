@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "ClassTable.hpp"
+#include "zy/ObjectElement.hpp"
 
 namespace ozal {
 
@@ -34,6 +37,25 @@ bool conforms(ClassName cls, ClassName ancestor) {
 }
 
 ClassName nameOf(const COSClass& cls) noexcept { return cls.name(); }
+
+const void* classTagOf(const COSClass* cls) {
+    if (cls == nullptr) return nullptr;
+    ClassTable& t = classTable();
+    std::lock_guard lock(t.mutex);
+    return cls->package() == nullptr || cls->package()->isInitialized() ? cls : nullptr;
+}
+
+const COSClass* taggedClass(const zyArray_tag& array) noexcept {
+    const zy::ObjectPayload* payload = zy::objectPayload(&array);
+    return payload == nullptr ? nullptr : static_cast<const COSClass*>(payload->classTag);
+}
+
+// Every member a lookup by name can find, first of its name in lookup order.
+struct MemberIndex {
+    std::unordered_map<std::string_view, factory::OzalMethod*> methods;
+    std::unordered_map<std::string_view, const factory::impl::PropertyImplBase*> properties;
+    std::unordered_map<std::string_view, const COSEnumInfo*> literals;
+};
 
 }  // namespace detail
 
@@ -136,10 +158,11 @@ bool COSClass::conformsTo(ClassName other) const {
 
 namespace {
 
-// The first member named `name` in the class's ancestry, own first.
+// The first member named `name` in the chain's classes (an ancestry), own first.
 template <class Member, class List>
-Member* findIn(const COSClass& cls, std::string_view name, List (COSClass::*members)() const) {
-    for (ClassName n : cls.ancestry()) {
+Member* findIn(const COSClass& cls, const std::vector<ClassName>& chain, std::string_view name,
+               List (COSClass::*members)() const) {
+    for (ClassName n : chain) {
         const COSClass* c = n == cls.name() ? &cls : COSClass::getClass(n);
         if (c == nullptr) continue;
         for (const auto& m : (c->*members)())
@@ -148,16 +171,67 @@ Member* findIn(const COSClass& cls, std::string_view name, List (COSClass::*memb
     return nullptr;
 }
 
+bool isSettled(const COSClass& cls) { return cls.package() == nullptr || cls.package()->isInitialized(); }
+
+template <class Member, class List>
+void indexInto(std::unordered_map<std::string_view, Member*>& index, const COSClass& cls,
+               List (COSClass::*members)() const) {
+    for (const auto& m : (cls.*members)()) index.emplace(m->name(), m.get());
+}
+
+}  // namespace
+
+// Built once the whole chain is defined and there for good: from then on
+// no lookup can give another answer, so lookups read the index unlocked.
+const detail::MemberIndex* COSClass::memberIndex(std::vector<ClassName>& chain) const {
+    if (const detail::MemberIndex* index = m_index.load(std::memory_order_acquire)) return index;
+    detail::ClassTable& t = detail::classTable();
+    std::lock_guard lock(t.mutex);
+    chain = ancestry();
+    if (m_indexOwner) return m_indexOwner.get();
+    if (!m_ancestryComplete || m_defining) return nullptr;
+    std::vector<const COSClass*> classes;
+    for (ClassName n : chain) {
+        const auto it = t.classes.find(n);
+        const COSClass* c = n == m_name ? this : it == t.classes.end() ? nullptr : it->second;
+        if (c == nullptr || !c->m_defined || !isSettled(*c)) return nullptr;
+        classes.push_back(c);
+    }
+    auto index = std::make_unique<detail::MemberIndex>();
+    for (const COSClass* c : classes) {
+        indexInto(index->methods, *c, &COSClass::methods);
+        indexInto(index->properties, *c, &COSClass::properties);
+        indexInto(index->literals, *c, &COSClass::literals);
+    }
+    m_indexOwner = std::move(index);
+    m_index.store(m_indexOwner.get(), std::memory_order_release);
+    return m_indexOwner.get();
+}
+
+namespace {
+
+template <class Member>
+Member* findIndexed(const std::unordered_map<std::string_view, Member*>& index, std::string_view name) {
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
+}
+
 }  // namespace
 
 factory::OzalMethod* COSClass::findMethod(std::string_view name) const {
-    return findIn<factory::OzalMethod>(*this, name, &COSClass::methods);
+    std::vector<ClassName> chain;
+    if (const detail::MemberIndex* index = memberIndex(chain)) return findIndexed(index->methods, name);
+    return findIn<factory::OzalMethod>(*this, chain, name, &COSClass::methods);
 }
 const factory::impl::PropertyImplBase* COSClass::findProperty(std::string_view name) const {
-    return findIn<factory::impl::PropertyImplBase>(*this, name, &COSClass::properties);
+    std::vector<ClassName> chain;
+    if (const detail::MemberIndex* index = memberIndex(chain)) return findIndexed(index->properties, name);
+    return findIn<const factory::impl::PropertyImplBase>(*this, chain, name, &COSClass::properties);
 }
 const COSEnumInfo* COSClass::findLiteral(std::string_view name) const {
-    return findIn<COSEnumInfo>(*this, name, &COSClass::literals);
+    std::vector<ClassName> chain;
+    if (const detail::MemberIndex* index = memberIndex(chain)) return findIndexed(index->literals, name);
+    return findIn<const COSEnumInfo>(*this, chain, name, &COSClass::literals);
 }
 
 factory::OzalMethod* COSClass::constructor() const {

@@ -6,11 +6,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "ozal/Class.hpp"
+#include "ozal/Object.hpp"
 #include "ozal/Package.hpp"
 
 namespace ozal::detail {
@@ -35,6 +37,20 @@ const COSClassInfo* descriptorOf(ClassName name);
 // Whether the class `cls` is `ancestor` or derives from it (false when
 // `cls` has no record).
 bool conforms(ClassName cls, ClassName ancestor);
+
+// What an object array of `cls` keeps as its class tag: the class once it is
+// there for good (builtin, or of an initialised package), else null, so
+// that a lookup by name still decides.
+const void* classTagOf(const COSClass* cls);
+// The class an object array's tag names; null for an untagged array or
+// another kind of array.
+const COSClass* taggedClass(const zyArray_tag& array) noexcept;
+
+// The element as a class-system object; null for none or another kind.
+inline const Object* asObject(const zy::ObjectElement* element) noexcept {
+    // Object is final: its exact type is the whole test.
+    return element != nullptr && typeid(*element) == typeid(Object) ? static_cast<const Object*>(element) : nullptr;
+}
 
 // The client hooks and literals run for when none is given: the environment.
 Client& defaultClient();

@@ -52,19 +52,22 @@ std::vector<zy::ArrayPtr> run(Client& client, OzalMethod& method, std::size_t co
 
 // The class name of an array and, for an object array of a known class, the class.
 struct Target {
-    std::string className;
-    COSClass* cls;
+    std::string_view className;
+    const COSClass* cls;
 };
 Target targetOf(const zyArray_tag& object) {
-    std::string name(zy::className(object));
-    COSClass* cls = omIsOZAL(&object) ? COSClass::getClass(ClassName::intern(name)) : nullptr;
-    return {std::move(name), cls};
+    const std::string_view name = zy::className(object);
+    if (const COSClass* tagged = detail::taggedClass(object)) return {name, tagged};
+    return {name, omIsOZAL(&object) ? COSClass::getClass(ClassName::intern(name)) : nullptr};
 }
 
-ObjectRef firstElementOrRaise(const zyArray_tag& object) {
-    ObjectRef element = omGetArrayElement(&object, 0);
-    if (!element) factory::impl::raiseInvalidHandle();
-    return element;
+// Element 0 of the object array, which holds it for the call.
+const Object& firstElementOrRaise(const zyArray_tag& object) {
+    const zy::ObjectPayload* payload = zy::objectPayload(&object);
+    const Object* element =
+        payload == nullptr || payload->elements.empty() ? nullptr : detail::asObject(payload->elements.front().get());
+    if (element == nullptr) factory::impl::raiseInvalidHandle();
+    return *element;
 }
 
 }  // namespace
@@ -86,6 +89,7 @@ zy::ArrayPtr Environment::constructFrom(std::string_view cls, std::size_t count,
     if (!instance) instance = std::make_shared<const Object>(c.name(), std::any(), &c.info());
     zy::ObjectPayload payload;
     payload.className = c.name().text();
+    payload.classTag = detail::classTagOf(&c);
     payload.elements.push_back(std::move(instance));
     return std::move(run(*this, *ctor, count, args, 1, zy::makeObjectArray({1, 1}, std::move(payload))).at(0));
 }
@@ -95,7 +99,7 @@ std::vector<zy::ArrayPtr> Environment::call(std::string_view method, Args args, 
     if (first == nullptr) zyErrMsgId<qc::UndefinedMethod>(std::string(method), std::string());
     const Target target = targetOf(*first);
     OzalMethod* m = target.cls == nullptr ? nullptr : target.cls->findMethod(method);
-    if (m == nullptr) zyErrMsgId<qc::UndefinedMethod>(std::string(method), target.className);
+    if (m == nullptr) zyErrMsgId<qc::UndefinedMethod>(std::string(method), std::string(target.className));
     return run(*this, *m, args.size(), args.begin(), nargout);
 }
 
@@ -111,16 +115,16 @@ std::vector<zy::ArrayPtr> Environment::callStatic(std::string_view cls, std::str
 zy::ArrayPtr Environment::get(const zyArray_tag& object, std::string_view property) {
     const Target target = targetOf(object);
     const auto* p = target.cls == nullptr ? nullptr : target.cls->findProperty(property);
-    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), target.className);
-    return p->get(*firstElementOrRaise(object));
+    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), std::string(target.className));
+    return p->get(firstElementOrRaise(object));
 }
 
 void Environment::set(const zyArray_tag& object, std::string_view property, const zyArray_tag& value) {
     const Target target = targetOf(object);
     const auto* p = target.cls == nullptr ? nullptr : target.cls->findProperty(property);
-    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), target.className);
-    if (!p->hasSetter()) zyErrMsgId<qc::SetProhibited>(std::string(property), target.className);
-    p->set(*firstElementOrRaise(object), value);
+    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), std::string(target.className));
+    if (!p->hasSetter()) zyErrMsgId<qc::SetProhibited>(std::string(property), std::string(target.className));
+    p->set(firstElementOrRaise(object), value);
 }
 
 zy::ArrayPtr Environment::literal(std::string_view enumClass, std::string_view name) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ClassTable.hpp"
 #include "zy/ObjectElement.hpp"
 
 namespace {
@@ -16,6 +17,7 @@ std::atomic<bool>& usingUSM() {
 zy::ArrayPtr objectArray(std::size_t m, std::size_t n, ozal::ClassName className, const ozal::COSClass* cls) {
     zy::ObjectPayload payload;
     payload.className = className.text();
+    payload.classTag = ozal::detail::classTagOf(cls);
     payload.heterogeneousUnsettled = className.text() == ozal::kHeterogeneousClass;
     payload.elements.resize(m * n);
     if (cls != nullptr && !cls->info().isHandle())
@@ -30,7 +32,9 @@ bool omIsOZAL(const zyArray_tag* array) noexcept { return zy::objectPayload(arra
 ozal::ObjectRef omGetArrayElement(const zyArray_tag* array, std::size_t index) {
     const zy::ObjectPayload* payload = zy::objectPayload(array);
     if (payload == nullptr || index >= payload->elements.size()) return {};
-    return std::dynamic_pointer_cast<const ozal::Object>(payload->elements[index]);
+    const zy::ObjectElementRef& element = payload->elements[index];
+    return ozal::detail::asObject(element.get()) == nullptr ? nullptr
+                                                            : std::static_pointer_cast<const ozal::Object>(element);
 }
 
 void omSetArrayElement(zyArray_tag* array, std::size_t index, ozal::ObjectRef object) {
@@ -75,6 +79,7 @@ void omSetClassOfHeterogeneousArray(zyArray_tag* array) {
         }
         if (common) {
             payload->className = candidate.text();
+            payload->classTag = ozal::detail::classTagOf(ozal::COSClass::getClass(candidate));
             return;
         }
     }
@@ -96,7 +101,9 @@ zyArray_tag* omCreateBuiltinBasedArrayFromUnderlyingArray(const ozal::COSClass* 
         zyDestroyArray(underlying);
         throw std::invalid_argument("omCreateBuiltinBasedArrayFromUnderlyingArray: no class");
     }
-    return omCreateBuiltinBasedArrayFromUnderlyingArray(cls->name(), underlying);
+    zyArray_tag* array = omCreateBuiltinBasedArrayFromUnderlyingArray(cls->name(), underlying);
+    zy::objectPayload(array)->classTag = ozal::detail::classTagOf(cls);
+    return array;
 }
 
 const zyArray_tag* omGetUnderlyingArray(const zyArray_tag* array) noexcept {

@@ -29,6 +29,11 @@ std::u16string extractString(const zyArray_tag& array) {
 zy::ArrayPtr Marshal<std::u16string>::toArray(const std::u16string& value) {
     return zy::adopt(zyCreateString_UTF16(value.c_str()));
 }
+zy::ArrayPtr Marshal<std::u16string>::toArray(std::u16string&& value) {
+    // Ends at the first NUL, as the copying form reads its text.
+    if (const auto nul = value.find(u'\0'); nul != std::u16string::npos) value.resize(nul);
+    return zy::takeText(std::move(value));
+}
 std::u16string Marshal<std::u16string>::fromArray(const zyArray_tag& array) { return extractString(array); }
 
 zy::ArrayPtr Marshal<std::string>::toArray(const std::string& value) {

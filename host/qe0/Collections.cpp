@@ -96,10 +96,6 @@ AbstractElementCollection::~AbstractElementCollection() {
 std::unique_ptr<AbstractElementCollection> AbstractElementCollection::recordContent() const {
     if (m_elements.empty()) return nullptr;
     std::unique_ptr<AbstractElementCollection> record = createDetached();
-    if (isMapInterface()) {
-        record->basicCopyValues(this);
-        return record;
-    }
     settleRecord();  // an older record keeps the content it had
     record->m_source = this;
     m_record = record.get();

@@ -27,9 +27,14 @@ ModelElement elementOrRefuse(const ozal::Object& object, ClassName declared) {
 
 }  // namespace
 
-ModelElement elementOf(const ozal::Object& object, ClassName cls) {
+const ModelElement* heldElement(const ozal::Object& object, ClassName cls) {
     const ModelElement* element = object.nativeAs<ModelElement>(cls);
-    return element == nullptr || !*element ? ModelElement() : *element;
+    return element == nullptr || !*element ? nullptr : element;
+}
+
+ModelElement elementOf(const ozal::Object& object, ClassName cls) {
+    const ModelElement* element = heldElement(object, cls);
+    return element == nullptr ? ModelElement() : *element;
 }
 
 ozal::ObjectRef announceElement(const ModelElement& element) {

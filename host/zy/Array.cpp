@@ -21,15 +21,29 @@ std::vector<std::size_t> normalDims(std::vector<std::size_t> dims) {
     return dims;
 }
 
-std::size_t elementCount(const std::vector<std::size_t>& dims) noexcept {
+void Dims::assign(const std::size_t* dims, std::size_t count) {
+    while (count > 2 && dims[count - 1] == 1) --count;
+    if (count > 2) {
+        m_more.assign(dims, dims + count);
+        return;
+    }
+    if (count > 0) m_two[0] = dims[0];
+    if (count > 1) m_two[1] = dims[1];
+}
+
+namespace {
+template <class Range>
+std::size_t product(const Range& dims) noexcept {
     std::size_t n = 1;
     for (std::size_t d : dims) n *= d;
     return n;
 }
+}  // namespace
 
-zyArray_tag* make(std::vector<std::size_t> dims, Payload payload) {
-    return new zyArray_tag{normalDims(std::move(dims)), std::move(payload)};
-}
+std::size_t elementCount(const std::vector<std::size_t>& dims) noexcept { return product(dims); }
+std::size_t elementCount(const Dims& dims) noexcept { return product(dims); }
+
+zyArray_tag* make(Dims dims, Payload payload) { return new zyArray_tag{std::move(dims), std::move(payload)}; }
 
 zyArray_tag* makeText(std::u16string text) {
     const std::size_t n = text.size();
@@ -192,7 +206,7 @@ zyArray_tag* zyDuplicateArray(const zyArray_tag* array) {
                 return s;
             } else if constexpr (std::is_same_v<P, zy::ObjectPayload>) {
                 return zy::ObjectPayload{p.className, p.elements, zy::ArrayPtr(zyDuplicateArray(p.underlying.get())),
-                                         p.heterogeneousUnsettled};
+                                         p.heterogeneousUnsettled, p.classTag};
             } else {
                 return p;
             }

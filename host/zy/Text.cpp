@@ -25,6 +25,8 @@ zyArray_tag* zyCreateString_UTF8(const char* utf8) {
     return zy::detail::makeText(utf8 ? fl::i18n::to_ustring(utf8) : std::u16string());
 }
 
+zy::ArrayPtr zy::takeText(std::u16string text) { return zy::adopt(zy::detail::makeText(std::move(text))); }
+
 zyArray_tag* zyCreateString_UTF16(const char16_t* utf16) {
     return zy::detail::makeText(utf16 ? std::u16string(utf16) : std::u16string());
 }

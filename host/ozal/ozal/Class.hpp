@@ -5,6 +5,7 @@
 // on the first need of any of them. Members are looked up by exact name,
 // the class's own first, then up the superclass chain.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@
 namespace ozal {
 
 class COSPackage;
+namespace detail {
+struct MemberIndex;
+}
 
 // A superclass as declared, with the three flags recorded as given.
 struct Superclass {
@@ -93,6 +97,9 @@ public:
 private:
     friend class ClassBuilder;
     void define() const;
+    // The members by name once every class of the chain is settled; null
+    // before, with the ancestry left in `chain` for a search.
+    const detail::MemberIndex* memberIndex(std::vector<ClassName>& chain) const;
 
     ClassName m_name;
     std::unique_ptr<COSClassInfo> m_info;
@@ -105,6 +112,8 @@ private:
     mutable std::vector<std::unique_ptr<COSEnumInfo>> m_literals;
     mutable std::vector<ClassName> m_ancestry;
     mutable bool m_ancestryComplete = false;
+    mutable std::unique_ptr<const detail::MemberIndex> m_indexOwner;
+    mutable std::atomic<const detail::MemberIndex*> m_index{nullptr};
 };
 
 // What a definition hook declares through.

@@ -18,7 +18,7 @@ namespace detail {
 struct BindingTable;
 }
 
-class Object : public zy::ObjectElement {
+class Object final : public zy::ObjectElement {
 public:
     // An unbound object; its class's descriptor, when the class is known,
     // gets the object's release.

@@ -26,6 +26,7 @@ template <>
 struct Marshal<std::u16string> {
     static const char* typeWord() noexcept { return "OzalFactoryString scalar"; }
     static zy::ArrayPtr toArray(const std::u16string& value);
+    static zy::ArrayPtr toArray(std::u16string&& value);
     static std::u16string fromArray(const zyArray_tag& array);
 };
 template <>

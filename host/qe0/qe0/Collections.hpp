@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -156,7 +157,8 @@ public:
     // A sequence or set is recorded lazily: the record keeps the edits made
     // since, and its content is built from the live content only when read
     // (settle), so an edit costs its own work, not the collection's size. A
-    // keyed map is copied at once (its keys are read at that moment).
+    // keyed map's record also keeps the key each element had when it first
+    // left the live map since (keys change only outside the map).
     std::unique_ptr<AbstractElementCollection> recordContent() const;
     // On a record: builds the content of a lazy record (nothing otherwise).
     // Call before reading a record's elements.
@@ -376,6 +378,7 @@ protected:
     void rawErase(std::size_t position) override;
     void rawReplace(std::size_t position, const ModelElement& element) override;
     void rawClear() override {
+        for (const ModelElement& e : m_elements) keepRecordedKey(e);
         AbstractElementCollection::rawClear();
         m_byKey.clear();
         m_stale = false;
@@ -396,10 +399,23 @@ private:
     void ensureIndexed() const {
         if (!m_stale) return;
         m_byKey.clear();
-        for (const ModelElement& e : m_elements) m_byKey.emplace(keyOf(e), e);
+        for (const ModelElement& e : m_elements) m_byKey.emplace(recordedKeyOf(e), e);
         m_stale = false;
     }
+    // Live side: an element leaving the map gives the attached record its key
+    // of that moment, unless it left before.
+    void keepRecordedKey(const ModelElement& element) {
+        if (!m_record || element.isNull()) return;
+        auto& kept = static_cast<ElementMap*>(m_record)->m_recordedKeys;
+        if (kept.find(element.impl()) == kept.end()) kept.emplace(element.impl(), keyOf(element));
+    }
+    // Record side: the key the element had when the record was made.
+    K recordedKeyOf(const ModelElement& element) const {
+        const auto it = m_recordedKeys.find(element.impl());
+        return it == m_recordedKeys.end() ? keyOf(element) : it->second;
+    }
     KeyFunction m_key;
+    std::unordered_map<const ModelElement::Impl*, K> m_recordedKeys;
     mutable std::map<K, ModelElement> m_byKey;
     mutable bool m_stale = false;
     std::vector<ModelElement> m_proxies;
@@ -662,7 +678,7 @@ void ElementMap<K, T>::rawInsert(std::size_t position, const ModelElement& eleme
         return;
     }
     ensureIndexed();
-    K k = keyOf(element);
+    K k = recordedKeyOf(element);
     auto it = m_byKey.find(k);
     if (it != m_byKey.end() && !(it->second == element)) refuseDuplicate(element);
     AbstractElementCollection::rawInsert(position, element);
@@ -678,6 +694,7 @@ void ElementMap<K, T>::rawErase(std::size_t position) {
     }
     ensureIndexed();
     ModelElement e = m_elements[position];
+    keepRecordedKey(e);
     AbstractElementCollection::rawErase(position);
     auto it = m_byKey.find(keyOf(e));
     if (it != m_byKey.end() && it->second == e) {

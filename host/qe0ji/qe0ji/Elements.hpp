@@ -37,6 +37,9 @@ ozal::ClassName classNameOf() {
 // The element the object holds when it is of `cls` or a subclass; an empty
 // handle when it holds none there, or when the element was destroyed.
 ModelElement elementOf(const ozal::Object& object, ozal::ClassName cls);
+// The same, as the object's own handle (it lives as long as the object); null
+// where elementOf gives an empty handle.
+const ModelElement* heldElement(const ozal::Object& object, ozal::ClassName cls);
 
 // The element's one object; the element must not be empty.
 ozal::ObjectRef announceElement(const ModelElement& element);
@@ -99,7 +102,8 @@ namespace ozal::factory {
 template <qe::zero::ji::ElementHandle C>
 struct SelfOf<C> {
     static C get(const Object& object) {
-        return qe::zero::handle_cast<C>(qe::zero::ji::elementOf(object, qe::zero::ji::classNameOf<C>()));
+        const qe::zero::ModelElement* element = qe::zero::ji::heldElement(object, qe::zero::ji::classNameOf<C>());
+        return element == nullptr ? C() : qe::zero::handle_cast<C>(*element);
     }
 };
 

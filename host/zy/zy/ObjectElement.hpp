@@ -38,6 +38,9 @@ struct ObjectPayload {
     ArrayPtr underlying;
     // A heterogeneous array whose common class is not yet settled.
     bool heterogeneousUnsettled = false;
+    // The class system's own record of className, set together with it (or
+    // null); the arrays only keep it and copy it with the array.
+    const void* classTag = nullptr;
 };
 
 // An object array of `dims` (at least two; trailing 1s beyond the second are

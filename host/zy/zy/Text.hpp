@@ -29,5 +29,7 @@ namespace zy {
 
 // The UTF-16 text of a char row; nullopt when the array is no text.
 std::optional<std::u16string> textOf(const zyArray_tag& array);
+// A 1xN char row of the text, taken over.
+ArrayPtr takeText(std::u16string text);
 
 }  // namespace zy

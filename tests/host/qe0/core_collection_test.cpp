@@ -187,13 +187,16 @@ TEST(ElementSequence, detached_non_unique_sequence_keeps_duplicates_and_records_
     EXPECT_FALSE(f.m->isInTransaction());
 }
 
+// A new top-level record of the fixture's model under `key`.
+Record keyedRecord(const Fixture& f, const char* key) {
+    Record r = Record::create(f.m);
+    r->setKey(key);
+    return r;
+}
+
 TEST(ElementMap, keyed_insert_lookup_order_and_duplicate_refusal) {
     Fixture f;
-    auto record = [&](const char* key) {
-        Record c = Record::create(f.m);
-        c->setKey(key);
-        return c;
-    };
+    auto record = [&](const char* key) { return keyedRecord(f, key); };
     Record k2 = record("k2"), k1 = record("k1"), dup = record("k1");
     auto& map = f.a->getRecordsMutable();
     map.insert(k2);
@@ -222,6 +225,33 @@ TEST(ElementMap, renaming_a_record_rekeys_it_and_refuses_a_taken_key) {
     EXPECT_EQ(refusal([&] { c->setKey("other"); }), "UniquenessConstraint");
     EXPECT_EQ(c->key(), "new");
     EXPECT_EQ(f.a->getRecordsMutable().keys(), (std::vector<std::string>{"new", "other"}));
+}
+
+// The old content is built only when read, with every record under the key it
+// had when the transaction first changed the map.
+TEST(ElementMap, old_content_keeps_the_keys_of_the_transaction_start) {
+    Fixture f;
+    auto record = [&](const char* key) { return keyedRecord(f, key); };
+    Record renamed = record("k1"), removed = record("k2"), kept = record("k3");
+    auto& map = f.a->getRecordsMutable();
+    for (const Record& r : {renamed, removed, kept}) map.insert(r);
+    Transaction t = f.m->beginTransaction(true);
+    map.insert(record("k4"));
+    map.remove(removed);
+    renamed->setKey("k2");
+    kept->setKey("k9");
+    kept->setKey("k3");
+    const Value old = f.a->getOldValue(S().rRecords);
+    const auto* recorded = dynamic_cast<const ElementMap<std::string, Record>*>(old.getCollection());
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(recorded->keys(), (std::vector<std::string>{"k1", "k2", "k3"}));
+    EXPECT_EQ(recorded->lookup("k1"), renamed);
+    EXPECT_EQ(recorded->lookup("k2"), removed);
+    EXPECT_EQ(recorded->lookup("k3"), kept);
+    EXPECT_EQ(map.keys(), (std::vector<std::string>{"k2", "k3", "k4"}));
+    t.rollBack();
+    EXPECT_EQ(map.keys(), (std::vector<std::string>{"k1", "k2", "k3"}));
+    EXPECT_EQ(map.lookup("k1"), renamed);
 }
 
 TEST(PrimitiveMap, collision_rules) {

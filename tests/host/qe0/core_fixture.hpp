@@ -531,6 +531,10 @@ public:
         if (p == S().rCount && hasMark(2)) return Value::createPrimitiveValue(count);
         if (p == S().rItems && hasMark(4)) return oldValue(items, p, S().iOwner);
         if (p == S().rFavorites && hasMark(6)) return oldValue(favorites, p, S().iFans);
+        if (p == S().rRecords && hasMark(5) && records) {
+            records->settle();
+            return Value::createCollectionValue(*records);
+        }
         return ModelElement::Impl::Storage::getOldValue(p, tag);
     }
 };
