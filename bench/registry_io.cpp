@@ -5,13 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,88 +126,6 @@ void BM_SavePackageAndXmlOnly(benchmark::State& state) {
     closePackage(spec);
 }
 
-// The ZIP library's read of the part plus the XML library's parse of its
-// bytes; nullptr on success, otherwise what failed.
-const char* readAndParseWithLibraries(const std::string& file, pugi::xml_document& doc) {
-    int error = 0;
-    zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (!zip || zip_stat(zip, "coderData/velmark.xml", 0, &st) != 0) {
-        if (zip) zip_close(zip);
-        return "no part";
-    }
-    std::string bytes(static_cast<std::size_t>(st.size), '\0');
-    zip_file_t* part = zip_fopen(zip, "coderData/velmark.xml", 0);
-    const zip_int64_t n = part ? zip_fread(part, bytes.data(), bytes.size()) : -1;
-    if (part) zip_fclose(part);
-    zip_close(zip);
-    if (n != static_cast<zip_int64_t>(bytes.size())) return "short read";
-    if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto)) return "parse failed";
-    return nullptr;
-}
-
-// Resident kilobytes of this process: now (VmRSS) or at the peak (VmHWM).
-std::size_t residentKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(std::strlen(field))));
-    return 0;
-}
-
-// How far the resident size rises above where it starts, at its peak: freed
-// memory goes back to the system first and the peak mark is reset (Linux).
-class PeakGrowth {
-public:
-    PeakGrowth() {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        m_start = residentKb("VmRSS:");
-    }
-    double peak() const { return above("VmHWM:"); }
-    double now() const { return above("VmRSS:"); }
-
-private:
-    double above(const char* field) const {
-        return 1024.0 * (static_cast<double>(residentKb(field)) - static_cast<double>(m_start));
-    }
-    std::size_t m_start = 0;
-};
-
-// Peak memory of an open through the registry and of the ZIP and XML
-// libraries' read and parse of the same part, in bytes per storage class
-// (counters; the time of this benchmark is not one of the ratios).
-void BM_OpenPeakMemory(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    const std::u16string& spec = package(count);
-    const std::string file = fl::i18n::to_string(spec);
-    double registry = 0, libraries = 0, model = 0;
-    for (auto _ : state) {
-        {
-            const PeakGrowth peak;
-            const Container c = api::getDictionary(spec);
-            registry = std::max(registry, peak.peak());
-            model = std::max(model, peak.now());
-            benchmark::DoNotOptimize(c);
-        }
-        closePackage(spec);
-        {
-            const PeakGrowth peak;
-            pugi::xml_document doc;
-            if (const char* error = readAndParseWithLibraries(file, doc)) {
-                state.SkipWithError(error);
-                break;
-            }
-            libraries = std::max(libraries, peak.peak());
-            benchmark::DoNotOptimize(doc);
-        }
-    }
-    state.counters["peak_open_B_per_class"] = registry / count;
-    state.counters["open_model_B_per_class"] = model / count;
-    state.counters["peak_libraries_B_per_class"] = libraries / count;
-}
-
 // The baselines an open and a save are held to: the ZIP library's read of the
 // part's bytes plus the XML library's parse of the same bytes; the
 // serialisation of the dictionary alone.
@@ -220,11 +133,26 @@ void BM_OpenZipAndXmlLibrary(benchmark::State& state) {
     const std::u16string& spec = package(static_cast<int>(state.range(0)));
     const std::string file = fl::i18n::to_string(spec);
     for (auto _ : state) {
-        pugi::xml_document doc;
-        if (const char* error = readAndParseWithLibraries(file, doc)) {
-            state.SkipWithError(error);
+        int error = 0;
+        zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!zip || zip_stat(zip, "coderData/velmark.xml", 0, &st) != 0) {
+            state.SkipWithError("no part");
             break;
         }
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* part = zip_fopen(zip, "coderData/velmark.xml", 0);
+        const zip_int64_t n = part ? zip_fread(part, bytes.data(), bytes.size()) : -1;
+        if (part) zip_fclose(part);
+        zip_close(zip);
+        if (n != static_cast<zip_int64_t>(bytes.size())) {
+            state.SkipWithError("short read");
+            break;
+        }
+        pugi::xml_document doc;
+        if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto))
+            state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(doc);
     }
 }
@@ -247,7 +175,6 @@ BENCHMARK(BM_OpenThroughRegistry) VELMARK_SIZES;
 BENCHMARK(BM_OpenPackageAndXmlOnly) VELMARK_SIZES;
 BENCHMARK(BM_SaveThroughRegistry) VELMARK_SIZES;
 BENCHMARK(BM_SavePackageAndXmlOnly) VELMARK_SIZES;
-BENCHMARK(BM_OpenPeakMemory) VELMARK_SIZES->Iterations(1);
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
