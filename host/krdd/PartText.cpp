@@ -222,8 +222,26 @@ void PartTextToUtf8::feedUtf16(std::string_view piece) {
     // Room for the piece's ASCII units at once; longer forms make their own.
     const std::size_t units = (piece.size() - i) / 2;
     if (m_out.size() < m_used + units) m_out.resize(std::max(m_used + units, m_out.capacity()));
-    for (; m_ok && i + 1 < piece.size(); i += 2)
+    while (m_ok && i + 1 < piece.size()) {
+        // Four ASCII units of UTF-16LE at a time, the common case.
+        if (std::endian::native == std::endian::little && little && m_high == 0 && i + 8 <= piece.size() &&
+            m_used + 4 <= m_out.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, piece.data() + i, 8);
+            if ((w & 0xFF80FF80FF80FF80ull) == 0) {
+                char* d = m_out.data() + m_used;
+                d[0] = static_cast<char>(w & 0x7F);
+                d[1] = static_cast<char>((w >> 16) & 0x7F);
+                d[2] = static_cast<char>((w >> 32) & 0x7F);
+                d[3] = static_cast<char>((w >> 48) & 0x7F);
+                m_used += 4;
+                i += 8;
+                continue;
+            }
+        }
         unit(static_cast<unsigned char>(piece[i]), static_cast<unsigned char>(piece[i + 1]));
+        i += 2;
+    }
     if (m_ok && i < piece.size()) m_carry.assign(1, piece[i]);
 }
 
