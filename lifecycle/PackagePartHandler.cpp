@@ -128,15 +128,17 @@ void KrddVelmarkPartHandler::doSave() {
 
 void KrddVelmarkPartHandler::doLoad() {
     const std::u16string spec = fileSpec();
-    std::u16string text;
-    krdd::KrDDPackager::readString(spec, partName(), relationshipType(), contentType(), text);
+    // One copy of the text: decoded as the part is unpacked, then parsed in its own buffer.
+    std::string text;
+    krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text);
     if (text.empty()) {
         registry().deleteModelInstance(spec);
         return;
     }
     if (!XMLSerializationHelper::isVelmarkCompatible(text))
         foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryCreatedInANewerRelease(spec));
-    qe::zero::Model model = XMLSerializationHelper::loadModelFromUTF16String(text, true);
+    qe::zero::Model model = XMLSerializationHelper::loadModelFromUTF8Buffer(text, true);
+    std::string().swap(text);
     Container container = XMLSerializationHelper::getContainerFromModel(model);
     // A part whose root is some other class would register a dictionary without a container.
     if (container.isNull())

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "fl/i18n.hpp"
 #include "fl/messages.hpp"
 #include "krsv/messages.hpp"
 #include "krsv/warnings.hpp"
@@ -35,14 +36,38 @@ void serializeInto(const Container& container, Text& text) {
 }
 
 template <class Text>
-qe::zero::Model parse(const Text& text, bool evolve) {
+qe::zero::Model parse(Text& text, bool evolve) {
     // The parser finds classes through the registered schema; in a fresh
     // process nothing may have built it yet.
     static_cast<void>(MetaPackageVelmark_data::getInstance());
     qe::zero::io::XmlParser parser;
     parser.getCustomizer().setEvolveIfNeeded(evolve);
-    parser.parseString(text);
+    if constexpr (std::is_const_v<Text>) {
+        parser.parseString(text);
+    } else {
+        parser.parseStringInPlace(text);
+    }
     return parser.getResultingModel();
+}
+
+// One pass over the text: every mention of a version starts with a mention of the prefix.
+template <class Text>
+bool isCompatibleText(const Text& xml, const Text& prefix, const std::vector<Text>& known) {
+    std::size_t at = xml.find(prefix);
+    if (at == Text::npos) return true;
+    for (; at != Text::npos; at = xml.find(prefix, at + 1)) {
+        const std::size_t start = at + prefix.size();
+        for (const Text& version : known)
+            if (xml.compare(start, version.size(), version) == 0) return true;
+    }
+    return false;
+}
+
+std::vector<std::u16string> knownVersions() {
+    std::vector<std::u16string> versions;
+    for (const DataModelVersionSpecification& entry : VelmarkVersions::getInstance()->getVelmarkVersionSpecifications())
+        versions.push_back(entry.getVersion());
+    return versions;
 }
 
 }  // namespace
@@ -81,6 +106,10 @@ qe::zero::Model XMLSerializationHelper::loadModelFromUTF8String(const std::strin
     return parse(text, evolve);
 }
 
+qe::zero::Model XMLSerializationHelper::loadModelFromUTF8Buffer(std::string& text, bool evolve) {
+    return parse(text, evolve);
+}
+
 Container XMLSerializationHelper::getContainerFromModel(qe::zero::Model& model) { return containerOfModel(model); }
 
 bool XMLSerializationHelper::isVelmarkCurrent(const std::u16string& xml) {
@@ -89,19 +118,13 @@ bool XMLSerializationHelper::isVelmarkCurrent(const std::u16string& xml) {
 }
 
 bool XMLSerializationHelper::isVelmarkCompatible(const std::u16string& xml) {
-    const std::u16string& prefix = getSchemaNamespacePrefix();
-    std::size_t at = xml.find(prefix);
-    if (at == std::u16string::npos) return true;
-    const std::vector<DataModelVersionSpecification> known =
-        VelmarkVersions::getInstance()->getVelmarkVersionSpecifications();
-    // Every mention of a version starts with a mention of the prefix: one pass
-    // over the text, not one per version.
-    for (; at != std::u16string::npos; at = xml.find(prefix, at + 1)) {
-        const std::size_t start = at + prefix.size();
-        for (const DataModelVersionSpecification& entry : known)
-            if (xml.compare(start, entry.getVersion().size(), entry.getVersion()) == 0) return true;
-    }
-    return false;
+    return isCompatibleText(xml, getSchemaNamespacePrefix(), knownVersions());
+}
+
+bool XMLSerializationHelper::isVelmarkCompatible(const std::string& utf8) {
+    std::vector<std::string> known;
+    for (const std::u16string& version : knownVersions()) known.push_back(fl::i18n::to_string(version));
+    return isCompatibleText(utf8, fl::i18n::to_string(getSchemaNamespacePrefix()), known);
 }
 
 void XMLSerializationHelper::checkMultiNonBuiltinPackages(const Container& container) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "PackageStore.hpp"
 #include "PackagerChecks.hpp"
@@ -80,18 +81,35 @@ bool packageHasPart(const OpcPackage& package, const std::u16string& spec, const
     return package.partSize(name) > 0;
 }
 
-std::optional<std::string> packagePartBytes(const OpcPackage& package, const std::u16string& spec,
-                                            const std::string& name, const std::string& type,
-                                            const std::string& contentType) {
-    if (!packageHasPart(package, spec, name, type)) return std::nullopt;
+bool packagePartReadable(const OpcPackage& package, const std::u16string& spec, const std::string& name,
+                         const std::string& type, const std::string& contentType) {
+    if (!packageHasPart(package, spec, name, type)) return false;
     const std::string found = package.contentTypeOf(name).value_or("");
     if (!equalsIgnoringAsciiCase(found, contentType)) {
         ex::throwMessage(msg::PartContentTypeMismatch(spec, krdiag::util::readableUString(name),
                                                       krdiag::util::readableUString(found),
                                                       krdiag::util::readableUString(contentType)));
     }
+    return true;
+}
+
+std::optional<std::string> packagePartBytes(const OpcPackage& package, const std::u16string& spec,
+                                            const std::string& name, const std::string& type,
+                                            const std::string& contentType) {
+    if (!packagePartReadable(package, spec, name, type, contentType)) return std::nullopt;
     return package.readPart(name);
 }
+
+namespace {
+
+// What the part holds, known without unpacking it.
+PartFingerprint packagePartFingerprint(const OpcPackage& package, const std::u16string& spec, const std::string& name,
+                                       const std::string& type, const std::string& contentType) {
+    if (!packagePartReadable(package, spec, name, type, contentType)) return {};
+    return {true, package.partSize(name), package.partChecksum(name)};
+}
+
+}  // namespace
 
 }  // namespace detail
 
@@ -120,11 +138,13 @@ void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16stri
     const std::string type = detail::checkedRelationshipType(relType);
     const std::string content = detail::checkedContentType(contentType);
     std::optional<std::string> bytes;
+    detail::PartFingerprint fingerprint;
     const bool fromFile = !detail::isStaged(spec);
     detail::inspectPackage(spec, [&](const OpcPackage& package) {
         bytes = detail::packagePartBytes(package, spec, name, type, content);
+        fingerprint = detail::packagePartFingerprint(package, spec, name, type, content);
     });
-    if (fromFile && theKRDDMgr()->isOpen(spec)) detail::rememberPartAsRead(spec, name, detail::fingerprintOf(bytes));
+    if (fromFile && theKRDDMgr()->isOpen(spec)) detail::rememberPartAsRead(spec, name, fingerprint);
     if (!bytes) {
         out.clear();
         return;
@@ -132,6 +152,30 @@ void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16stri
     std::optional<std::u16string> text = decodePartText(*bytes);
     if (!text) ex::throwMessage(msg::PartTextMalformed(spec, partName));
     out = std::move(*text);
+}
+
+void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
+                                  const std::u16string& relType, const std::u16string& contentType,
+                                  std::string& out) {
+    const std::u16string spec = normalizeFileSpec(fileSpec);
+    const std::string name = detail::checkedPartName(partName);
+    const std::string type = detail::checkedRelationshipType(relType);
+    const std::string content = detail::checkedContentType(contentType);
+    std::string text;
+    bool isText = true;
+    detail::PartFingerprint fingerprint;
+    const bool fromFile = !detail::isStaged(spec);
+    detail::inspectPackage(spec, [&](const OpcPackage& package) {
+        if (!detail::packagePartReadable(package, spec, name, type, content)) return;
+        // Unpacked and decoded a piece at a time: the part's bytes are never held whole.
+        PartTextToUtf8 decoder(text, package.partSize(name));
+        package.readPartInPieces(name, [&](std::string_view piece) { decoder.feed(piece); });
+        isText = decoder.finish();
+        fingerprint = detail::packagePartFingerprint(package, spec, name, type, content);
+    });
+    if (fromFile && theKRDDMgr()->isOpen(spec)) detail::rememberPartAsRead(spec, name, fingerprint);
+    if (!isText) ex::throwMessage(msg::PartTextMalformed(spec, partName));
+    out = std::move(text);
 }
 
 void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16string& partName,
@@ -146,17 +190,17 @@ void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16str
     // Into an open package, only over what this process has seen of the part.
     const bool guarded = theKRDDMgr()->isOpen(spec);
     const bool stagedBefore = detail::isPartStaged(spec, name);
-    const detail::PartFingerprint written = detail::fingerprintOf(bytes);
+    // Known once the part is stored (its checksum is computed there once).
+    const auto written = std::make_shared<detail::PartFingerprint>();
     std::function<void()> onWritten;
-    if (guarded) onWritten = [spec, name, written] { detail::rememberPartAsRead(spec, name, written); };
+    if (guarded) onWritten = [spec, name, written] { detail::rememberPartAsRead(spec, name, *written); };
     detail::modifyPackage(
         spec,
         [&](OpcPackage& package) {
             detail::refuseUnrelatedPart(package, spec, name, type);
             if (guarded && !stagedBefore) {
                 const std::optional<detail::PartFingerprint> seen = detail::partAsRead(spec, name);
-                const detail::PartFingerprint held =
-                    detail::fingerprintOf(detail::packagePartBytes(package, spec, name, type, content));
+                const detail::PartFingerprint held = detail::packagePartFingerprint(package, spec, name, type, content);
                 if (!seen && held.present) {
                     ex::throwMessage(msg::PartNotRead(spec, partName));
                 }
@@ -164,8 +208,11 @@ void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16str
             }
             if (bytes->empty()) {
                 package.removePart(name, type);
+                *written = {};
             } else {
+                const std::uint64_t size = bytes->size();
                 package.setPart(name, type, content, std::move(*bytes));
+                *written = {true, size, package.partChecksum(name)};
             }
             detail::noteStagedPart(spec, name);
         },

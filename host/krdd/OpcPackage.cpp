@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <new>
 #include <set>
@@ -268,11 +270,34 @@ struct OpcPackage::Archive {
     // The entry unpacked, checked against its recorded size (the bound was checked
     // when the directory was read) and its checksum.
     std::string read(std::int64_t index, std::uint64_t size, const std::string& name) const {
+        std::string out;
+        out.resize(static_cast<std::size_t>(size));
+        std::uint64_t got = 0;
+        unpack(index, size, name, [&](std::uint64_t) { return out.data() + got; },
+               [&](std::size_t n) { got += n; });
+        return out;
+    }
+
+    // The same in pieces of at most kPiece bytes, each handed to `piece` as it is
+    // unpacked; the checksum is known only after the last piece.
+    void readInPieces(std::int64_t index, std::uint64_t size, const std::string& name,
+                      const std::function<void(std::string_view)>& piece) const {
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)), '\0');
+        unpack(
+            index, size, name, [&](std::uint64_t) { return buffer.data(); },
+            [&](std::size_t n) { piece(std::string_view(buffer.data(), n)); }, buffer.size());
+    }
+
+private:
+    // Unpacks into the room `at` gives (at most `step` bytes, or all that is left),
+    // telling `took` how many bytes arrived each time.
+    void unpack(std::int64_t index, std::uint64_t size, const std::string& name,
+                const std::function<char*(std::uint64_t)>& at, const std::function<void(std::size_t)>& took,
+                std::uint64_t step = 0) const {
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
         if (file == nullptr) corrupt("the entry '" + name + "' cannot be unpacked: " + zip_strerror(zip));
-        std::string out;
         try {
-            out.resize(static_cast<std::size_t>(size));
             std::uint64_t got = 0;
             while (true) {
                 if (got == size) {
@@ -282,10 +307,12 @@ struct OpcPackage::Archive {
                     if (n > 0) corrupt("the entry '" + name + "' unpacks to more bytes than recorded");
                     break;
                 }
-                const zip_int64_t n = zip_fread(file, out.data() + got, size - got);
+                const std::uint64_t want = step == 0 ? size - got : std::min(step, size - got);
+                const zip_int64_t n = zip_fread(file, at(want), want);
                 if (n < 0) corrupt("the entry '" + name + "' cannot be unpacked: " + zip_file_strerror(file));
                 if (n == 0) break;
                 got += static_cast<std::uint64_t>(n);
+                took(static_cast<std::size_t>(n));
             }
             if (got != size) corrupt("the entry '" + name + "' unpacks to fewer bytes than recorded");
         } catch (...) {
@@ -293,7 +320,6 @@ struct OpcPackage::Archive {
             throw;
         }
         if (zip_fclose(file) != 0) corrupt("the entry '" + name + "' fails its checksum");
-        return out;
     }
 };
 
@@ -386,7 +412,8 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
             case Breach::TotalSize: ex::throwMessage(msg::PackageTooLarge(label, u16(total), u16(limits.maxTotalSize)));
             case Breach::Compression: ex::throwMessage(msg::SuspiciousCompression(label, u16(name)));
         }
-        Entry entry{name, i, st.size, nullptr};
+        if ((st.valid & ZIP_STAT_CRC) == 0) archive->corrupt("the entry '" + name + "' has no checksum");
+        Entry entry{name, i, st.size, nullptr, st.crc};
         if (equalsIgnoringAsciiCase(name, kContentTypesEntry)) {
             contentTypes = entry;
         } else if (equalsIgnoringAsciiCase(name, kRelationshipsEntry)) {
@@ -523,6 +550,27 @@ std::string OpcPackage::readPart(std::string_view partName) const {
     return entryContent(*findEntry(partName.substr(1)));
 }
 
+void OpcPackage::readPartInPieces(std::string_view partName, const std::function<void(std::string_view)>& piece) const {
+    if (!holdsPart(partName)) ex::throwMessage(msg::PartMissing(m_label, u16(partName)));
+    const Entry& entry = *findEntry(partName.substr(1));
+    if (entry.content) {
+        if (!entry.content->empty()) piece(*entry.content);
+    } else if (entry.index >= 0 && m_archive) {
+        m_archive->readInPieces(entry.index, entry.size, entry.name, piece);
+    }
+}
+
+std::uint32_t OpcPackage::partChecksum(std::string_view partName) const {
+    if (!holdsPart(partName)) return checksumOf({});
+    return findEntry(partName.substr(1))->crc;
+}
+
+std::uint32_t OpcPackage::checksumOf(std::string_view bytes) {
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+    return static_cast<std::uint32_t>(crc);
+}
+
 bool OpcPackage::relates(std::string_view partName, std::string_view type) const {
     return std::any_of(m_relationships.begin(), m_relationships.end(), [&](const Relationship& r) {
         return !r.external && r.type == type && equalsIgnoringAsciiCase(r.target, partName);
@@ -539,9 +587,9 @@ void OpcPackage::setPart(std::string_view partName, std::string_view type, std::
     auto same = std::find_if(m_entries.begin(), m_entries.end(),
                              [&](const Entry& e) { return equalsIgnoringAsciiCase(e.name, entryName); });
     if (same != m_entries.end()) {
-        *same = Entry{entryName, -1, content->size(), content};
+        *same = Entry{entryName, -1, content->size(), content, checksumOf(*content)};
     } else {
-        m_entries.push_back(Entry{entryName, -1, content->size(), content});
+        m_entries.push_back(Entry{entryName, -1, content->size(), content, checksumOf(*content)});
     }
     auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
                                  [&](const auto& o) { return equalsIgnoringAsciiCase(o.first, partName); });

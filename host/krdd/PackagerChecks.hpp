@@ -28,8 +28,11 @@ std::string checkedContentType(const std::u16string& contentType);
 // Whether the package relates a non-empty part by type; PartMissing when related but not held.
 bool packageHasPart(const OpcPackage& package, const std::u16string& spec, const std::string& name,
                     const std::string& type);
-// The bytes of the related part, nullopt when absent; PartContentTypeMismatch when its
-// content type differs (ASCII case ignored).
+// Whether the related part is there to be read (false when absent);
+// PartContentTypeMismatch when its content type differs (ASCII case ignored).
+bool packagePartReadable(const OpcPackage& package, const std::u16string& spec, const std::string& name,
+                         const std::string& type, const std::string& contentType);
+// The bytes of the related part, nullopt when absent; the checks of packagePartReadable.
 std::optional<std::string> packagePartBytes(const OpcPackage& package, const std::u16string& spec,
                                             const std::string& name, const std::string& type,
                                             const std::string& contentType);

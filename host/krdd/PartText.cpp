@@ -1,5 +1,10 @@
 #include "krdd/PartText.hpp"
 
+#include <bit>
+#include <cstring>
+
+#include <boost/locale/utf.hpp>
+
 #include "fl/i18n.hpp"
 
 namespace krdd {
@@ -61,9 +66,13 @@ std::optional<std::string> encodePartText(std::u16string_view text) {
         out[0] = '\xFF';
         out[1] = '\xFE';
         char* to = out.data() + 2;
-        for (char16_t c : text) {
-            *to++ = static_cast<char>(c & 0xFF);
-            *to++ = static_cast<char>((c >> 8) & 0xFF);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(to, text.data(), 2 * text.size());  // the units are already in this order
+        } else {
+            for (char16_t c : text) {
+                *to++ = static_cast<char>(c & 0xFF);
+                *to++ = static_cast<char>((c >> 8) & 0xFF);
+            }
         }
         return out;
     }
@@ -100,6 +109,167 @@ std::optional<std::u16string> decodePartText(std::string_view bytes) {
     } catch (const fl::i18n::conversion_error&) {
         return std::nullopt;
     }
+}
+
+PartTextToUtf8::PartTextToUtf8(std::string& out, std::uint64_t expected) : m_out(out), m_expected(expected) {
+    m_out.clear();
+}
+
+void PartTextToUtf8::begin(Form form, std::size_t mark) {
+    m_form = form;
+    // Mostly ASCII: about a byte per unit of UTF-16, as many bytes as came for UTF-8.
+    const std::uint64_t room = form == Form::Utf8 ? m_expected : m_expected / 2;
+    if (room > 0) m_out.reserve(static_cast<std::size_t>(room) + 16);
+    const std::string head = std::move(m_head);
+    m_head.clear();
+    if (form == Form::Utf8) {
+        feedUtf8(std::string_view(head).substr(mark));
+    } else {
+        feedUtf16(std::string_view(head).substr(mark));
+    }
+}
+
+bool PartTextToUtf8::feed(std::string_view piece) {
+    if (!m_ok || piece.empty()) return m_ok;
+    if (m_form == Form::Unknown) {
+        // Three bytes tell every form apart (two for UTF-16, three for the UTF-8 mark).
+        const std::size_t take = std::min<std::size_t>(3 - m_head.size(), piece.size());
+        m_head.append(piece.substr(0, take));
+        piece.remove_prefix(take);
+        if (m_head.size() < 3) return true;
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(m_head[i]); };
+        if (byte(0) == 0xFF && byte(1) == 0xFE) {
+            begin(Form::Utf16LE, 2);
+        } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+            begin(Form::Utf16BE, 2);
+        } else {
+            begin(Form::Utf8, byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF ? 3 : 0);
+        }
+        if (!m_ok || piece.empty()) return m_ok;
+    }
+    if (m_form == Form::Utf8) {
+        feedUtf8(piece);
+    } else {
+        feedUtf16(piece);
+    }
+    return m_ok;
+}
+
+bool PartTextToUtf8::finish() {
+    if (m_ok && m_form == Form::Unknown) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(m_head[i]); };
+        const bool marked16 = m_head.size() == 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
+        begin(marked16 ? (byte(0) == 0xFF ? Form::Utf16LE : Form::Utf16BE) : Form::Utf8, marked16 ? 2 : 0);
+    }
+    // A unit cut in half, a surrogate without its partner or a cut sequence.
+    if (!m_carry.empty() || m_high != 0 || (m_form == Form::Utf8 && m_checked != m_used)) m_ok = false;
+    m_out.resize(m_ok ? m_used : 0);
+    return m_ok;
+}
+
+void PartTextToUtf8::put(char32_t c) {
+    if (m_out.size() < m_used + 4) m_out.resize(std::max(m_used + 4, m_out.size() + m_out.size() / 2 + 64));
+    char* d = m_out.data() + m_used;
+    if (c < 0x80) {
+        *d = static_cast<char>(c);
+        m_used += 1;
+    } else if (c < 0x800) {
+        d[0] = static_cast<char>(0xC0 | (c >> 6));
+        d[1] = static_cast<char>(0x80 | (c & 0x3F));
+        m_used += 2;
+    } else if (c < 0x10000) {
+        d[0] = static_cast<char>(0xE0 | (c >> 12));
+        d[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        d[2] = static_cast<char>(0x80 | (c & 0x3F));
+        m_used += 3;
+    } else {
+        d[0] = static_cast<char>(0xF0 | (c >> 18));
+        d[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        d[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        d[3] = static_cast<char>(0x80 | (c & 0x3F));
+        m_used += 4;
+    }
+}
+
+void PartTextToUtf8::feedUtf16(std::string_view piece) {
+    if (piece.empty()) return;
+    const bool little = m_form == Form::Utf16LE;
+    auto unit = [&](unsigned char a, unsigned char b) {
+        const auto u = static_cast<char16_t>(little ? (a | (b << 8)) : ((a << 8) | b));
+        if (m_high != 0) {
+            if (!isLow(u)) {
+                m_ok = false;
+                return;
+            }
+            put(0x10000 + ((static_cast<char32_t>(m_high) - 0xD800) << 10) + (u - 0xDC00));
+            m_high = 0;
+        } else if (isHigh(u)) {
+            m_high = u;
+        } else if (isLow(u)) {
+            m_ok = false;
+        } else if (u < 0x80 && m_used < m_out.size()) {
+            m_out[m_used++] = static_cast<char>(u);
+        } else {
+            put(u);
+        }
+    };
+    std::size_t i = 0;
+    if (!m_carry.empty()) {
+        unit(static_cast<unsigned char>(m_carry[0]), static_cast<unsigned char>(piece[0]));
+        m_carry.clear();
+        i = 1;
+    }
+    // Room for the piece's ASCII units at once; longer forms make their own.
+    const std::size_t units = (piece.size() - i) / 2;
+    if (m_out.size() < m_used + units) m_out.resize(std::max(m_used + units, m_out.capacity()));
+    while (m_ok && i + 1 < piece.size()) {
+        // Four ASCII units of UTF-16LE at a time, the common case.
+        if (std::endian::native == std::endian::little && little && m_high == 0 && i + 8 <= piece.size() &&
+            m_used + 4 <= m_out.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, piece.data() + i, 8);
+            if ((w & 0xFF80FF80FF80FF80ull) == 0) {
+                char* d = m_out.data() + m_used;
+                d[0] = static_cast<char>(w & 0x7F);
+                d[1] = static_cast<char>((w >> 16) & 0x7F);
+                d[2] = static_cast<char>((w >> 32) & 0x7F);
+                d[3] = static_cast<char>((w >> 48) & 0x7F);
+                m_used += 4;
+                i += 8;
+                continue;
+            }
+        }
+        unit(static_cast<unsigned char>(piece[i]), static_cast<unsigned char>(piece[i + 1]));
+        i += 2;
+    }
+    if (m_ok && i < piece.size()) m_carry.assign(1, piece[i]);
+}
+
+void PartTextToUtf8::feedUtf8(std::string_view piece) {
+    // Kept as it comes and checked with the same rules as decodePartText; a
+    // sequence cut by the piece's end is checked once the rest has come.
+    m_out.resize(m_used);
+    m_out.append(piece);
+    m_used = m_out.size();
+    const char* at = m_out.data() + m_checked;
+    const char* const end = m_out.data() + m_used;
+    while (at != end) {
+        if (static_cast<unsigned char>(*at) < 0x80) {
+            ++at;
+            continue;
+        }
+        const char* const start = at;
+        const auto c = boost::locale::utf::utf_traits<char>::decode(at, end);
+        if (c == boost::locale::utf::incomplete) {
+            at = start;
+            break;
+        }
+        if (c == boost::locale::utf::illegal) {
+            m_ok = false;
+            return;
+        }
+    }
+    m_checked = static_cast<std::size_t>(at - m_out.data());
 }
 
 }  // namespace krdd

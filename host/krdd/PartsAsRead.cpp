@@ -29,11 +29,6 @@ std::pair<std::u16string, std::string> keyOf(const std::u16string& spec, std::st
 
 }  // namespace
 
-PartFingerprint fingerprintOf(const std::optional<std::string>& bytes) {
-    if (!bytes || bytes->empty()) return {};
-    return {true, bytes->size(), static_cast<std::uint64_t>(std::hash<std::string_view>{}(*bytes))};
-}
-
 void rememberPartAsRead(const std::u16string& spec, const std::string& partName, const PartFingerprint& fingerprint) {
     std::lock_guard lock(table().mutex);
     table().parts[keyOf(spec, partName)] = fingerprint;

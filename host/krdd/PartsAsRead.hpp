@@ -13,12 +13,9 @@ namespace krdd::detail {
 struct PartFingerprint {
     bool present = false;  // an absent or empty part
     std::uint64_t size = 0;
-    std::uint64_t checksum = 0;
+    std::uint64_t checksum = 0;  // CRC-32 of the bytes
     bool operator==(const PartFingerprint&) const = default;
 };
-
-// The fingerprint of a part's bytes (nullopt for an absent part).
-PartFingerprint fingerprintOf(const std::optional<std::string>& bytes);
 
 // Part names are UTF-8, ASCII case ignored (as in the package).
 void rememberPartAsRead(const std::u16string& spec, const std::string& partName, const PartFingerprint& fingerprint);

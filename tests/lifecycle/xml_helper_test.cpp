@@ -42,6 +42,8 @@ TEST(XmlVersionTests, compatibility_and_currency_follow_the_namespace_version) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(XMLSerializationHelper::isVelmarkCompatible(c.xml), c.compatible) << fl::i18n::to_string(c.xml);
+        EXPECT_EQ(XMLSerializationHelper::isVelmarkCompatible(fl::i18n::to_string(c.xml)), c.compatible)
+            << fl::i18n::to_string(c.xml);
         EXPECT_EQ(XMLSerializationHelper::isVelmarkCurrent(c.xml), c.isCurrent) << fl::i18n::to_string(c.xml);
     }
 }

@@ -27,8 +27,11 @@ TEST(XmlVersionScan, any_mention_of_a_known_version_makes_the_text_compatible) {
         {prefix(), false},
         {prefix() + prefix() + u"R2018a", true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(XMLSerializationHelper::isVelmarkCompatible(c.xml), c.compatible) << fl::i18n::to_string(c.xml);
+        EXPECT_EQ(XMLSerializationHelper::isVelmarkCompatible(fl::i18n::to_string(c.xml)), c.compatible)
+            << fl::i18n::to_string(c.xml);
+    }
 }
 
 }  // namespace

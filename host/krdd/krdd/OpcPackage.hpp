@@ -16,6 +16,7 @@
 // catalog "krdd:messages" naming the file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,15 @@ public:
     std::optional<std::string> contentTypeOf(std::string_view partName) const;
     // The unpacked bytes of a part held; throws PartMissing when it is not held.
     std::string readPart(std::string_view partName) const;
+    // The same bytes handed to `piece` in order, a bounded piece at a time, so that
+    // a large part is never held whole; every check of readPart still applies (a
+    // failing checksum throws after the last piece).
+    void readPartInPieces(std::string_view partName, const std::function<void(std::string_view)>& piece) const;
+    // The CRC-32 of a part's unpacked bytes without unpacking them: the recorded one
+    // for a part read from the file (which unpacking verifies), the computed one
+    // for a part stored since; that of no bytes when the part is not held.
+    std::uint32_t partChecksum(std::string_view partName) const;
+    static std::uint32_t checksumOf(std::string_view bytes);
 
     // The root relationships, in document order.
     const std::vector<Relationship>& relationships() const { return m_relationships; }
@@ -99,6 +109,7 @@ private:
         std::int64_t index = -1;            // in the archive read, or -1 for new content
         std::uint64_t size = 0;             // unpacked size
         std::shared_ptr<const std::string> content;  // replaced or new content
+        std::uint32_t crc = 0;              // CRC-32 of the unpacked bytes
     };
     static OpcPackage load(std::shared_ptr<Archive> archive, const std::u16string& label);
     std::string entryContent(const Entry& entry) const;

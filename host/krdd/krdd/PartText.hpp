@@ -9,6 +9,7 @@
 // without one. decodePartText(encodePartText(t)) == t for every text without a
 // lone surrogate.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,5 +20,34 @@ namespace krdd {
 std::optional<std::string> encodePartText(std::u16string_view text);
 // nullopt when the bytes are not well-formed text in any of the accepted forms.
 std::optional<std::u16string> decodePartText(std::string_view bytes);
+
+// The UTF-8 form of the text decodePartText gives, from the bytes handed over
+// in pieces of any size, so that a large part need not be held whole in
+// either form. After a false from feed or finish the bytes are not text and
+// `out` holds no meaning.
+class PartTextToUtf8 {
+public:
+    // `expected`: the number of bytes to come, if known (only a hint for room).
+    PartTextToUtf8(std::string& out, std::uint64_t expected = 0);
+    bool feed(std::string_view piece);
+    bool finish();
+
+private:
+    enum class Form { Unknown, Utf16LE, Utf16BE, Utf8 };
+    void begin(Form form, std::size_t mark);
+    void feedUtf16(std::string_view piece);
+    void feedUtf8(std::string_view piece);
+    void put(char32_t c);
+
+    std::string& m_out;
+    std::uint64_t m_expected;
+    Form m_form = Form::Unknown;
+    std::string m_head;          // the first bytes, until the form is known
+    std::string m_carry;         // a byte of a UTF-16 unit cut by the piece's end
+    char16_t m_high = 0;         // a high surrogate waiting for its low half
+    std::size_t m_used = 0;      // bytes of m_out that are text (the rest is room)
+    std::size_t m_checked = 0;   // UTF-8: bytes of m_out checked so far
+    bool m_ok = true;
+};
 
 }  // namespace krdd

@@ -4,11 +4,13 @@
 
 #include "qe0/io/XmlParser.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/functional/hash.hpp>
 #include <boost/lexical_cast.hpp>
@@ -132,14 +134,22 @@ meta::Class findClass(const meta::Package& top, std::string_view qualifiedName) 
 
 class Reader {
 public:
-    // With `source` (the UTF-16 text that `text` was made from, and that the
-    // reader owns) the XML library parses `text` in place.
-    Reader(std::string_view text, bool evolve, std::u16string_view source = {}, bool inPlace = false)
-        : m_text(text), m_evolve(evolve), m_source(source), m_inPlace(inPlace) {}
+    // With `inPlace` the XML library parses `text` in its own buffer, which the
+    // reader may then overwrite.
+    Reader(std::string_view text, bool evolve, bool inPlace = false)
+        : m_text(text), m_evolve(evolve), m_inPlace(inPlace) {}
 
     Model read() {
         if (auto problem = text::checkDocument(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
+        // Parsing in place rewrites the text (references become the characters
+        // they stand for, line feeds among them), so the line feeds are noted first.
+        if (m_inPlace) {
+            for (const char* at = m_text.data(), *end = at + m_text.size();
+                 (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+                 ++at)
+                m_lineFeeds.push_back(static_cast<std::size_t>(at - m_text.data()));
+        }
         const pugi::xml_parse_result parsed =
             m_inPlace ? m_doc.load_buffer_inplace(const_cast<char*>(m_text.data()), m_text.size(), kParseOptions,
                                                   pugi::encoding_utf8)
@@ -238,17 +248,10 @@ private:
 
     // ---- positions ----
 
-    std::string lineAt(std::size_t offset) const { return std::to_string(text::lineOf(linesText(), offset)); }
-    // Parsing in place rewrites the text (references become the characters
-    // they stand for, line feeds among them), so lines are then counted in a
-    // fresh copy, made only when a message needs one.
-    std::string_view linesText() const {
-        if (!m_parsedInPlace) return m_text;
-        if (!m_havePristine) {
-            text::documentToUtf8(m_source, m_pristine);
-            m_havePristine = true;
-        }
-        return m_pristine;
+    std::string lineAt(std::size_t offset) const {
+        if (!m_parsedInPlace) return std::to_string(text::lineOf(m_text, offset));
+        const auto before = std::lower_bound(m_lineFeeds.begin(), m_lineFeeds.end(), offset);
+        return std::to_string(1 + (before - m_lineFeeds.begin()));
     }
     std::string line(const pugi::xml_node& n) const {
         const std::ptrdiff_t at = n.offset_debug();
@@ -814,11 +817,9 @@ private:
 
     std::string_view m_text;
     bool m_evolve = false;
-    std::u16string_view m_source;
     bool m_inPlace = false;
     bool m_parsedInPlace = false;
-    mutable std::string m_pristine;
-    mutable bool m_havePristine = false;
+    std::vector<std::size_t> m_lineFeeds;  // offsets in the text before an in-place parse
     pugi::xml_document m_doc;
     std::string m_defaultNs;
     std::u16string m_schemaUri;
@@ -839,14 +840,10 @@ private:
 };
 
 // Reads the document and carries it through the family's evolution hook when asked to.
-// `source`: the UTF-16 text `utf8` was made from, in a buffer that may be
-// parsed in place; empty for text of the caller's.
-Model readDocument(std::string_view utf8, bool evolve, std::u16string_view source = {}) {
-    if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        utf8.remove_prefix(3);
-        if (!source.empty()) source.remove_prefix(1);
-    }
-    Reader reader(utf8, evolve, source, !source.empty());
+// `inPlace`: `utf8` is a buffer of the reader's own, parsed in place.
+Model readDocument(std::string_view utf8, bool evolve, bool inPlace) {
+    if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.remove_prefix(3);
+    Reader reader(utf8, evolve, inPlace);
     Model model = reader.read();
     if (!evolve) return model;
     auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
@@ -877,7 +874,12 @@ Model readDocument(std::string_view utf8, bool evolve, std::u16string_view sourc
 
 void XmlParser::parseString(const std::string& text) {
     m_model.reset();
-    m_model = readDocument(text, m_customizer.getEvolveIfNeeded());
+    m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), false);
+}
+
+void XmlParser::parseStringInPlace(std::string& text) {
+    m_model.reset();
+    m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), true);
 }
 
 void XmlParser::parseString(const std::u16string& text) {
@@ -889,7 +891,7 @@ void XmlParser::parseString(const std::u16string& text) {
     if (bad != std::u16string_view::npos)
         reportException<msg::XmlMalformed>(std::string("an unpaired surrogate"),
                                            std::to_string(text::lineOf(utf8, utf8.size())));
-    m_model = readDocument(utf8, m_customizer.getEvolveIfNeeded(), wide);
+    m_model = readDocument(utf8, m_customizer.getEvolveIfNeeded(), true);
 }
 
 }  // namespace qe::zero::io

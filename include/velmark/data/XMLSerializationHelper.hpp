@@ -36,6 +36,9 @@ public:
     // A failed parse leaves no model behind.
     static qe::zero::Model loadModelFromUTF16String(const std::u16string& text, bool evolve);
     static qe::zero::Model loadModelFromUTF8String(const std::string& text, bool evolve);
+    // The same, parsing in the caller's buffer (no copy of a large text); the
+    // text holds no meaning afterwards.
+    static qe::zero::Model loadModelFromUTF8Buffer(std::string& text, bool evolve);
 
     // The first top-level element that is a Container (or derives from one);
     // a null handle when there is none.
@@ -46,6 +49,7 @@ public:
     // False only for XML in this schema's namespace whose version the version
     // table does not know; XML outside the namespace counts as compatible.
     static bool isVelmarkCompatible(const std::u16string& xml);
+    static bool isVelmarkCompatible(const std::string& utf8);
 
     // Warns ("SinglePackageBefore19a", naming the first) when the container
     // holds two or more legacy packages that are not built in; never throws

@@ -31,6 +31,14 @@ std::u16string readPart(const std::u16string& spec) {
     return out;
 }
 
+// What a read of the part throws; the UTF-8 read, which unpacks in pieces, throws the same.
+std::string readKey(const std::u16string& spec) {
+    const std::string key = thrownKey([&] { readPart(spec); });
+    std::string utf8;
+    EXPECT_EQ(thrownKey([&] { KrDDPackager::readUTF8String(spec, kPart, kRelType, kContentType, utf8); }), key);
+    return key;
+}
+
 std::uint32_t le32(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
@@ -185,7 +193,7 @@ TEST_P(BadPackageFile, every_access_reports_the_damage_and_the_file_stays_as_it_
     const std::u16string spec = folder.spec("bad.krdd");
     const std::string expected = key(GetParam().key);
 
-    EXPECT_EQ(thrownKey([&] { readPart(spec); }), expected);
+    EXPECT_EQ(readKey(spec), expected);
     EXPECT_EQ(thrownKey([&] { KrDDPackager::hasPart(spec, kPart, kRelType); }), expected);
     EXPECT_EQ(thrownKey([&] { KrDDPackager::writeString(spec, kPart, kRelType, kContentType, u"<new/>"); }), expected);
     krdiag::util::diagnostics diag;
@@ -205,7 +213,7 @@ TEST(BadPackageContent, a_part_that_is_no_text_is_reported_when_read) {
                                                {"_rels/.rels", kRelsXml},
                                                {"coderData/velmark.xml", "<a>\xC3\x28</a>"}}));
     EXPECT_TRUE(KrDDPackager::hasPart(folder.spec("b.krdd"), kPart, kRelType));
-    EXPECT_EQ(thrownKey([&] { readPart(folder.spec("b.krdd")); }), key("PartTextMalformed"));
+    EXPECT_EQ(readKey(folder.spec("b.krdd")), key("PartTextMalformed"));
 }
 
 TEST(BadPackageContent, an_entry_that_unpacks_to_more_than_recorded_is_refused) {
@@ -215,14 +223,14 @@ TEST(BadPackageContent, an_entry_that_unpacks_to_more_than_recorded_is_refused) 
                  {"coderData/velmark.xml", "<dictionary>" + std::string(300, 'x') + "</dictionary>"}}),
         "coderData/velmark.xml", 20);
     writeBytes(folder.file("lie.krdd"), bytes);
-    EXPECT_EQ(thrownKey([&] { readPart(folder.spec("lie.krdd")); }), key("PackageCorrupt"));
+    EXPECT_EQ(readKey(folder.spec("lie.krdd")), key("PackageCorrupt"));
     EXPECT_EQ(readBytes(folder.file("lie.krdd")), bytes);
 }
 
 TEST(BadPackageContent, a_folder_or_unreadable_file_is_a_read_failure) {
     TempFolder folder;
     fs::create_directories(folder.file("dir.krdd"));
-    EXPECT_EQ(thrownKey([&] { readPart(folder.spec("dir.krdd")); }), key("PackageReadFailed"));
+    EXPECT_EQ(readKey(folder.spec("dir.krdd")), key("PackageReadFailed"));
 }
 
 // Truncating a package anywhere loses its directory.
@@ -235,7 +243,7 @@ TEST_P(TruncatedPackage, is_refused_and_left_as_it_is) {
     TempFolder folder;
     const std::string bytes = whole.substr(0, cut);
     writeBytes(folder.file("cut.krdd"), bytes);
-    const std::string thrown = thrownKey([&] { readPart(folder.spec("cut.krdd")); });
+    const std::string thrown = readKey(folder.spec("cut.krdd"));
     EXPECT_TRUE(thrown == key("PackageNotZip") || thrown == key("PackageCorrupt")) << thrown << " at " << cut;
     EXPECT_NE(thrownKey([&] { KrDDPackager::writeString(folder.spec("cut.krdd"), kPart, kRelType, kContentType, u"x"); }), "");
     EXPECT_EQ(readBytes(folder.file("cut.krdd")), bytes);

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string_view>
 
+#include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdd/OpcPackage.hpp"
@@ -47,6 +50,19 @@ const std::vector<TextCase> kTexts = {
     {"single_character", u"x"},
 };
 
+// The bytes through the piecewise decoder, `size` bytes at a time; nullopt when it refuses them.
+std::optional<std::string> utf8InPieces(std::string_view bytes, std::size_t size) {
+    std::string out = "<untouched>";
+    krdd::PartTextToUtf8 decoder(out, bytes.size());
+    bool ok = true;
+    for (std::size_t at = 0; at < bytes.size(); at += size) ok = decoder.feed(bytes.substr(at, size)) && ok;
+    if (!decoder.finish() || !ok) return std::nullopt;
+    return out;
+}
+
+// Piece sizes that cut every unit, pair and sequence in every place, and one that takes all.
+const std::size_t kPieceSizes[] = {1, 2, 3, 4, 5, 7, 1 << 20};
+
 }  // namespace
 
 class PackagerRoundTrip : public ::testing::TestWithParam<TextCase> {};
@@ -56,6 +72,9 @@ TEST_P(PackagerRoundTrip, read_gives_back_exactly_the_text_written) {
     const std::u16string spec = folder.spec("round.krdd");
     write(spec, GetParam().text);
     EXPECT_EQ(read(spec), GetParam().text);
+    std::string utf8 = "<untouched>";
+    KrDDPackager::readUTF8String(spec, kPart, kRelType, kContentType, utf8);
+    EXPECT_EQ(utf8, fl::i18n::to_string(GetParam().text));
     EXPECT_TRUE(KrDDPackager::hasPart(spec, kPart, kRelType));
 }
 
@@ -63,6 +82,8 @@ TEST_P(PackagerRoundTrip, part_text_codec_is_exact) {
     const auto bytes = krdd::encodePartText(GetParam().text);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(krdd::decodePartText(*bytes), GetParam().text);
+    for (std::size_t size : kPieceSizes)
+        EXPECT_EQ(utf8InPieces(*bytes, size), fl::i18n::to_string(GetParam().text)) << size;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PackagerRoundTrip, ::testing::ValuesIn(kTexts),
@@ -78,8 +99,16 @@ TEST(PartText, bytes_on_disk_follow_the_declared_encoding) {
 }
 
 TEST(PartText, big_endian_and_byte_order_marked_utf8_are_read) {
-    EXPECT_EQ(krdd::decodePartText(std::string("\xFE\xFF\0<\0a\xD8\x3D\xDE\x00", 10)), u"<a\U0001F600");
+    const std::string bigEndian("\xFE\xFF\0<\0a\xD8\x3D\xDE\x00", 10);
+    EXPECT_EQ(krdd::decodePartText(bigEndian), u"<a\U0001F600");
     EXPECT_EQ(krdd::decodePartText("\xEF\xBB\xBF<a/>"), u"<a/>");
+    for (std::size_t size : kPieceSizes) {
+        EXPECT_EQ(utf8InPieces(bigEndian, size), "<a\xF0\x9F\x98\x80") << size;
+        EXPECT_EQ(utf8InPieces("\xEF\xBB\xBF<a/>", size), "<a/>") << size;
+        EXPECT_EQ(utf8InPieces("\xFF\xFE", size), "") << size;
+        EXPECT_EQ(utf8InPieces("\xEF\xBB\xBF", size), "") << size;
+        EXPECT_EQ(utf8InPieces("ab", size), "ab") << size;  // too short to carry a mark
+    }
 }
 
 TEST(PartText, malformed_bytes_and_lone_surrogates_are_refused) {
@@ -90,8 +119,16 @@ TEST(PartText, malformed_bytes_and_lone_surrogates_are_refused) {
         "\xC0\xAF",                         // overlong '/'
         std::string("\xFF\xFE<\0a", 5),     // odd length behind a UTF-16 mark
         std::string("\xFF\xFE\x00\xD8", 4), // lone high surrogate in UTF-16LE
+        std::string("\xFF\xFE\x00\xDC" "a\0", 6),        // lone low surrogate in UTF-16LE
+        std::string("\xFF\xFE\x3D\xD8<\0\x00\xDE", 8), // high surrogate, then another unit
+        std::string("\xFE\xFF\xD8\x3D", 4),             // lone high surrogate in UTF-16BE
+        "a\xE2\x82" "b",                                 // sequence cut inside the text
+        "\xF4\x90\x80\x80",                              // beyond U+10FFFF
     };
-    for (const auto& b : badBytes) EXPECT_FALSE(krdd::decodePartText(b)) << ::testing::PrintToString(b);
+    for (const auto& b : badBytes) {
+        EXPECT_FALSE(krdd::decodePartText(b)) << ::testing::PrintToString(b);
+        for (std::size_t size : kPieceSizes) EXPECT_FALSE(utf8InPieces(b, size)) << ::testing::PrintToString(b) << size;
+    }
     const std::vector<std::u16string> badTexts = {std::u16string(1, u'\xD800'), u"a" + std::u16string(1, u'\xDC00'),
                                                   u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" +
                                                       std::u16string(1, u'\xDBFF')};

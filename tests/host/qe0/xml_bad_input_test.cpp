@@ -58,19 +58,29 @@ struct Outcome {
     bool modelLeft = false;
 };
 
-template <class Text>
-Outcome parse(const Text& text) {
+template <class Read>
+Outcome outcomeOf(Read&& read) {
     S();  // the schemas are registered
     io::XmlParser parser;
     Outcome out;
     try {
-        parser.parseString(text);
+        read(parser);
     } catch (const foundation::core::except::IMsgIDException& e) {
         out.key = e.getMessageId().key;
         out.text = e.getMessageText();
     }
     out.modelLeft = static_cast<bool>(parser.getResultingModel());
     return out;
+}
+
+template <class Text>
+Outcome parse(const Text& text) {
+    return outcomeOf([&](io::XmlParser& parser) { parser.parseString(text); });
+}
+
+// The parser's own buffer, parsed where it lies: the same outcome.
+Outcome parseInPlace(std::string text) {
+    return outcomeOf([&](io::XmlParser& parser) { parser.parseStringInPlace(text); });
 }
 
 TEST(XmlBadInput, the_base_document_is_valid) {
@@ -216,14 +226,15 @@ TEST(XmlBadInput, each_fault_gives_its_message_and_leaves_no_model) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Capture capture;
-        const Outcome out = parse(c.text);
-        EXPECT_EQ(out.key, c.key);
-        EXPECT_FALSE(out.modelLeft);
+        for (const Outcome& out : {parse(c.text), parseInPlace(c.text)}) {
+            EXPECT_EQ(out.key, c.key);
+            EXPECT_FALSE(out.modelLeft);
+        }
         capture.expectNothingLeft();
     }
 }
 
-TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings) {
+TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings_and_in_place) {
     // Line feeds written as references come back as characters: they start no line.
     const std::string feeds = replaced(kBase, "Name=\"City\"", "Name=\"C&#10;i&#10;t&#13;&#10;y\"");
     ASSERT_EQ(parse(fl::i18n::to_ustring(feeds)).key, "");
@@ -246,7 +257,7 @@ TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings) {
          u"(line 11)"},
     };
     for (const Case& c : cases) {
-        for (const Outcome& out : {parse(c.text), parse(fl::i18n::to_ustring(c.text))})
+        for (const Outcome& out : {parse(c.text), parse(fl::i18n::to_ustring(c.text)), parseInPlace(c.text)})
             EXPECT_NE(out.text.find(c.line), std::u16string::npos) << fl::i18n::to_string(out.text);
     }
 }

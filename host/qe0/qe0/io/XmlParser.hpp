@@ -60,6 +60,9 @@ public:
     void parseString(const std::u16string& text);
     // The same for UTF-8 text.
     void parseString(const std::string& text);
+    // The same, with `text` as the parser's working space: no copy of it is
+    // made, and afterwards it holds no meaning.
+    void parseStringInPlace(std::string& text);
 
     // The model of the last successful parse; empty otherwise.
     const Model& getResultingModel() const noexcept { return m_model; }
