@@ -19,6 +19,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "PackageBench.hpp"
+#include "Summary.hpp"
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -355,29 +356,12 @@ BENCHMARK(BM_Commit10kEdits) VELMARK_SIZES;
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Medians (or the one run) per benchmark name, for the summary.
-std::map<std::string, double>& times() {
-    static std::map<std::string, double> t;
-    return t;
+bench::SummaryReporter& reporter() {
+    static bench::SummaryReporter r;
+    return r;
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.error_occurred) continue;
-            if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
-                (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
-                times()[run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name()] =
-                    run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double at(const std::string& bench, int n) {
-    const auto it = times().find(bench + "/" + std::to_string(n));
-    return it == times().end() ? 0 : it->second;
-}
+double at(const std::string& bench, int n) { return reporter().at(bench + "/" + std::to_string(n)); }
 
 void ratio(const char* what, double a, double b) {
     if (a > 0 && b > 0) std::printf("  %-44s %8.2f\n", what, a / b);
@@ -387,8 +371,7 @@ void ratio(const char* what, double a, double b) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks(&reporter());
     std::printf("\nratios (medians)\n");
     for (const char* op : {"BM_Create", "BM_Remove", "BM_Rename", "BM_FindEntry", "BM_QueryByName", "BM_QueryByUUID",
                            "BM_DisplayName"}) {
