@@ -76,7 +76,8 @@ struct Dictionary {
     Dictionary() {
         QLInitialize_velmark_data();
         container->init();
-        storageClass = qe::zero::handle_cast<StorageClass>(container->getCDefinitions()->create(u"StorageClass", u"SC"));
+        storageClass =
+            qe::zero::handle_cast<StorageClass>(container->getCDefinitions()->create(u"StorageClass", u"SC"));
         object = ozal::factory::Marshal<StorageClass>::toArray(storageClass);
     }
 };

@@ -145,7 +145,8 @@ Container dictionary(int count) {
 }
 
 StorageClass storageClass(const Container& container, int i) {
-    return qe::zero::handle_cast<StorageClass>(container->getCDefinitions()->findEntry(u"StorageClass", storageName(i)));
+    return qe::zero::handle_cast<StorageClass>(
+        container->getCDefinitions()->findEntry(u"StorageClass", storageName(i)));
 }
 
 int size(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
@@ -209,9 +210,7 @@ void BM_QueryByName(benchmark::State& state) {
     }
 }
 
-std::u16string uuidOf(const StorageClass& sc) {
-    return text16(boost::uuids::to_string(sc->identifier()));
-}
+std::u16string uuidOf(const StorageClass& sc) { return text16(boost::uuids::to_string(sc->identifier())); }
 
 velmark::CoderDataReference byUuid(velmark::DataModelConnection& connection, const std::u16string& uuid,
                                    krdiag::util::diagnostics& diag) {
@@ -231,7 +230,8 @@ void lookUpByUuid(benchmark::State& state, bool displayName) {
         velmark::CoderDataReference found = byUuid(connection, uuid, diag);
         if (found.isNull()) state.SkipWithError("not found");
         if (displayName)
-            benchmark::DoNotOptimize(velmark::CoderDataClient::getInstance()->getStringProperty(found, "DisplayName", diag));
+            benchmark::DoNotOptimize(
+                velmark::CoderDataClient::getInstance()->getStringProperty(found, "DisplayName", diag));
     }
 }
 

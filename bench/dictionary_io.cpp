@@ -148,10 +148,8 @@ public:
         for (const auto& run : runs) {
             if (run.error_occurred) continue;
             std::string name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                name = run.run_name.str();
-            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                name = run.benchmark_name();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") name = run.run_name.str();
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) name = run.benchmark_name();
             if (name.empty()) continue;
             seconds()[name] = run.GetAdjustedRealTime() / 1e3;
             cpuSeconds()[name] = run.GetAdjustedCPUTime() / 1e3;

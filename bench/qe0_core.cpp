@@ -151,7 +151,8 @@ void BM_ChangeOneElementInModelOf(benchmark::State& state) {
     const std::size_t after = inUse();
     // The handles held by the benchmark itself are 8 bytes each.
     if (!bytesPerElement.count(n))
-        bytesPerElement[n] = static_cast<double>(after - before - nodes.capacity() * sizeof(Node)) / static_cast<double>(n);
+        bytesPerElement[n] =
+            static_cast<double>(after - before - nodes.capacity() * sizeof(Node)) / static_cast<double>(n);
     state.counters["bytes_per_element"] = bytesPerElement[n];
     Node target = nodes[n / 2];
     std::int32_t v = 0;
@@ -238,8 +239,6 @@ void BM_Create100kInOneTransaction(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_Create100kInOneTransaction)->Unit(benchmark::kMillisecond);
-
-
 
 }  // namespace
 

@@ -54,7 +54,6 @@ struct Schema {
     static const Schema& get();
 };
 
-
 namespace {
 
 namespace msg = ::qe0::messages;
@@ -320,7 +319,8 @@ public:
         first = Part();
         second = Part();
         peer = Store();
-        if (!isTopLevel() && containmentFeature() == S().dictProps[2]) basicSetContainer(ModelElement(), meta::Property());
+        if (!isTopLevel() && containmentFeature() == S().dictProps[2])
+            basicSetContainer(ModelElement(), meta::Property());
         ModelElement::Impl::basicDisassociateAll();
     }
     struct Storage : ModelElement::Impl::Storage, StoreFields {
@@ -593,9 +593,9 @@ Schema build() {
         s.dictProps[2] = prop(s.dict, u"Stores", VALUE_MANY, true, 2, s.store);
         s.dictProps[2]->setIsOrdered(true);
         s.dictProps[2]->setIsUnique(true);
-        const char16_t* storeNames[] = {u"Name",   u"Note",      u"Description", u"HeaderFile", u"Definition", u"Access",
-                                        u"Scope",  u"Active",    u"Exported",    u"Alignment",  u"Width",      u"Key",
-                                        u"First",  u"Second",    u"Peer",        u"owner"};
+        const char16_t* storeNames[] = {u"Name",  u"Note",   u"Description", u"HeaderFile", u"Definition", u"Access",
+                                        u"Scope", u"Active", u"Exported",    u"Alignment",  u"Width",      u"Key",
+                                        u"First", u"Second", u"Peer",        u"owner"};
         const meta::Type storeTypes[] = {str,
                                          reg.getType("StdString"),
                                          str,
@@ -623,7 +623,8 @@ Schema build() {
     }
     reg.registerRootPackage(s.root);
     meta::PropertySerializerRegistry& ser = meta::PropertySerializerRegistry::getInstance();
-    ser.registerPropertySerializer(s.access, std::make_unique<meta::EnumPropertySerializerAsName<Access>>(s.access), "");
+    ser.registerPropertySerializer(s.access, std::make_unique<meta::EnumPropertySerializerAsName<Access>>(s.access),
+                                   "");
     ser.registerPropertySerializer(s.scope, std::make_unique<meta::EnumPropertySerializerAsName<Scope>>(s.scope), "");
     return s;
 }
@@ -655,7 +656,9 @@ ModelElement makeDictionary(const Model& model, int count) {
         Store::Impl& s = *static_cast<Store::Impl*>(store.impl());
         std::u16string name = u"Store_";
         for (char c : std::to_string(i)) name.push_back(static_cast<char16_t>(c));
-        auto set = [&](std::uint32_t index, const Value& v) { s.setPropertyValue(S().storeProps[index], v, Tag::PUBLIC_ACCESS); };
+        auto set = [&](std::uint32_t index, const Value& v) {
+            s.setPropertyValue(S().storeProps[index], v, Tag::PUBLIC_ACCESS);
+        };
         set(1, Value::createPrimitiveValue(name));
         set(2, Value::createPrimitiveValue(std::string("note")));
         set(3, Value::createPrimitiveValue(std::u16string(u"A storage class for data & signals")));

@@ -183,10 +183,8 @@ public:
         for (const auto& run : runs) {
             if (run.error_occurred) continue;
             const Times t{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                seconds()[run.run_name.str()] = t;
-            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                seconds()[run.benchmark_name()] = t;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") seconds()[run.run_name.str()] = t;
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) seconds()[run.benchmark_name()] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -241,12 +241,8 @@ void CoderDataReferenceJI::setProperty(const std::string& name, const ozal::fact
     const zyArray_tag& array = value.get();
     boost::any converted;
     switch (zyGetClassID(&array)) {
-        case zy::ClassId::Char:
-            converted = f::Marshal<std::string>::fromArray(array);
-            break;
-        case zy::ClassId::Logical:
-            converted = f::Marshal<bool>::fromArray(array);
-            break;
+        case zy::ClassId::Char: converted = f::Marshal<std::string>::fromArray(array); break;
+        case zy::ClassId::Logical: converted = f::Marshal<bool>::fromArray(array); break;
         case zy::ClassId::Double: {
             const std::optional<double> number = zy::scalarDouble(array);
             if (!number) qe::zero::reportException<qe0::messages::InvalidValue>();
@@ -270,10 +266,9 @@ void CoderDataReferenceJI::refuseKind(const std::string& name) {
     // The entry reference writes "DisplayName" as the entry's "Name".
     const std::string written = boost::algorithm::iequals(name, "displayname") ? std::string("Name") : name;
     const velmark::data::CoderDataEntry entry = getCoderDataEntry();
-    const qe::zero::meta::Property property =
-        boost::algorithm::iequals(name, "uuid")
-            ? qe::zero::meta::Property()
-            : entry->getMetaClass()->getProperty(fl::i18n::to_ustring(written));
+    const qe::zero::meta::Property property = boost::algorithm::iequals(name, "uuid")
+                                                  ? qe::zero::meta::Property()
+                                                  : entry->getMetaClass()->getProperty(fl::i18n::to_ustring(written));
     if (property)
         qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(property->getType()->getQualifiedName());
     // A name without a schema property: the entry reference's own refusal.

@@ -35,9 +35,7 @@ ozal::ClassName className() {
 // The object's own record, or null when the object holds none of this class.
 // The record sits in the object's (mutable) native slot and belongs to that
 // object alone, so writing it through the const object is sound.
-Record* recordOf(const ozal::Object& object) {
-    return const_cast<Record*>(object.nativeAs<Record>(className()));
-}
+Record* recordOf(const ozal::Object& object) { return const_cast<Record*>(object.nativeAs<Record>(className())); }
 
 // Element 0's record; null for an empty array, a non-object or another class.
 Record* recordOf(const zyArray_tag* array) {
@@ -119,11 +117,14 @@ public:
         ctor->setSignature(fi::Invoker::createSignature("", kClassName, {}));
         builder.addMethod(std::move(ctor));
         builder.addProperty(std::make_unique<Field<std::string>>("UUID", &Record::getUUID, &Record::setUUID));
-        builder.addProperty(std::make_unique<Field<std::u16string>>("DisplayName", &Record::getDisplayName,
-                                                                    &Record::setDisplayName));
-        builder.addMethod(std::make_unique<CompareMethod>("eq", [](const Record& a, const Record& b) { return a == b; }));
-        builder.addMethod(std::make_unique<CompareMethod>("ne", [](const Record& a, const Record& b) { return a != b; }));
-        builder.addMethod(std::make_unique<CompareMethod>("lt", [](const Record& a, const Record& b) { return a < b; }));
+        builder.addProperty(
+            std::make_unique<Field<std::u16string>>("DisplayName", &Record::getDisplayName, &Record::setDisplayName));
+        builder.addMethod(
+            std::make_unique<CompareMethod>("eq", [](const Record& a, const Record& b) { return a == b; }));
+        builder.addMethod(
+            std::make_unique<CompareMethod>("ne", [](const Record& a, const Record& b) { return a != b; }));
+        builder.addMethod(
+            std::make_unique<CompareMethod>("lt", [](const Record& a, const Record& b) { return a < b; }));
     }
 };
 

@@ -9,7 +9,8 @@
 
 namespace velmark::data {
 
-std::vector<::velmark::CoderDataReference> getCategoryConfigurationReferences(const ::velmark::CoderDataReference& tmpl) {
+std::vector<::velmark::CoderDataReference> getCategoryConfigurationReferences(
+    const ::velmark::CoderDataReference& tmpl) {
     krdiag::util::diagnostics diag;
     std::vector<::velmark::CoderDataReference> out;
     for (const std::vector<std::string>* names : {&getSignalCategoryNames(), &getParameterCategoryNames()})

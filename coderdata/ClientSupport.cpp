@@ -191,8 +191,8 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
         if (known == fileNames.end()) {
             // Asking the registry for an identifier it does not hold would register an
             // empty dictionary under it, whose data source would be the identifier itself.
-            const std::u16string fileName = registry.hasModelInstance(id) ? dataSourceFileName(registry.getContainer(id))
-                                                                          : getFileNameOfPath(id);
+            const std::u16string fileName =
+                registry.hasModelInstance(id) ? dataSourceFileName(registry.getContainer(id)) : getFileNameOfPath(id);
             known = fileNames.emplace(id, fileName).first;
         }
         result.setResolveId(known->second);
@@ -252,8 +252,9 @@ void inCollectionOrder(const velmark::data::C_Definitions& definitions, const In
     std::vector<std::pair<std::ptrdiff_t, qe::zero::ModelElement>> ranked;
     for (const qe::zero::ModelElement& e : members) ranked.emplace_back(collection.find(e), e);
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    ranked.erase(std::unique(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 ranked.end());
+    ranked.erase(
+        std::unique(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        ranked.end());
     members.clear();
     for (auto& [position, e] : ranked) members.push_back(std::move(e));
 }
@@ -348,7 +349,7 @@ std::unordered_map<std::u16string, int> countFromListing(const SourcePairs& pair
 }  // namespace
 
 std::optional<std::vector<CoderDataReference>> findableByName(const Container& container, const std::string& type,
-                                                             const std::u16string& text) {
+                                                              const std::u16string& text) {
     const auto keys = indexedType(type);
     // A display name cache may give any entry any display name.
     if (!keys || container.isNull() || container->getUseDisplayNameCacheDuringCodegen()) return std::nullopt;
@@ -365,7 +366,8 @@ std::optional<std::vector<CoderDataReference>> findableByName(const Container& c
     for (const Container& c : covered) {
         const velmark::data::C_Definitions definitions = c->getCDefinitions();
         if (definitions.isNull()) continue;
-        std::vector<qe::zero::ModelElement> found = velmark::data::detail::indexedEntries(definitions, keys->name, text);
+        std::vector<qe::zero::ModelElement> found =
+            velmark::data::detail::indexedEntries(definitions, keys->name, text);
         for (const std::u16string& name : unresolved) {
             const std::vector<qe::zero::ModelElement> more = byUnresolvedName(definitions, *keys, name);
             found.insert(found.end(), more.begin(), more.end());

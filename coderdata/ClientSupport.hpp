@@ -24,8 +24,7 @@ CoderDataReference getContainerReferenceOfConnection(DataModelConnection& connec
 velmark::data::Container getContainerOfReference(const CoderDataReference& reference);
 // Puts the registered dictionaries that the listed containers reference (one
 // level, each name once) in front of the list.
-void extendWithReferencedContainers(std::vector<velmark::data::Container>& containers,
-                                    krdiag::util::diagnostics& diag);
+void extendWithReferencedContainers(std::vector<velmark::data::Container>& containers, krdiag::util::diagnostics& diag);
 // `out` receives the first component template of the connection's dictionary, when there is one.
 void getSoftwareComponentTemplateOfConnection(DataModelConnection& connection, CoderDataReference& out,
                                               krdiag::util::diagnostics& diag);
@@ -43,13 +42,12 @@ using SourcePairs = std::vector<std::pair<std::u16string, velmark::data::Contain
 void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results,
                                     std::vector<velmark::data::Container>& containers);
 // True when the names need no further work (shipping cache container, or every result cached).
-bool applyDisplayNameCache(std::vector<CoderDataReference>& results,
-                           std::vector<velmark::data::Container>& containers);
+bool applyDisplayNameCache(std::vector<CoderDataReference>& results, std::vector<velmark::data::Container>& containers);
 // The entries of the type in the container and the dictionaries it references,
 // in the order a listing gives them, that a search by display name or name
 // for `text` can find (a superset of them); nullopt when only a listing tells.
 std::optional<std::vector<CoderDataReference>> findableByName(const velmark::data::Container& container,
-                                                             const std::string& type, const std::u16string& text);
+                                                              const std::string& type, const std::u16string& text);
 void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool unused);
 void updateDisplayNameCache(velmark::data::Container& cacheContainer, CoderDataReference& reference,
                             const std::u16string& name);

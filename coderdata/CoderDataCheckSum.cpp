@@ -113,10 +113,10 @@ Read readOf(const qe::zero::meta::Property& property) {
     const meta::Type type = property->getType();
     if (const meta::PrimitiveType primitive = meta::PrimitiveType::cast(type)) {
         switch (primitive->getValueKind()) {
-        case qe::zero::ValueKind::String16: return Read::Text16;
-        case qe::zero::ValueKind::String8: return Read::Text8;
-        case qe::zero::ValueKind::Boolean: return Read::Boolean;
-        default: return Read::Skip;
+            case qe::zero::ValueKind::String16: return Read::Text16;
+            case qe::zero::ValueKind::String8: return Read::Text8;
+            case qe::zero::ValueKind::Boolean: return Read::Boolean;
+            default: return Read::Skip;
         }
     }
     if (type->isEnumeration()) return Read::Text8;
@@ -150,7 +150,6 @@ const std::vector<Reading>& readingsOf(const CoderDataReference& entry, const Co
     return it->second;
 }
 
-
 using ElementImpl = qe::zero::ModelElement::Impl;
 
 // The checksums of one model's entries, kept between checksums of its
@@ -165,9 +164,7 @@ public:
     // Between the two, other listeners may change the model unreported (and a
     // refused commit never reaches the second): nothing kept is used until
     // the next commit is through.
-    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
-        forget(report, true);
-    }
+    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) { forget(report, true); }
     void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
         forget(report, false);
     }
@@ -303,8 +300,8 @@ std::string CoderDataCheckSum::getCheckSum(const qe::zero::PrimitiveSequence<std
     return decimal(crc);
 }
 
-void CoderDataCheckSum::computeCoderDataCheckSum(CoderDataReference& entry, Crc& crc,
-                                                 krdiag::util::diagnostics& diag, bool debug) const {
+void CoderDataCheckSum::computeCoderDataCheckSum(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag,
+                                                 bool debug) const {
     std::vector<const void*> path;
     feed(entry, crc, diag, debug, path, nullptr);
 }
@@ -325,8 +322,7 @@ void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::
     path.push_back(self);
     const auto follow = [&](CoderDataReference& target) {
         if (target.isNull()) return;
-        if (std::find(path.begin(), path.end(), CoderDataReferenceAccess::element(target).impl()) != path.end())
-            return;
+        if (std::find(path.begin(), path.end(), CoderDataReferenceAccess::element(target).impl()) != path.end()) return;
         feed(target, crc, diag, false, path, read);
     };
     for (const auto& [name, property, how, excluded] : readingsOf(entry, *this)) {
@@ -335,32 +331,32 @@ void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::
         std::string text;
         bool fed = true;
         switch (how) {
-        case Read::Text16:
-            text = fl::i18n::to_string(boost::any_cast<std::u16string>(CoderDataReferenceAccess::read(entry, property)));
-            break;
-        case Read::Text8:
-            text = boost::any_cast<std::string>(CoderDataReferenceAccess::read(entry, property));
-            break;
-        case Read::Single: {
-            fed = false;
-            if (debug) trace(debug, "\t\t " + name + "Is an association/containment ");
-            CoderDataReference target = boost::any_cast<CoderDataReference>(CoderDataReferenceAccess::read(entry, property));
-            follow(target);
-            break;
-        }
-        case Read::Many:
-            fed = false;
-            if (debug) trace(debug, "\t\t " + name + "Is an association/containment ");
-            for (CoderDataReference& target :
-                 boost::any_cast<std::vector<CoderDataReference>>(CoderDataReferenceAccess::read(entry, property)))
+            case Read::Text16:
+                text = fl::i18n::to_string(
+                    boost::any_cast<std::u16string>(CoderDataReferenceAccess::read(entry, property)));
+                break;
+            case Read::Text8:
+                text = boost::any_cast<std::string>(CoderDataReferenceAccess::read(entry, property));
+                break;
+            case Read::Single: {
+                fed = false;
+                if (debug) trace(debug, "\t\t " + name + "Is an association/containment ");
+                CoderDataReference target =
+                    boost::any_cast<CoderDataReference>(CoderDataReferenceAccess::read(entry, property));
                 follow(target);
-            break;
-        case Read::Boolean:
-            text = boost::any_cast<bool>(CoderDataReferenceAccess::read(entry, property)) ? "1" : "0";
-            break;
-        case Read::Skip:
-            fed = false;
-            break;
+                break;
+            }
+            case Read::Many:
+                fed = false;
+                if (debug) trace(debug, "\t\t " + name + "Is an association/containment ");
+                for (CoderDataReference& target :
+                     boost::any_cast<std::vector<CoderDataReference>>(CoderDataReferenceAccess::read(entry, property)))
+                    follow(target);
+                break;
+            case Read::Boolean:
+                text = boost::any_cast<bool>(CoderDataReferenceAccess::read(entry, property)) ? "1" : "0";
+                break;
+            case Read::Skip: fed = false; break;
         }
         if (fed) processCheckSum(text, crc, false);
         if (debug) trace(debug, "\t\t Property Value " + text);
@@ -434,7 +430,8 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 texts += known->second;
                 continue;
             }
-            CoderDataReference entry = CoderDataReferenceAccess::make(qe::zero::ModelElement(const_cast<ElementImpl*>(element)));
+            CoderDataReference entry =
+                CoderDataReferenceAccess::make(qe::zero::ModelElement(const_cast<ElementImpl*>(element)));
             Crc crc;
             std::vector<const void*> path;
             std::vector<const ElementImpl*> read;
@@ -461,10 +458,10 @@ std::string CoderDataClient::getCoderDataCheckSum(std::vector<CoderDataReference
 namespace {
 
 [[maybe_unused]] const bool kInstalled = [] {
-    velmark::data::lifecycle::registryCollaborators().coderDataCheckSum =
-        [](const velmark::data::Container& container, krdiag::util::diagnostics& diag) {
-            return CoderDataCheckSum::getInstance().getCoderDataCheckSum(container, diag);
-        };
+    velmark::data::lifecycle::registryCollaborators().coderDataCheckSum = [](const velmark::data::Container& container,
+                                                                             krdiag::util::diagnostics& diag) {
+        return CoderDataCheckSum::getInstance().getCoderDataCheckSum(container, diag);
+    };
     return true;
 }();
 

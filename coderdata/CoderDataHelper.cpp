@@ -118,7 +118,9 @@ const std::vector<TypeGroup>& typeGroups() {
         {{"Coder_Data.RTEDefinitions", "RTEDefinitions"}, {RuntimeEnvironment}, {RuntimeEnvironment}},
         {{"RuntimeEnvironment"}, {RuntimeEnvironment}, {}},
         {{"RuntimeEnvironments"}, {}, {RuntimeEnvironment}},
-        {{"Coder_Data.TimerServices", "TimerServices", "TimerService", "Timer", "Timers"}, {TimerService}, {TimerService}},
+        {{"Coder_Data.TimerServices", "TimerServices", "TimerService", "Timer", "Timers"},
+         {TimerService},
+         {TimerService}},
         {{"Coder_Data.ImplicitRootInput", "ImplicitRootInput"}, {ImplicitRootInput}, {ImplicitRootInput}},
         {{"Coder_Data.ExplicitRootInput", "ExplicitRootInput"}, {ExplicitRootInput}, {ExplicitRootInput}},
         {{"Coder_Data.ImplicitRootOutput", "ImplicitRootOutput"}, {ImplicitRootOutput}, {ImplicitRootOutput}},
@@ -141,7 +143,8 @@ const std::vector<CoderDataType>* findGroup(const std::string& text, std::vector
 }
 
 [[noreturn]] void refuseType(const std::string& text) {
-    foundation::core::except::throwMessage(CorvennaCoderApp::data::CoderDataTypeDoesNotExist(fl::i18n::to_ustring(text)));
+    foundation::core::except::throwMessage(
+        CorvennaCoderApp::data::CoderDataTypeDoesNotExist(fl::i18n::to_ustring(text)));
 }
 
 // The legacy-property records of a legacy entry; null for any other entry.
@@ -204,8 +207,7 @@ std::u16string CoderDataHelper::getMappingLevelEnumStr(CoderKinds::MappingLevel 
 CoderKinds::ModelElementType CoderDataHelper::getModelElementTypeEnumFromString(const std::string& text) {
     return static_cast<CoderKinds::ModelElementType>(valueOf(ModelElementType_EnumStr, text));
 }
-CoderKinds::ModelElementCategory CoderDataHelper::getModelElementCategoryEnumFromString(
-    const std::string& text) {
+CoderKinds::ModelElementCategory CoderDataHelper::getModelElementCategoryEnumFromString(const std::string& text) {
     return static_cast<CoderKinds::ModelElementCategory>(valueOf(ModelElementCategory_EnumStr, text));
 }
 CoderKinds::MappingLevel CoderDataHelper::getMappingLevelEnumFromString(const std::string& text) {
@@ -217,8 +219,7 @@ CoderKinds::CoderDataType CoderDataHelper::getCoderDataTypeForTypeString(const s
     if (values == nullptr) refuseType(text);
     return values->front();
 }
-std::vector<CoderKinds::CoderDataType> CoderDataHelper::getCoderDataTypeListForTypeString(
-    const std::string& text) {
+std::vector<CoderKinds::CoderDataType> CoderDataHelper::getCoderDataTypeListForTypeString(const std::string& text) {
     const std::vector<CoderDataType>* values = findGroup(text, &TypeGroup::list);
     if (values == nullptr) refuseType(text);
     return *values;
@@ -233,8 +234,7 @@ bool CoderDataHelper::isLegacyCoderDataEntry(const velmark::data::CoderDataEntry
     return qe::zero::elementConformsTo(entry, velmark::data::LegacyStorageClass::metaClass()) ||
            qe::zero::elementConformsTo(entry, velmark::data::LegacyMemorySection::metaClass());
 }
-bool CoderDataHelper::legacyCoderDataEntryHasProp(const velmark::data::CoderDataEntry& entry,
-                                                  const std::string& name) {
+bool CoderDataHelper::legacyCoderDataEntryHasProp(const velmark::data::CoderDataEntry& entry, const std::string& name) {
     const auto* records = legacyRecords(entry);
     return records != nullptr && records->containsKey(name);
 }

@@ -228,7 +228,8 @@ std::string textOf(const boost::any& value) {
 }
 
 std::string CoderDataQE0RefImpl::getStringProperty(const std::string& name, krdiag::util::diagnostics& diag) const {
-    if (name == "Name" || name == "NAME") return fl::i18n::to_string(boost::any_cast<std::u16string>(getProperty("Name", diag)));
+    if (name == "Name" || name == "NAME")
+        return fl::i18n::to_string(boost::any_cast<std::u16string>(getProperty("Name", diag)));
     if ((name == "DefinitionFile" || name == "MemorySection") && getStringProperty("Scope", diag) == "Imported")
         return "---";
     if (hasProperty(name)) {
@@ -311,8 +312,7 @@ bool CoderDataQE0RefImpl::isTypeSingleAssociation(const std::string& name) const
                     [](const meta::Property& p) { return p->getType()->isClass() && !p->isMany(); });
 }
 bool CoderDataQE0RefImpl::isTypeMultiAssociation(const std::string& name) const {
-    return typeTest(name, false, false,
-                    [](const meta::Property& p) { return p->getType()->isClass() && p->isMany(); });
+    return typeTest(name, false, false, [](const meta::Property& p) { return p->getType()->isClass() && p->isMany(); });
 }
 bool CoderDataQE0RefImpl::isTypeDerived(const std::string& name) const {
     return typeTest(name, false, false, [](const meta::Property& p) { return p->isDerived(); });
@@ -350,8 +350,7 @@ std::u16string CoderDataQE0RefImpl::getUnresolvedName() const {
     krdiag::util::diagnostics diag;
     std::string property = "Name";
     if (isLegacy()) {
-        const bool builtin = hasProperty("Package") &&
-                             textOf(getProperty("Package", diag)) == "CorvennaBuiltin";
+        const bool builtin = hasProperty("Package") && textOf(getProperty("Package", diag)) == "CorvennaBuiltin";
         if (!builtin) property = "ClassName";
     }
     return boost::any_cast<std::u16string>(getProperty(property, diag));
@@ -421,7 +420,8 @@ Value writeValue(const boost::any& value, const meta::Property& property) {
     switch (primitiveKind(type)) {
         case ValueKind::String16:
             if (!many) {
-                if (std::optional<std::u16string> text = textOf16(value)) return Value::createPrimitiveValue(std::move(*text));
+                if (std::optional<std::u16string> text = textOf16(value))
+                    return Value::createPrimitiveValue(std::move(*text));
             } else if (const auto* list = boost::any_cast<std::vector<std::u16string>>(&value)) {
                 std::vector<Value> values;
                 for (const std::u16string& text : *list) values.push_back(Value::createPrimitiveValue(text));
@@ -460,7 +460,8 @@ Value writeValue(const boost::any& value, const meta::Property& property) {
         return Value::createSequenceValue(std::move(values), type);
     }
     if (type->isEnumeration()) {
-        const meta::EnumLiteral literal = meta::Enum::cast(type)->getLiteral(textOf16(value).value_or(std::u16string()));
+        const meta::EnumLiteral literal =
+            meta::Enum::cast(type)->getLiteral(textOf16(value).value_or(std::u16string()));
         // A name that no literal has is refused before anything is written.
         if (!literal) qe::zero::reportException<qe0::messages::InvalidValue>();
         return Value::createEnumValue(literal);
@@ -481,8 +482,10 @@ void CoderDataQE0RefImpl::setProperty(const std::string& name, const boost::any&
         // One reference is appended to the live collection, which keeps the class's upkeep.
         const Value current = entry->getPropertyValue(property);
         if (current.kind() != ValueKind::Collection || current.getCollection() == nullptr)
-            qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(property->getType()->getQualifiedName());
-        current.getCollection()->addValue(Value::createElementValue(elementOf(*one), meta::Class::cast(property->getType())));
+            qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(
+                property->getType()->getQualifiedName());
+        current.getCollection()->addValue(
+            Value::createElementValue(elementOf(*one), meta::Class::cast(property->getType())));
     } else {
         entry->setPropertyValue(property, writeValue(value, property));
     }
@@ -548,9 +551,7 @@ std::string CoderDataReference::getPropertyTypeName(const std::string& name) con
 }
 bool CoderDataReference::isTypeUString(const std::string& name) const { return view().isTypeUString(name); }
 bool CoderDataReference::isTypeStdString(const std::string& name) const { return view().isTypeStdString(name); }
-bool CoderDataReference::isTypeEnumeration(const std::string& name) const {
-    return view().isTypeEnumeration(name);
-}
+bool CoderDataReference::isTypeEnumeration(const std::string& name) const { return view().isTypeEnumeration(name); }
 bool CoderDataReference::isTypeUuid(const std::string& name) const { return view().isTypeUuid(name); }
 bool CoderDataReference::isTypeBoolean(const std::string& name) const { return view().isTypeBoolean(name); }
 bool CoderDataReference::isTypeSingleAssociation(const std::string& name) const {
@@ -569,9 +570,7 @@ std::vector<std::string> CoderDataReference::getPropertyNamesForClass(const std:
 bool CoderDataReference::isLegacy() const { return view().isLegacy(); }
 std::u16string CoderDataReference::getUnresolvedName() const { return view().getUnresolvedName(); }
 void CoderDataReference::setResolvedName(const std::u16string& name) { checked().resolvedName = name; }
-boost::any CoderDataReference::getCoderDataEntry() const {
-    return view().getCoderDataEntry();
-}
+boost::any CoderDataReference::getCoderDataEntry() const { return view().getCoderDataEntry(); }
 std::u16string CoderDataReference::getContainerId() const { return checked().getContainerId(); }
 void CoderDataReference::setResolveId(const std::u16string& id) {
     std::u16string stored = id;

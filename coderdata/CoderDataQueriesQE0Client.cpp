@@ -130,7 +130,8 @@ SearchFunctor CoderDataReferenceQE0Client::getAllCoderDataForModelElementTypeFun
         CoderDataReference configuration;
         getConfigurationForModelElementType(connection, modelElementType, configuration, diag);
         if (configuration.isNull() || configuration.getCoderDataReferenceClass() != "DataConfiguration") return;
-        auto allowed = boost::any_cast<std::vector<CoderDataReference>>(configuration.getProperty(allowedProperty, diag));
+        auto allowed =
+            boost::any_cast<std::vector<CoderDataReference>>(configuration.getProperty(allowedProperty, diag));
         const velmark::data::StorageClassConstraintChecker storageClasses;
         const velmark::data::LegacyStorageClassConstraintChecker legacyStorageClasses;
         for (CoderDataReference& entry : allowed) {
@@ -147,8 +148,7 @@ SearchFunctor CoderDataReferenceQE0Client::getAllCoderDataForModelElementTypeFun
 }
 
 SearchFunctor CoderDataReferenceQE0Client::getAllCoderDataForModelElementTypeFunctor(
-    CoderKinds::ModelElementType type, CoderKinds::ModelElementCategory category,
-    CoderKinds::MappingLevel level) {
+    CoderKinds::ModelElementType type, CoderKinds::ModelElementCategory category, CoderKinds::MappingLevel level) {
     return getAllCoderDataForModelElementTypeFunctor(
         utf8(CoderDataHelper::getModelElementTypeEnumStr(type)),
         utf8(CoderDataHelper::getModelElementCategoryForAllCoderDataElementsStr(category, level)), level);
@@ -166,23 +166,19 @@ void CoderDataReferenceQE0Client::getAllCoderGroupForModelElementType(DataModelC
                   container, out, true, diag);
 }
 
-void CoderDataReferenceQE0Client::getAllCoderDataForModelElementType(Container& container,
-                                                                     CoderKinds::ModelElementType type,
-                                                                     CoderKinds::ModelElementCategory category,
-                                                                     std::vector<CoderDataReference>& out,
-                                                                     CoderKinds::MappingLevel level,
-                                                                     krdiag::util::diagnostics& diag) {
+void CoderDataReferenceQE0Client::getAllCoderDataForModelElementType(
+    Container& container, CoderKinds::ModelElementType type, CoderKinds::ModelElementCategory category,
+    std::vector<CoderDataReference>& out, CoderKinds::MappingLevel level, krdiag::util::diagnostics& diag) {
     std::vector<Container> containers{container};
-    getCoderDataReferencesFromContainerList(containers, getAllCoderDataForModelElementTypeFunctor(type, category, level),
-                                            out, diag);
+    getCoderDataReferencesFromContainerList(
+        containers, getAllCoderDataForModelElementTypeFunctor(type, category, level), out, diag);
 }
 
 bool CoderDataReferenceQE0Client::isUUIDAllowedForModelElementType(DataModelConnection& conn,
                                                                    CoderKinds::ModelElementType type,
                                                                    CoderKinds::ModelElementCategory category,
                                                                    const std::u16string& uuid,
-                                                                   CoderKinds::MappingLevel level,
-                                                                   std::u16string&) {
+                                                                   CoderKinds::MappingLevel level, std::u16string&) {
     krdiag::util::diagnostics diag = fresh();
     const SearchFunctor functor = getAllCoderDataForModelElementTypeFunctor(type, category, level);
     const CoderDataReference own = getContainerReferenceOfConnection(conn);
@@ -259,8 +255,7 @@ std::unordered_set<std::u16string> CoderDataReferenceQE0Client::getLegacyStorage
 // ---- 7.112 ----
 
 void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
-    std::map<std::string, DataModelConnection>& connections,
-    const std::vector<CoderKinds::CoderDataType>& types,
+    std::map<std::string, DataModelConnection>& connections, const std::vector<CoderKinds::CoderDataType>& types,
     std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>& out,
     krdiag::util::diagnostics& diag) {
     using Tuple = std::tuple<std::string, std::u16string, std::string, CoderDataReference>;
@@ -275,7 +270,8 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
         const std::u16string fileName = getFileNameOfPath(getCoderDataSourceFromDataModelConnection(connection, diag));
         pairs.emplace_back(fileName, container);
         std::vector<CoderDataReference> results;
-        for (CoderKinds::CoderDataType type : types) getAllElementsOfCoderDataTypeFunctor(type)(container, results, diag);
+        for (CoderKinds::CoderDataType type : types)
+            getAllElementsOfCoderDataTypeFunctor(type)(container, results, diag);
         const std::string context = container->getContext();
         for (CoderDataReference& r : results) {
             lastClassName = getObjectClassName(r, diag);
@@ -299,7 +295,8 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
                 if (context == "model" && isBuiltin(r, diag)) builtinNames.insert(nameOf(r, diag));
                 const bool hasPackage = r.hasProperty("Package", diag);
                 if (key == "local") {
-                    if (hasPackage) localPackages.insert(boost::any_cast<std::u16string>(r.getProperty("Package", diag)));
+                    if (hasPackage)
+                        localPackages.insert(boost::any_cast<std::u16string>(r.getProperty("Package", diag)));
                 } else if (hasPackage &&
                            localPackages.count(boost::any_cast<std::u16string>(r.getProperty("Package", diag))) != 0) {
                     continue;
@@ -309,7 +306,8 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
             }
         }
     }
-    for (auto* group : {&legacyGroup, &dictionaryGroup, &otherGroup}) out.insert(out.end(), group->begin(), group->end());
+    for (auto* group : {&legacyGroup, &dictionaryGroup, &otherGroup})
+        out.insert(out.end(), group->begin(), group->end());
     NameGroups groups;
     for (const Tuple& t : out) groups[std::get<3>(t).getUnresolvedName()].push_back(std::get<3>(t));
     if (!lastClassName.empty()) resolveUnresolvedNames(pairs, containerTextOfClass(lastClassName), groups, true);

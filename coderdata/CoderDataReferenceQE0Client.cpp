@@ -130,7 +130,7 @@ void replaceDiagnostics(krdiag::util::diagnostics& diag, const except::IExceptio
 // ---- 7.101: connections and plain reads ----
 
 std::string CoderDataReferenceQE0Client::getDataModelConnnectionContext(DataModelConnection& conn,
-                                                                      krdiag::util::diagnostics& diag) {
+                                                                        krdiag::util::diagnostics& diag) {
     const CoderDataReference container = getContainerReferenceOfConnection(conn);
     if (container.isNull()) return {};
     return boost::any_cast<std::string>(container.getProperty("context", diag));
@@ -159,21 +159,21 @@ bool CoderDataReferenceQE0Client::isCoderDataEmpty(DataModelConnection& conn, kr
     return VelmarkMgr::getInstance()->isDictionaryEmpty(conn);
 }
 
-std::u16string CoderDataReferenceQE0Client::getCoderDataSourceFromDataModelConnection(
-    DataModelConnection& conn, krdiag::util::diagnostics& diag) {
+std::u16string CoderDataReferenceQE0Client::getCoderDataSourceFromDataModelConnection(DataModelConnection& conn,
+                                                                                      krdiag::util::diagnostics& diag) {
     const CoderDataReference container = getContainerReferenceOfConnection(conn);
     if (container.isNull()) return {};
     std::u16string result = boost::any_cast<std::u16string>(container.getProperty("ID", diag));
     if (result.empty() || result.find(u".krdd") != std::u16string::npos || result.find(u'!') != std::u16string::npos)
         return result;
     try {
-        const auto source = velmark::data::ModelRegistry::getInstance()->getDataSource(getContainerOfReference(container));
+        const auto source =
+            velmark::data::ModelRegistry::getInstance()->getDataSource(getContainerOfReference(container));
         // A context without a registered source keeps the identifier.
         if (!source) return result;
         const std::u16string name = source->getDataSourceNameFromID(utf8(result));
         if (!name.empty()) result = name;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return result;
 }
 
@@ -240,9 +240,8 @@ void CoderDataReferenceQE0Client::getCoderDataReference(DataModelConnection& con
 }
 
 void CoderDataReferenceQE0Client::getCoderDataReferences(DataModelConnection& conn, const std::string& type,
-                                                         const std::string& name,
-                                                         std::vector<CoderDataReference>& out, bool withClassName,
-                                                         krdiag::util::diagnostics& diag) {
+                                                         const std::string& name, std::vector<CoderDataReference>& out,
+                                                         bool withClassName, krdiag::util::diagnostics& diag) {
     std::vector<CoderDataReference> candidates;
     getAllCoderDataReferencesOfType(conn, type, candidates, diag);
     for (CoderDataReference& candidate : candidates) {
@@ -304,7 +303,7 @@ void CoderDataReferenceQE0Client::_applyFunctor(const SearchFunctor& functor, Co
 }
 
 SearchFunctor CoderDataReferenceQE0Client::getElementByUUIDOfCoderDataTypeFunctor(CoderKinds::CoderDataType,
-                                                                                 const std::string& uuid) {
+                                                                                  const std::string& uuid) {
     return [uuid](Container& container, std::vector<CoderDataReference>& out, krdiag::util::diagnostics&) {
         if (uuid.empty()) return;
         CoderDataReference found;
@@ -419,9 +418,10 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(DataModelConnect
     getAllElementsOfCoderDataType(conn, std::vector<CoderKinds::CoderDataType>{type}, out, diag);
 }
 
-void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
-    DataModelConnection& conn, const std::vector<CoderKinds::CoderDataType>& types,
-    std::vector<CoderDataReference>& out, krdiag::util::diagnostics& diag) {
+void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(DataModelConnection& conn,
+                                                                const std::vector<CoderKinds::CoderDataType>& types,
+                                                                std::vector<CoderDataReference>& out,
+                                                                krdiag::util::diagnostics& diag) {
     const CoderDataReference own = getContainerReferenceOfConnection(conn);
     if (own.isNull()) return;
     Container container = getContainerOfReference(own);
@@ -477,7 +477,8 @@ void CoderDataReferenceQE0Client::setProperty(DataModelConnection& conn, CoderDa
             if (name == "SingleInstance.Packaging") return passOn("SingleInstanceStorageType", value);
             const auto [first, second] = getAssociatedProperty(name);
             std::string group;
-            if (first == "ComponentSingleInstance" || first == "SubComponentSingleInstance" || first == "SingleInstance")
+            if (first == "ComponentSingleInstance" || first == "SubComponentSingleInstance" ||
+                first == "SingleInstance")
                 group = "SingleInstance";
             else if (first == "ComponentMultiInstance" || first == "SubComponentMultiInstance" ||
                      first == "MultiInstance")
@@ -550,16 +551,15 @@ void CoderDataReferenceQE0Client::setProperty(DataModelConnection& conn, CoderDa
     }
     if (ref.isTypeSingleAssociation(name)) {
         if (boost::any_cast<CoderDataReference>(&value) != nullptr) return passOn(name, value);
-        if (boost::any_cast<std::string>(&value) == nullptr && boost::any_cast<std::u16string>(&value) == nullptr) return;
+        if (boost::any_cast<std::string>(&value) == nullptr && boost::any_cast<std::u16string>(&value) == nullptr)
+            return;
         const std::string text = anyText(value);
         const std::string target = ref.getPropertyTypeName(name);
         CoderDataReference found;
         if (target == "velmark.data.LegacyMemorySection" || target == "velmark.data.MemorySection")
             getMemorySectionObjectReference(conn, text, found, diag);
-        else if (target == "velmark.data.RuntimeEnvironment")
-            getRuntimeEnvironmentDefinition(conn, text, found, diag);
-        else if (target == "velmark.data.TimerService")
-            findTimerServiceByName(conn, text, found, diag);
+        else if (target == "velmark.data.RuntimeEnvironment") getRuntimeEnvironmentDefinition(conn, text, found, diag);
+        else if (target == "velmark.data.TimerService") findTimerServiceByName(conn, text, found, diag);
         else
             // No name leads to an entry of any other class (the group implementations).
             qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(target);

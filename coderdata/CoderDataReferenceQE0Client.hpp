@@ -30,12 +30,10 @@ public:
                                          std::vector<CoderDataReference>& out,
                                          krdiag::util::diagnostics& diag) override;
     void getAllElementsOfCoderDataType(
-        std::map<std::string, DataModelConnection>& connections,
-        const std::vector<CoderKinds::CoderDataType>& types,
+        std::map<std::string, DataModelConnection>& connections, const std::vector<CoderKinds::CoderDataType>& types,
         std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>& out,
         krdiag::util::diagnostics& diag) override;
-    void getAllElementsOfCoderDataType(DataModelConnection& conn,
-                                       const std::vector<CoderKinds::CoderDataType>& types,
+    void getAllElementsOfCoderDataType(DataModelConnection& conn, const std::vector<CoderKinds::CoderDataType>& types,
                                        std::vector<CoderDataReference>& out, krdiag::util::diagnostics& diag) override;
     void getAllElementsOfCoderDataType(DataModelConnection& conn, CoderKinds::CoderDataType type,
                                        std::vector<CoderDataReference>& out, krdiag::util::diagnostics& diag) override;
@@ -49,8 +47,7 @@ public:
                                          const std::u16string& uuid, CoderDataReference& out,
                                          krdiag::util::diagnostics& diag) override;
     void getAllCoderGroupForModelElementType(DataModelConnection& conn, const std::string& modelElementType,
-                                             std::vector<CoderDataReference>& out,
-                                             CoderKinds::MappingLevel level,
+                                             std::vector<CoderDataReference>& out, CoderKinds::MappingLevel level,
                                              krdiag::util::diagnostics& diag) override;
     void setCoderGroupsForModelElementType(DataModelConnection& conn, const std::string& modelElementType,
                                            const std::vector<std::string>& names,
@@ -58,16 +55,13 @@ public:
     void setCoderGroupsForModelElementType(DataModelConnection& conn, const std::string& modelElementType,
                                            const std::vector<CoderDataReference>& groups,
                                            krdiag::util::diagnostics& diag) override;
-    void getAllCoderDataForModelElementType(velmark::data::Container& container,
-                                            CoderKinds::ModelElementType type,
+    void getAllCoderDataForModelElementType(velmark::data::Container& container, CoderKinds::ModelElementType type,
                                             CoderKinds::ModelElementCategory category,
-                                            std::vector<CoderDataReference>& out,
-                                            CoderKinds::MappingLevel level,
+                                            std::vector<CoderDataReference>& out, CoderKinds::MappingLevel level,
                                             krdiag::util::diagnostics& diag) override;
     bool isUUIDAllowedForModelElementType(DataModelConnection& conn, CoderKinds::ModelElementType type,
-                                          CoderKinds::ModelElementCategory category,
-                                          const std::u16string& uuid, CoderKinds::MappingLevel level,
-                                          std::u16string& reason) override;
+                                          CoderKinds::ModelElementCategory category, const std::u16string& uuid,
+                                          CoderKinds::MappingLevel level, std::u16string& reason) override;
     void getRuntimeEnvironmentDefinition(DataModelConnection& conn, const std::string& name, CoderDataReference& out,
                                          krdiag::util::diagnostics& diag) override;
     void getConfigurationForModelElementType(DataModelConnection& conn, const std::string& property,
@@ -98,8 +92,7 @@ public:
     // references first), then names every reference of the output.
     void _applyFunctor(const SearchFunctor& functor, velmark::data::Container& container,
                        std::vector<CoderDataReference>& out, bool expand, krdiag::util::diagnostics& diag);
-    SearchFunctor getElementByUUIDOfCoderDataTypeFunctor(CoderKinds::CoderDataType type,
-                                                         const std::string& uuid);
+    SearchFunctor getElementByUUIDOfCoderDataTypeFunctor(CoderKinds::CoderDataType type, const std::string& uuid);
     SearchFunctor getElementsByNamesOfCoderDataTypeFunctor(CoderKinds::CoderDataType type,
                                                            const std::vector<std::string>& names);
     SearchFunctor getAllElementsOfCoderDataTypeFunctor(const std::vector<std::string>& containerTexts,

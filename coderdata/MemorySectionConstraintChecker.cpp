@@ -4,15 +4,9 @@ namespace velmark::data {
 
 MemorySectionConstraintChecker::~MemorySectionConstraintChecker() = default;
 
-bool MemorySectionConstraintChecker::checkInports(CoderDataReference&, CoderKinds::MappingLevel) const {
-    return true;
-}
-bool MemorySectionConstraintChecker::checkOutports(CoderDataReference&, CoderKinds::MappingLevel) const {
-    return true;
-}
-bool MemorySectionConstraintChecker::checkInternal(CoderDataReference&, CoderKinds::MappingLevel) const {
-    return true;
-}
+bool MemorySectionConstraintChecker::checkInports(CoderDataReference&, CoderKinds::MappingLevel) const { return true; }
+bool MemorySectionConstraintChecker::checkOutports(CoderDataReference&, CoderKinds::MappingLevel) const { return true; }
+bool MemorySectionConstraintChecker::checkInternal(CoderDataReference&, CoderKinds::MappingLevel) const { return true; }
 bool MemorySectionConstraintChecker::checkDataTransfers(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
@@ -26,16 +20,13 @@ bool MemorySectionConstraintChecker::checkInstanceSpecialParameters(CoderDataRef
 bool MemorySectionConstraintChecker::checkModelData(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkSharedLocalDataStores(CoderDataReference&,
-                                                                CoderKinds::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkSharedLocalDataStores(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkGlobalParameters(CoderDataReference&,
-                                                           CoderKinds::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkGlobalParameters(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
-bool MemorySectionConstraintChecker::checkGlobalDataStores(CoderDataReference&,
-                                                           CoderKinds::MappingLevel) const {
+bool MemorySectionConstraintChecker::checkGlobalDataStores(CoderDataReference&, CoderKinds::MappingLevel) const {
     return true;
 }
 bool MemorySectionConstraintChecker::checkConstants(CoderDataReference&, CoderKinds::MappingLevel) const {

@@ -20,8 +20,7 @@ bool isInSelfOrParent(const std::string& placement) { return placement == "InSel
 
 StorageClassConstraintChecker::~StorageClassConstraintChecker() = default;
 
-bool StorageClassConstraintChecker::checkInports(CoderDataReference& entry,
-                                                 CoderKinds::MappingLevel level) const {
+bool StorageClassConstraintChecker::checkInports(CoderDataReference& entry, CoderKinds::MappingLevel level) const {
     // Both are read whatever decides the answer.
     const bool notStatic = getProperty(entry, "DataInit") != "Static";
     const bool notConst = getProperty(entry, "Const") == "false";
@@ -32,15 +31,13 @@ bool StorageClassConstraintChecker::checkInports(CoderDataReference& entry,
     return notStatic && notConst;
 }
 
-bool StorageClassConstraintChecker::checkOutports(CoderDataReference& entry,
-                                                  CoderKinds::MappingLevel level) const {
+bool StorageClassConstraintChecker::checkOutports(CoderDataReference& entry, CoderKinds::MappingLevel level) const {
     if (getProperty(entry, "DataAccess") == "Function" && getProperty(entry, "AccessMethod.AccessInterface") != "None")
         return getProperty(entry, "AccessMethod.AccessibleByRootOutports") == "true";
     return checkInports(entry, level);
 }
 
-bool StorageClassConstraintChecker::checkInternal(CoderDataReference& entry,
-                                                  CoderKinds::MappingLevel level) const {
+bool StorageClassConstraintChecker::checkInternal(CoderDataReference& entry, CoderKinds::MappingLevel level) const {
     if (!checkInports(entry, level)) return false;
     const std::string access = getProperty(entry, "DataAccess");
     if (accessMethodsForDataStores() && access == "Function") return true;
@@ -52,8 +49,7 @@ bool StorageClassConstraintChecker::checkDataTransfers(CoderDataReference& entry
     return checkInports(entry, level);
 }
 
-bool StorageClassConstraintChecker::checkParameters(CoderDataReference& entry,
-                                                    CoderKinds::MappingLevel level) const {
+bool StorageClassConstraintChecker::checkParameters(CoderDataReference& entry, CoderKinds::MappingLevel level) const {
     return getProperty(entry, "DataInit") != "Dynamic";
 }
 
@@ -66,8 +62,7 @@ bool StorageClassConstraintChecker::checkInstanceSpecialParameters(CoderDataRefe
     return storage == "Mixed" || storage == "Structured";
 }
 
-bool StorageClassConstraintChecker::checkModelData(CoderDataReference& entry,
-                                                   CoderKinds::MappingLevel level) const {
+bool StorageClassConstraintChecker::checkModelData(CoderDataReference& entry, CoderKinds::MappingLevel level) const {
     return getProperty(entry, "DataAccess") == "Direct";
 }
 

@@ -42,7 +42,8 @@ void tryName(const velmark::data::PropertyValidator& validator, const std::u16st
 
 void printEntries(const velmark::data::C_Definitions& definitions) {
     auto line = [](const auto& entry) {
-        std::cout << "  " << entry->getMetaClass()->getName8() << " '" << fl::i18n::to_string(entry->getName()) << "'\n";
+        std::cout << "  " << entry->getMetaClass()->getName8() << " '" << fl::i18n::to_string(entry->getName())
+                  << "'\n";
     };
     for (const auto& t : definitions->getSoftwareComponentTemplates()) {
         line(t);
@@ -140,8 +141,8 @@ int main() {
     }
 
     std::cout << "Naming rules of a getter (tokens $N and $M allowed):\n";
-    for (const std::u16string& rule : {std::u16string(u"get_$N$M"), std::u16string(u"get_$N$N"),
-                                       std::u16string(u"get_$X")}) {
+    for (const std::u16string& rule :
+         {std::u16string(u"get_$N$M"), std::u16string(u"get_$N$N"), std::u16string(u"get_$X")}) {
         try {
             validator.checkTokens(rule, {"$M", "$N"}, u"GetFunctionName");
             std::cout << "  '" << fl::i18n::to_string(rule) << "' is accepted\n";

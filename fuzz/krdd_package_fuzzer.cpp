@@ -37,8 +37,9 @@ constexpr char16_t kContentType[] = u"application/vnd.zorvane.corvenna.qe0+xml";
 
 const std::string& scratchFile() {
     static const std::string path = [] {
-        const std::filesystem::path dir =
-            std::filesystem::is_directory("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const std::filesystem::path dir = std::filesystem::is_directory("/dev/shm")
+                                              ? std::filesystem::path("/dev/shm")
+                                              : std::filesystem::temp_directory_path();
         return (dir / ("krdd-fuzz-" + std::to_string(::getpid()) + ".krdd")).string();
     }();
     return path;
@@ -64,7 +65,8 @@ std::string packedFields(const std::uint8_t* data, std::size_t size) {
         }
     }
     std::vector<std::pair<std::string, std::string>> entries;
-    const char* const fixed[] = {"[Content_Types].xml", "_rels/.rels", "coderData/velmark.xml", "dictionary/references.xml"};
+    const char* const fixed[] = {"[Content_Types].xml", "_rels/.rels", "coderData/velmark.xml",
+                                 "dictionary/references.xml"};
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i < 4) {
             entries.emplace_back(fixed[i], fields[i]);
@@ -89,7 +91,8 @@ std::string packedFields(const std::uint8_t* data, std::size_t size) {
         zip_stat_init(&st);
         if (zip_source_stat(sink, &st) == 0 && zip_source_open(sink) == 0) {
             out.resize(static_cast<std::size_t>(st.size));
-            out.resize(static_cast<std::size_t>(std::max<zip_int64_t>(0, zip_source_read(sink, out.data(), out.size()))));
+            out.resize(
+                static_cast<std::size_t>(std::max<zip_int64_t>(0, zip_source_read(sink, out.data(), out.size()))));
             zip_source_close(sink);
         }
     } else {

@@ -113,8 +113,8 @@ Container BuiltinMgr::findReferencedContainer(const std::u16string& name) {
 
 Container BuiltinMgr::getCorvennaRealTimeContainer() {
     const bool pageSwitching = feature::getFeature("KRRTPageSwitchingForExternalParameters") != 0;
-    const std::u16string fileSpec = getShippingKrddFileSpec(
-        pageSwitching ? "CorvennaRealtimeStorageClasses2.krdd" : "CorvennaRealtimeStorageClasses.krdd");
+    const std::u16string fileSpec = getShippingKrddFileSpec(pageSwitching ? "CorvennaRealtimeStorageClasses2.krdd"
+                                                                          : "CorvennaRealtimeStorageClasses.krdd");
     ModelRegistry* registry = ModelRegistry::getInstance();
     if (!registry->hasModelInstance(fileSpec))
         loadShippingDictionaryUsingLowLevelAPIs(fileSpec, u"CorvennaRealtimeStorageClasses", false);

@@ -108,11 +108,12 @@ qe::zero::Model DataModelVersioningManager::applyDevolution(const std::u16string
     const qe::zero::Model workModel = qe::zero::Model::create();
     evo::EvolutionEngine engine = evo::EvolutionEngine::create(workModel);
     engine.initialize();
-    const evo::EngineOptions options = evo::EngineOptions::Builder(workModel)
-                                           .setParserType(parserType)
-                                           .setMode(evo::EvolutionResult::NewModel)
-                                           .setFamilyEvolutions({evo::FamilyEvolution{m_family, m_version, targetVersion}})
-                                           .build();
+    const evo::EngineOptions options =
+        evo::EngineOptions::Builder(workModel)
+            .setParserType(parserType)
+            .setMode(evo::EvolutionResult::NewModel)
+            .setFamilyEvolutions({evo::FamilyEvolution{m_family, m_version, targetVersion}})
+            .build();
     qe::zero::Model result = engine.evolve(parsed, options);
     parsed->destroy();
     return result;
@@ -137,9 +138,9 @@ std::shared_ptr<DataModelVersioningManager> VelmarkManagerFactory::getVelmarkDat
 }
 
 void VelmarkManagerFactory::init() {
-    m_VelmarkVersioningManager = std::make_shared<DataModelVersioningManager>(
-        MetaPackageVelmark_data::getInstance().pkg_root,
-        VelmarkVersions::getInstance()->getVelmarkVersionSpecifications());
+    m_VelmarkVersioningManager =
+        std::make_shared<DataModelVersioningManager>(MetaPackageVelmark_data::getInstance().pkg_root,
+                                                     VelmarkVersions::getInstance()->getVelmarkVersionSpecifications());
 }
 
 }  // namespace velmark::data

@@ -66,12 +66,12 @@ private:
 };
 
 // The five operations; each edits only the model after the step.
-#define VELMARK_EVOLUTION_OPERATION(Name)                                                              \
-    class VELMARK_API Name : public qe::zero::evolution::OperationNativeImplementation {               \
-    public:                                                                                            \
-        std::u16string getName() const override;                                                       \
+#define VELMARK_EVOLUTION_OPERATION(Name)                                                                  \
+    class VELMARK_API Name : public qe::zero::evolution::OperationNativeImplementation {                   \
+    public:                                                                                                \
+        std::u16string getName() const override;                                                           \
         void postProcess(const qe::zero::evolution::ActionParameters& parameters, qe::zero::Model& before, \
-                         qe::zero::Model& after) const override;                                        \
+                         qe::zero::Model& after) const override;                                           \
     };
 // "removeConstraints": every storage class becomes allowable in every data
 // configuration of its dictionary's first template.

@@ -216,8 +216,7 @@ void ModelRegistry::setBuiltinContainer(const std::u16string& id, qe::zero::Mode
     setBuiltinContainerStruct(id, model, container);
 }
 
-void ModelRegistry::setBuiltinContainerStruct(const std::u16string& id, qe::zero::Model& model,
-                                              Container& container) {
+void ModelRegistry::setBuiltinContainerStruct(const std::u16string& id, qe::zero::Model& model, Container& container) {
     const Lock lock(m_mutex);
     const std::u16string key = id;
     setContainerStruct(key, model, container);
@@ -339,8 +338,8 @@ void ModelRegistry::registerListener(const std::u16string& id, std::shared_ptr<q
     record.listeners.emplace(name, std::move(listener));
 }
 
-void ModelRegistry::registerListener(const krdd::DDConnection& connection,
-                                     std::shared_ptr<qe::zero::Listener> listener, const std::string& name) {
+void ModelRegistry::registerListener(const krdd::DDConnection& connection, std::shared_ptr<qe::zero::Listener> listener,
+                                     const std::string& name) {
     const Lock lock(m_mutex);
     registerListener(getContainerID(connection), std::move(listener), name);
 }

@@ -75,8 +75,7 @@ krdd::DDConnection connect(const std::u16string& fileSpec) {
 ModelRegistry& registry() { return *ModelRegistry::getInstance(); }
 
 bool decideHasPart(const std::u16string& spec) {
-    if (!registry().hasModelInstance(spec))
-        return krdd::KrDDPackager::hasPart(spec, kPartName, kRelationshipType);
+    if (!registry().hasModelInstance(spec)) return krdd::KrDDPackager::hasPart(spec, kPartName, kRelationshipType);
     const Container container = registry().getContainer(spec);
     if (container->getIsRemoved()) return false;
     return !container->isEmpty();
@@ -155,7 +154,8 @@ namespace {
 // every other text of the document stay as written. Throws when the root
 // element does not declare the expected namespace, so that no part claiming
 // the wrong version is written.
-std::u16string namingVersion(std::u16string xml, const std::u16string& ownVersion, const std::u16string& targetVersion) {
+std::u16string namingVersion(std::u16string xml, const std::u16string& ownVersion,
+                             const std::u16string& targetVersion) {
     if (ownVersion == targetVersion) return xml;
     std::size_t tag = xml.find(u'<');
     while (tag != std::u16string::npos && tag + 1 < xml.size() && (xml[tag + 1] == u'?' || xml[tag + 1] == u'!'))
@@ -180,8 +180,7 @@ struct DestroyOnExit {
     ~DestroyOnExit() {
         try {
             if (model && model->isValid()) model->destroy();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 };
 
@@ -265,7 +264,8 @@ PartHolder findPartHolder(const krdd::DDConnection& connection) {
         if (!holder.found || isSameDictionary(holder.fileSpec, spec)) {
             holder = PartHolder{true, spec};
         } else {
-            foundation::core::except::throwMessage(CorvennaCoderApp::data::OneDictionaryPerClosure(holder.fileSpec, spec));
+            foundation::core::except::throwMessage(
+                CorvennaCoderApp::data::OneDictionaryPerClosure(holder.fileSpec, spec));
         }
     }
     return holder;

@@ -29,7 +29,9 @@ bool isElement(const qe::zero::ModelElement& element) {
 
 }  // namespace
 
-std::vector<std::u16string> dirtyExcludedProperties() { return {u"DisplayNameCache", u"useDisplayNameCacheDuringCodegen"}; }
+std::vector<std::u16string> dirtyExcludedProperties() {
+    return {u"DisplayNameCache", u"useDisplayNameCacheDuringCodegen"};
+}
 
 bool makesDictionaryDirty(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
     // The first element that counts decides: a commit of many changes is not walked to its end.

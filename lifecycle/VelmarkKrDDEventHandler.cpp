@@ -39,8 +39,7 @@ std::once_flag gAdded;
 
 VelmarkKrDDEventHandler::~VelmarkKrDDEventHandler() = default;
 
-void VelmarkKrDDEventHandler::checkOneDictionaryPerClosure(const std::u16string& first,
-                                                           const std::u16string& second) {
+void VelmarkKrDDEventHandler::checkOneDictionaryPerClosure(const std::u16string& first, const std::u16string& second) {
     const krdd::DDConnection a = connectQuietly(first);
     if (!a) return;
     const krdd::DDConnection b = connectQuietly(second);

@@ -69,8 +69,8 @@ void VelmarkQE0Mgr::registerListener(const std::u16string& id, std::shared_ptr<q
     registry().registerListener(id, std::move(listener), name);
 }
 
-void VelmarkQE0Mgr::registerListener(const krdd::DDConnection& connection,
-                                     std::shared_ptr<qe::zero::Listener> listener, const std::string& name) {
+void VelmarkQE0Mgr::registerListener(const krdd::DDConnection& connection, std::shared_ptr<qe::zero::Listener> listener,
+                                     const std::string& name) {
     registry().registerListener(connection, std::move(listener), name);
 }
 

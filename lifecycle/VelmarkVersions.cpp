@@ -71,8 +71,6 @@ std::u16string VelmarkVersions::getCurrentVersion() const {
     return m_rows.empty() ? std::u16string() : m_rows.back().getVersion();
 }
 
-std::vector<DataModelVersionSpecification> VelmarkVersions::getVelmarkVersionSpecifications() const {
-    return m_rows;
-}
+std::vector<DataModelVersionSpecification> VelmarkVersions::getVelmarkVersionSpecifications() const { return m_rows; }
 
 }  // namespace velmark::data

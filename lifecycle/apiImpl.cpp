@@ -1,6 +1,5 @@
 #include "velmark/data/api.hpp"
 
-
 #include "fl/except.hpp"
 #include "fl/filesystem.hpp"
 #include "fl/i18n.hpp"
@@ -107,9 +106,7 @@ bool isOneDictionaryPerClosure(const except::IMsgIDException& e) {
     return result;
 }
 
-void api::loadBuiltin() {
-    BuiltinMgr().loadBuiltin();
-}
+void api::loadBuiltin() { BuiltinMgr().loadBuiltin(); }
 
 void api::saveDictionaryToDisk(const std::u16string& dictionaryPath) {
     lifecycle::saveDictionaryPart(connect(dictionaryPath));
@@ -181,17 +178,11 @@ void api::cacheInstance(const std::u16string& containerID, const ::velmark::data
     return builtin_cache::getCachedContainer(containerID);
 }
 
-void api::clearCache() {
-    builtin_cache::clearCache();
-}
+void api::clearCache() { builtin_cache::clearCache(); }
 
-void api::clearPackageInCache(const std::u16string& packageName) {
-    builtin_cache::clearPackageInCache(packageName);
-}
+void api::clearPackageInCache(const std::u16string& packageName) { builtin_cache::clearPackageInCache(packageName); }
 
-void api::clearBuiltin() {
-    BuiltinMgr().clearBuiltinCache();
-}
+void api::clearBuiltin() { BuiltinMgr().clearBuiltinCache(); }
 
 std::u16string api::getMetaModelVersion(const std::u16string& targetReleaseVersion) {
     const VelmarkVersions& versions = *VelmarkVersions::getInstance();
@@ -231,20 +222,12 @@ void api::disableDisplayNameCacheDuringCodegen(const ::velmark::data::Container&
     c->getDisplayNameCacheMutable().clear();
 }
 
-void api::enableBuiltinMultiInstance() {
-    switchBuiltinMultiInstance(1, "CorvennaMultiInstance.krdd");
-}
+void api::enableBuiltinMultiInstance() { switchBuiltinMultiInstance(1, "CorvennaMultiInstance.krdd"); }
 
-void api::disableBuiltinMultiInstance() {
-    switchBuiltinMultiInstance(0, "Corvenna.krdd");
-}
+void api::disableBuiltinMultiInstance() { switchBuiltinMultiInstance(0, "Corvenna.krdd"); }
 
-void api::enableKRRTPageSwitchingForExternalParameters() {
-    switchPageSwitching(1);
-}
+void api::enableKRRTPageSwitchingForExternalParameters() { switchPageSwitching(1); }
 
-void api::disableKRRTPageSwitchingForExternalParameters() {
-    switchPageSwitching(0);
-}
+void api::disableKRRTPageSwitchingForExternalParameters() { switchPageSwitching(0); }
 
 }  // namespace velmark::data

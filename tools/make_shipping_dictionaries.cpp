@@ -71,8 +71,8 @@ using IdentityMap = std::map<std::string, std::string>;
 // Gives the element of node and those inside it their name-based identities:
 // the path of role (the element's tag), class and name from the root, with a
 // count for siblings that the path alone does not tell apart.
-void deriveIdentities(const pugi::xml_node& node, const std::string& path, const boost::uuids::name_generator_sha1& make,
-                      IdentityMap& identities) {
+void deriveIdentities(const pugi::xml_node& node, const std::string& path,
+                      const boost::uuids::name_generator_sha1& make, IdentityMap& identities) {
     if (const pugi::xml_attribute id = node.attribute("qe:id")) identities[id.value()] = to_string(make(path));
     std::map<std::string, int> seen;
     for (const pugi::xml_node child : node.children()) {
@@ -134,7 +134,8 @@ void writeShippingFile(const std::filesystem::path& folder, const ShippingFile& 
     std::filesystem::remove(path);
     krdd::KrDDPackager::writeString(fl::i18n::to_ustring(path.string()), velmark::data::lifecycle::kDictionaryPartName,
                                     velmark::data::lifecycle::dictionaryRelationshipType(),
-                                    velmark::data::lifecycle::dictionaryContentType(), dictionaryText(file.content, file.dictionaryName));
+                                    velmark::data::lifecycle::dictionaryContentType(),
+                                    dictionaryText(file.content, file.dictionaryName));
 }
 
 }  // namespace

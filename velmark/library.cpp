@@ -2,4 +2,4 @@
 
 namespace velmark {
 VELMARK_API const char* libraryVersion() { return "0.1.0"; }
-}
+}  // namespace velmark

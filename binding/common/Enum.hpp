@@ -67,9 +67,7 @@ private:
     template <class R>
     using Body = R (*)(std::int32_t);
 
-    static std::string shortNameOf(const std::string& fullName) {
-        return fullName.substr(fullName.rfind('.') + 1);
-    }
+    static std::string shortNameOf(const std::string& fullName) { return fullName.substr(fullName.rfind('.') + 1); }
     static std::string withoutScalar(std::string word) {
         static constexpr std::string_view kScalar = " scalar";
         if (word.ends_with(kScalar)) word.resize(word.size() - kScalar.size());
@@ -100,8 +98,8 @@ private:
         using ozal::factory::MethodAttributes;
         auto method = std::make_unique<ozal::factory::impl::MethodImpl<Body<R>>>(
             name, MethodAttributes::kInstance | MethodAttributes::kHidden, "", &invoke<R>, body);
-        method->setSignature(ozal::factory::impl::Invoker::createSignature(
-            "", ozal::factory::Marshal<R>::typeWord(), {className().text()}));
+        method->setSignature(ozal::factory::impl::Invoker::createSignature("", ozal::factory::Marshal<R>::typeWord(),
+                                                                           {className().text()}));
         b.addMethod(std::move(method));
     }
 

@@ -41,7 +41,8 @@ inline void declareSuperclass(ozal::ClassBuilder& builder, const char* qualified
 // The constructor of concrete class C: (model, opt_init, opt_uuid).
 template <class C>
 void declareConstructor(ozal::ClassBuilder& builder) {
-    auto ctor = std::make_unique<ozal::factory::impl::OzalConstructor>(builder.className(), 0, "", &Construct<C>::invoke);
+    auto ctor =
+        std::make_unique<ozal::factory::impl::OzalConstructor>(builder.className(), 0, "", &Construct<C>::invoke);
     auto signature = ozal::factory::impl::Invoker::createSignature(
         "model opt_init opt_uuid", builder.classType().text(), {qe::zero::ji::kModelClass, "any", "any"});
     signature->setOptionalCount(2);
@@ -64,8 +65,8 @@ void declareStaticMetaClass(ozal::ClassBuilder& builder) {
 template <class Owner, class Elem, auto Store>
 void declareCreateInto(ozal::ClassBuilder& builder, const char* name) {
     auto method = std::make_unique<CreateInto<Owner, Elem, Store>>(name);
-    auto signature = ozal::factory::impl::Invoker::createSignature(
-        "", qe::zero::ji::classNameOf<Elem>().text(), {builder.classType().text(), "any", "char"});
+    auto signature = ozal::factory::impl::Invoker::createSignature("", qe::zero::ji::classNameOf<Elem>().text(),
+                                                                   {builder.classType().text(), "any", "char"});
     signature->setOptionalCount(2);
     method->setSignature(std::move(signature));
     builder.addMethod(std::move(method));

@@ -216,8 +216,7 @@ public:
         if (!element) raiseInvalidValue();
         if constexpr (std::is_void_v<typename detail::MemberFn<decltype(Store)>::Result>)
             (self.impl()->*Store)(element);
-        else
-            (self.impl()->*Store)().add(element);
+        else (self.impl()->*Store)().add(element);
         transaction.commit();
         nOut = 1;
         outs[0] = ozal::factory::Marshal<Elem>::toArray(element);

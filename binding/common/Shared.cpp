@@ -97,8 +97,7 @@ Creation constructorInputs(const Class& cls, const qe::zero::Model& model, int n
     return creation;
 }
 
-Creation createIntoInputs(const Class& declared, const qe::zero::Model& model, int nIn,
-                          const zyArray_tag* const* ins) {
+Creation createIntoInputs(const Class& declared, const qe::zero::Model& model, int nIn, const zyArray_tag* const* ins) {
     Creation creation;
     std::optional<boost::uuids::uuid> uuid;
     if (nIn >= 2 && carriesValues(*ins[1])) {

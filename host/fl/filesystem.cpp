@@ -82,9 +82,7 @@ std::string locateThisBinary() {
     return realPath(search.name);
 }
 
-bool isMultiarchFolder(std::u16string_view name) {
-    return name.find(u"-linux-") != std::u16string_view::npos;
-}
+bool isMultiarchFolder(std::u16string_view name) { return name.find(u"-linux-") != std::u16string_view::npos; }
 
 const std::u16string& foundInstallPath() {
     // A failure leaves the static unconstructed, so the next call tries again.
@@ -95,9 +93,7 @@ const std::u16string& foundInstallPath() {
 
 // --- path validation -----------------------------------------------------
 
-bool isNonPortable(char16_t c) {
-    return std::u16string_view(u"\\:*?\"<>|").find(c) != std::u16string_view::npos;
-}
+bool isNonPortable(char16_t c) { return std::u16string_view(u"\\:*?\"<>|").find(c) != std::u16string_view::npos; }
 
 bool isPlainFileName(std::u16string_view text) {
     if (text == u"." || text == u"..") return false;
@@ -136,10 +132,8 @@ std::u16string get_install_path() {
 
 void set_install_path(std::u16string_view path) {
     std::lock_guard<std::mutex> lock(overrideMutex());
-    if (path.empty())
-        overridePath().reset();
-    else
-        overridePath() = detail::make_native_form(path, true);
+    if (path.empty()) overridePath().reset();
+    else overridePath() = detail::make_native_form(path, true);
 }
 
 ScopedInstallPath::ScopedInstallPath(std::u16string_view path) {

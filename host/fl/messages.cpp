@@ -81,7 +81,10 @@ std::u16string format(const std::u16string& pattern,
                 for (std::size_t j = i + 1; j < close; ++j) {
                     // A run of digits longer than any argument list is no placeholder
                     // (and must not wrap around into one).
-                    if (pattern[j] < u'0' || pattern[j] > u'9' || n > args.size()) { digits = false; break; }
+                    if (pattern[j] < u'0' || pattern[j] > u'9' || n > args.size()) {
+                        digits = false;
+                        break;
+                    }
                     n = n * 10 + static_cast<std::size_t>(pattern[j] - u'0');
                 }
                 if (digits && n >= 1 && n <= args.size()) {
@@ -120,10 +123,8 @@ MsgIDException::MsgIDException(Message msg) : m_msg(std::move(msg)) {
     // the sentence is kept, with U+FFFD standing for each such unit.
     std::u16string text = m_msg.text();
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (fl::utf16::isHighSurrogate(text[i]) && i + 1 < text.size() && fl::utf16::isLowSurrogate(text[i + 1]))
-            ++i;
-        else if (fl::utf16::isHighSurrogate(text[i]) || fl::utf16::isLowSurrogate(text[i]))
-            text[i] = u'\uFFFD';
+        if (fl::utf16::isHighSurrogate(text[i]) && i + 1 < text.size() && fl::utf16::isLowSurrogate(text[i + 1])) ++i;
+        else if (fl::utf16::isHighSurrogate(text[i]) || fl::utf16::isLowSurrogate(text[i])) text[i] = u'\uFFFD';
     }
     m_what = fl::i18n::to_string(text);
 }

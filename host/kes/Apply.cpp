@@ -155,8 +155,10 @@ private:
         const PropertyValue* v = other ? other->find(index) : nullptr;
         if (!v) return;
         std::size_t recorded = 0;
-        if (const auto* list = std::get_if<ElementList>(v)) recorded = list->keepFront + list->refs.size() + list->keepBack;
-        if (const auto* list = std::get_if<ValueList>(v)) recorded = list->keepFront + list->values.size() + list->keepBack;
+        if (const auto* list = std::get_if<ElementList>(v))
+            recorded = list->keepFront + list->refs.size() + list->keepBack;
+        if (const auto* list = std::get_if<ValueList>(v))
+            recorded = list->keepFront + list->values.size() + list->keepBack;
         if (recorded != present) outOfStep();
     }
 
@@ -174,8 +176,7 @@ private:
                     if (child->isProxy() || m_doomedIds.count(child->identifier())) continue;
                     if (rp.kind == PropertyKind::Element)
                         doomed->setPropertyValue(rp.property, elementValue(ModelElement(), rp));
-                    else
-                        elements(doomed, rp).basicRemove(child);
+                    else elements(doomed, rp).basicRemove(child);
                     m_loose.push_back(Loose{child, doomed, rp.index});
                 }
             }
@@ -241,7 +242,8 @@ private:
                         wanted->basicAdd(kept(present[i]));
                     live.basicCopyValues(wanted.get());
                 }
-                if (s.containment >= 0) m_containments[static_cast<std::size_t>(s.containment)].after = std::move(middle);
+                if (s.containment >= 0)
+                    m_containments[static_cast<std::size_t>(s.containment)].after = std::move(middle);
             } else if (s.property->kind == PropertyKind::ValueCollection) {
                 const ValueList& list = std::get<ValueList>(*s.value);
                 const std::vector<Value>& present = s.presentValues;

@@ -106,10 +106,8 @@ Ref refOf(const ModelElement& element) {
 PropertyValue readProperty(const ModelElement::Impl& element, const RecordedProperty& property) {
     Value v = element.getPropertyValue(property.property, ModelElement::Impl::IN_MEMORY_ONLY);
     switch (property.kind) {
-        case PropertyKind::Attribute:
-            return AttributeValue{std::move(v)};
-        case PropertyKind::Element:
-            return ElementValue{refOf(v.getElement())};
+        case PropertyKind::Attribute: return AttributeValue{std::move(v)};
+        case PropertyKind::Element: return ElementValue{refOf(v.getElement())};
         case PropertyKind::ElementCollection: {
             ElementList out;
             if (auto* c = dynamic_cast<const qe::zero::AbstractElementCollection*>(v.getCollection())) {

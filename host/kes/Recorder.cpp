@@ -64,7 +64,8 @@ void Recorder::removed() noexcept {
 
 std::vector<std::pair<boost::uuids::uuid, std::vector<std::uint32_t>>> Recorder::referrersOf(
     const std::vector<boost::uuids::uuid>& targets) const {
-    const std::unordered_set<boost::uuids::uuid, boost::hash<boost::uuids::uuid>> wanted(targets.begin(), targets.end());
+    const std::unordered_set<boost::uuids::uuid, boost::hash<boost::uuids::uuid>> wanted(targets.begin(),
+                                                                                         targets.end());
     auto names = [&](const Ref& r) { return r.proxy.isNull() && wanted.count(r.uuid) != 0; };
     std::vector<std::pair<boost::uuids::uuid, std::vector<std::uint32_t>>> out;
     for (const auto& [uuid, entry] : m_copy) {
@@ -110,7 +111,8 @@ ChangeSet Recorder::absorb(const DeepChangeReport<ModelElement>& report) {
         }
         const ClassLayout& layout = *it->second.layout;
         destroyedAt.emplace(e->identifier(), out.elements.size());
-        out.elements.push_back(ElementChange{e->identifier(), layout.metaClass, toState(layout, it->second.values), {}});
+        out.elements.push_back(
+            ElementChange{e->identifier(), layout.metaClass, toState(layout, it->second.values), {}});
         m_copy.erase(it);
         changed = true;
     }
@@ -163,7 +165,8 @@ ChangeSet Recorder::absorb(const DeepChangeReport<ModelElement>& report) {
             after.properties.push_back(PropertyState{rp.index, std::move(now)});
         }
         if (!before.properties.empty())
-            out.elements.push_back(ElementChange{e->identifier(), layout.metaClass, std::move(before), std::move(after)});
+            out.elements.push_back(
+                ElementChange{e->identifier(), layout.metaClass, std::move(before), std::move(after)});
     }
     if (!changed) out.elements.clear();
     return out;

@@ -18,10 +18,10 @@ namespace {
 
 // ---- handles ----
 
-#define KES_DEFINE_HANDLE(X, Base, field)                                          \
-    X::X(Impl* impl) noexcept : Base(impl) {}                                      \
-    X::Impl* X::impl() const noexcept { return static_cast<Impl*>(m_impl); }       \
-    qe::zero::meta::Class X::metaClass() { return detail::schema().field; }        \
+#define KES_DEFINE_HANDLE(X, Base, field)                                    \
+    X::X(Impl* impl) noexcept : Base(impl) {}                                \
+    X::Impl* X::impl() const noexcept { return static_cast<Impl*>(m_impl); } \
+    qe::zero::meta::Class X::metaClass() { return detail::schema().field; }  \
     qe::zero::meta::Class X::Impl::getMetaClass() const { return detail::schema().field; }
 
 KES_DEFINE_HANDLE(Repository, qe::zero::ModelElement, repository)
@@ -181,10 +181,9 @@ bool Workspace::Impl::step(Commit target, Commit applied, Side side) {
     {
         detail::Recorder& recorder = *m_recorder;
         detail::Recorder::ApplyingScope scope(recorder);
-        applyChangeSet(recorder.tracked(), applied->getChanges(), side,
-                       [&recorder](const std::vector<boost::uuids::uuid>& recreated) {
-                           return recorder.referrersOf(recreated);
-                       });
+        applyChangeSet(
+            recorder.tracked(), applied->getChanges(), side,
+            [&recorder](const std::vector<boost::uuids::uuid>& recreated) { return recorder.referrersOf(recreated); });
     }
     t.commit();
     return true;

@@ -53,8 +53,8 @@ std::string randomSuffix() {
     static std::atomic<unsigned> counter{0};
     std::random_device device;
     const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long value = (static_cast<unsigned long long>(device()) << 20) ^ now ^ (counter++ * 2654435761ULL) ^
-                                     static_cast<unsigned long long>(::getpid());
+    const unsigned long long value = (static_cast<unsigned long long>(device()) << 20) ^ now ^
+                                     (counter++ * 2654435761ULL) ^ static_cast<unsigned long long>(::getpid());
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::string s;
     unsigned long long v = value;
@@ -95,9 +95,7 @@ private:
 };
 
 // The temporary files of target: ".<name>.tmp-<writer's process id>-<suffix>".
-std::string temporaryPrefix(const std::filesystem::path& target) {
-    return "." + target.filename().string() + ".tmp-";
-}
+std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp-"; }
 
 // The writer's process id of a temporary file name of ours after its prefix, or 0
 // for any other name.
@@ -192,7 +190,8 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     if (hadOld) {
         if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) failWith(fileSpec, "the file mode cannot be kept", errno);
         // Only a privileged process can give the file back to another owner; others keep their own.
-        if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0) { /* not the owner's to give */ }
+        if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0) { /* not the owner's to give */
+        }
     }
 
     runHook(AtomicWriteStep::WriteContent);

@@ -68,7 +68,8 @@ namespace {
 void refuseUnrelatedPart(const OpcPackage& package, const std::u16string& spec, const std::string& name,
                          const std::string& type) {
     if (package.relates(name, type) || package.partSize(name) == 0) return;
-    ex::throwMessage(msg::PartNotRelated(spec, krdiag::util::readableUString(name), krdiag::util::readableUString(type)));
+    ex::throwMessage(
+        msg::PartNotRelated(spec, krdiag::util::readableUString(name), krdiag::util::readableUString(type)));
 }
 
 }  // namespace
@@ -120,9 +121,8 @@ bool KrDDPackager::hasPart(const std::u16string& fileSpec, const std::u16string&
     const std::string type = detail::checkedRelationshipType(relType);
     bool result = false;
     const bool fromFile = !detail::isStaged(spec);
-    detail::inspectPackage(spec, [&](const OpcPackage& package) {
-        result = detail::packageHasPart(package, spec, name, type);
-    });
+    detail::inspectPackage(
+        spec, [&](const OpcPackage& package) { result = detail::packageHasPart(package, spec, name, type); });
     // An absent part is seen whole; a part read before keeps what was read.
     if (!result && fromFile && theKRDDMgr()->isOpen(spec) && !detail::partAsRead(spec, name)) {
         detail::rememberPartAsRead(spec, name, detail::PartFingerprint{});
@@ -131,8 +131,7 @@ bool KrDDPackager::hasPart(const std::u16string& fileSpec, const std::u16string&
 }
 
 void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16string& partName,
-                              const std::u16string& relType, const std::u16string& contentType,
-                              std::u16string& out) {
+                              const std::u16string& relType, const std::u16string& contentType, std::u16string& out) {
     const std::u16string spec = normalizeFileSpec(fileSpec);
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);
@@ -155,8 +154,7 @@ void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16stri
 }
 
 void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
-                                  const std::u16string& relType, const std::u16string& contentType,
-                                  std::string& out) {
+                                  const std::u16string& relType, const std::u16string& contentType, std::string& out) {
     const std::u16string spec = normalizeFileSpec(fileSpec);
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);

@@ -62,7 +62,8 @@ void reportCurrent(diagnostics& diag, MakeMessage makeMessage) {
     } catch (const std::bad_alloc&) {
         diag.add(ex::bad_alloc());
     } catch (const std::exception& e) {
-        diag.add(ex::Exception<decltype(makeMessage(std::u16string()))>(makeMessage(krdiag::util::readableUString(e.what()))));
+        diag.add(ex::Exception<decltype(makeMessage(std::u16string()))>(
+            makeMessage(krdiag::util::readableUString(e.what()))));
     } catch (...) {
         diag.add(ex::Exception<decltype(makeMessage(std::u16string()))>(makeMessage(u"an exception of unknown type")));
     }

@@ -217,16 +217,16 @@ void refuseBreach(const std::u16string& label, const PackageLimits& limits, Brea
     switch (breach) {
         case Breach::None: return;
         case Breach::EntrySize:
-            why = "the entry '" + name + "' would unpack to " + std::to_string(size) + " bytes, more than the limit of " +
-                  std::to_string(limits.maxEntrySize) + " bytes";
+            why = "the entry '" + name + "' would unpack to " + std::to_string(size) +
+                  " bytes, more than the limit of " + std::to_string(limits.maxEntrySize) + " bytes";
             break;
         case Breach::TotalSize:
             why = "its entries would unpack to " + std::to_string(total) + " bytes, more than the limit of " +
                   std::to_string(limits.maxTotalSize) + " bytes";
             break;
         case Breach::Compression:
-            why = "the entry '" + name + "' would be compressed more than " + std::to_string(limits.maxCompressionRatio) +
-                  " times, the limit that protects readers from ZIP bombs";
+            why = "the entry '" + name + "' would be compressed more than " +
+                  std::to_string(limits.maxCompressionRatio) + " times, the limit that protects readers from ZIP bombs";
             break;
     }
     ex::throwMessage(msg::PackageOverLimit(label, u16(why)));
@@ -273,8 +273,8 @@ struct OpcPackage::Archive {
         std::string out;
         out.resize(static_cast<std::size_t>(size));
         std::uint64_t got = 0;
-        unpack(index, size, name, [&](std::uint64_t) { return out.data() + got; },
-               [&](std::size_t n) { got += n; });
+        unpack(
+            index, size, name, [&](std::uint64_t) { return out.data() + got; }, [&](std::size_t n) { got += n; });
         return out;
     }
 
@@ -323,9 +323,7 @@ private:
     }
 };
 
-OpcPackage::OpcPackage() {
-    m_defaults = {{"rels", kRelationshipsContentType}, {"xml", kXmlContentType}};
-}
+OpcPackage::OpcPackage() { m_defaults = {{"rels", kRelationshipsContentType}, {"xml", kXmlContentType}}; }
 
 OpcPackage::OpcPackage(OpcPackage&&) noexcept = default;
 OpcPackage& OpcPackage::operator=(OpcPackage&&) noexcept = default;
@@ -358,15 +356,12 @@ OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label)
     if (archive->zip == nullptr) {
         zip_source_free(source);
         switch (zip_error_code_zip(&error.error)) {
-            case ZIP_ER_MEMORY:
-                throw std::bad_alloc();
+            case ZIP_ER_MEMORY: throw std::bad_alloc();
             case ZIP_ER_NOZIP:
             case ZIP_ER_EOF:
             case ZIP_ER_SEEK:
-            case ZIP_ER_READ:
-                ex::throwMessage(msg::PackageNotZip(label));
-            default:
-                archive->corrupt(zip_error_strerror(&error.error));
+            case ZIP_ER_READ: ex::throwMessage(msg::PackageNotZip(label));
+            default: archive->corrupt(zip_error_strerror(&error.error));
         }
     }
     return load(std::move(archive), label);
@@ -464,7 +459,9 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
     // Root relationships.
     {
         const std::string text = archive->read(relationships.index, relationships.size, relationships.name);
-        auto malformed = [&](const std::string& why) { ex::throwMessage(msg::RelationshipsMalformed(label, u16(why))); };
+        auto malformed = [&](const std::string& why) {
+            ex::throwMessage(msg::RelationshipsMalformed(label, u16(why)));
+        };
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
         if (!parsed) malformed(parseFailure(parsed));
@@ -473,7 +470,8 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
         std::set<std::string> ids;
         for (const pugi::xml_node& node : root.children()) {
             if (node.type() != pugi::node_element) continue;
-            if (localName(node) != "Relationship") malformed("the element '" + localName(node) + "' is no 'Relationship'");
+            if (localName(node) != "Relationship")
+                malformed("the element '" + localName(node) + "' is no 'Relationship'");
             Relationship rel;
             rel.id = node.attribute("Id").as_string();
             rel.type = node.attribute("Type").as_string();
@@ -488,7 +486,8 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
             } else if (mode == "Internal") {
                 if (rel.target.front() != '/') rel.target.insert(rel.target.begin(), '/');
                 if (!isValidPartName(rel.target)) {
-                    malformed("the relationship '" + rel.id + "' targets '" + rel.target + "', which is no valid part name");
+                    malformed("the relationship '" + rel.id + "' targets '" + rel.target +
+                              "', which is no valid part name");
                 }
             } else {
                 malformed("the relationship '" + rel.id + "' has the unknown target mode '" + mode + "'");
@@ -603,7 +602,8 @@ void OpcPackage::setPart(std::string_view partName, std::string_view type, std::
         for (const Relationship& r : m_relationships) used.insert(r.id);
         std::size_t n = 1;
         while (used.count("R" + std::to_string(n)) != 0) ++n;
-        m_relationships.push_back(Relationship{"R" + std::to_string(n), std::string(type), std::string(partName), false});
+        m_relationships.push_back(
+            Relationship{"R" + std::to_string(n), std::string(type), std::string(partName), false});
     }
 }
 
@@ -638,7 +638,8 @@ std::string OpcPackage::toBytes() const {
             node.append_attribute("PartName") = name.c_str();
             node.append_attribute("ContentType") = type.c_str();
         }
-        files.emplace_back(std::string(kContentTypesEntry), std::make_shared<const std::string>(detail::saveXml(doc, false)));
+        files.emplace_back(std::string(kContentTypesEntry),
+                           std::make_shared<const std::string>(detail::saveXml(doc, false)));
     }
     {
         pugi::xml_document doc;
@@ -651,12 +652,13 @@ std::string OpcPackage::toBytes() const {
             node.append_attribute("Target") = r.target.c_str();
             if (r.external) node.append_attribute("TargetMode") = "External";
         }
-        files.emplace_back(std::string(kRelationshipsEntry), std::make_shared<const std::string>(detail::saveXml(doc, false)));
+        files.emplace_back(std::string(kRelationshipsEntry),
+                           std::make_shared<const std::string>(detail::saveXml(doc, false)));
     }
     for (const Entry& e : m_entries) {
         files.emplace_back(e.name, isFolderEntry(e.name) ? std::make_shared<const std::string>()
-                                   : e.content ? e.content
-                                               : std::make_shared<const std::string>(entryContent(e)));
+                                   : e.content           ? e.content
+                                                         : std::make_shared<const std::string>(entryContent(e)));
     }
 
     // Refused before anything is packed when the sizes alone break a bound.
@@ -669,7 +671,8 @@ std::string OpcPackage::toBytes() const {
     {
         std::uint64_t total = 0;
         for (const auto& [name, data] : files) {
-            refuseBreach(m_label, limits, entryBreach(limits, data->size(), data->size(), total), name, data->size(), total);
+            refuseBreach(m_label, limits, entryBreach(limits, data->size(), data->size(), total), name, data->size(),
+                         total);
         }
     }
 

@@ -169,7 +169,8 @@ void removePackageReference(const std::u16string& fileSpec, const std::u16string
 
 boost::posix_time::ptime lastWriteTime(const std::u16string& fileSpec) {
     struct stat st {};
-    if (::stat(toFileSystemPath(fileSpec).c_str(), &st) != 0) return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
+    if (::stat(toFileSystemPath(fileSpec).c_str(), &st) != 0)
+        return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     static const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
     return epoch + boost::posix_time::seconds(static_cast<long>(st.st_mtim.tv_sec)) +
            boost::posix_time::microseconds(st.st_mtim.tv_nsec / 1000);

@@ -158,7 +158,8 @@ bool PartTextToUtf8::feed(std::string_view piece) {
 bool PartTextToUtf8::finish() {
     if (m_ok && m_form == Form::Unknown) {
         const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(m_head[i]); };
-        const bool marked16 = m_head.size() == 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
+        const bool marked16 =
+            m_head.size() == 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
         begin(marked16 ? (byte(0) == 0xFF ? Form::Utf16LE : Form::Utf16BE) : Form::Utf8, marked16 ? 2 : 0);
     }
     // A unit cut in half, a surrogate without its partner or a cut sequence.

@@ -12,8 +12,7 @@ void diagnostics::add(const ex::IException& e) { m_items.push_back(except::Cause
 
 const except::Cause& diagnostics::itemPtr(std::size_t index) const {
     if (index >= m_items.size()) {
-        throw std::out_of_range("diagnostics: item " + std::to_string(index) + " of " +
-                                std::to_string(m_items.size()));
+        throw std::out_of_range("diagnostics: item " + std::to_string(index) + " of " + std::to_string(m_items.size()));
     }
     return m_items[index];
 }

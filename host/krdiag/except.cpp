@@ -18,9 +18,7 @@ std::vector<Cause> withoutNulls(std::vector<Cause> causes) {
 
 }  // namespace
 
-ExceptionWithCauses::ExceptionWithCauses(ex::Message message) : m_message(std::move(message)) {
-    refreshWhat();
-}
+ExceptionWithCauses::ExceptionWithCauses(ex::Message message) : m_message(std::move(message)) { refreshWhat(); }
 
 ExceptionWithCauses::ExceptionWithCauses(ex::Message message, std::vector<Cause> causes)
     : m_message(std::move(message)), m_causes(withoutNulls(std::move(causes))) {

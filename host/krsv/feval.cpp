@@ -116,8 +116,7 @@ int krsvFEVAL_NoThrow(int nOut, krsv::Value* outs, int nIn, const krsv::Value* i
     namespace msg = Quillon::services;
     try {
         const std::string fname = name == nullptr ? std::string() : std::string(name);
-        if (name == nullptr || nOut < 0 || nIn < 0 || (nOut > 0 && outs == nullptr) ||
-            (nIn > 0 && ins == nullptr)) {
+        if (name == nullptr || nOut < 0 || nIn < 0 || (nOut > 0 && outs == nullptr) || (nIn > 0 && ins == nullptr)) {
             report(failure, msg::InvalidFunctionCall(fname));
             return kKrsvFevalFailure;
         }

@@ -10,9 +10,8 @@ bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 constexpr std::array<std::u16string_view, 20> kKeywords = {
-    u"break",  u"case",   u"catch",     u"classdef", u"continue",   u"else",   u"elseif",
-    u"end",    u"for",    u"function",  u"global",   u"if",         u"otherwise", u"parfor",
-    u"persistent", u"return", u"spmd",  u"switch",   u"try",        u"while",
+    u"break",  u"case", u"catch",     u"classdef", u"continue",   u"else",   u"elseif", u"end",    u"for", u"function",
+    u"global", u"if",   u"otherwise", u"parfor",   u"persistent", u"return", u"spmd",   u"switch", u"try", u"while",
 };
 
 }  // namespace

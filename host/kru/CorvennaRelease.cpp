@@ -54,23 +54,17 @@ std::u16string CorvennaRelease::toString() const {
     return out;
 }
 
-bool CorvennaRelease::operator<(const CorvennaRelease& other) const noexcept {
-    return encode(*this) < encode(other);
-}
+bool CorvennaRelease::operator<(const CorvennaRelease& other) const noexcept { return encode(*this) < encode(other); }
 
 CorvennaRelease CorvennaRelease::operator++(int) noexcept {
     CorvennaRelease old = *this;
     if (!isValid()) return old;
-    if (m_letter == ReleaseLetter::a)
-        m_letter = ReleaseLetter::b;
-    else
-        *this = CorvennaRelease(m_year + 1, ReleaseLetter::a);  // invalid past kMaxYear
+    if (m_letter == ReleaseLetter::a) m_letter = ReleaseLetter::b;
+    else *this = CorvennaRelease(m_year + 1, ReleaseLetter::a);  // invalid past kMaxYear
     return old;
 }
 
-CorvennaRelease CorvennaRelease::getCurrent() noexcept {
-    return decode(currentCode().load(std::memory_order_acquire));
-}
+CorvennaRelease CorvennaRelease::getCurrent() noexcept { return decode(currentCode().load(std::memory_order_acquire)); }
 
 void CorvennaRelease::setCurrent(const CorvennaRelease& release) noexcept {
     currentCode().store(encode(release), std::memory_order_release);

@@ -23,18 +23,15 @@ std::u16string sentence(int kind, const std::u16string& rule, std::size_t positi
     const std::u16string at = u" at offset " + decimal(position) + u".";
     std::u16string part = Parsing::Segment{0, position, length}.toString(rule);
     switch (kind) {
-        case Parsing::kEmptyRule:
-            return u"The naming rule is empty.";
+        case Parsing::kEmptyRule: return u"The naming rule is empty.";
         case Parsing::kInvalidToken:
             return u"The naming rule " + quoted(rule) + u" holds the invalid token " + quoted(part) + at +
                    u" A token is $R, $N, $G, $U, $M, $C or $I.";
         case Parsing::kInvalidDecorator:
             return u"The naming rule " + quoted(rule) + u" holds the invalid decorator " + quoted(part) + at +
                    u" A decorator is [uc] or [lc].";
-        case Parsing::kMalformedText:
-            return u"The naming rule holds a lone UTF-16 surrogate" + at;
-        case Parsing::kControlCharacter:
-            return u"The naming rule holds a control character" + at;
+        case Parsing::kMalformedText: return u"The naming rule holds a lone UTF-16 surrogate" + at;
+        case Parsing::kControlCharacter: return u"The naming rule holds a control character" + at;
         case Parsing::kInvalidCustomText:
             return u"The naming rule " + quoted(rule) + u" holds the invalid custom text " + quoted(part) + at;
         default:
@@ -100,7 +97,8 @@ public:
         if (std::size_t i = fl::utf16::findLoneSurrogate(m_text); i != std::u16string_view::npos)
             return fail(NamingRuleParsing::kMalformedText, {NamingRuleParsing::kLiteral, i, 1});
         for (std::size_t i = 0; i < m_text.size(); ++i)
-            if (fl::utf16::isControl(m_text[i])) return fail(NamingRuleParsing::kControlCharacter, {NamingRuleParsing::kLiteral, i, 1});
+            if (fl::utf16::isControl(m_text[i]))
+                return fail(NamingRuleParsing::kControlCharacter, {NamingRuleParsing::kLiteral, i, 1});
         std::size_t i = 0;
         while (i < m_text.size()) {
             bool ok = m_text[i] == u'$' ? dollar(i) : literal(i);
@@ -136,7 +134,8 @@ private:
         std::size_t close = m_text.find(u']', i);
         std::size_t end = close == std::u16string_view::npos ? m_text.size() : close + 1;
         Segment seg{NamingRuleParsing::kDecorator, i, end - i};
-        std::u16string_view inner = close == std::u16string_view::npos ? std::u16string_view() : m_text.substr(i + 1, close - i - 1);
+        std::u16string_view inner =
+            close == std::u16string_view::npos ? std::u16string_view() : m_text.substr(i + 1, close - i - 1);
         if (inner != u"uc" && inner != u"lc") return fail(NamingRuleParsing::kInvalidDecorator, seg);
         segments.push_back(seg);
         i = end;

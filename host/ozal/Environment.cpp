@@ -136,9 +136,18 @@ zy::ArrayPtr Environment::literal(std::string_view enumClass, std::string_view n
 ClassView Environment::describe(std::string_view cls) {
     const COSClass& c = classOrRaise(cls);
     const COSClassInfo& info = c.info();
-    ClassView view{c.name().text(), {}, info.isHidden(), info.isAbstract(), info.isEnumeration(),
-                   info.isConstructedOnLoad(), info.isHandle(), {}, {}, {}};
-    for (const Superclass& s : c.superclasses()) view.superclasses.push_back({s.name.text(), s.first, s.second, s.third});
+    ClassView view{c.name().text(),
+                   {},
+                   info.isHidden(),
+                   info.isAbstract(),
+                   info.isEnumeration(),
+                   info.isConstructedOnLoad(),
+                   info.isHandle(),
+                   {},
+                   {},
+                   {}};
+    for (const Superclass& s : c.superclasses())
+        view.superclasses.push_back({s.name.text(), s.first, s.second, s.third});
     for (const auto& p : c.properties())
         view.properties.push_back({p->name(), p->typeWord(), p->attributes(), p->hasSetter()});
     for (const auto& m : c.methods()) {

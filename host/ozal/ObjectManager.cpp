@@ -44,9 +44,7 @@ void omSetArrayElement(zyArray_tag* array, std::size_t index, ozal::ObjectRef ob
     payload->elements[index] = std::move(object);
 }
 
-zyArray_tag* omCreateOZALEmpty(ozal::ClassName className) {
-    return objectArray(0, 0, className, nullptr).release();
-}
+zyArray_tag* omCreateOZALEmpty(ozal::ClassName className) { return objectArray(0, 0, className, nullptr).release(); }
 
 zyArray_tag* omCreateOZALMatrix(std::size_t m, std::size_t n, ozal::ClassName className) {
     return objectArray(m, n, className, ozal::COSClass::getClass(className)).release();

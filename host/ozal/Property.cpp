@@ -22,9 +22,7 @@ namespace impl {
 void raiseInvalidHandle() { zyErrMsgId<Quillon::class_::InvalidHandle>(); }
 }  // namespace impl
 
-std::u16string extractString(const zyArray_tag& array) {
-    return orInvalid(zy::textOf(array));
-}
+std::u16string extractString(const zyArray_tag& array) { return orInvalid(zy::textOf(array)); }
 
 zy::ArrayPtr Marshal<std::u16string>::toArray(const std::u16string& value) {
     return zy::adopt(zyCreateString_UTF16(value.c_str()));
@@ -39,9 +37,7 @@ std::u16string Marshal<std::u16string>::fromArray(const zyArray_tag& array) { re
 zy::ArrayPtr Marshal<std::string>::toArray(const std::string& value) {
     return zy::adopt(zyCreateString_UTF8(value.c_str()));
 }
-std::string Marshal<std::string>::fromArray(const zyArray_tag& array) {
-    return orInvalid(zyArrayToStdString(&array));
-}
+std::string Marshal<std::string>::fromArray(const zyArray_tag& array) { return orInvalid(zyArrayToStdString(&array)); }
 
 zy::ArrayPtr Marshal<bool>::toArray(bool value) { return zy::adopt(zyCreateLogicalScalar(value)); }
 bool Marshal<bool>::fromArray(const zyArray_tag& array) { return orInvalid(zy::scalarBool(array)); }
@@ -49,15 +45,11 @@ bool Marshal<bool>::fromArray(const zyArray_tag& array) { return orInvalid(zy::s
 zy::ArrayPtr Marshal<std::uint32_t>::toArray(std::uint32_t value) {
     return zy::adopt(zyCreateNumericScalar(zy::ClassId::UInt32, value));
 }
-std::uint32_t Marshal<std::uint32_t>::fromArray(const zyArray_tag& array) {
-    return orInvalid(zy::scalarUInt32(array));
-}
+std::uint32_t Marshal<std::uint32_t>::fromArray(const zyArray_tag& array) { return orInvalid(zy::scalarUInt32(array)); }
 
 zy::ArrayPtr Marshal<std::int32_t>::toArray(std::int32_t value) {
     return zy::adopt(zyCreateNumericScalar(zy::ClassId::Int32, value));
 }
-std::int32_t Marshal<std::int32_t>::fromArray(const zyArray_tag& array) {
-    return orInvalid(zy::scalarInt32(array));
-}
+std::int32_t Marshal<std::int32_t>::fromArray(const zyArray_tag& array) { return orInvalid(zy::scalarInt32(array)); }
 
 }  // namespace ozal::factory

@@ -47,9 +47,7 @@ void AbstractOwnedCollection::modifying() {
     m_owner->notifyModifying(m_property ? m_property->getIndex() : 0);
 }
 
-bool AbstractOwnedCollection::isRecording() const noexcept {
-    return m_owner && ModelAccess::recording(*m_owner);
-}
+bool AbstractOwnedCollection::isRecording() const noexcept { return m_owner && ModelAccess::recording(*m_owner); }
 
 bool AbstractOwnedCollection::isRollingBack() const noexcept {
     return m_owner && m_owner->getModelImpl() && m_owner->getModelImpl()->m_rollingBack;
@@ -240,9 +238,7 @@ void AbstractElementCollection::unlinkRemoved(const ModelElement& element) {
     }
 }
 
-void AbstractElementCollection::add(const ModelElement& element) {
-    insert(m_elements.size(), element);
-}
+void AbstractElementCollection::add(const ModelElement& element) { insert(m_elements.size(), element); }
 
 void AbstractElementCollection::insert(std::size_t position, const ModelElement& element) {
     if (element.isNull()) return;

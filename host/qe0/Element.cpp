@@ -92,7 +92,9 @@ ModelElement::Impl::~Impl() {
 
 Model ModelElement::Impl::getModel() const { return Model(m_model); }
 Model::Impl* ModelElement::Impl::getModelImpl() const noexcept { return m_model; }
-meta::Class ModelElement::Impl::getMetaClass() const { return meta::MetaRegistry::getInstance().getModelElementClass(); }
+meta::Class ModelElement::Impl::getMetaClass() const {
+    return meta::MetaRegistry::getInstance().getModelElementClass();
+}
 void ModelElement::Impl::removeRef() const noexcept { ElementImpl::removeRef(); }
 void ModelElement::Impl::invalidate() { m_flags &= ~kValid; }
 
@@ -249,8 +251,7 @@ void ModelElement::Impl::basicSetContainer(const ModelElement& container, const 
     basicSetContainer(*this, container.impl(), property, property && container ? property->getIndex() : 0);
 }
 
-void ModelElement::Impl::basicSetContainer(Impl& element, Impl* container, const meta::Property&,
-                                           std::uint32_t index) {
+void ModelElement::Impl::basicSetContainer(Impl& element, Impl* container, const meta::Property&, std::uint32_t index) {
     if (element.m_container == container && element.m_containmentIndex == index) return;
     if (element.m_model && element.isInModel()) ModelAccess::recordContainer(*element.m_model, element);
     if (container) container->addRef();

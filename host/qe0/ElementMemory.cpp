@@ -113,7 +113,7 @@ public:
                 }
             }
         }
-        if (gone) ::operator delete(gone, std::align_val_t{kSlab});
+        if (gone) ::operator delete (gone, std::align_val_t{kSlab});
     }
 
 private:
@@ -123,7 +123,7 @@ private:
             --m_emptyCount;
             return s;
         }
-        return new (::operator new(kSlab, std::align_val_t{kSlab})) Slab;
+        return new (::operator new (kSlab, std::align_val_t{kSlab})) Slab;
     }
     static void link(SizeClass& c, Slab& s) noexcept {
         s.prev = nullptr;

@@ -96,8 +96,7 @@ void Model::Impl::teardown(bool keepModel) noexcept {
     for (ModelElement::Impl* e : owned) {
         try {
             e->basicDisassociateAll();
-        } catch (...) {
-        }
+        } catch (...) {}
         ModelElement::Impl::basicSetContainer(*e, nullptr, meta::Property(), 0);
     }
     m_index.clear();
@@ -395,8 +394,7 @@ void Model::Impl::discardFill() noexcept {
     for (const ModelElement& e : outside) {
         try {
             e->basicDisassociateAll();
-        } catch (...) {
-        }
+        } catch (...) {}
         ModelElement::Impl::basicSetContainer(*e.impl(), nullptr, meta::Property(), 0);
         e.impl()->m_flags &= ~ModelElement::Impl::kValid;
     }

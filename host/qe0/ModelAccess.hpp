@@ -28,8 +28,7 @@ struct ModelAccess {
     static void markProxy(Impl& element) { element.m_flags |= Impl::kProxy; }
     static void replaceBasic(AbstractElementCollection& collection, std::size_t position, const ModelElement& element);
     static bool recording(const Impl& element) {
-        return element.isInModel() && element.m_model && !element.m_model->m_rollingBack &&
-               !element.m_model->m_filling;
+        return element.isInModel() && element.m_model && !element.m_model->m_rollingBack && !element.m_model->m_filling;
     }
     // Fill mode, for a reader filling a fresh model (no elements, one open
     // transaction level): changes are not recorded for undo, creations and

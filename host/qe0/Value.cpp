@@ -23,10 +23,8 @@ bool isPrimitiveKind(ValueKind k) {
         case ValueKind::UInt32:
         case ValueKind::UInt16:
         case ValueKind::UInt64:
-        case ValueKind::Uuid:
-            return true;
-        default:
-            return false;
+        case ValueKind::Uuid: return true;
+        default: return false;
     }
 }
 }  // namespace
@@ -47,7 +45,9 @@ Value::Value(const Value& other) : m_kind(other.m_kind), m_flags(other.m_flags),
 }
 
 Value::Value(Value&& other) noexcept
-    : m_kind(other.m_kind), m_flags(other.m_flags), m_type(std::move(other.m_type)),
+    : m_kind(other.m_kind),
+      m_flags(other.m_flags),
+      m_type(std::move(other.m_type)),
       m_payload(std::move(other.m_payload)) {
     other.m_payload = std::monostate{};
     other.m_kind = ValueKind::Empty;
@@ -83,7 +83,9 @@ void Value::releaseDatatype() noexcept {
     }
 }
 
-Value Value::createPrimitiveValue(std::u16string v) { return Value(ValueKind::String16, VALUE_SINGLE, {}, std::move(v)); }
+Value Value::createPrimitiveValue(std::u16string v) {
+    return Value(ValueKind::String16, VALUE_SINGLE, {}, std::move(v));
+}
 Value Value::createPrimitiveValue(std::string v) { return Value(ValueKind::String8, VALUE_SINGLE, {}, std::move(v)); }
 Value Value::createPrimitiveValue(bool v) { return Value(ValueKind::Boolean, VALUE_SINGLE, {}, v); }
 Value Value::createPrimitiveValue(std::int32_t v) { return Value(ValueKind::Int32, VALUE_SINGLE, {}, v); }
@@ -180,10 +182,8 @@ bool Value::isCompatible(const meta::Type& type) const noexcept {
             const ValueKind want = static_cast<const meta::PrimitiveType::Impl*>(type.impl())->getValueKind();
             return m_kind == want || (want == ValueKind::Int32 && m_kind == ValueKind::Enum);
         }
-        case meta::TypeKind::Enumeration:
-            return m_kind == ValueKind::Enum && (!m_type || m_type == type);
-        case meta::TypeKind::DataType:
-            return m_kind == ValueKind::DataType && (!m_type || m_type == type);
+        case meta::TypeKind::Enumeration: return m_kind == ValueKind::Enum && (!m_type || m_type == type);
+        case meta::TypeKind::DataType: return m_kind == ValueKind::DataType && (!m_type || m_type == type);
         case meta::TypeKind::Class:
             if (m_kind == ValueKind::Element) return elementConforms(meta::Class::cast(type));
             if (m_kind == ValueKind::Collection || m_kind == ValueKind::Sequence || m_kind == ValueKind::Set)

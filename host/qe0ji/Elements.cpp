@@ -39,13 +39,13 @@ ModelElement elementOf(const ozal::Object& object, ClassName cls) {
 
 ozal::ObjectRef announceElement(const ModelElement& element) {
     bool isNew = false;
-    return ozal::BindingRegistry::getInstance().announce(element.impl(), classNameOf(element->getMetaClass()),
-                                                          element, isNew);
+    return ozal::BindingRegistry::getInstance().announce(element.impl(), classNameOf(element->getMetaClass()), element,
+                                                         isNew);
 }
 
 void bindConstructed(const ModelElement& element, const zyArray_tag& underConstruction) {
-    ozal::BindingRegistry::getInstance().announceForConstructor(
-        element.impl(), classNameOf(element->getMetaClass()), omGetArrayElement(&underConstruction, 0), element);
+    ozal::BindingRegistry::getInstance().announceForConstructor(element.impl(), classNameOf(element->getMetaClass()),
+                                                                omGetArrayElement(&underConstruction, 0), element);
 }
 
 zy::ArrayPtr elementToArray(const ModelElement& element, ClassName declared) {

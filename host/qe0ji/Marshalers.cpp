@@ -34,7 +34,8 @@ namespace qm = ::qe0::messages;
 }
 
 AbstractTypedValueMarshaler::AbstractTypedValueMarshaler(meta::Type type, std::string name, std::string className)
-    : m_type(std::move(type)), m_name(std::move(name)),
+    : m_type(std::move(type)),
+      m_name(std::move(name)),
       m_className(ozal::ClassName::intern(m_name.empty() ? className : m_name)) {}
 
 void AbstractTypedValueMarshaler::refuse() const { zyErrMsgId<qm::CannotCastIncompatibleTypes>(getClassName()); }

@@ -65,20 +65,13 @@ Value valueFor(const meta::Property& property, const zyArray_tag& array) {
     if (const meta::PrimitiveType p = meta::PrimitiveType::cast(type)) {
         const bool numeric = zyGetClassID(&array) != zy::ClassId::Char && !omIsOZAL(&array);
         switch (p->getValueKind()) {
-        case ValueKind::String16:
-            return primitive(zy::textOf(array), type);
-        case ValueKind::String8:
-            return primitive(zyArrayToStdString(&array), type);
-        case ValueKind::Boolean:
-            return primitive(numeric ? zy::scalarBool(array) : std::nullopt, type);
-        case ValueKind::Int32:
-            return primitive(numeric ? zy::scalarInt32(array) : std::nullopt, type);
-        case ValueKind::UInt32:
-            return primitive(numeric ? zy::scalarUInt32(array) : std::nullopt, type);
-        case ValueKind::Uuid:
-            return primitive(extractUuid(array), type);
-        default:
-            refuseType(type);
+            case ValueKind::String16: return primitive(zy::textOf(array), type);
+            case ValueKind::String8: return primitive(zyArrayToStdString(&array), type);
+            case ValueKind::Boolean: return primitive(numeric ? zy::scalarBool(array) : std::nullopt, type);
+            case ValueKind::Int32: return primitive(numeric ? zy::scalarInt32(array) : std::nullopt, type);
+            case ValueKind::UInt32: return primitive(numeric ? zy::scalarUInt32(array) : std::nullopt, type);
+            case ValueKind::Uuid: return primitive(extractUuid(array), type);
+            default: refuseType(type);
         }
     }
     if (const meta::Enum e = meta::Enum::cast(type)) {
@@ -99,22 +92,22 @@ Value valueFor(const meta::Property& property, const zyArray_tag& array) {
     refuseType(type);
 }
 
-std::unique_ptr<ModelElement::Builder> fromElement(const zyArray_tag& structure, std::size_t index,
-                                                   const Model& model, const meta::Class& metaClass) {
+std::unique_ptr<ModelElement::Builder> fromElement(const zyArray_tag& structure, std::size_t index, const Model& model,
+                                                   const meta::Class& metaClass) {
     if (zyGetClassID(&structure) != zy::ClassId::Struct || index >= zyGetNumberOfElements(&structure) || !metaClass)
         zyErrMsgId<qm::InvalidValue>();
     const std::vector<std::string> fields = zyGetFieldNames(&structure);
     meta::Class cls = metaClass;
     for (const std::string& field : fields)
         if (field == kMetaClassField)
-            if (const zyArray_tag* value = zyGetField(&structure, index, field.c_str())) cls = chosenClass(*value, metaClass);
+            if (const zyArray_tag* value = zyGetField(&structure, index, field.c_str()))
+                cls = chosenClass(*value, metaClass);
     std::unique_ptr<ModelElement::Builder> builder = cls->instantiateBuilder(model);
     if (!builder) return builder;
     for (const std::string& field : fields) {
         if (field == kMetaClassField) continue;
         const meta::Property property = cls->getProperty(fl::i18n::to_ustring(field));
-        if (!property || property->isDerived())
-            zyErrMsgId<qm::NoSuchProperty>(field, cls->getQualifiedName());
+        if (!property || property->isDerived()) zyErrMsgId<qm::NoSuchProperty>(field, cls->getQualifiedName());
         const zyArray_tag* value = zyGetField(&structure, index, field.c_str());
         if (value == nullptr) continue;  // an unset field keeps the default
         if (builder->setOrAdd(property, valueFor(property, *value)) < 0)

@@ -138,17 +138,15 @@ std::optional<bool> scalarBool(const zyArray_tag& array) noexcept {
 
 std::optional<std::int32_t> scalarInt32(const zyArray_tag& array) noexcept { return integral<std::int32_t>(array); }
 
-std::optional<std::uint32_t> scalarUInt32(const zyArray_tag& array) noexcept {
-    return integral<std::uint32_t>(array);
-}
+std::optional<std::uint32_t> scalarUInt32(const zyArray_tag& array) noexcept { return integral<std::uint32_t>(array); }
 
 std::optional<double> scalarDouble(const zyArray_tag& array) noexcept { return soleNumber(array); }
 
 ArrayPtr makeObjectArray(std::vector<std::size_t> dims, ObjectPayload payload) {
     const std::size_t n = detail::elementCount(detail::normalDims(dims));
     const bool bySlots = payload.elements.size() == n;
-    const bool byUnderlying = payload.elements.empty() && payload.underlying &&
-                              zyGetNumberOfElements(payload.underlying.get()) == n;
+    const bool byUnderlying =
+        payload.elements.empty() && payload.underlying && zyGetNumberOfElements(payload.underlying.get()) == n;
     if (!bySlots && !byUnderlying)
         throw std::invalid_argument("an object array needs one slot per element or an underlying array as large");
     return ArrayPtr(detail::make(std::move(dims), std::move(payload)));

@@ -22,9 +22,9 @@ struct StructPayload {
     std::vector<ArrayPtr> values;  // element-major: element i, field f at i * fields + f
 };
 
-using Payload = std::variant<std::u16string, std::vector<bool>, std::vector<double>, std::vector<float>,
-                             std::vector<std::int32_t>, std::vector<std::uint32_t>, CellPayload, StructPayload,
-                             ObjectPayload>;
+using Payload =
+    std::variant<std::u16string, std::vector<bool>, std::vector<double>, std::vector<float>, std::vector<std::int32_t>,
+                 std::vector<std::uint32_t>, CellPayload, StructPayload, ObjectPayload>;
 
 // Dimensions in their stored form: at least two, no trailing 1 beyond the second.
 std::vector<std::size_t> normalDims(std::vector<std::size_t> dims);

@@ -39,8 +39,7 @@ std::vector<CoderDataReference> autoInitImplementations(CoderDataReference& stor
                                                         const qe::zero::evolution::pathfinder::LinkedMetamodel& linked,
                                                         krdiag::util::diagnostics& diag, bool firstOnly) {
     static constexpr std::array<const char*, 4> kImplementations = {
-        "ComponentSingleInstance", "ComponentMultiInstance", "SubcomponentSingleInstance",
-        "SubcomponentMultiInstance"};
+        "ComponentSingleInstance", "ComponentMultiInstance", "SubcomponentSingleInstance", "SubcomponentMultiInstance"};
     std::vector<CoderDataReference> found;
     const CoderDataReference owner = referenceOf(storageClass, "owner", diag);
     if (owner.isNull() || diag.hasAny()) return found;

@@ -36,8 +36,10 @@ void replaceByStructured(CoderDataReference& storageClass, const char* slot, con
     if (!classes.storageClass) qe::zero::reportException<::qe0::messages::NoSuchType>(std::string(kStorageClass));
     if (!classes.structured) qe::zero::reportException<::qe0::messages::NoSuchType>(std::string(kStructured));
     const meta::Property property = classes.storageClass->getProperty(fl::i18n::to_ustring(slot));
-    if (!property) qe::zero::reportException<::qe0::messages::NoSuchProperty>(std::string(slot), std::string(kStorageClass));
-    if (const qe::zero::ModelElement old = evolution_walk::elementOf(evolution_walk::referenceOf(storageClass, slot, diag)))
+    if (!property)
+        qe::zero::reportException<::qe0::messages::NoSuchProperty>(std::string(slot), std::string(kStorageClass));
+    if (const qe::zero::ModelElement old =
+            evolution_walk::elementOf(evolution_walk::referenceOf(storageClass, slot, diag)))
         old->destroy();
     const qe::zero::ModelElement fresh = qe::zero::createReflective(classes.structured, model);
     evolution_walk::elementOf(storageClass)
@@ -79,8 +81,8 @@ void makePlain(CoderDataReference& s, const Classes& classes, const LinkedMetamo
 
 std::u16string RemovePolymorphicForR2018b::getName() const { return u"removePolymorphicStorageClass"; }
 
-void RemovePolymorphicForR2018b::postProcess(const qe::zero::evolution::ActionParameters& parameters,
-                                             qe::zero::Model&, qe::zero::Model& after) const {
+void RemovePolymorphicForR2018b::postProcess(const qe::zero::evolution::ActionParameters& parameters, qe::zero::Model&,
+                                             qe::zero::Model& after) const {
     const Classes classes{parameters.findClass(kStorageClass, kNewVersionClass),
                           parameters.findClass(kStructured, kNewVersionClass)};
     const LinkedMetamodel& linked = parameters.getLinkedMetamodel();

@@ -104,8 +104,9 @@ TEST_F(AccessMethodBinding, PointerAccessAddsASetContextThatAllowsReadAndWrite) 
 // its values and contexts.
 TEST_F(AccessMethodBinding, RefusalsLeaveTheAccessMethodAsItWas) {
     const SetterRefusal cases[] = {
-        {"PointerMustAllowReadWrite", [&] { write("AccessMode", env.literal("velmark.data.AccessModeEnum", "Pointer")); },
-         "AllowedAccess", [&] { return env.literal("velmark.data.AllowedAccessEnum", "ReadOnly"); }},
+        {"PointerMustAllowReadWrite",
+         [&] { write("AccessMode", env.literal("velmark.data.AccessModeEnum", "Pointer")); }, "AllowedAccess",
+         [&] { return env.literal("velmark.data.AllowedAccessEnum", "ReadOnly"); }},
         {"MacroRequiresByValue", [&] { write("IsMacro", zy::logical(true)); }, "AccessMode",
          [&] { return env.literal("velmark.data.AccessModeEnum", "Pointer"); }},
         {"GetSetCannotBeSame", [&] { write("GetFunctionName", zy::text(u"rw_$N")); }, "SetFunctionName",
@@ -149,7 +150,8 @@ TEST_F(AccessMethodBinding, CopiesComparisonsAndSections) {
 TEST_F(AccessMethodBinding, AnEmptyOrGoneSecondInputIsAnInvalidHandle) {
     const zy::ArrayPtr noMethod = zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.AccessMethod")));
     const zy::ArrayPtr noDefs = zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.C_Definitions")));
-    const zy::ArrayPtr noContext = zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.AccessMethodContext")));
+    const zy::ArrayPtr noContext =
+        zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.AccessMethodContext")));
     const zy::ArrayPtr get = read("Get");
     const std::u16string before = dump();
     const std::size_t count = elements();

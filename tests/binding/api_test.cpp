@@ -69,42 +69,41 @@ protected:
 TEST_F(ApiTest, TheClassDeclaresTheConstructorStaticMetaClassAndTheStaticMethodsInOrder) {
     constexpr char kText[] = "OzalFactoryString scalar", kContainer[] = "velmark.data.Container";
     constexpr char kEntries[] = "velmark.data.CoderDataNamedEntry";
-    const std::vector<StaticMethod> expected{
-        {"getDictionary", {kText}, kContainer},
-        {"loadDictionaryFromDisk", {kText}, kContainer},
-        {"loadBuiltin", {}, "void"},
-        {"saveDictionaryToDisk", {kText}, "void"},
-        {"hasDictionary", {kText}, "logical scalar"},
-        {"remove", {kContainer}, "void"},
-        {"removeSharedVelmark", {kText}, "void"},
-        {"getNonBuiltinPackageNames", {kContainer}, "OzalFactoryString vector"},
-        {"hasNonLegacyCoderData", {kContainer}, "logical scalar"},
-        {"initializeTransients", {kContainer}, "void"},
-        {"updateCalculatedCoderData", {kContainer}, "void"},
-        {"startChangeTracking", {kContainer}, "void"},
-        {"stopChangeTracking", {kContainer}, "void"},
-        {"undo", {kContainer}, "void"},
-        {"redo", {kContainer}, "void"},
-        {"cacheInstance", {kText, kContainer}, "void"},
-        {"getCachedInstance", {kText}, kContainer},
-        {"clearCache", {}, "void"},
-        {"clearPackageInCache", {kText}, "void"},
-        {"clearBuiltin", {}, "void"},
-        {"getMetaModelVersion", {kText}, kText, 1},
-        {"getSharedVelmarkChecksum", {kText}, kText},
-        {"clearClipboard", {}, "void"},
-        {"cut", {kEntries}, "void"},
-        {"copy", {kEntries}, "void"},
-        {"paste", {kContainer}, "void"},
-        {"freeze", {kContainer}, "void"},
-        {"thaw", {kContainer}, "void"},
-        {"isFrozen", {kContainer}, "logical scalar"},
-        {"enableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
-        {"disableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
-        {"enableBuiltinMultiInstance", {}, "void"},
-        {"disableBuiltinMultiInstance", {}, "void"},
-        {"enableKRRTPageSwitchingForExternalParameters", {}, "void"},
-        {"disableKRRTPageSwitchingForExternalParameters", {}, "void"}};
+    const std::vector<StaticMethod> expected{{"getDictionary", {kText}, kContainer},
+                                             {"loadDictionaryFromDisk", {kText}, kContainer},
+                                             {"loadBuiltin", {}, "void"},
+                                             {"saveDictionaryToDisk", {kText}, "void"},
+                                             {"hasDictionary", {kText}, "logical scalar"},
+                                             {"remove", {kContainer}, "void"},
+                                             {"removeSharedVelmark", {kText}, "void"},
+                                             {"getNonBuiltinPackageNames", {kContainer}, "OzalFactoryString vector"},
+                                             {"hasNonLegacyCoderData", {kContainer}, "logical scalar"},
+                                             {"initializeTransients", {kContainer}, "void"},
+                                             {"updateCalculatedCoderData", {kContainer}, "void"},
+                                             {"startChangeTracking", {kContainer}, "void"},
+                                             {"stopChangeTracking", {kContainer}, "void"},
+                                             {"undo", {kContainer}, "void"},
+                                             {"redo", {kContainer}, "void"},
+                                             {"cacheInstance", {kText, kContainer}, "void"},
+                                             {"getCachedInstance", {kText}, kContainer},
+                                             {"clearCache", {}, "void"},
+                                             {"clearPackageInCache", {kText}, "void"},
+                                             {"clearBuiltin", {}, "void"},
+                                             {"getMetaModelVersion", {kText}, kText, 1},
+                                             {"getSharedVelmarkChecksum", {kText}, kText},
+                                             {"clearClipboard", {}, "void"},
+                                             {"cut", {kEntries}, "void"},
+                                             {"copy", {kEntries}, "void"},
+                                             {"paste", {kContainer}, "void"},
+                                             {"freeze", {kContainer}, "void"},
+                                             {"thaw", {kContainer}, "void"},
+                                             {"isFrozen", {kContainer}, "logical scalar"},
+                                             {"enableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
+                                             {"disableDisplayNameCacheDuringCodegen", {kContainer}, "void"},
+                                             {"enableBuiltinMultiInstance", {}, "void"},
+                                             {"disableBuiltinMultiInstance", {}, "void"},
+                                             {"enableKRRTPageSwitchingForExternalParameters", {}, "void"},
+                                             {"disableKRRTPageSwitchingForExternalParameters", {}, "void"}};
     const ozal::ClassView view = env.describe(kApi);
     ASSERT_GE(view.methods.size(), 2u);
     EXPECT_EQ(view.methods[0].name, "api");
@@ -197,9 +196,9 @@ TEST_F(ApiTest, APathIsPassedAsUtf16TextAndAnythingElseIsRefused) {
     EXPECT_EQ(zy::scalarBool(*api("hasDictionary", {zy::text(spec).get()})), false);
 
     const zy::ArrayPtr number = zy::number(1), structure = zy::structure({{"path", zy::text(spec)}});
-    for (const char* method : {"getDictionary", "loadDictionaryFromDisk", "saveDictionaryToDisk", "hasDictionary",
-                               "removeSharedVelmark", "getSharedVelmarkChecksum", "getCachedInstance",
-                               "clearPackageInCache", "getMetaModelVersion"}) {
+    for (const char* method :
+         {"getDictionary", "loadDictionaryFromDisk", "saveDictionaryToDisk", "hasDictionary", "removeSharedVelmark",
+          "getSharedVelmarkChecksum", "getCachedInstance", "clearPackageInCache", "getMetaModelVersion"}) {
         for (const zyArray_tag* notText : {number.get(), structure.get()}) {
             SCOPED_TRACE(method);
             velmark_test::expectFramework([&] { env.callStatic(kApi, method, {notText}); }, "InvalidValue");
@@ -296,13 +295,15 @@ TEST_F(ApiTest, RecomputationRecomputesTheFirstTemplateInOneTransaction) {
         const zy::ArrayPtr second = call("createIntoSoftwareComponentTemplates", {definitions.get()});
         const zy::ArrayPtr inports = call("createIntoInports", {first.get()});
         const zy::ArrayPtr later = call("createIntoInports", {second.get()});
-        const zy::ArrayPtr candidate = call(
-            "createIntoStorageClasses",
-            {definitions.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S")}}).get()});
+        const zy::ArrayPtr candidate =
+            call("createIntoStorageClasses",
+                 {definitions.get(),
+                  zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S")}}).get()});
         for (const zy::ArrayPtr* configuration : {&inports, &later}) {
             qe::zero::Transaction t = d.model->beginTransaction(true);
-            qe::zero::ji::extract<vd::DataConfiguration>(**configuration)->getAllowableStorageClassesMutable().add(
-                qe::zero::ji::extract<vd::StorageClass>(*candidate));
+            qe::zero::ji::extract<vd::DataConfiguration>(**configuration)
+                ->getAllowableStorageClassesMutable()
+                .add(qe::zero::ji::extract<vd::StorageClass>(*candidate));
             t.commit();
         }
         ASSERT_EQ(zy::readUtf8(*env.get(*inports, "category")), "");
@@ -455,7 +456,8 @@ TEST_F(ApiTest, CutAndCopyOfAnEmptyArrayLeaveTheClipboardAsItWas) {
     run("copy", {a.get()});
     const std::u16string held = xmlOf(clipboard());
     const std::u16string source = xmlOf(dict.container);
-    const zy::ArrayPtr emptyEntries = qe::zero::ji::elementsToArray({}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
+    const zy::ArrayPtr emptyEntries =
+        qe::zero::ji::elementsToArray({}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
     const zy::ArrayPtr emptyDouble = zy::emptyDouble();
     for (const char* method : {"cut", "copy"}) {
         for (const zyArray_tag* empty : {emptyEntries.get(), emptyDouble.get()}) {
@@ -472,13 +474,13 @@ TEST_F(ApiTest, CutAndCopyCheckEveryElementBeforeTouchingAnything) {
     run("copy", {held.get()});
     const vd::FunctionClass kept = qe::zero::ji::extract<vd::FunctionClass>(*addFunctionClass(*container, u"Kept"));
     const vd::FunctionClass gone = qe::zero::ji::extract<vd::FunctionClass>(*addFunctionClass(*container, u"Gone"));
-    const zy::ArrayPtr withDestroyed = qe::zero::ji::elementsToArray(
-        {kept, gone}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
+    const zy::ArrayPtr withDestroyed =
+        qe::zero::ji::elementsToArray({kept, gone}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
     gone->destroy();
-    const zy::ArrayPtr withContainer = qe::zero::ji::elementsToArray(
-        {kept, dict.container}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
-    const zy::ArrayPtr withDefinitions = qe::zero::ji::elementsToArray(
-        {kept, dict.defs()}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
+    const zy::ArrayPtr withContainer =
+        qe::zero::ji::elementsToArray({kept, dict.container}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
+    const zy::ArrayPtr withDefinitions =
+        qe::zero::ji::elementsToArray({kept, dict.defs()}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
     const zy::ArrayPtr withEmptySlot = qe::zero::ji::elementsToArray(
         {vd::CoderDataNamedEntry(), kept}, qe::zero::ji::classNameOf<vd::CoderDataNamedEntry>());
 
@@ -510,9 +512,10 @@ TEST_F(ApiTest, ACutRefusedForAShippingEntryLeavesTheClipboardAndEveryDictionary
     const zy::ArrayPtr local = addFunctionClass(*container, u"Local");
     Dictionary shipped;
     const zy::ArrayPtr shippedObject = objectOf(shipped.container);
-    const zy::ArrayPtr guarded = call("createIntoStorageClasses",
-                                      {objectOf(shipped.defs()).get(),
-                                       zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S")}}).get()});
+    const zy::ArrayPtr guarded =
+        call("createIntoStorageClasses",
+             {objectOf(shipped.defs()).get(),
+              zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S")}}).get()});
     env.set(*shippedObject, "context", *zy::utf8("shipping_dictionary"));
     const zy::ArrayPtr both = qe::zero::ji::elementsToArray(
         {qe::zero::ji::extract<vd::FunctionClass>(*local), qe::zero::ji::extract<vd::StorageClass>(*guarded)},

@@ -76,7 +76,8 @@ std::vector<std::string> namesOf(const zy::ArrayPtr& handles) {
 // A 1xN row of the handles' objects (toArray gives columns).
 zy::ArrayPtr row(const std::vector<const zyArray_tag*>& handles) {
     zy::ArrayPtr array = zy::adopt(omCreateOZALMatrix(1, handles.size(), ozal::ClassName::intern(kRef)));
-    for (std::size_t i = 0; i < handles.size(); ++i) omSetArrayElement(array.get(), i, omGetArrayElement(handles[i], 0));
+    for (std::size_t i = 0; i < handles.size(); ++i)
+        omSetArrayElement(array.get(), i, omGetArrayElement(handles[i], 0));
     return array;
 }
 
@@ -214,7 +215,7 @@ TEST(CoderDataReferenceWrite, any_count_of_handles_but_one_is_written_as_a_list)
         getProperty(handle(e.d.defs()->getSoftwareComponentTemplates().front()), "Inports");
     const auto allowed = [&] { return namesOf(getProperty(configuration, "AllowableStorageClasses")); };
 
-    setProperty(configuration, "AllowableStorageClasses", 
+    setProperty(configuration, "AllowableStorageClasses",
                 vd::ji::CoderDataReferenceJI::toArray({CoderDataReference(entryB), CoderDataReference(entryA)}));
     EXPECT_EQ(allowed(), (std::vector<std::string>{"B", "A"})) << "an N x 1 column sets the list";
     setProperty(configuration, "AllowableStorageClasses", row({a.get(), b.get()}));
@@ -243,8 +244,7 @@ TEST(CoderDataReferenceWrite, kinds_it_cannot_write_are_refused_and_nothing_chan
         {"MemorySection", "int32", zy::int32(1), u"velmark.data.MemorySection"},
         {"MemorySection", "an object of another class", env().construct("velmark.data.DisplayNameInfo"),
          u"velmark.data.MemorySection"},
-        {"MemorySection", "a structure", zy::structure({{"Name", zy::utf8("MS2")}}),
-         u"velmark.data.MemorySection"},
+        {"MemorySection", "a structure", zy::structure({{"Name", zy::utf8("MS2")}}), u"velmark.data.MemorySection"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " from " + c.label);
@@ -294,8 +294,11 @@ TEST(CoderDataReferenceSelf, an_input_without_a_handle_is_refused_before_any_mem
     const zy::ArrayPtr sc = handle(e.sc);
     const zy::ArrayPtr ms = handle(e.sections[0]);
     const std::u16string before = e.dump();
-    expectMessage([&] { setProperty(sc, "MemorySection", row({ms.get(), unsetSlot.get()})); }, "Quillon:class",
-                  "InvalidHandle");
+    expectMessage(
+        [&] {
+            setProperty(sc, "MemorySection", row({ms.get(), unsetSlot.get()}));
+        },
+        "Quillon:class", "InvalidHandle");
     expectMessage([&] { call("getProperty", {sc.get(), zy::number(5).get()}); }, "qe0:messages", "InvalidValue");
     expectMessage([&] { call("getChecksum", {sc.get(), zy::utf8("yes").get()}); }, "qe0:messages", "InvalidValue");
     EXPECT_EQ(e.dump(), before);

@@ -25,8 +25,9 @@ protected:
                     {defs.get(), zy::structure({{"MetaClass", zy::utf8(cls)}, {"Name", zy::text(name)}}).get()});
     }
     zy::ArrayPtr section(const char16_t* name) {
-        return call("createIntoMemorySections",
-                    {defs.get(), zy::structure({{"MetaClass", zy::utf8("MemorySection")}, {"Name", zy::text(name)}}).get()});
+        return call(
+            "createIntoMemorySections",
+            {defs.get(), zy::structure({{"MetaClass", zy::utf8("MemorySection")}, {"Name", zy::text(name)}}).get()});
     }
 };
 
@@ -116,9 +117,15 @@ TEST_F(ConfigurationTest, RecomputingAnEmptyConfigurationIsRefusedAndChangesNoth
     const zy::ArrayPtr none = hand_classes_test::emptyOf("velmark.data.DataConfiguration");
     const zy::ArrayPtr conf = env.get(*tmpl, "Inports");
     expectRefusalsChangeNothing({
-        {"no configuration", [&] { env.call("updateCalculatedStorageClasses", {none.get(), zy::utf8("Inports").get()}, 0); },
+        {"no configuration",
+         [&] {
+             env.call("updateCalculatedStorageClasses", {none.get(), zy::utf8("Inports").get()}, 0);
+         },
          "Quillon:class", "InvalidHandle"},
-        {"a category that is no text", [&] { env.call("updateCalculatedStorageClasses", {conf.get(), zy::number(1).get()}, 0); },
+        {"a category that is no text",
+         [&] {
+             env.call("updateCalculatedStorageClasses", {conf.get(), zy::number(1).get()}, 0);
+         },
          "qe0:messages", "InvalidValue"},
     });
 }

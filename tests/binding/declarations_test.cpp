@@ -96,15 +96,22 @@ enum Kind { kConcrete, kAbstract, kHidden };
 
 ClassRow element(std::string name, std::string superclass, Kind kind, std::vector<PropertyRow> properties,
                  std::vector<MethodRow> methods) {
-    return {std::move(name), std::move(superclass), {1, 0, 1}, kind == kHidden, kind == kAbstract, true, false,
-            std::move(properties), std::move(methods), {}};
+    return {std::move(name),       std::move(superclass), {1, 0, 1}, kind == kHidden, kind == kAbstract, true, false,
+            std::move(properties), std::move(methods),    {}};
 }
 
 ClassRow enumeration(const std::string& name, std::vector<LiteralRow> literals) {
     const std::string self = q(name);
     // The constructor's word and argument names are the class system's.
     MethodRow constructor{name, std::nullopt, std::nullopt, self, {kAny}, std::nullopt, false};
-    return {name, "int32", {0, 0, 1}, false, false, false, true, {},
+    return {name,
+            "int32",
+            {0, 0, 1},
+            false,
+            false,
+            false,
+            true,
+            {},
             {constructor, op("getValue", 4098, kInt32, {self}), op("getLiteral", 4098, kText, {self}),
              op("getPublicIdentifier", 4098, kText, {self})},
             std::move(literals)};
@@ -114,35 +121,36 @@ std::vector<ClassRow> makeDeclarations() {
     std::vector<ClassRow> rows;
     {
         const std::string s = q("AbstractDefinitions"), entry = q("CoderDataEntry");
-        rows.push_back(element("AbstractDefinitions", q("CoderDataEntry"), kAbstract, {},
-                               {staticMetaClass(), op("init", 0, kVoid, {s}), op("create", 0, entry, {s, kText, kText}),
-                                op("remove", 0, kVoid, {s, kText, kText}), op("removeAll", 0, kVoid, {s}),
-                                op("findEntry", 0, entry, {s, kText, kText}),
-                                op("findEntriesByClassNameOrName", 0, entry, {s, kText, kText}),
-                                op("isEqual", 0, kLogical, {s, s}), op("isEmpty", 0, kLogical, {s}),
-                                op("getUUID", 0, kText, {s}), op("isDefault", 0, kLogical, {s})}));
+        rows.push_back(element(
+            "AbstractDefinitions", q("CoderDataEntry"), kAbstract, {},
+            {staticMetaClass(), op("init", 0, kVoid, {s}), op("create", 0, entry, {s, kText, kText}),
+             op("remove", 0, kVoid, {s, kText, kText}), op("removeAll", 0, kVoid, {s}),
+             op("findEntry", 0, entry, {s, kText, kText}),
+             op("findEntriesByClassNameOrName", 0, entry, {s, kText, kText}), op("isEqual", 0, kLogical, {s, s}),
+             op("isEmpty", 0, kLogical, {s}), op("getUUID", 0, kText, {s}), op("isDefault", 0, kLogical, {s})}));
     }
     for (const char* name : {"AbstractMemorySection", "AbstractStorageClass"}) {
         const std::string s = q(name);
-        rows.push_back(element(name, q("CoderDataNamedEntry"), kAbstract,
-                               {rw("owner", q("C_Definitions"), 2048), rw("Description", kText),
-                                ro("configuration", kSet, 2048), ro("DataSource", kText, 2048)},
-                               {staticMetaClass(), op("getSection", 0, kChar, {s}), op("isEqual", 0, kLogical, {s, s})}));
+        rows.push_back(
+            element(name, q("CoderDataNamedEntry"), kAbstract,
+                    {rw("owner", q("C_Definitions"), 2048), rw("Description", kText), ro("configuration", kSet, 2048),
+                     ro("DataSource", kText, 2048)},
+                    {staticMetaClass(), op("getSection", 0, kChar, {s}), op("isEqual", 0, kLogical, {s, s})}));
     }
     {
         const std::string s = q("AccessMethod"), context = q("AccessMethodContext");
-        rows.push_back(element(
-            "AccessMethod", q("CoderDataEntry"), kConcrete,
-            {rw("owner", q("StorageClass")), rw("Get", context), rw("Set", context), rw("MemorySection", q("MemorySection")),
-             rw("AccessMode", q("AccessModeEnum")), rw("AccessInterface", q("AccessInterfaceEnum")),
-             rw("AccessibleByRootInports", kLogical), rw("AccessibleByRootOutports", kLogical), rw("IsMacro", kLogical),
-             rw("AllowedAccess", q("AllowedAccessEnum")), rw("HasGetFunction", kLogical, 2048),
-             rw("GetFunctionName", kText, 2048), rw("HasSetFunction", kLogical, 2048),
-             rw("SetFunctionName", kText, 2048)},
-            {ctor("AccessMethod"), createInto("AccessMethod", "Get", "AccessMethodContext"),
-             createInto("AccessMethod", "Set", "AccessMethodContext"), staticMetaClass(), op("clone", 0, s, {s}),
-             op("copyTo", 0, s, {s, q("C_Definitions")}), op("isEqual", 0, kLogical, {s, s}),
-             op("getSection", 0, kChar, {s})}));
+        rows.push_back(element("AccessMethod", q("CoderDataEntry"), kConcrete,
+                               {rw("owner", q("StorageClass")), rw("Get", context), rw("Set", context),
+                                rw("MemorySection", q("MemorySection")), rw("AccessMode", q("AccessModeEnum")),
+                                rw("AccessInterface", q("AccessInterfaceEnum")),
+                                rw("AccessibleByRootInports", kLogical), rw("AccessibleByRootOutports", kLogical),
+                                rw("IsMacro", kLogical), rw("AllowedAccess", q("AllowedAccessEnum")),
+                                rw("HasGetFunction", kLogical, 2048), rw("GetFunctionName", kText, 2048),
+                                rw("HasSetFunction", kLogical, 2048), rw("SetFunctionName", kText, 2048)},
+                               {ctor("AccessMethod"), createInto("AccessMethod", "Get", "AccessMethodContext"),
+                                createInto("AccessMethod", "Set", "AccessMethodContext"), staticMetaClass(),
+                                op("clone", 0, s, {s}), op("copyTo", 0, s, {s, q("C_Definitions")}),
+                                op("isEqual", 0, kLogical, {s, s}), op("getSection", 0, kChar, {s})}));
     }
     {
         const std::string s = q("AccessMethodContext");
@@ -154,34 +162,43 @@ std::vector<ClassRow> makeDeclarations() {
     {
         const std::string s = q("C_Definitions"), entry = q("CoderDataEntry");
         const std::string c = "C_Definitions";
-        rows.push_back(element(
-            c, q("AbstractDefinitions"), kHidden,
-            {rw("owner", q("Container"), 2048), ro("SoftwareComponentTemplates", kSet, 2048),
-             ro("StorageClasses", kSet, 2048), ro("MemorySections", kSet, 2048), ro("FunctionClasses", kSet, 2048),
-             ro("packageChecksums", kSet, 2048)},
-            {ctor(c), createInto(c, "SoftwareComponentTemplates", "SoftwareComponentTemplate"),
-             createInto(c, "StorageClasses", "AbstractStorageClass"),
-             createInto(c, "MemorySections", "AbstractMemorySection"), createInto(c, "FunctionClasses", "FunctionClass"),
-             createInto(c, "PackageChecksums", "PackageChecksum"), staticMetaClass(), op("init", 2, kVoid, {s}),
-             op("create", 2, entry, {s, kText, kText}), op("remove", 2, kVoid, {s, kText, kText}),
-             op("removeAll", 2, kVoid, {s}), op("findEntry", 2, entry, {s, kText, kText}),
-             op("findEntriesByClassNameOrName", 2, entry, {s, kText, kText}),
-             op("isEqual", 2, kLogical, {s, q("AbstractDefinitions")}), op("isEmpty", 2, kLogical, {s}),
-             op("getSection", 2, kChar, {s}), op("getUUID", 2, kText, {s}), op("isDefault", 2, kLogical, {s}),
-             op("getLegacyPackageNames", 2, kTexts, {s}), op("getNonBuiltinLegacyPackageNames", 2, kTexts, {s}),
-             op("addLegacyPackageChecksum", 2, kVoid, {s, kChar, kChar}),
-             op("convertDataInitFromAutoToDynamic", 2, kVoid, {s}),
-             op("convertDataAccessFromPointerToDirect", 2, kVoid, {s}),
-             op("getStorageClassesWithClosure", 2, q("AbstractStorageClass"), {s}),
-             op("getMemorySectionsWithClosure", 2, q("AbstractMemorySection"), {s})}));
+        rows.push_back(element(c, q("AbstractDefinitions"), kHidden,
+                               {rw("owner", q("Container"), 2048), ro("SoftwareComponentTemplates", kSet, 2048),
+                                ro("StorageClasses", kSet, 2048), ro("MemorySections", kSet, 2048),
+                                ro("FunctionClasses", kSet, 2048), ro("packageChecksums", kSet, 2048)},
+                               {ctor(c),
+                                createInto(c, "SoftwareComponentTemplates", "SoftwareComponentTemplate"),
+                                createInto(c, "StorageClasses", "AbstractStorageClass"),
+                                createInto(c, "MemorySections", "AbstractMemorySection"),
+                                createInto(c, "FunctionClasses", "FunctionClass"),
+                                createInto(c, "PackageChecksums", "PackageChecksum"),
+                                staticMetaClass(),
+                                op("init", 2, kVoid, {s}),
+                                op("create", 2, entry, {s, kText, kText}),
+                                op("remove", 2, kVoid, {s, kText, kText}),
+                                op("removeAll", 2, kVoid, {s}),
+                                op("findEntry", 2, entry, {s, kText, kText}),
+                                op("findEntriesByClassNameOrName", 2, entry, {s, kText, kText}),
+                                op("isEqual", 2, kLogical, {s, q("AbstractDefinitions")}),
+                                op("isEmpty", 2, kLogical, {s}),
+                                op("getSection", 2, kChar, {s}),
+                                op("getUUID", 2, kText, {s}),
+                                op("isDefault", 2, kLogical, {s}),
+                                op("getLegacyPackageNames", 2, kTexts, {s}),
+                                op("getNonBuiltinLegacyPackageNames", 2, kTexts, {s}),
+                                op("addLegacyPackageChecksum", 2, kVoid, {s, kChar, kChar}),
+                                op("convertDataInitFromAutoToDynamic", 2, kVoid, {s}),
+                                op("convertDataAccessFromPointerToDirect", 2, kVoid, {s}),
+                                op("getStorageClassesWithClosure", 2, q("AbstractStorageClass"), {s}),
+                                op("getMemorySectionsWithClosure", 2, q("AbstractMemorySection"), {s})}));
     }
     // Both texts together: the root entry class names the framework element.
     rows.push_back(element("CoderDataEntry", kElement, kAbstract, {},
                            {staticMetaClass(), op("getSection", 0, kChar, {q("CoderDataEntry")})}));
-    rows.push_back(element("CoderDataNamedEntry", q("CoderDataEntry"), kAbstract,
-                           {rw("Name", kText), rw("isBuiltin", kLogical, 2048),
-                            ro("isFromShippingContainer", kLogical, 2048)},
-                           {staticMetaClass(), op("isLegacy", 0, kLogical, {q("CoderDataNamedEntry")})}));
+    rows.push_back(
+        element("CoderDataNamedEntry", q("CoderDataEntry"), kAbstract,
+                {rw("Name", kText), rw("isBuiltin", kLogical, 2048), ro("isFromShippingContainer", kLogical, 2048)},
+                {staticMetaClass(), op("isLegacy", 0, kLogical, {q("CoderDataNamedEntry")})}));
     {
         const std::string s = q("Container"), c = "Container";
         rows.push_back(element(
@@ -189,8 +206,8 @@ std::vector<ClassRow> makeDeclarations() {
             {rw("context", kChar, 2048), rw("ID", kText, 2048), rw("isRemoved", kLogical, 2048),
              rw("Status", q("StatusEnum"), 2048), rw("RTEDefinition", q("RuntimeEnvironment"), 2048),
              rw("CDefinitions", q("C_Definitions"), 2048), rw("useDisplayNameCacheDuringCodegen", kLogical, 2048),
-             ro("ReferencedContainers", kSet, 2048), ro("SoftwarePlatforms", kSet, 2048),
-             ro("Definitions", kSet, 2048), ro("DisplayNameCache", "qe.zero.PrimitiveSet", 2048)},
+             ro("ReferencedContainers", kSet, 2048), ro("SoftwarePlatforms", kSet, 2048), ro("Definitions", kSet, 2048),
+             ro("DisplayNameCache", "qe.zero.PrimitiveSet", 2048)},
             {ctor(c), createInto(c, "ReferencedContainers", "ReferenceContainerInfo"),
              createInto(c, "RTEDefinition", "RuntimeEnvironment"),
              createInto(c, "SoftwarePlatforms", "AbstractDefinitions"), createInto(c, "CDefinitions", "C_Definitions"),
@@ -205,8 +222,9 @@ std::vector<ClassRow> makeDeclarations() {
         const std::string s = q("DataConfiguration");
         rows.push_back(element(
             "DataConfiguration", q("CoderDataEntry"), kConcrete,
-            {rw("InitialStorageClass", q("AbstractStorageClass")), rw("InitialMemorySection", q("AbstractMemorySection")),
-             rw("InitialCSCAttributesSchema", kText), rw("category", kText), ro("AllowableStorageClasses", kSet),
+            {rw("InitialStorageClass", q("AbstractStorageClass")),
+             rw("InitialMemorySection", q("AbstractMemorySection")), rw("InitialCSCAttributesSchema", kText),
+             rw("category", kText), ro("AllowableStorageClasses", kSet),
              ro("CalculatedAllowableStorageClassesForModelLevel", kSet),
              ro("CalculatedAllowableStorageClassesForIndividualLevel", kSet), ro("AllowableMemorySections", kSet)},
             {ctor("DataConfiguration"), staticMetaClass(), op("getSection", 0, kChar, {s}),
@@ -214,50 +232,48 @@ std::vector<ClassRow> makeDeclarations() {
     }
     {
         const std::string s = q("DataTransferService");
-        rows.push_back(element("DataTransferService", q("CoderDataEntry"), kConcrete,
-                               {rw("DataImplicitReadFunctionName", kChar, 2048),
-                                rw("DataImplicitWriteFunctionName", kChar, 2048),
-                                rw("DataExplicitReadFunctionName", kChar, 2048),
-                                rw("DataExplicitWriteFunctionName", kChar, 2048),
-                                rw("ReadMode", q("RTEWhenToCallRule"), 2048), rw("WriteMode", q("RTEWhenToCallRule"), 2048)},
-                               {ctor("DataTransferService"), staticMetaClass(), op("init", 0, kVoid, {s}),
-                                op("isEqual", 0, kLogical, {s, s}), op("getSection", 0, kChar, {s})}));
+        rows.push_back(
+            element("DataTransferService", q("CoderDataEntry"), kConcrete,
+                    {rw("DataImplicitReadFunctionName", kChar, 2048), rw("DataImplicitWriteFunctionName", kChar, 2048),
+                     rw("DataExplicitReadFunctionName", kChar, 2048), rw("DataExplicitWriteFunctionName", kChar, 2048),
+                     rw("ReadMode", q("RTEWhenToCallRule"), 2048), rw("WriteMode", q("RTEWhenToCallRule"), 2048)},
+                    {ctor("DataTransferService"), staticMetaClass(), op("init", 0, kVoid, {s}),
+                     op("isEqual", 0, kLogical, {s, s}), op("getSection", 0, kChar, {s})}));
     }
     {
         const std::string s = q("FunctionClass");
-        rows.push_back(element(
-            "FunctionClass", q("CoderDataNamedEntry"), kConcrete,
-            {rw("owner", q("C_Definitions"), 2048), rw("Description", kText), rw("MemorySection", q("MemorySection")),
-             rw("HeaderFile", kText), rw("DefinitionFile", kText), rw("FunctionName", kText),
-             rw("DisplayName", kText, 2048), ro("DataSource", kText, 2048)},
-            {ctor("FunctionClass"), staticMetaClass(), op("clone", 0, s, {s}),
-             op("copyTo", 0, s, {s, q("C_Definitions")}), op("isEqual", 0, kLogical, {s, s}),
-             op("getSection", 0, kChar, {s})}));
+        rows.push_back(
+            element("FunctionClass", q("CoderDataNamedEntry"), kConcrete,
+                    {rw("owner", q("C_Definitions"), 2048), rw("Description", kText),
+                     rw("MemorySection", q("MemorySection")), rw("HeaderFile", kText), rw("DefinitionFile", kText),
+                     rw("FunctionName", kText), rw("DisplayName", kText, 2048), ro("DataSource", kText, 2048)},
+                    {ctor("FunctionClass"), staticMetaClass(), op("clone", 0, s, {s}),
+                     op("copyTo", 0, s, {s, q("C_Definitions")}), op("isEqual", 0, kLogical, {s, s}),
+                     op("getSection", 0, kChar, {s})}));
     }
     {
         const std::string s = q("FunctionConfiguration");
-        rows.push_back(element("FunctionConfiguration", q("CoderDataEntry"), kConcrete,
-                               {rw("InitialMemorySection", q("AbstractMemorySection")),
-                                rw("InitialFunctionClass", q("FunctionClass"))},
-                               {ctor("FunctionConfiguration"), staticMetaClass(), op("getSection", 0, kChar, {s}),
-                                op("isEqual", 0, kLogical, {s, s})}));
+        rows.push_back(element(
+            "FunctionConfiguration", q("CoderDataEntry"), kConcrete,
+            {rw("InitialMemorySection", q("AbstractMemorySection")), rw("InitialFunctionClass", q("FunctionClass"))},
+            {ctor("FunctionConfiguration"), staticMetaClass(), op("getSection", 0, kChar, {s}),
+             op("isEqual", 0, kLogical, {s, s})}));
     }
     const std::string group = q("GroupImplementation");
-    rows.push_back(element(
-        "GroupImplementation", q("CoderDataEntry"), kAbstract,
-        {rw("HeaderFile", kText), rw("DefinitionFile", kText), rw("IsConst", kLogical), rw("IsVolatile", kLogical),
-         rw("Qualifier", kText), rw("Scope", q("ScopeEnum")), rw("DataInit", q("DataInitEnum")),
-         rw("DataInstantiation", q("DataInstantiationEnum"))},
-        {staticMetaClass(), op("clone", 0, group, {group}), op("isEqual", 0, kLogical, {group, group}),
-         op("getSection", 0, kChar, {group})}));
+    rows.push_back(element("GroupImplementation", q("CoderDataEntry"), kAbstract,
+                           {rw("HeaderFile", kText), rw("DefinitionFile", kText), rw("IsConst", kLogical),
+                            rw("IsVolatile", kLogical), rw("Qualifier", kText), rw("Scope", q("ScopeEnum")),
+                            rw("DataInit", q("DataInitEnum")), rw("DataInstantiation", q("DataInstantiationEnum"))},
+                           {staticMetaClass(), op("clone", 0, group, {group}),
+                            op("isEqual", 0, kLogical, {group, group}), op("getSection", 0, kChar, {group})}));
     // The two legacy classes differ only in class, superclass and properties.
     const auto legacy = [&](const std::string& c, const std::string& base, std::vector<PropertyRow> properties) {
         const std::string s = q(c);
-        return element(c, q(base), kConcrete, std::move(properties),
-                       {ctor(c), createInto(c, "LegacyProps", "LegacyProperty"), staticMetaClass(),
-                        op("isEqual", 0, kLogical, {s, q(base)}),
-                        op("addNonInstanceSpecificProp", 0, kVoid, {s, kChar, kText}),
-                        op("copyTo", 0, s, {s, q("C_Definitions")}), op("isLegacy", 0, kLogical, {s})});
+        return element(
+            c, q(base), kConcrete, std::move(properties),
+            {ctor(c), createInto(c, "LegacyProps", "LegacyProperty"), staticMetaClass(),
+             op("isEqual", 0, kLogical, {s, q(base)}), op("addNonInstanceSpecificProp", 0, kVoid, {s, kChar, kText}),
+             op("copyTo", 0, s, {s, q("C_Definitions")}), op("isLegacy", 0, kLogical, {s})});
     };
     rows.push_back(legacy("LegacyMemorySection", "AbstractMemorySection",
                           {rw("Package", kText, 2048), rw("ClassName", kText, 2048), ro("LegacyProps", kSet, 2048),
@@ -270,34 +286,34 @@ std::vector<ClassRow> makeDeclarations() {
                            rw("AccessibleByParameters", kLogical, 2048), rw("AccessibleBySignals", kLogical, 2048)}));
     {
         const std::string s = q("MemorySection");
-        rows.push_back(element(
-            "MemorySection", q("AbstractMemorySection"), kConcrete,
-            {rw("Comment", kText), rw("PreStatement", kText), rw("PostStatement", kText),
-             rw("StatementsSurround", q("StatementsSurroundEnum")), rw("Alignment", kUint32, 2048),
-             rw("Size", kUint32, 2048), rw("DisplayName", kText, 2048)},
-            {ctor("MemorySection"), staticMetaClass(), op("clone", 0, s, {s}),
-             op("copyTo", 0, s, {s, q("C_Definitions")}), op("isEqual", 0, kLogical, {s, q("AbstractMemorySection")})}));
+        rows.push_back(element("MemorySection", q("AbstractMemorySection"), kConcrete,
+                               {rw("Comment", kText), rw("PreStatement", kText), rw("PostStatement", kText),
+                                rw("StatementsSurround", q("StatementsSurroundEnum")), rw("Alignment", kUint32, 2048),
+                                rw("Size", kUint32, 2048), rw("DisplayName", kText, 2048)},
+                               {ctor("MemorySection"), staticMetaClass(), op("clone", 0, s, {s}),
+                                op("copyTo", 0, s, {s, q("C_Definitions")}),
+                                op("isEqual", 0, kLogical, {s, q("AbstractMemorySection")})}));
     }
-    rows.push_back(element("MetaPropertyInfo", kElement, kConcrete, {rw("Name", kChar), rw("InstanceSpecific", kLogical)},
+    rows.push_back(element("MetaPropertyInfo", kElement, kConcrete,
+                           {rw("Name", kChar), rw("InstanceSpecific", kLogical)},
                            {ctor("MetaPropertyInfo"), staticMetaClass()}));
     rows.push_back(element("PackageChecksum", kElement, kConcrete, {rw("PackageName", kChar), rw("Checksum", kChar)},
                            {ctor("PackageChecksum"), staticMetaClass()}));
     {
         const std::string s = q("ReferenceContainerInfo");
-        rows.push_back(element("ReferenceContainerInfo", kElement, kHidden,
-                               {rw("owner", q("Container"), 2048), rw("Name", kText, 2048)},
-                               {ctor("ReferenceContainerInfo"), staticMetaClass(), op("isEqual", 2, kLogical, {s, s})}));
+        rows.push_back(element(
+            "ReferenceContainerInfo", kElement, kHidden, {rw("owner", q("Container"), 2048), rw("Name", kText, 2048)},
+            {ctor("ReferenceContainerInfo"), staticMetaClass(), op("isEqual", 2, kLogical, {s, s})}));
     }
     {
         const std::string s = q("RootIOService");
-        rows.push_back(element("RootIOService", q("CoderDataEntry"), kConcrete,
-                               {rw("RootInputImplicitReadFunctionName", kChar),
-                                rw("RootInputExplicitReadFunctionName", kChar),
-                                rw("RootOutputImplicitWriteFunctionName", kChar),
-                                rw("RootOutputExplicitWriteFunctionName", kChar),
-                                rw("InputMode", q("RTEWhenToCallRule"), 2048), rw("OutputMode", q("RTEWhenToCallRule"), 2048)},
-                               {ctor("RootIOService"), staticMetaClass(), op("init", 0, kVoid, {s}),
-                                op("isEqual", 0, kLogical, {s, s}), op("getSection", 0, kChar, {s})}));
+        rows.push_back(
+            element("RootIOService", q("CoderDataEntry"), kConcrete,
+                    {rw("RootInputImplicitReadFunctionName", kChar), rw("RootInputExplicitReadFunctionName", kChar),
+                     rw("RootOutputImplicitWriteFunctionName", kChar), rw("RootOutputExplicitWriteFunctionName", kChar),
+                     rw("InputMode", q("RTEWhenToCallRule"), 2048), rw("OutputMode", q("RTEWhenToCallRule"), 2048)},
+                    {ctor("RootIOService"), staticMetaClass(), op("init", 0, kVoid, {s}),
+                     op("isEqual", 0, kLogical, {s, s}), op("getSection", 0, kChar, {s})}));
     }
     {
         const std::string s = q("RuntimeEnvironment"), c = "RuntimeEnvironment";
@@ -306,18 +322,20 @@ std::vector<ClassRow> makeDeclarations() {
             {rw("owner", q("Container")), rw("Description", kText),
              rw("dataTransferService", q("DataTransferService"), 2048), rw("rootIOService", q("RootIOService"), 2048),
              rw("HeaderFileName", kChar, 2048), rw("SourceFileName", kChar, 2048), ro("timerServices", kSet, 2048),
-             rw("timerService", q("TimerService"), 2048), ro("DataSource", kText, 2048), rw("DisplayName", kText, 2048)},
+             rw("timerService", q("TimerService"), 2048), ro("DataSource", kText, 2048),
+             rw("DisplayName", kText, 2048)},
             {ctor(c), createInto(c, "TimerServices", "TimerService"),
-             createInto(c, "DataTransferService", "DataTransferService"), createInto(c, "RootIOService", "RootIOService"),
-             staticMetaClass(), op("init", 0, kVoid, {s}), op("copyTo", 0, s, {s, q("Container")}),
-             op("isEqual", 0, kLogical, {s, s}), op("getSection", 0, kChar, {s})}));
+             createInto(c, "DataTransferService", "DataTransferService"),
+             createInto(c, "RootIOService", "RootIOService"), staticMetaClass(), op("init", 0, kVoid, {s}),
+             op("copyTo", 0, s, {s, q("Container")}), op("isEqual", 0, kLogical, {s, s}),
+             op("getSection", 0, kChar, {s})}));
     }
     {
         const std::string s = q("SoftwareComponentTemplate"), c = "SoftwareComponentTemplate";
-        const std::vector<std::string> data = {"Inports",        "Outports",          "Constants",
-                                               "InternalData",   "DataTransfers",     "LocalParameters",
-                                               "ParameterArguments", "ModelData",     "SharedLocalDataStores",
-                                               "GlobalParameters", "GlobalDataStores"};
+        const std::vector<std::string> data = {
+            "Inports",         "Outports",           "Constants", "InternalData",          "DataTransfers",
+            "LocalParameters", "ParameterArguments", "ModelData", "SharedLocalDataStores", "GlobalParameters",
+            "GlobalDataStores"};
         const std::vector<std::string> functions = {"InitializeTerminate", "Execution", "SharedUtility"};
         std::vector<PropertyRow> properties = {rw("owner", q("C_Definitions"))};
         std::vector<MethodRow> methods = {ctor(c)};
@@ -329,32 +347,55 @@ std::vector<ClassRow> makeDeclarations() {
             properties.push_back(rw(slot, q("FunctionConfiguration")));
             methods.push_back(createInto(c, slot, "FunctionConfiguration"));
         }
-        methods.insert(methods.end(), {staticMetaClass(), op("getSection", 0, kChar, {s}),
-                                       op("isEqual", 0, kLogical, {s, s}),
-                                       op("updateCalculatedCoderData", 0, kVoid, {s})});
+        methods.insert(methods.end(),
+                       {staticMetaClass(), op("getSection", 0, kChar, {s}), op("isEqual", 0, kLogical, {s, s}),
+                        op("updateCalculatedCoderData", 0, kVoid, {s})});
         rows.push_back(element(c, q("CoderDataNamedEntry"), kConcrete, std::move(properties), std::move(methods)));
     }
     {
         const std::string s = q("StorageClass"), c = "StorageClass", defs = q("C_Definitions");
         rows.push_back(element(
             c, q("AbstractStorageClass"), kConcrete,
-            {rw("MemorySection", q("MemorySection")), rw("PreserveDimensions", kLogical),
-             rw("AccessMethod", q("AccessMethod"), 2048), rw("IsPolymorphic", kLogical, 2048),
-             rw("DataAccessType", q("DataAccessTypeEnum"), 2048), rw("ComponentSingleInstance", group, 2048),
-             rw("ComponentMultiInstance", group, 2048), rw("SubcomponentSingleInstance", group, 2048),
-             rw("SubcomponentMultiInstance", group, 2048), ro("propInfo", kSet, 2048), rw("StorageType", kText),
-             rw("HeaderFile", kText), rw("DefinitionFile", kText), rw("Const", kLogical), rw("Volatile", kLogical),
-             rw("OtherQualifier", kText), rw("DataScope", q("ScopeEnum")), rw("DataInit", q("DataInitEnum")),
-             rw("AccessibleByParameters", kLogical), rw("AccessibleBySignals", kLogical),
-             rw("DataAccess", q("DataAccessEnum")), rw("StructureTypeName", kText), rw("StructureInstanceName", kText),
-             rw("DifferentInstanceDataSettings", kLogical), rw("SingleInstanceStorageType", kText),
-             rw("SingleInstanceStructureTypeName", kText), rw("SingleInstanceStructureInstanceName", kText),
-             ro("MultiInstanceStorageType", kText), rw("MultiInstanceStructureTypeName", kText),
-             rw("MultiInstanceStructureInstanceName", kText), rw("MultiInstanceStructureGrouping", kText),
+            {rw("MemorySection", q("MemorySection")),
+             rw("PreserveDimensions", kLogical),
+             rw("AccessMethod", q("AccessMethod"), 2048),
+             rw("IsPolymorphic", kLogical, 2048),
+             rw("DataAccessType", q("DataAccessTypeEnum"), 2048),
+             rw("ComponentSingleInstance", group, 2048),
+             rw("ComponentMultiInstance", group, 2048),
+             rw("SubcomponentSingleInstance", group, 2048),
+             rw("SubcomponentMultiInstance", group, 2048),
+             ro("propInfo", kSet, 2048),
+             rw("StorageType", kText),
+             rw("HeaderFile", kText),
+             rw("DefinitionFile", kText),
+             rw("Const", kLogical),
+             rw("Volatile", kLogical),
+             rw("OtherQualifier", kText),
+             rw("DataScope", q("ScopeEnum")),
+             rw("DataInit", q("DataInitEnum")),
+             rw("AccessibleByParameters", kLogical),
+             rw("AccessibleBySignals", kLogical),
+             rw("DataAccess", q("DataAccessEnum")),
+             rw("StructureTypeName", kText),
+             rw("StructureInstanceName", kText),
+             rw("DifferentInstanceDataSettings", kLogical),
+             rw("SingleInstanceStorageType", kText),
+             rw("SingleInstanceStructureTypeName", kText),
+             rw("SingleInstanceStructureInstanceName", kText),
+             ro("MultiInstanceStorageType", kText),
+             rw("MultiInstanceStructureTypeName", kText),
+             rw("MultiInstanceStructureInstanceName", kText),
+             rw("MultiInstanceStructureGrouping", kText),
              rw("DirectlyAccessExternalData", kLogical, 2048),
-             rw("AccessFunctionSignatures", q("AccessFunctionSignaturesEnum")), rw("AccessMode", q("AccessModeEnum")),
-             rw("AllowedAccess", q("AllowedAccessEnum")), rw("GetFunctionName", kText), rw("SetFunctionName", kText),
-             rw("Scope", q("ScopeEnum"), 2048), ro("CSCAttributesSchema", kText, 2048), rw("DisplayName", kText, 2048),
+             rw("AccessFunctionSignatures", q("AccessFunctionSignaturesEnum")),
+             rw("AccessMode", q("AccessModeEnum")),
+             rw("AllowedAccess", q("AllowedAccessEnum")),
+             rw("GetFunctionName", kText),
+             rw("SetFunctionName", kText),
+             rw("Scope", q("ScopeEnum"), 2048),
+             ro("CSCAttributesSchema", kText, 2048),
+             rw("DisplayName", kText, 2048),
              rw("DataInstantiation", q("DataInstantiationEnum"), 2048)},
             {ctor(c), createInto(c, "PropInfo", "MetaPropertyInfo"), createInto(c, "AccessMethod", "AccessMethod"),
              createInto(c, "ComponentSingleInstance", "GroupImplementation"),
@@ -367,15 +408,13 @@ std::vector<ClassRow> makeDeclarations() {
              op("getPropertyInstanceSpecificity", 0, kLogical, {s, kChar}),
              op("setComponentInstanceProperty", 0, kVoid, {s, kChar, kChar, kChar})}));
     }
-    rows.push_back(element("StructuredImplementation", group, kConcrete,
-                           {rw("Placement", q("PlacementEnum")), rw("TypeNamingRule", kText),
-                            rw("InstanceNamingRule", kText), rw("ReferenceNamingRule", kText),
-                            rw("ArgumentNamingRule", kText), rw("SelfReferenceNamingRule", kText),
-                            rw("SelfInstanceNamingRule", kText), rw("SelfArgumentNamingRule", kText),
-                            rw("SelfTypeNamingRule", kText)},
-                           {ctor("StructuredImplementation"), staticMetaClass(),
-                            op("clone", 0, group, {q("StructuredImplementation")}),
-                            op("isEqual", 0, kLogical, {q("StructuredImplementation"), group})}));
+    rows.push_back(element(
+        "StructuredImplementation", group, kConcrete,
+        {rw("Placement", q("PlacementEnum")), rw("TypeNamingRule", kText), rw("InstanceNamingRule", kText),
+         rw("ReferenceNamingRule", kText), rw("ArgumentNamingRule", kText), rw("SelfReferenceNamingRule", kText),
+         rw("SelfInstanceNamingRule", kText), rw("SelfArgumentNamingRule", kText), rw("SelfTypeNamingRule", kText)},
+        {ctor("StructuredImplementation"), staticMetaClass(), op("clone", 0, group, {q("StructuredImplementation")}),
+         op("isEqual", 0, kLogical, {q("StructuredImplementation"), group})}));
     {
         const std::string s = q("TimerService");
         rows.push_back(element(
@@ -392,28 +431,44 @@ std::vector<ClassRow> makeDeclarations() {
                             op("isEqual", 0, kLogical, {q("UnstructuredImplementation"), group})}));
     {
         const std::string container = q("Container"), entries = q("CoderDataNamedEntry");
-        rows.push_back(element(
-            "api", kElement, kConcrete, {},
-            {ctor("api"), staticMetaClass(), statik("getDictionary", container, {kText}),
-             statik("loadDictionaryFromDisk", container, {kText}), statik("loadBuiltin", kVoid, {}),
-             statik("saveDictionaryToDisk", kVoid, {kText}), statik("hasDictionary", kLogical, {kText}),
-             statik("remove", kVoid, {container}), statik("removeSharedVelmark", kVoid, {kText}),
-             statik("getNonBuiltinPackageNames", kTexts, {container}),
-             statik("hasNonLegacyCoderData", kLogical, {container}), statik("initializeTransients", kVoid, {container}),
-             statik("updateCalculatedCoderData", kVoid, {container}), statik("startChangeTracking", kVoid, {container}),
-             statik("stopChangeTracking", kVoid, {container}), statik("undo", kVoid, {container}),
-             statik("redo", kVoid, {container}), statik("cacheInstance", kVoid, {kText, container}),
-             statik("getCachedInstance", container, {kText}), statik("clearCache", kVoid, {}),
-             statik("clearPackageInCache", kVoid, {kText}), statik("clearBuiltin", kVoid, {}),
-             statik("getMetaModelVersion", kText, {kText}, 1), statik("getSharedVelmarkChecksum", kText, {kText}),
-             statik("clearClipboard", kVoid, {}), statik("cut", kVoid, {entries}), statik("copy", kVoid, {entries}),
-             statik("paste", kVoid, {container}), statik("freeze", kVoid, {container}), statik("thaw", kVoid, {container}),
-             statik("isFrozen", kLogical, {container}),
-             statik("enableDisplayNameCacheDuringCodegen", kVoid, {container}),
-             statik("disableDisplayNameCacheDuringCodegen", kVoid, {container}),
-             statik("enableBuiltinMultiInstance", kVoid, {}), statik("disableBuiltinMultiInstance", kVoid, {}),
-             statik("enableKRRTPageSwitchingForExternalParameters", kVoid, {}),
-             statik("disableKRRTPageSwitchingForExternalParameters", kVoid, {})}));
+        rows.push_back(element("api", kElement, kConcrete, {},
+                               {ctor("api"),
+                                staticMetaClass(),
+                                statik("getDictionary", container, {kText}),
+                                statik("loadDictionaryFromDisk", container, {kText}),
+                                statik("loadBuiltin", kVoid, {}),
+                                statik("saveDictionaryToDisk", kVoid, {kText}),
+                                statik("hasDictionary", kLogical, {kText}),
+                                statik("remove", kVoid, {container}),
+                                statik("removeSharedVelmark", kVoid, {kText}),
+                                statik("getNonBuiltinPackageNames", kTexts, {container}),
+                                statik("hasNonLegacyCoderData", kLogical, {container}),
+                                statik("initializeTransients", kVoid, {container}),
+                                statik("updateCalculatedCoderData", kVoid, {container}),
+                                statik("startChangeTracking", kVoid, {container}),
+                                statik("stopChangeTracking", kVoid, {container}),
+                                statik("undo", kVoid, {container}),
+                                statik("redo", kVoid, {container}),
+                                statik("cacheInstance", kVoid, {kText, container}),
+                                statik("getCachedInstance", container, {kText}),
+                                statik("clearCache", kVoid, {}),
+                                statik("clearPackageInCache", kVoid, {kText}),
+                                statik("clearBuiltin", kVoid, {}),
+                                statik("getMetaModelVersion", kText, {kText}, 1),
+                                statik("getSharedVelmarkChecksum", kText, {kText}),
+                                statik("clearClipboard", kVoid, {}),
+                                statik("cut", kVoid, {entries}),
+                                statik("copy", kVoid, {entries}),
+                                statik("paste", kVoid, {container}),
+                                statik("freeze", kVoid, {container}),
+                                statik("thaw", kVoid, {container}),
+                                statik("isFrozen", kLogical, {container}),
+                                statik("enableDisplayNameCacheDuringCodegen", kVoid, {container}),
+                                statik("disableDisplayNameCacheDuringCodegen", kVoid, {container}),
+                                statik("enableBuiltinMultiInstance", kVoid, {}),
+                                statik("disableBuiltinMultiInstance", kVoid, {}),
+                                statik("enableKRRTPageSwitchingForExternalParameters", kVoid, {}),
+                                statik("disableKRRTPageSwitchingForExternalParameters", kVoid, {})}));
     }
     rows.push_back(element("feature", kElement, kConcrete, {},
                            {ctor("feature"), staticMetaClass(), statik("getFeature", kInt32, {kChar}),
@@ -441,9 +496,18 @@ std::vector<ClassRow> makeDeclarations() {
         // carry no argument names of their own.
         MethodRow constructor{"DisplayNameInfo", 0u, "", s, {}, 0, false};
         std::vector<MethodRow> methods = {constructor};
-        for (const char* name : {"eq", "ne", "lt"}) methods.push_back({name, 0u, std::nullopt, kLogical, {s, s}, 0, false});
-        rows.push_back({"DisplayNameInfo", std::nullopt, {0, 0, 0}, true, false, false, false,
-                        {rw("UUID", kChar, 64), rw("DisplayName", kText, 64)}, std::move(methods), {}});
+        for (const char* name : {"eq", "ne", "lt"})
+            methods.push_back({name, 0u, std::nullopt, kLogical, {s, s}, 0, false});
+        rows.push_back({"DisplayNameInfo",
+                        std::nullopt,
+                        {0, 0, 0},
+                        true,
+                        false,
+                        false,
+                        false,
+                        {rw("UUID", kChar, 64), rw("DisplayName", kText, 64)},
+                        std::move(methods),
+                        {}});
     }
     return rows;
 }
@@ -472,7 +536,8 @@ std::string show(const Words& words) {
 
 template <typename T>
 void expectSame(const std::string& where, const std::string& what, const T& expected, const T& got) {
-    if (!(expected == got)) ADD_FAILURE() << where << ": " << what << " expected " << show(expected) << ", got " << show(got);
+    if (!(expected == got))
+        ADD_FAILURE() << where << ": " << what << " expected " << show(expected) << ", got " << show(got);
 }
 template <typename T>
 void expectSame(const std::string& where, const std::string& what, const std::optional<T>& expected, const T& got) {

@@ -16,11 +16,11 @@ namespace {
 using DefinitionsTest = BindingTest;
 
 TEST_F(DefinitionsTest, AnEntryIsOneObjectOfItsOwnClass) {
-    const zy::ArrayPtr created = std::move(env.call("create", {defs.get(), zy::utf8("StorageClass").get(),
-                                                               zy::utf8("X").get()}).at(0));
+    const zy::ArrayPtr created =
+        std::move(env.call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::utf8("X").get()}).at(0));
     const std::size_t before = elements();
-    const zy::ArrayPtr again = std::move(env.call("create", {defs.get(), zy::utf8("StorageClass").get(),
-                                                             zy::utf8("X").get()}).at(0));
+    const zy::ArrayPtr again =
+        std::move(env.call("create", {defs.get(), zy::utf8("StorageClass").get(), zy::utf8("X").get()}).at(0));
     EXPECT_EQ(elements(), before) << "the existing entry; nothing created";
     const zy::ArrayPtr first = call("findEntry", {defs.get(), zy::utf8("StorageClass").get(), zy::utf8("X").get()});
     const zy::ArrayPtr second = call("findEntry", {defs.get(), zy::utf8("StorageClass").get(), zy::utf8("X").get()});
@@ -37,14 +37,15 @@ TEST_F(DefinitionsTest, EmptyResultsAreEmptyArraysOfTheDeclaredClass) {
         const char* method;
         std::vector<zy::ArrayPtr> results;
         const char* cls;
-    } cases[] = {
-        {"findEntry", env.call("findEntry", {defs.get(), storageClass.get(), nope.get()}), "velmark.data.CoderDataEntry"},
-        {"findEntriesByClassNameOrName", env.call("findEntriesByClassNameOrName", {defs.get(), functionClass.get(), x.get()}),
-         "velmark.data.CoderDataEntry"},
-        {"getStorageClassesWithClosure", env.call("getStorageClassesWithClosure", {defs.get()}),
-         "velmark.data.AbstractStorageClass"},
-        {"getMemorySectionsWithClosure", env.call("getMemorySectionsWithClosure", {defs.get()}),
-         "velmark.data.AbstractMemorySection"}};
+    } cases[] = {{"findEntry", env.call("findEntry", {defs.get(), storageClass.get(), nope.get()}),
+                  "velmark.data.CoderDataEntry"},
+                 {"findEntriesByClassNameOrName",
+                  env.call("findEntriesByClassNameOrName", {defs.get(), functionClass.get(), x.get()}),
+                  "velmark.data.CoderDataEntry"},
+                 {"getStorageClassesWithClosure", env.call("getStorageClassesWithClosure", {defs.get()}),
+                  "velmark.data.AbstractStorageClass"},
+                 {"getMemorySectionsWithClosure", env.call("getMemorySectionsWithClosure", {defs.get()}),
+                  "velmark.data.AbstractMemorySection"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
         ASSERT_EQ(c.results.size(), 1u);
@@ -54,11 +55,12 @@ TEST_F(DefinitionsTest, EmptyResultsAreEmptyArraysOfTheDeclaredClass) {
 }
 
 TEST_F(DefinitionsTest, AListOfEntriesOfTwoClassesIsARowOfTheirObjects) {
-    const zy::ArrayPtr sc = call("createIntoStorageClasses",
-                                 {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
-    const zy::ArrayPtr legacy = call("createIntoStorageClasses",
-                                     {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyStorageClass")},
-                                                                 {"Name", zy::text(u"L1")}}).get()});
+    const zy::ArrayPtr sc =
+        call("createIntoStorageClasses",
+             {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
+    const zy::ArrayPtr legacy = call(
+        "createIntoStorageClasses",
+        {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyStorageClass")}, {"Name", zy::text(u"L1")}}).get()});
     const zy::ArrayPtr all = call("getStorageClassesWithClosure", {defs.get()});
     EXPECT_EQ(zy::dims(*all), (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(zy::objectAt(*all, 0), zy::objectAt(*sc, 0));
@@ -68,8 +70,9 @@ TEST_F(DefinitionsTest, AListOfEntriesOfTwoClassesIsARowOfTheirObjects) {
 }
 
 TEST_F(DefinitionsTest, CreateIntoAddsANewEntryAfterTheExistingOnes) {
-    const zy::ArrayPtr s1 = call("createIntoStorageClasses",
-                                 {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
+    const zy::ArrayPtr s1 =
+        call("createIntoStorageClasses",
+             {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
     EXPECT_EQ(zy::className(*s1), "velmark.data.StorageClass");
     EXPECT_EQ(zy::readUtf16(*env.get(*s1, "Name")), u"S1");
     const auto& storageClasses = dict.defs()->getStorageClasses();
@@ -100,22 +103,43 @@ TEST_F(DefinitionsTest, ARefusedCreateIntoLeavesNothingBehind) {
         const char* name;
         std::function<void()> action;
         const char* key;
-    } cases[] = {
-        {"abstract declared class without a structure", [&] { env.call("createIntoStorageClasses", {defs.get()}); },
-         "InvalidValue"},
-        {"not a uuid", [&] { env.call("createIntoFunctionClasses", {defs.get(), notUuid.get()}); }, "InvalidValue"},
-        {"structure then not a uuid",
-         [&] { env.call("createIntoPackageChecksums", {defs.get(), checksum.get(), notUuid.get()}); }, "InvalidValue"},
-        {"two inputs without a structure",
-         [&] { env.call("createIntoFunctionClasses", {defs.get(), notUuid.get(), notUuid.get()}); }, "InvalidValue"},
-        {"a key another record holds", [&] { env.call("createIntoPackageChecksums", {defs.get(), checksum.get()}); },
-         "UniquenessConstraint"},
-        {"a field naming no property", [&] { env.call("createIntoStorageClasses", {defs.get(), noSuchField.get()}); },
-         "NoSuchProperty"},
-        {"a class that does not conform", [&] { env.call("createIntoStorageClasses", {defs.get(), notConforming.get()}); },
-         "InvalidValue"},
-        {"a field value of the wrong kind", [&] { env.call("createIntoStorageClasses", {defs.get(), wrongKind.get()}); },
-         "CannotCastIncompatibleTypes"}};
+    } cases[] = {{"abstract declared class without a structure",
+                  [&] { env.call("createIntoStorageClasses", {defs.get()}); }, "InvalidValue"},
+                 {"not a uuid",
+                  [&] {
+                      env.call("createIntoFunctionClasses", {defs.get(), notUuid.get()});
+                  },
+                  "InvalidValue"},
+                 {"structure then not a uuid",
+                  [&] {
+                      env.call("createIntoPackageChecksums", {defs.get(), checksum.get(), notUuid.get()});
+                  },
+                  "InvalidValue"},
+                 {"two inputs without a structure",
+                  [&] {
+                      env.call("createIntoFunctionClasses", {defs.get(), notUuid.get(), notUuid.get()});
+                  },
+                  "InvalidValue"},
+                 {"a key another record holds",
+                  [&] {
+                      env.call("createIntoPackageChecksums", {defs.get(), checksum.get()});
+                  },
+                  "UniquenessConstraint"},
+                 {"a field naming no property",
+                  [&] {
+                      env.call("createIntoStorageClasses", {defs.get(), noSuchField.get()});
+                  },
+                  "NoSuchProperty"},
+                 {"a class that does not conform",
+                  [&] {
+                      env.call("createIntoStorageClasses", {defs.get(), notConforming.get()});
+                  },
+                  "InvalidValue"},
+                 {"a field value of the wrong kind",
+                  [&] {
+                      env.call("createIntoStorageClasses", {defs.get(), wrongKind.get()});
+                  },
+                  "CannotCastIncompatibleTypes"}};
     const std::size_t before = elements();
     const std::size_t storageClasses = dict.defs()->getStorageClasses().size();
     const std::size_t checksums = dict.defs()->getPackageChecksums().size();
@@ -147,9 +171,11 @@ TEST_F(DefinitionsTest, QueriesOfTheDefinitions) {
     EXPECT_EQ(zyGetClassID(names.get()), zy::ClassId::Cell);
     EXPECT_EQ(zy::dims(*names), (std::vector<std::size_t>{1, 0}));
 
-    call("createIntoStorageClasses", {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
+    call("createIntoStorageClasses",
+         {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
     const std::size_t before = elements();
-    const std::vector<zy::ArrayPtr> none = env.call("remove", {defs.get(), zy::utf8("Nope").get(), zy::utf8("X").get()}, 0);
+    const std::vector<zy::ArrayPtr> none =
+        env.call("remove", {defs.get(), zy::utf8("Nope").get(), zy::utf8("X").get()}, 0);
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(elements(), before) << "no change, no error";
 }

@@ -110,13 +110,10 @@ TEST(DisplayNameInfoComparisons, follow_equality_and_the_order_by_uuid_then_disp
         bool eq, lt;
     };
     const Case cases[] = {
-        {"a", u"x", "a", u"x", true, false},  // equal records: neither is less
-        {"a", u"x", "b", u"x", false, true},
-        {"a", u"z", "b", u"x", false, true},  // the UUID decides before the name
-        {"b", u"a", "a", u"z", false, false},
-        {"a", u"x", "a", u"y", false, true},  // equal UUIDs: the names decide
-        {"a", u"y", "a", u"x", false, false},
-        {"", u"", "a", u"", false, true},  // a proper prefix first
+        {"a", u"x", "a", u"x", true, false},                                        // equal records: neither is less
+        {"a", u"x", "b", u"x", false, true},  {"a", u"z", "b", u"x", false, true},  // the UUID decides before the name
+        {"b", u"a", "a", u"z", false, false}, {"a", u"x", "a", u"y", false, true},  // equal UUIDs: the names decide
+        {"a", u"y", "a", u"x", false, false}, {"", u"", "a", u"", false, true},     // a proper prefix first
     };
     for (const Case& c : cases) {
         const zy::ArrayPtr a = info(c.uuidA, c.nameA);

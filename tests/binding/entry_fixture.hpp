@@ -24,7 +24,8 @@ class EntryTest : public BindingTest {
 protected:
     // An entry of class `metaClass` named `name`, made by the definitions' createInto method.
     zy::ArrayPtr entry(const char* createInto, const char* metaClass, const char16_t* name) {
-        return call(createInto, {defs.get(), zy::structure({{"MetaClass", zy::utf8(metaClass)}, {"Name", zy::text(name)}}).get()});
+        return call(createInto,
+                    {defs.get(), zy::structure({{"MetaClass", zy::utf8(metaClass)}, {"Name", zy::text(name)}}).get()});
     }
     std::u16string text(const zyArray_tag& object, const char* property) {
         return zy::readUtf16(*env.get(object, property)).value_or(u"?");
@@ -70,7 +71,8 @@ protected:
 
     // "copyTo" the definitions of `other`: an object of `cls` owned by them,
     // found there under `kind` and the source's name; this dictionary unchanged.
-    zy::ArrayPtr expectCopyTo(const zyArray_tag& source, const Dictionary& other, const char* cls, const char16_t* kind) {
+    zy::ArrayPtr expectCopyTo(const zyArray_tag& source, const Dictionary& other, const char* cls,
+                              const char16_t* kind) {
         const zy::ArrayPtr otherDefs = objectOf(other.defs());
         const std::u16string before = dump();
         zy::ArrayPtr copy = call("copyTo", {&source, otherDefs.get()});

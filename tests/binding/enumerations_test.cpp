@@ -88,9 +88,9 @@ TEST_F(BindingEnumerations, every_class_is_an_int32_enumeration_with_its_literal
         const ozal::ClassView view = env.describe(cls);
         ASSERT_EQ(view.superclasses.size(), 1u);
         EXPECT_EQ(view.superclasses[0].name, "int32");
-        EXPECT_EQ(std::vector<int>({view.superclasses[0].first, view.superclasses[0].second,
-                                    view.superclasses[0].third}),
-                  std::vector<int>({0, 0, 1}));
+        EXPECT_EQ(
+            std::vector<int>({view.superclasses[0].first, view.superclasses[0].second, view.superclasses[0].third}),
+            std::vector<int>({0, 0, 1}));
         EXPECT_TRUE(view.isEnumeration);
         EXPECT_FALSE(view.isConstructedOnLoad);
         EXPECT_FALSE(view.isAbstract);
@@ -110,8 +110,8 @@ TEST_F(BindingEnumerations, every_class_is_an_int32_enumeration_with_its_literal
         EXPECT_EQ(ctor.result, cls);
         EXPECT_EQ(ctor.inputs, std::vector<std::string>({"any"}));
         const std::pair<const char*, const char*> methods[] = {{"getValue", "int32 scalar"},
-                                                              {"getLiteral", "OzalFactoryString scalar"},
-                                                              {"getPublicIdentifier", "OzalFactoryString scalar"}};
+                                                               {"getLiteral", "OzalFactoryString scalar"},
+                                                               {"getPublicIdentifier", "OzalFactoryString scalar"}};
         for (std::size_t i = 0; i < 3; ++i) {
             const ozal::ClassView::Method& m = view.methods[i + 1];
             EXPECT_EQ(m.name, methods[i].first);
@@ -149,7 +149,9 @@ TEST_F(BindingEnumerations, methods_answer_the_number_and_the_literal_of_a_value
     auto number = [](const char* cls, std::int32_t n) {
         return [cls, n] { return ji::enumToArray(ozal::ClassName::intern(cls), n); };
     };
-    auto literal = [this](const char* cls, const char* name) { return [this, cls, name] { return env.literal(cls, name); }; };
+    auto literal = [this](const char* cls, const char* name) {
+        return [this, cls, name] { return env.literal(cls, name); };
+    };
     const Case cases[] = {
         {"AccessMode 2", number("velmark.data.AccessModeEnum", 2), 2, u"PointerPass"},
         {"AccessMode without a literal", number("velmark.data.AccessModeEnum", 7), 7, u""},
@@ -194,8 +196,8 @@ TEST_F(BindingEnumerations, methods_read_zero_from_an_input_that_is_no_value_of_
         SCOPED_TRACE(what);
         const zy::ArrayPtr input = make();
         const zyArray_tag* ins[] = {input.get()};
-        for (const auto& [method, expected] : {std::pair<const char*, const char16_t*>{"getLiteral", u"Value"},
-                                               {"getPublicIdentifier", u"Value"}}) {
+        for (const auto& [method, expected] :
+             {std::pair<const char*, const char16_t*>{"getLiteral", u"Value"}, {"getPublicIdentifier", u"Value"}}) {
             zy::ArrayPtr out[1];
             int nOut = 1;
             cls->findMethod(method)->invoke(env, nOut, out, 1, ins);
@@ -288,7 +290,9 @@ using BindingEnumerationProperties = binding_test::BindingTest;
 TEST_F(BindingEnumerationProperties, a_property_refuses_a_number_without_a_literal_and_keeps_its_value) {
     const zy::ArrayPtr ms = env.construct("velmark.data.MemorySection", {model.get()});
     env.set(*ms, "StatementsSurround", *zy::utf8("AllVariables"));
-    const auto surround = [&] { return zy::scalarInt32(*omGetUnderlyingArray(env.get(*ms, "StatementsSurround").get())); };
+    const auto surround = [&] {
+        return zy::scalarInt32(*omGetUnderlyingArray(env.get(*ms, "StatementsSurround").get()));
+    };
     ASSERT_EQ(surround(), 0);
     const auto commits = countCommits();
     const struct {

@@ -44,8 +44,9 @@ TEST_F(FeatureTest, TheClassDeclaresTheConstructorStaticMetaClassAndTwoStaticMet
     ASSERT_GE(view.methods.size(), 2u);
     EXPECT_EQ(view.methods[0].name, "feature");
     EXPECT_EQ(view.methods[1].name, "StaticMetaClass");
-    expectStaticMethods(view.methods, 2,
-                        {{"getFeature", {"char"}, "int32 scalar"}, {"setFeature", {"char", "int32 scalar"}, "int32 scalar"}});
+    expectStaticMethods(
+        view.methods, 2,
+        {{"getFeature", {"char"}, "int32 scalar"}, {"setFeature", {"char", "int32 scalar"}, "int32 scalar"}});
     EXPECT_TRUE(view.properties.empty());
 }
 
@@ -63,9 +64,10 @@ TEST_F(FeatureTest, SetAnswersThePreviousValueAndGetTheNewOne) {
     EXPECT_EQ(get("SDPUI"), -1) << "a held value of -1 reads as -1";
     EXPECT_EQ(set("CodeGenIntent", INT32_MIN), 0);
     EXPECT_EQ(get("CodeGenIntent"), INT32_MIN);
-    EXPECT_EQ(zy::scalarInt32(*env.callStatic(kFeature, "setFeature", {zy::utf8("CodeGenIntent").get(),
-                                                                      zy::number(3).get()}).at(0)),
-              INT32_MIN)
+    EXPECT_EQ(
+        zy::scalarInt32(
+            *env.callStatic(kFeature, "setFeature", {zy::utf8("CodeGenIntent").get(), zy::number(3).get()}).at(0)),
+        INT32_MIN)
         << "an integral number is the value it stands for";
     EXPECT_EQ(get("CodeGenIntent"), 3);
 }
@@ -101,8 +103,12 @@ TEST_F(FeatureTest, AnInputOfTheWrongKindIsRefusedAndChangesNothing) {
         std::function<void()> call;
     } cases[] = {{"a number for the name of get", [&] { env.callStatic(kFeature, "getFeature", {number.get()}); }},
                  {"a number for the name of set",
-                  [&] { env.callStatic(kFeature, "setFeature", {number.get(), number.get()}); }},
-                 {"a text for the value", [&] { env.callStatic(kFeature, "setFeature", {name.get(), text.get()}); }}};
+                  [&] {
+                      env.callStatic(kFeature, "setFeature", {number.get(), number.get()});
+                  }},
+                 {"a text for the value", [&] {
+                      env.callStatic(kFeature, "setFeature", {name.get(), text.get()});
+                  }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         velmark_test::expectFramework(c.call, "InvalidValue");

@@ -69,20 +69,19 @@ TEST_F(FormTest, TheConstructorRefusesUnusableInputsAndCreatesNothing) {
         std::vector<const zyArray_tag*> args;
         const char* catalog;
         const char* key;
-    } cases[] = {{"1x2 structure", {model.get(), two.get()}, "qe0:messages", "InvalidValue"},
-                 {"text that is no uuid", {model.get(), abc.get()}, "qe0:messages", "InvalidValue"},
-                 {"a number", {model.get(), five.get()}, "qe0:messages", "InvalidValue"},
-                 {"two structures", {model.get(), values.get(), values.get()}, "qe0:messages", "InvalidValue"},
-                 {"two uuids", {model.get(), uuid.get(), uuid.get()}, "qe0:messages", "InvalidValue"},
-                 {"field naming no property", {model.get(), unknownField.get()}, "qe0:messages", "NoSuchProperty"},
-                 {"field of the wrong kind", {model.get(), wrongKind.get()}, "qe0:messages",
-                  "CannotCastIncompatibleTypes"},
-                 {"class not conforming", {model.get(), otherClass.get()}, "qe0:messages", "InvalidValue"},
-                 {"no model", {empty.get()}, "qe0:messages", "CannotCreateWithoutModel"},
-                 {"an element for the model", {sc.get()}, "qe0:messages", "CannotCreateWithoutModel"},
-                 {"no input", {}, "Quillon:class", "NotEnoughInputs"},
-                 {"four inputs", {model.get(), values.get(), uuid.get(), uuid.get()}, "Quillon:class",
-                  "TooManyInputs"}};
+    } cases[] = {
+        {"1x2 structure", {model.get(), two.get()}, "qe0:messages", "InvalidValue"},
+        {"text that is no uuid", {model.get(), abc.get()}, "qe0:messages", "InvalidValue"},
+        {"a number", {model.get(), five.get()}, "qe0:messages", "InvalidValue"},
+        {"two structures", {model.get(), values.get(), values.get()}, "qe0:messages", "InvalidValue"},
+        {"two uuids", {model.get(), uuid.get(), uuid.get()}, "qe0:messages", "InvalidValue"},
+        {"field naming no property", {model.get(), unknownField.get()}, "qe0:messages", "NoSuchProperty"},
+        {"field of the wrong kind", {model.get(), wrongKind.get()}, "qe0:messages", "CannotCastIncompatibleTypes"},
+        {"class not conforming", {model.get(), otherClass.get()}, "qe0:messages", "InvalidValue"},
+        {"no model", {empty.get()}, "qe0:messages", "CannotCreateWithoutModel"},
+        {"an element for the model", {sc.get()}, "qe0:messages", "CannotCreateWithoutModel"},
+        {"no input", {}, "Quillon:class", "NotEnoughInputs"},
+        {"four inputs", {model.get(), values.get(), uuid.get(), uuid.get()}, "Quillon:class", "TooManyInputs"}};
     const std::size_t before = elements();
     const std::size_t bound = ozal::BindingRegistry::getInstance().size();
     for (const auto& c : cases) {
@@ -136,8 +135,9 @@ TEST_F(FormTest, PropertiesReadAndWriteThroughTheElement) {
 }
 
 TEST_F(FormTest, ATransactionSetterWritesInOneTransactionOfItsOwn) {
-    const zy::ArrayPtr sc = call("createIntoStorageClasses",
-                                 {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
+    const zy::ArrayPtr sc =
+        call("createIntoStorageClasses",
+             {defs.get(), zy::structure({{"MetaClass", zy::utf8("StorageClass")}, {"Name", zy::text(u"S1")}}).get()});
     const zy::ArrayPtr ms = env.construct(kMemorySection, {model.get()});
     const auto commits = countCommits();
     // Refused by the storage class's rule (it has no implementations): rolled back, not committed.
@@ -160,10 +160,10 @@ TEST_F(FormTest, ScalarAndTextInputsAreReadStrictly) {
     const struct {
         const char* property;
         zy::ArrayPtr value;
-    } cases[] = {{"Size", zy::number(-1)},       {"Size", zy::number(2.5)},
-                 {"Size", zy::emptyDouble()},    {"Size", zy::cell({zy::number(1), zy::number(2)})},
-                 {"Size", zy::utf8("8")},        {"Size", zy::number(4294967296.0)},
-                 {"Comment", zy::number(1)},     {"Description", zy::logical(true)}};
+    } cases[] = {{"Size", zy::number(-1)},    {"Size", zy::number(2.5)},
+                 {"Size", zy::emptyDouble()}, {"Size", zy::cell({zy::number(1), zy::number(2)})},
+                 {"Size", zy::utf8("8")},     {"Size", zy::number(4294967296.0)},
+                 {"Comment", zy::number(1)},  {"Description", zy::logical(true)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
         velmark_test::expectFramework([&] { env.set(*ms, c.property, *c.value); }, "InvalidValue");
@@ -207,7 +207,8 @@ TEST_F(FormTest, AnEnumerationPropertySetFromAnEmptyValueTakesTheFirstLiteral) {
     const zy::ArrayPtr read = env.get(*service, "ReadMode");
     EXPECT_EQ(zy::className(*read), "velmark.data.RTEWhenToCallRule");
     const zy::ArrayPtr implicit = env.literal("velmark.data.RTEWhenToCallRule", "Implicit");
-    EXPECT_EQ(zy::scalarInt32(*omGetUnderlyingArray(read.get())), zy::scalarInt32(*omGetUnderlyingArray(implicit.get())))
+    EXPECT_EQ(zy::scalarInt32(*omGetUnderlyingArray(read.get())),
+              zy::scalarInt32(*omGetUnderlyingArray(implicit.get())))
         << "the first literal, not 0";
 }
 
@@ -245,10 +246,21 @@ TEST_F(FormTest, AMethodOnAnUnusableSelfOrWithAnUnusableElementInputCallsNothing
                  {"destroyed self", [&] { env.call("clone", {gone.get()}); }},
                  {"destroyed self, property", [&] { env.get(*gone, "Comment"); }},
                  {"destroyed self, set", [&] { env.set(*gone, "Comment", *zy::text(u"/* c */")); }},
-                 {"empty comparand", [&] { env.call("isEqual", {ms.get(), none.get()}); }},
-                 {"destroyed comparand", [&] { env.call("isEqual", {ms.get(), gone.get()}); }},
-                 {"empty target", [&] { env.call("copyTo", {ms.get(), zy::emptyDouble().get()}); }},
-                 {"target of another class", [&] { env.call("copyTo", {ms.get(), other.get()}); }}};
+                 {"empty comparand",
+                  [&] {
+                      env.call("isEqual", {ms.get(), none.get()});
+                  }},
+                 {"destroyed comparand",
+                  [&] {
+                      env.call("isEqual", {ms.get(), gone.get()});
+                  }},
+                 {"empty target",
+                  [&] {
+                      env.call("copyTo", {ms.get(), zy::emptyDouble().get()});
+                  }},
+                 {"target of another class", [&] {
+                      env.call("copyTo", {ms.get(), other.get()});
+                  }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectClass(c.action, "InvalidHandle");
@@ -259,7 +271,8 @@ TEST_F(FormTest, AMethodOnAnUnusableSelfOrWithAnUnusableElementInputCallsNothing
 TEST_F(FormTest, AListInputIsCheckedWholeBeforeTheCall) {
     const vd::MemorySection kept = vd::MemorySection::create(dict.model);
     const vd::MemorySection gone = vd::MemorySection::create(dict.model);
-    const zy::ArrayPtr row = qe::zero::ji::elementsToArray({kept, gone}, qe::zero::ji::classNameOf<vd::MemorySection>());
+    const zy::ArrayPtr row =
+        qe::zero::ji::elementsToArray({kept, gone}, qe::zero::ji::classNameOf<vd::MemorySection>());
     gone->destroy();
     expectClass([&] { env.callStatic("velmark.data.api", "copy", {row.get()}); }, "InvalidHandle");
 }

@@ -21,8 +21,12 @@ vd::FunctionClass functionClassOf(const zyArray_tag& object) {
 
 class FunctionClassTest : public EntryTest {
 protected:
-    zy::ArrayPtr functionClass(const char16_t* name) { return entry("createIntoFunctionClasses", "FunctionClass", name); }
-    zy::ArrayPtr memorySection(const char16_t* name) { return entry("createIntoMemorySections", "MemorySection", name); }
+    zy::ArrayPtr functionClass(const char16_t* name) {
+        return entry("createIntoFunctionClasses", "FunctionClass", name);
+    }
+    zy::ArrayPtr memorySection(const char16_t* name) {
+        return entry("createIntoMemorySections", "MemorySection", name);
+    }
     std::u16string text(const zy::ArrayPtr& object, const char* property) { return EntryTest::text(*object, property); }
     std::vector<std::u16string> functionClassNames() const {
         std::vector<std::u16string> names;
@@ -72,7 +76,10 @@ TEST_F(FunctionClassTest, TheFunctionNameRuleRunsBeforeTheWrite) {
     const struct {
         const char16_t* name;
         const char* key;
-    } refused[] = {{u"", "PropCannotBeEmpty"}, {u"$N$N", "RepeatedToken"}, {u"$X_fn", "InvalidToken"}, {u"bad name", "InvalidCustomStr"}};
+    } refused[] = {{u"", "PropCannotBeEmpty"},
+                   {u"$N$N", "RepeatedToken"},
+                   {u"$X_fn", "InvalidToken"},
+                   {u"bad name", "InvalidCustomStr"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(std::string(c.key));
         expectKey([&] { env.set(*fc, "FunctionName", *zy::text(c.name)); }, "CorvennaCoderApp:data", c.key);
@@ -110,9 +117,9 @@ TEST_F(FunctionClassTest, TheMemorySectionIsSetClearedAndReadEmptyWhenUnset) {
     EXPECT_EQ(functionClassOf(*fc)->getMemorySection().impl(), qe::zero::ji::extract<vd::MemorySection>(*ms).impl());
 
     const std::u16string before = dump();
-    const zy::ArrayPtr legacy = call("createIntoMemorySections",
-                                     {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyMemorySection")},
-                                                                 {"Name", zy::text(u"L")}}).get()});
+    const zy::ArrayPtr legacy = call(
+        "createIntoMemorySections",
+        {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyMemorySection")}, {"Name", zy::text(u"L")}}).get()});
     const std::u16string withLegacy = dump();
     for (const zyArray_tag* wrong : {legacy.get(), fc.get()})
         velmark_test::expectFramework([&] { env.set(*fc, "MemorySection", *wrong); }, "CannotCastIncompatibleTypes",

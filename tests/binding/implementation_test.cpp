@@ -33,7 +33,8 @@ TEST_F(ImplementationBinding, AWriteReadsBackAndReachesTheElement) {
         zy::ArrayPtr value;
         std::function<bool(const zy::ArrayPtr&)> reached;
     } cases[] = {
-        {"HeaderFile", zy::text(u"$N_impl.h"), [](auto& o) { return implementationOf(o)->getHeaderFile() == u"$N_impl.h"; }},
+        {"HeaderFile", zy::text(u"$N_impl.h"),
+         [](auto& o) { return implementationOf(o)->getHeaderFile() == u"$N_impl.h"; }},
         {"DefinitionFile", zy::text(u"$N_impl.c"),
          [](auto& o) { return implementationOf(o)->getDefinitionFile() == u"$N_impl.c"; }},
         {"IsConst", zy::logical(true), [](auto& o) { return implementationOf(o)->getIsConst(); }},
@@ -48,17 +49,20 @@ TEST_F(ImplementationBinding, AWriteReadsBackAndReachesTheElement) {
         {"Placement", env.literal("velmark.data.PlacementEnum", "InSelf"),
          [](auto& o) { return structuredOf(o)->getPlacement() == vd::PlacementEnum::InSelf; }},
         {"TypeNamingRule", zy::text(u"$N_t"), [](auto& o) { return structuredOf(o)->getTypeNamingRule() == u"$N_t"; }},
-        {"InstanceNamingRule", zy::text(u"$N_i"), [](auto& o) { return structuredOf(o)->getInstanceNamingRule() == u"$N_i"; }},
+        {"InstanceNamingRule", zy::text(u"$N_i"),
+         [](auto& o) { return structuredOf(o)->getInstanceNamingRule() == u"$N_i"; }},
         {"ReferenceNamingRule", zy::text(u"$N_r"),
          [](auto& o) { return structuredOf(o)->getReferenceNamingRule() == u"$N_r"; }},
-        {"ArgumentNamingRule", zy::text(u"$N_a"), [](auto& o) { return structuredOf(o)->getArgumentNamingRule() == u"$N_a"; }},
+        {"ArgumentNamingRule", zy::text(u"$N_a"),
+         [](auto& o) { return structuredOf(o)->getArgumentNamingRule() == u"$N_a"; }},
         {"SelfReferenceNamingRule", zy::text(u"$N_sr"),
          [](auto& o) { return structuredOf(o)->getSelfReferenceNamingRule() == u"$N_sr"; }},
         {"SelfInstanceNamingRule", zy::text(u"$N_si"),
          [](auto& o) { return structuredOf(o)->getSelfInstanceNamingRule() == u"$N_si"; }},
         {"SelfArgumentNamingRule", zy::text(u"$I_sa"),
          [](auto& o) { return structuredOf(o)->getSelfArgumentNamingRule() == u"$I_sa"; }},
-        {"SelfTypeNamingRule", zy::text(u"$M_st"), [](auto& o) { return structuredOf(o)->getSelfTypeNamingRule() == u"$M_st"; }},
+        {"SelfTypeNamingRule", zy::text(u"$M_st"),
+         [](auto& o) { return structuredOf(o)->getSelfTypeNamingRule() == u"$M_st"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
@@ -82,8 +86,7 @@ TEST_F(ImplementationBinding, ANamingRuleRefusesAForeignToken) {
         SCOPED_TRACE(property);
         const zy::ArrayPtr was = env.get(*implementation, property);
         velmark_test::expectMessage([&] { env.set(*implementation, property, *zy::text(u"$N_x")); }, sct::kData,
-                                    "InvalidToken",
-                                    {u"$N", u16(property)});
+                                    "InvalidToken", {u"$N", u16(property)});
         EXPECT_TRUE(sameValue(env.get(*implementation, property), was));
     }
 }

@@ -21,14 +21,22 @@ struct LegacyKind {
     const char* cls;        // its class-system class
     const char* metaClass;  // its schema class, for createInto
     const char* createInto;
-    const char16_t* kind;   // what findEntry calls it
-    const char16_t* name;   // a name for an entry of the kind
-    const char* uuid;       // a UUID for a record of such an entry
+    const char16_t* kind;  // what findEntry calls it
+    const char16_t* name;  // a name for an entry of the kind
+    const char* uuid;      // a UUID for a record of such an entry
 };
-const LegacyKind kStorageClass{"velmark.data.LegacyStorageClass", "LegacyStorageClass", "createIntoStorageClasses",
-                               u"LegacyStorageClass", u"L1", "6ba7b810-9dad-11d1-80b4-00c04fd430c8"};
-const LegacyKind kMemorySection{"velmark.data.LegacyMemorySection", "LegacyMemorySection", "createIntoMemorySections",
-                                u"LegacyMemorySection", u"L2", "6ba7b810-9dad-11d1-80b4-00c04fd430c9"};
+const LegacyKind kStorageClass{"velmark.data.LegacyStorageClass",
+                               "LegacyStorageClass",
+                               "createIntoStorageClasses",
+                               u"LegacyStorageClass",
+                               u"L1",
+                               "6ba7b810-9dad-11d1-80b4-00c04fd430c8"};
+const LegacyKind kMemorySection{"velmark.data.LegacyMemorySection",
+                                "LegacyMemorySection",
+                                "createIntoMemorySections",
+                                u"LegacyMemorySection",
+                                u"L2",
+                                "6ba7b810-9dad-11d1-80b4-00c04fd430c9"};
 const LegacyKind kBoth[] = {kStorageClass, kMemorySection};
 
 // The record held under `name` in the entry's LegacyProps; empty when none.
@@ -70,8 +78,15 @@ TEST_F(LegacyEntriesTest, CreateIntoLegacyPropsTakesValuesAndAUuidAndKeysTheReco
             std::u16string value;
             bool givenUuid;
         } cases[] = {{"self alone", [&] { return call("createIntoLegacyProps", {e.get()}); }, "", u"", false},
-                     {"values", [&] { return call("createIntoLegacyProps", {e.get(), values.get()}); }, "A", u"a", false},
-                     {"values and uuid", [&] { return call("createIntoLegacyProps", {e.get(), other.get(), uuid.get()}); },
+                     {"values",
+                      [&] {
+                          return call("createIntoLegacyProps", {e.get(), values.get()});
+                      },
+                      "A", u"a", false},
+                     {"values and uuid",
+                      [&] {
+                          return call("createIntoLegacyProps", {e.get(), other.get(), uuid.get()});
+                      },
                       "B", u"Größe", true}};
         for (const auto& c : cases) {
             SCOPED_TRACE(c.shape);
@@ -91,7 +106,8 @@ TEST_F(LegacyEntriesTest, CreateIntoLegacyPropsTakesValuesAndAUuidAndKeysTheReco
 
 TEST_F(LegacyEntriesTest, AUuidAloneNamesTheNewRecord) {
     const zy::ArrayPtr e = legacy(kMemorySection, u"L1");
-    const zy::ArrayPtr made = call("createIntoLegacyProps", {e.get(), zy::text(u"6ba7b810-9dad-11d1-80b4-00c04fd430c8").get()});
+    const zy::ArrayPtr made =
+        call("createIntoLegacyProps", {e.get(), zy::text(u"6ba7b810-9dad-11d1-80b4-00c04fd430c8").get()});
     EXPECT_EQ(qe::zero::uuidToString(qe::zero::ji::extract<vd::LegacyProperty>(*made)->identifier()),
               "6ba7b810-9dad-11d1-80b4-00c04fd430c8");
     EXPECT_EQ(zy::readUtf8(*env.get(*made, "Name")), "");
@@ -110,14 +126,32 @@ TEST_F(LegacyEntriesTest, ARefusedCreateIntoLegacyPropsLeavesNothingBehind) {
             const char* shape;
             std::function<void()> action;
             const char* key;
-        } cases[] = {{"text that is no uuid", [&] { env.call(m, {e.get(), notUuid.get()}); }, "InvalidValue"},
-                     {"a number", [&] { env.call(m, {e.get(), five.get()}); }, "InvalidValue"},
-                     {"three inputs, the second no structure", [&] { env.call(m, {e.get(), x.get(), values.get()}); },
+        } cases[] = {{"text that is no uuid",
+                      [&] {
+                          env.call(m, {e.get(), notUuid.get()});
+                      },
                       "InvalidValue"},
-                     {"values then text that is no uuid", [&] { env.call(m, {e.get(), values.get(), notUuid.get()}); },
+                     {"a number",
+                      [&] {
+                          env.call(m, {e.get(), five.get()});
+                      },
+                      "InvalidValue"},
+                     {"three inputs, the second no structure",
+                      [&] {
+                          env.call(m, {e.get(), x.get(), values.get()});
+                      },
+                      "InvalidValue"},
+                     {"values then text that is no uuid",
+                      [&] {
+                          env.call(m, {e.get(), values.get(), notUuid.get()});
+                      },
                       "InvalidValue"},
                      {"the empty name again", [&] { env.call(m, {e.get()}); }, "UniquenessConstraint"},
-                     {"a name another record holds", [&] { env.call(m, {e.get(), held.get()}); }, "UniquenessConstraint"}};
+                     {"a name another record holds",
+                      [&] {
+                          env.call(m, {e.get(), held.get()});
+                      },
+                      "UniquenessConstraint"}};
         const std::u16string before = dump();
         const std::size_t count = elements();
         const std::size_t bound = ozal::BindingRegistry::getInstance().size();
@@ -140,7 +174,8 @@ TEST_F(LegacyEntriesTest, AddNonInstanceSpecificPropUpdatesTheRecordOfTheNameOrA
         call("createIntoLegacyProps", {e.get(), record("DataUsage", u"Signal").get()});
         const vd::LegacyProperty first = recordOf(*e, "DataUsage");
         const std::vector<zy::ArrayPtr> none =
-            env.call("addNonInstanceSpecificProp", {e.get(), zy::utf8("DataUsage").get(), zy::text(u"SignalOrParameter").get()}, 0);
+            env.call("addNonInstanceSpecificProp",
+                     {e.get(), zy::utf8("DataUsage").get(), zy::text(u"SignalOrParameter").get()}, 0);
         EXPECT_TRUE(none.empty()) << "no output";
         EXPECT_EQ(recordCount(*e), 1u);
         EXPECT_EQ(recordOf(*e, "DataUsage").impl(), first.impl()) << "the same record";
@@ -163,10 +198,17 @@ TEST_F(LegacyEntriesTest, AMethodWithAnEmptySelfOrElementInputCallsNothing) {
             std::function<void()> action;
         } cases[] = {{"createIntoLegacyProps on no entry", [&] { env.call("createIntoLegacyProps", {none.get()}); }},
                      {"addNonInstanceSpecificProp on no entry",
-                      [&] { env.call("addNonInstanceSpecificProp", {none.get(), name.get(), value.get()}, 0); }},
+                      [&] {
+                          env.call("addNonInstanceSpecificProp", {none.get(), name.get(), value.get()}, 0);
+                      }},
                      {"isLegacy on no entry", [&] { env.call("isLegacy", {none.get()}); }},
-                     {"isEqual with no comparand", [&] { env.call("isEqual", {e.get(), none.get()}); }},
-                     {"copyTo no definitions", [&] { env.call("copyTo", {e.get(), noDefs.get()}); }}};
+                     {"isEqual with no comparand",
+                      [&] {
+                          env.call("isEqual", {e.get(), none.get()});
+                      }},
+                     {"copyTo no definitions", [&] {
+                          env.call("copyTo", {e.get(), noDefs.get()});
+                      }}};
         const std::u16string before = dump();
         const std::size_t count = elements();
         for (const auto& c : cases) {
@@ -180,9 +222,9 @@ TEST_F(LegacyEntriesTest, AMethodWithAnEmptySelfOrElementInputCallsNothing) {
 
 TEST_F(LegacyEntriesTest, AProxyRefusesEveryWriteAndEveryNewRecord) {
     const zy::ArrayPtr storageClass = proxyOf(vd::LegacyStorageClass::metaClass());
-    expectProxyRefuses(*storageClass, {{"Package", zy::text(u"P")},
-                                       {"ClassName", zy::text(u"")},
-                                       {"CSCAttributesSchema", zy::text(u"s")}});
+    expectProxyRefuses(
+        *storageClass,
+        {{"Package", zy::text(u"P")}, {"ClassName", zy::text(u"")}, {"CSCAttributesSchema", zy::text(u"s")}});
     const zy::ArrayPtr memorySection = proxyOf(vd::LegacyMemorySection::metaClass());
     expectProxyRefuses(*memorySection, {{"Package", zy::text(u"P")}, {"ClassName", zy::text(u"C")}});
     const zy::ArrayPtr record = proxyOf(vd::LegacyProperty::metaClass());
@@ -193,7 +235,9 @@ TEST_F(LegacyEntriesTest, AProxyRefusesEveryWriteAndEveryNewRecord) {
     for (const zyArray_tag* proxy : {storageClass.get(), memorySection.get()}) {
         velmark_test::expectFramework([&] { env.call("createIntoLegacyProps", {proxy}); }, "CannotModifyProxy");
         velmark_test::expectFramework(
-            [&] { env.call("addNonInstanceSpecificProp", {proxy, zy::utf8("A").get(), zy::text(u"a").get()}, 0); },
+            [&] {
+                env.call("addNonInstanceSpecificProp", {proxy, zy::utf8("A").get(), zy::text(u"a").get()}, 0);
+            },
             "CannotModifyProxy");
         EXPECT_EQ(elements(), count) << "no record left in the model";
         EXPECT_EQ(dump(), before);
@@ -225,8 +269,9 @@ TEST_F(LegacyEntriesTest, TheDisplayNameIsTheClassNameTheBuiltinNameOrTheClassNa
         Dictionary fresh;
         const zy::ArrayPtr inFresh = objectOf(fresh.defs());
         const auto make = [&](const char16_t* name, const char16_t* package, const char16_t* className) {
-            zy::ArrayPtr e = call(k.createInto, {inFresh.get(), zy::structure({{"MetaClass", zy::utf8(k.metaClass)},
-                                                                                     {"Name", zy::text(name)}}).get()});
+            zy::ArrayPtr e = call(
+                k.createInto,
+                {inFresh.get(), zy::structure({{"MetaClass", zy::utf8(k.metaClass)}, {"Name", zy::text(name)}}).get()});
             env.set(*e, "Package", *zy::text(package));
             env.set(*e, "ClassName", *zy::text(className));
             return e;
@@ -286,10 +331,11 @@ TEST_F(LegacyEntriesTest, LegacyMemorySectionsAreEqualByPackageAndClassName) {
 TEST_F(LegacyEntriesTest, LegacyStorageClassesAlsoCompareNameAndSchema) {
     const zy::ArrayPtr a = legacy(kStorageClass, u"A");
     // An entry "A" in a dictionary of its own, so that it may share the name.
-    const auto elsewhere = [&](Dictionary& other, const char* metaClass, const char16_t* package, const char16_t* schema) {
-        zy::ArrayPtr e = call("createIntoStorageClasses", {objectOf(other.defs()).get(),
-                                                                 zy::structure({{"MetaClass", zy::utf8(metaClass)},
-                                                                                {"Name", zy::text(u"A")}}).get()});
+    const auto elsewhere = [&](Dictionary& other, const char* metaClass, const char16_t* package,
+                               const char16_t* schema) {
+        zy::ArrayPtr e = call("createIntoStorageClasses",
+                              {objectOf(other.defs()).get(),
+                               zy::structure({{"MetaClass", zy::utf8(metaClass)}, {"Name", zy::text(u"A")}}).get()});
         if (std::string(metaClass) == "StorageClass") return e;
         env.set(*e, "Package", *zy::text(package));
         env.set(*e, "ClassName", *zy::text(u"C"));

@@ -26,11 +26,10 @@ namespace vd = velmark::data;
 using qe::zero::Value;
 using velmark_test::expectFramework;
 
-using Enumerations =
-    std::tuple<vd::AccessFunctionSignaturesEnum, vd::AccessInterfaceEnum, vd::AccessModeEnum, vd::AllowedAccessEnum,
-               vd::DataAccessEnum, vd::DataAccessTypeEnum, vd::DataInitEnum, vd::DataInstantiationEnum,
-               vd::LatchingModeEnum, vd::PlacementEnum, vd::RTEWhenToCallRule, vd::ScopeEnum,
-               vd::StatementsSurroundEnum, vd::StatusEnum>;
+using Enumerations = std::tuple<vd::AccessFunctionSignaturesEnum, vd::AccessInterfaceEnum, vd::AccessModeEnum,
+                                vd::AllowedAccessEnum, vd::DataAccessEnum, vd::DataAccessTypeEnum, vd::DataInitEnum,
+                                vd::DataInstantiationEnum, vd::LatchingModeEnum, vd::PlacementEnum,
+                                vd::RTEWhenToCallRule, vd::ScopeEnum, vd::StatementsSurroundEnum, vd::StatusEnum>;
 
 template <class F>
 void forEachEnumeration(F&& f) {
@@ -77,8 +76,8 @@ TEST_F(BindingMarshalers, every_enumeration_crosses_unset_as_an_empty_array_of_i
         EXPECT_TRUE(zyIsEmpty(unset.get()));
         EXPECT_EQ(zy::className(*unset), classOf<E>());
         EXPECT_TRUE(numbersOf(*unset).empty()) << "not the value 0";
-        for (const zy::ArrayPtr& empty : {zy::emptyDouble(), zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern(
-                                                                 classOf<E>())))})
+        for (const zy::ArrayPtr& empty :
+             {zy::emptyDouble(), zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern(classOf<E>())))})
             EXPECT_FALSE(marshaler->fromZyArray(*empty));
 
         // Each literal goes as a 1x1 object of the class and comes back.
@@ -124,7 +123,8 @@ TEST_F(BindingMarshalers, a_set_of_values_crosses_as_one_row_in_ascending_order)
     const ji::PolicyBasedEnumValueMarshaler<vd::AccessModeEnum> marshaler;
     qe::zero::PrimitiveSet<vd::AccessModeEnum> set(
         nullptr, vd::MetaPackageVelmark_data::getInstance().prop_AccessMethod_AccessMode);
-    for (vd::AccessModeEnum v : {vd::AccessModeEnum::PointerPass, vd::AccessModeEnum::Value, vd::AccessModeEnum::Pointer})
+    for (vd::AccessModeEnum v :
+         {vd::AccessModeEnum::PointerPass, vd::AccessModeEnum::Value, vd::AccessModeEnum::Pointer})
         set.add(v);
     const zy::ArrayPtr row = marshaler.fromCollection(set);
     EXPECT_EQ(zy::dims(*row), (std::vector<std::size_t>{1, 3}));
@@ -159,16 +159,16 @@ TEST_F(BindingMarshalers, property_input_is_the_first_literal_when_empty_a_liter
     const char16_t* const kMode = u"velmark.data.AccessModeEnum";
     const Case cases[] = {
         {"empty: the first literal, Implicit", [] { return zy::emptyDouble(); }, rule, 1, "", nullptr},
-        {"empty object array of the class", [] { return zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern(
-                                                 "velmark.data.RTEWhenToCallRule"))); },
-         rule, 1, "", nullptr},
+        {"empty object array of the class",
+         [] { return zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.RTEWhenToCallRule"))); }, rule,
+         1, "", nullptr},
         {"empty text", [] { return zy::utf8(""); }, rule, 1, "", nullptr},
         {"empty for a class whose first literal is 0", [] { return zy::emptyDouble(); }, mode, 0, "", nullptr},
         {"a literal's name", [] { return zy::utf8("PointerPass"); }, mode, 2, "", nullptr},
         {"a literal's name in UTF-16", [] { return zy::text(u"Explicit"); }, rule, 2, "", nullptr},
         {"a value of the class", number("velmark.data.AccessModeEnum", 1), mode, 1, "", nullptr},
-        {"text naming no literal", [] { return zy::utf8("Nope"); }, mode, std::nullopt,
-         "CannotCastIncompatibleTypes", kMode},
+        {"text naming no literal", [] { return zy::utf8("Nope"); }, mode, std::nullopt, "CannotCastIncompatibleTypes",
+         kMode},
         {"a number", [] { return zy::number(2); }, mode, std::nullopt, "CannotCastIncompatibleTypes", kMode},
         {"an int32", [] { return zy::int32(2); }, mode, std::nullopt, "CannotCastIncompatibleTypes", kMode},
         {"a logical", [] { return zy::logical(true); }, mode, std::nullopt, "CannotCastIncompatibleTypes", kMode},

@@ -76,15 +76,19 @@ TEST_F(MemorySectionTest, ValuesTheRulesAcceptAreStored) {
         std::function<zy::ArrayPtr()> value;
         std::function<bool(const vd::MemorySection&)> stored;
     } cases[] = {
-        {"Comment", [] { return zy::text(u"/* c */"); }, [](const vd::MemorySection& s) { return s->getComment() == u"/* c */"; }},
+        {"Comment", [] { return zy::text(u"/* c */"); },
+         [](const vd::MemorySection& s) { return s->getComment() == u"/* c */"; }},
         {"Comment", [] { return zy::text(u""); }, [](const vd::MemorySection& s) { return s->getComment().empty(); }},
-        {"Alignment", [] { return zy::uint32(16); }, [](const vd::MemorySection& s) { return s->getAlignment() == 16u; }},
+        {"Alignment", [] { return zy::uint32(16); },
+         [](const vd::MemorySection& s) { return s->getAlignment() == 16u; }},
         {"Alignment", [] { return zy::number(0); }, [](const vd::MemorySection& s) { return s->getAlignment() == 0u; }},
         {"Size", [] { return zy::number(24); }, [](const vd::MemorySection& s) { return s->getSize() == 24u; }},
         {"PreStatement", [] { return zy::text(u"#pragma begin"); },
          [](const vd::MemorySection& s) { return s->getPreStatement() == u"#pragma begin"; }},
         {"StatementsSurround", [] { return zy::utf8("AllVariables"); },
-         [](const vd::MemorySection& s) { return s->getStatementsSurround() == vd::StatementsSurroundEnum::AllVariables; }},
+         [](const vd::MemorySection& s) {
+             return s->getStatementsSurround() == vd::StatementsSurroundEnum::AllVariables;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
@@ -124,8 +128,9 @@ TEST_F(MemorySectionTest, ARefusedValueLeavesTheDictionaryAsItWas) {
 
 TEST_F(MemorySectionTest, WritingTheHeldValueCommitsNothingAndRunsNoRule) {
     // Initial values are not checked by the rules, so the section can hold values they refuse.
-    const zy::ArrayPtr ms = env.construct(
-        kMemorySection, {model.get(), zy::structure({{"Alignment", zy::uint32(12)}, {"Comment", zy::text(u"c")}}).get()});
+    const zy::ArrayPtr ms =
+        env.construct(kMemorySection,
+                      {model.get(), zy::structure({{"Alignment", zy::uint32(12)}, {"Comment", zy::text(u"c")}}).get()});
     const auto commits = countCommits();
     env.set(*ms, "Alignment", *zy::uint32(12));
     env.set(*ms, "Comment", *zy::text(u"c"));
@@ -162,8 +167,9 @@ TEST_F(MemorySectionTest, CopyToDefinitionsHoldingTheNameRenamesTheCopyWithAWarn
     const zy::ArrayPtr ms = section(u"MS1");
     Dictionary other;
     const zy::ArrayPtr otherDefs = objectOf(other.defs());
-    call("createIntoMemorySections",
-         {otherDefs.get(), zy::structure({{"MetaClass", zy::utf8("MemorySection")}, {"Name", zy::text(u"MS1")}}).get()});
+    call(
+        "createIntoMemorySections",
+        {otherDefs.get(), zy::structure({{"MetaClass", zy::utf8("MemorySection")}, {"Name", zy::text(u"MS1")}}).get()});
     krsv::WarningRecorder warnings;
     const zy::ArrayPtr copy = call("copyTo", {ms.get(), otherDefs.get()});
     const std::u16string copyName = text(copy, "Name");
@@ -180,9 +186,9 @@ TEST_F(MemorySectionTest, CopyToDefinitionsHoldingTheNameRenamesTheCopyWithAWarn
 TEST_F(MemorySectionTest, SectionsAreEqualByTheirSettingsNotTheirNames) {
     const zy::ArrayPtr a = section(u"A");
     const zy::ArrayPtr b = section(u"B");
-    const zy::ArrayPtr legacy = call("createIntoMemorySections",
-                                     {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyMemorySection")},
-                                                                 {"Name", zy::text(u"L")}}).get()});
+    const zy::ArrayPtr legacy = call(
+        "createIntoMemorySections",
+        {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyMemorySection")}, {"Name", zy::text(u"L")}}).get()});
     const auto equal = [&](const zy::ArrayPtr& x, const zy::ArrayPtr& y) {
         return zy::scalarBool(*call("isEqual", {x.get(), y.get()}));
     };
@@ -192,9 +198,12 @@ TEST_F(MemorySectionTest, SectionsAreEqualByTheirSettingsNotTheirNames) {
     const struct {
         const char* property;
         zy::ArrayPtr value;
-    } differences[] = {{"Description", zy::text(u"d")},        {"Comment", zy::text(u"/* c */")},
-                       {"PreStatement", zy::text(u"#p")},      {"PostStatement", zy::text(u"#q")},
-                       {"Alignment", zy::uint32(8)},           {"Size", zy::uint32(2)},
+    } differences[] = {{"Description", zy::text(u"d")},
+                       {"Comment", zy::text(u"/* c */")},
+                       {"PreStatement", zy::text(u"#p")},
+                       {"PostStatement", zy::text(u"#q")},
+                       {"Alignment", zy::uint32(8)},
+                       {"Size", zy::uint32(2)},
                        {"StatementsSurround", zy::utf8("AllVariables")}};
     for (const auto& d : differences) {
         SCOPED_TRACE(d.property);

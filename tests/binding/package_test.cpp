@@ -23,16 +23,51 @@ namespace binding_test {
 namespace {
 
 // The package's classes in the order its initialisation adds them.
-const std::vector<std::string> kPackageOrder = {
-    "AbstractDefinitions", "AbstractMemorySection", "AbstractStorageClass", "AccessMethod", "AccessMethodContext",
-    "C_Definitions", "CoderDataEntry", "CoderDataNamedEntry", "Container", "DataConfiguration",
-    "DataTransferService", "FunctionClass", "FunctionConfiguration", "GroupImplementation", "LegacyMemorySection",
-    "LegacyProperty", "LegacyStorageClass", "MemorySection", "MetaPropertyInfo", "PackageChecksum",
-    "ReferenceContainerInfo", "RootIOService", "RuntimeEnvironment", "SoftwareComponentTemplate", "StorageClass",
-    "StructuredImplementation", "TimerService", "UnstructuredImplementation", "api", "feature",
-    "AccessFunctionSignaturesEnum", "AccessInterfaceEnum", "AccessModeEnum", "AllowedAccessEnum", "DataAccessEnum",
-    "DataAccessTypeEnum", "DataInitEnum", "DataInstantiationEnum", "LatchingModeEnum", "PlacementEnum",
-    "RTEWhenToCallRule", "ScopeEnum", "StatementsSurroundEnum", "StatusEnum", "DisplayNameInfo"};
+const std::vector<std::string> kPackageOrder = {"AbstractDefinitions",
+                                                "AbstractMemorySection",
+                                                "AbstractStorageClass",
+                                                "AccessMethod",
+                                                "AccessMethodContext",
+                                                "C_Definitions",
+                                                "CoderDataEntry",
+                                                "CoderDataNamedEntry",
+                                                "Container",
+                                                "DataConfiguration",
+                                                "DataTransferService",
+                                                "FunctionClass",
+                                                "FunctionConfiguration",
+                                                "GroupImplementation",
+                                                "LegacyMemorySection",
+                                                "LegacyProperty",
+                                                "LegacyStorageClass",
+                                                "MemorySection",
+                                                "MetaPropertyInfo",
+                                                "PackageChecksum",
+                                                "ReferenceContainerInfo",
+                                                "RootIOService",
+                                                "RuntimeEnvironment",
+                                                "SoftwareComponentTemplate",
+                                                "StorageClass",
+                                                "StructuredImplementation",
+                                                "TimerService",
+                                                "UnstructuredImplementation",
+                                                "api",
+                                                "feature",
+                                                "AccessFunctionSignaturesEnum",
+                                                "AccessInterfaceEnum",
+                                                "AccessModeEnum",
+                                                "AllowedAccessEnum",
+                                                "DataAccessEnum",
+                                                "DataAccessTypeEnum",
+                                                "DataInitEnum",
+                                                "DataInstantiationEnum",
+                                                "LatchingModeEnum",
+                                                "PlacementEnum",
+                                                "RTEWhenToCallRule",
+                                                "ScopeEnum",
+                                                "StatementsSurroundEnum",
+                                                "StatusEnum",
+                                                "DisplayNameInfo"};
 
 std::vector<std::string> elementClasses() {
     return std::vector<std::string>(kPackageOrder.begin(), kPackageOrder.begin() + 30);
@@ -86,13 +121,12 @@ TEST_F(PackageTest, AbstractAndHiddenClassesAreExactlyTheSchemasOnes) {
         if (view.isAbstract) abstract.insert(n);
         if (view.isHidden) hidden.insert(n);
     }
-    EXPECT_EQ(abstract, (std::set<std::string>{"velmark.data.AbstractDefinitions", "velmark.data.AbstractMemorySection",
-                                                "velmark.data.AbstractStorageClass", "velmark.data.CoderDataEntry",
-                                                "velmark.data.CoderDataNamedEntry",
-                                                "velmark.data.GroupImplementation"}));
+    EXPECT_EQ(abstract,
+              (std::set<std::string>{"velmark.data.AbstractDefinitions", "velmark.data.AbstractMemorySection",
+                                     "velmark.data.AbstractStorageClass", "velmark.data.CoderDataEntry",
+                                     "velmark.data.CoderDataNamedEntry", "velmark.data.GroupImplementation"}));
     EXPECT_EQ(hidden, (std::set<std::string>{"velmark.data.C_Definitions", "velmark.data.Container",
-                                              "velmark.data.ReferenceContainerInfo",
-                                              "velmark.data.DisplayNameInfo"}));
+                                             "velmark.data.ReferenceContainerInfo", "velmark.data.DisplayNameInfo"}));
 }
 
 const ozal::ClassView::Method* findMethod(const ozal::ClassView& view, const std::string& name) {
@@ -102,8 +136,9 @@ const ozal::ClassView::Method* findMethod(const ozal::ClassView& view, const std
 }
 
 TEST_F(PackageTest, EveryElementClassDeclaresItsSuperclassConstructorAndStaticMetaClass) {
-    const std::set<std::string> rootClasses = {"CoderDataEntry", "LegacyProperty", "MetaPropertyInfo",
-                                               "PackageChecksum", "ReferenceContainerInfo", "api", "feature"};
+    const std::set<std::string> rootClasses = {"CoderDataEntry",  "LegacyProperty",         "MetaPropertyInfo",
+                                               "PackageChecksum", "ReferenceContainerInfo", "api",
+                                               "feature"};
     for (const std::string& n : elementClasses()) {
         SCOPED_TRACE(n);
         const ozal::ClassView view = env.describe(qualified(n));
@@ -156,7 +191,8 @@ TEST_F(PackageTest, NoElementClassOffersDestroy) {
     const zy::ArrayPtr ms = env.construct("velmark.data.MemorySection", {model.get()});
     for (const zyArray_tag* object : {ms.get(), defs.get(), container.get()}) {
         SCOPED_TRACE(zy::className(*object));
-        expectClass([&] { env.call("destroy", {object}); }, "UndefinedMethod", {u"destroy", widen(zy::className(*object))});
+        expectClass([&] { env.call("destroy", {object}); }, "UndefinedMethod",
+                    {u"destroy", widen(zy::className(*object))});
     }
     EXPECT_EQ(dict.defs()->getMemorySections().size(), 0u);
 }
@@ -177,16 +213,15 @@ TEST_F(PackageTest, HiddenClassesHideTheirOperationsButNotTheirConstructorOrCrea
             EXPECT_FALSE(m.isVisible) << m.name;
         }
     }
-    EXPECT_EQ(operations,
-              (std::vector<std::string>{"init", "create", "remove", "removeAll", "findEntry",
-                                        "findEntriesByClassNameOrName", "isEqual", "isEmpty", "getSection", "getUUID",
-                                        "isDefault", "getLegacyPackageNames", "getNonBuiltinLegacyPackageNames",
-                                        "addLegacyPackageChecksum", "convertDataInitFromAutoToDynamic",
-                                        "convertDataAccessFromPointerToDirect", "getStorageClassesWithClosure",
-                                        "getMemorySectionsWithClosure"}));
+    EXPECT_EQ(operations, (std::vector<std::string>{
+                              "init", "create", "remove", "removeAll", "findEntry", "findEntriesByClassNameOrName",
+                              "isEqual", "isEmpty", "getSection", "getUUID", "isDefault", "getLegacyPackageNames",
+                              "getNonBuiltinLegacyPackageNames", "addLegacyPackageChecksum",
+                              "convertDataInitFromAutoToDynamic", "convertDataAccessFromPointerToDirect",
+                              "getStorageClassesWithClosure", "getMemorySectionsWithClosure"}));
     EXPECT_EQ(createInto, (std::vector<std::string>{"createIntoSoftwareComponentTemplates", "createIntoStorageClasses",
-                                                     "createIntoMemorySections", "createIntoFunctionClasses",
-                                                     "createIntoPackageChecksums"}));
+                                                    "createIntoMemorySections", "createIntoFunctionClasses",
+                                                    "createIntoPackageChecksums"}));
     const ozal::ClassView ms = env.describe("velmark.data.MemorySection");
     for (const ozal::ClassView::Method& m : ms.methods) {
         if (m.name == "StaticMetaClass") continue;
@@ -204,19 +239,26 @@ TEST_F(PackageTest, TheOperationsOfApiAndFeatureAreStatic) {
             EXPECT_EQ(m.optional, m.name == "getMetaModelVersion" ? 1 : 0);
         }
     }
-    const zy::ArrayPtr value = std::move(env.callStatic("velmark.data.feature", "getFeature", {zy::utf8("Nope").get()}).at(0));
+    const zy::ArrayPtr value =
+        std::move(env.callStatic("velmark.data.feature", "getFeature", {zy::utf8("Nope").get()}).at(0));
     EXPECT_EQ(zy::className(*value), "int32");
     const std::optional<std::int32_t> before = zy::scalarInt32(*value);
     for (const double refused : {2.5, 4294967296.0}) {
         velmark_test::expectFramework(
-            [&] { env.callStatic("velmark.data.feature", "setFeature", {zy::utf8("Nope").get(), zy::number(refused).get()}); },
+            [&] {
+                env.callStatic("velmark.data.feature", "setFeature",
+                               {zy::utf8("Nope").get(), zy::number(refused).get()});
+            },
             "InvalidValue");
     }
     EXPECT_EQ(zy::scalarInt32(*env.callStatic("velmark.data.feature", "getFeature", {zy::utf8("Nope").get()}).at(0)),
               before);
-    expectClass([&] { env.callStatic("velmark.data.feature", "getFeature", {zy::number(1).get(), zy::number(2).get(),
-                                                                            zy::number(3).get()}); },
-                "TooManyInputs", {u"getFeature"});
+    expectClass(
+        [&] {
+            env.callStatic("velmark.data.feature", "getFeature",
+                           {zy::number(1).get(), zy::number(2).get(), zy::number(3).get()});
+        },
+        "TooManyInputs", {u"getFeature"});
 }
 
 TEST_F(PackageTest, TheFifteenMarshalersAreRegisteredAtLoad) {

@@ -29,7 +29,8 @@ TEST_F(RecordsTest, TextsCrossAsUtf8BothWays) {
     } cases[] = {
         {checksum, "PackageName", "Paket-Größe",
          [&] { return qe::zero::ji::extract<vd::PackageChecksum>(*checksum)->getPackageName(); }},
-        {checksum, "Checksum", "Prüfsumme", [&] { return qe::zero::ji::extract<vd::PackageChecksum>(*checksum)->getChecksum(); }},
+        {checksum, "Checksum", "Prüfsumme",
+         [&] { return qe::zero::ji::extract<vd::PackageChecksum>(*checksum)->getChecksum(); }},
         {info, "Name", "Größe", [&] { return qe::zero::ji::extract<vd::MetaPropertyInfo>(*info)->getName(); }},
     };
     for (const auto& c : cases) {
@@ -41,8 +42,9 @@ TEST_F(RecordsTest, TextsCrossAsUtf8BothWays) {
 }
 
 TEST_F(RecordsTest, WritingTheHeldValueOfARecordCommitsNothing) {
-    const zy::ArrayPtr checksum = call("createIntoPackageChecksums", {defs.get(), zy::structure({{"PackageName", zy::utf8("P")},
-                                                                                                {"Checksum", zy::utf8("1")}}).get()});
+    const zy::ArrayPtr checksum =
+        call("createIntoPackageChecksums",
+             {defs.get(), zy::structure({{"PackageName", zy::utf8("P")}, {"Checksum", zy::utf8("1")}}).get()});
     const zy::ArrayPtr info = env.construct("velmark.data.MetaPropertyInfo", {model.get()});
     env.set(*info, "Name", *zy::utf8("HeaderFile"));
     env.set(*info, "InstanceSpecific", *zy::logical(true));
@@ -63,8 +65,9 @@ TEST_F(RecordsTest, WritingTheHeldValueOfARecordCommitsNothing) {
 
 TEST_F(RecordsTest, APackageChecksumIsRenamedUnderItsNewKeyOrRefusedWhenTheKeyIsHeld) {
     const auto make = [&](const char* package, const char* sum) {
-        return call("createIntoPackageChecksums", {defs.get(), zy::structure({{"PackageName", zy::utf8(package)},
-                                                                              {"Checksum", zy::utf8(sum)}}).get()});
+        return call(
+            "createIntoPackageChecksums",
+            {defs.get(), zy::structure({{"PackageName", zy::utf8(package)}, {"Checksum", zy::utf8(sum)}}).get()});
     };
     const zy::ArrayPtr p = make("P", "1");
     make("Q", "2");
@@ -119,12 +122,14 @@ TEST_F(RecordsTest, ReferencedDictionaryRecordsAreEqualByTheirExactNames) {
     } cases[] = {{u"Lib", true}, {u"lib", false}, {u"Li", false}, {u"Library", false}, {u"", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
-        const zy::ArrayPtr there = env.construct("velmark.data.ReferenceContainerInfo", {qe::zero::ji::toArray(other.model).get()});
+        const zy::ArrayPtr there =
+            env.construct("velmark.data.ReferenceContainerInfo", {qe::zero::ji::toArray(other.model).get()});
         env.set(*there, "Name", *zy::text(c.name));
         EXPECT_EQ(zy::scalarBool(*call("isEqual", {here.get(), there.get()})), c.equal);
         EXPECT_EQ(zy::scalarBool(*call("isEqual", {there.get(), here.get()})), c.equal);
     }
-    const zy::ArrayPtr none = zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.ReferenceContainerInfo")));
+    const zy::ArrayPtr none =
+        zy::adopt(omCreateOZALEmpty(ozal::ClassName::intern("velmark.data.ReferenceContainerInfo")));
     expectClass([&] { env.call("isEqual", {here.get(), none.get()}); }, "InvalidHandle");
     expectClass([&] { env.call("isEqual", {none.get(), here.get()}); }, "InvalidHandle");
 }

@@ -107,7 +107,8 @@ TEST_F(RuntimeEnvironmentTest, TheDataTransferServiceKeepsItsNamingRulesAndModes
         EXPECT_EQ(zy::readUtf8(*env.get(*transfer, name)), name + "_$N");
     }
     env.set(*transfer, "WriteMode", *env.literal(kMode, "Explicit"));
-    EXPECT_EQ(qe::zero::ji::extract<vd::DataTransferService>(*transfer)->getWriteMode(), vd::RTEWhenToCallRule::Explicit);
+    EXPECT_EQ(qe::zero::ji::extract<vd::DataTransferService>(*transfer)->getWriteMode(),
+              vd::RTEWhenToCallRule::Explicit);
     std::vector<std::string> hidden;
     for (const ozal::ClassView::Property& p : view.properties)
         if (p.attributes == 2048) hidden.push_back(p.name);
@@ -268,12 +269,21 @@ TEST_F(RuntimeEnvironmentTest, RefusedCallsLeaveTheDictionaryAsItWas) {
     expectRefusalsChangeNothing({
         {"createInto on no environment", [&] { env.call("createIntoTimerServices", {none.get()}); }, "Quillon:class",
          "InvalidHandle"},
-        {"copyTo into no container", [&] { env.call("copyTo", {rte.get(), noContainer.get()}); }, "Quillon:class",
-         "InvalidHandle"},
-        {"isEqual with no environment", [&] { env.call("isEqual", {rte.get(), none.get()}); }, "Quillon:class",
-         "InvalidHandle"},
-        {"a timer copied to no environment", [&] { env.call("copyTo", {timer.get(), none.get()}); }, "Quillon:class",
-         "InvalidHandle"},
+        {"copyTo into no container",
+         [&] {
+             env.call("copyTo", {rte.get(), noContainer.get()});
+         },
+         "Quillon:class", "InvalidHandle"},
+        {"isEqual with no environment",
+         [&] {
+             env.call("isEqual", {rte.get(), none.get()});
+         },
+         "Quillon:class", "InvalidHandle"},
+        {"a timer copied to no environment",
+         [&] {
+             env.call("copyTo", {timer.get(), none.get()});
+         },
+         "Quillon:class", "InvalidHandle"},
         {"a timer of a proxy", [&] { env.call("createIntoTimerServices", {proxy.get()}); }, "qe0:messages",
          "CannotModifyProxy"},
         {"a data-transfer service of a proxy", [&] { env.call("createIntoDataTransferService", {proxy.get()}); },

@@ -14,7 +14,9 @@
 namespace binding_test {
 
 // An ASCII name as UTF-16, as messages carry it.
-inline std::u16string u16(const char* ascii) { return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii)); }
+inline std::u16string u16(const char* ascii) {
+    return std::u16string(ascii, ascii + std::char_traits<char>::length(ascii));
+}
 
 // The literal name of an enumeration value.
 inline std::string literalOf(const zy::ArrayPtr& value) {

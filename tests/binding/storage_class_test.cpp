@@ -35,7 +35,8 @@ bool onEach(const vd::StorageClass& s, const Slots& slots, Check check) {
     return true;
 }
 
-std::u16string structuredRule(const vd::GroupImplementation& g, std::u16string (vd::StructuredImplementation::Impl::*rule)() const) {
+std::u16string structuredRule(const vd::GroupImplementation& g,
+                              std::u16string (vd::StructuredImplementation::Impl::*rule)() const) {
     const auto s = qe::zero::handle_cast<vd::StructuredImplementation>(g);
     return s ? ((*s.impl()).*rule)() : u"<unstructured>";
 }
@@ -66,7 +67,9 @@ TEST_F(StorageClassProperties, AWriteReadsBackAndReachesItsOperation) {
                                             env.construct("velmark.data.StructuredImplementation", {model.get()}),
                                             env.construct("velmark.data.StructuredImplementation", {model.get()}),
                                             env.construct("velmark.data.StructuredImplementation", {model.get()})};
-    const auto implementationAt = [&](int i) { return qe::zero::ji::extract<vd::GroupImplementation>(*implementations[i]); };
+    const auto implementationAt = [&](int i) {
+        return qe::zero::ji::extract<vd::GroupImplementation>(*implementations[i]);
+    };
     const std::function<void()> none = [] {};
     const std::function<void()> structuredType = [&] { set("StorageType", zy::text(u"Structured")); };
     const std::function<void()> structuredSingle = [&] { set("SingleInstanceStorageType", zy::text(u"Structured")); };
@@ -113,7 +116,8 @@ TEST_F(StorageClassProperties, AWriteReadsBackAndReachesItsOperation) {
          }},
         {"AccessibleByParameters", none, zy::logical(false), [](auto& s) { return !holds(s, "LocalParameters"); }},
         {"AccessibleBySignals", none, zy::logical(false), [](auto& s) { return !holds(s, "Inports"); }},
-        {"DataAccess", [&] { set("DataScope", literal("ScopeEnum", "Imported")); }, literal("DataAccessEnum", "Function"),
+        {"DataAccess", [&] { set("DataScope", literal("ScopeEnum", "Imported")); },
+         literal("DataAccessEnum", "Function"),
          [](auto& s) { return s->getAccessMethod() && !s->getAccessMethod()->getIsMacro(); }},
         {"StructureTypeName", structuredType, zy::text(u"$N_t"), ruleIs(all, &SI::getTypeNamingRule, u"$N_t")},
         {"StructureInstanceName", structuredType, zy::text(u"$N_i"), ruleIs(all, &SI::getInstanceNamingRule, u"$N_i")},
@@ -121,10 +125,14 @@ TEST_F(StorageClassProperties, AWriteReadsBackAndReachesItsOperation) {
          [](auto& s) { return s->getIsPolymorphic() && s->getStorageType() == u"Mixed"; }},
         {"SingleInstanceStorageType", none, zy::text(u"Structured"),
          [&](auto& s) { return allStructured(s, single) && !allStructured(s, {sct::CMI}); }},
-        {"SingleInstanceStructureTypeName", structuredSingle, zy::text(u"$N_st"), ruleIs(single, &SI::getTypeNamingRule, u"$N_st")},
-        {"SingleInstanceStructureInstanceName", structuredSingle, zy::text(u"$N_si"), ruleIs(single, &SI::getInstanceNamingRule, u"$N_si")},
-        {"MultiInstanceStructureTypeName", structuredType, zy::text(u"$N_mt"), ruleIs(multi, &SI::getTypeNamingRule, u"$N_mt")},
-        {"MultiInstanceStructureInstanceName", structuredType, zy::text(u"$N_mi"), ruleIs(multi, &SI::getInstanceNamingRule, u"$N_mi")},
+        {"SingleInstanceStructureTypeName", structuredSingle, zy::text(u"$N_st"),
+         ruleIs(single, &SI::getTypeNamingRule, u"$N_st")},
+        {"SingleInstanceStructureInstanceName", structuredSingle, zy::text(u"$N_si"),
+         ruleIs(single, &SI::getInstanceNamingRule, u"$N_si")},
+        {"MultiInstanceStructureTypeName", structuredType, zy::text(u"$N_mt"),
+         ruleIs(multi, &SI::getTypeNamingRule, u"$N_mt")},
+        {"MultiInstanceStructureInstanceName", structuredType, zy::text(u"$N_mi"),
+         ruleIs(multi, &SI::getInstanceNamingRule, u"$N_mi")},
         {"MultiInstanceStructureGrouping", structuredType, zy::text(u"ModelDataStructure"),
          [&](auto& s) {
              return onEach(s, multi, [](const G& g) {
@@ -144,11 +152,13 @@ TEST_F(StorageClassProperties, AWriteReadsBackAndReachesItsOperation) {
          [](auto& s) { return s->getAccessMethod()->getGet()->getNamingRule() == u"read_$N"; }},
         {"SetFunctionName", function, zy::text(u"write_$N"),
          [](auto& s) { return s->getAccessMethod()->getSet()->getNamingRule() == u"write_$N"; }},
-        {"Scope", none, literal("ScopeEnum", "Imported"), [](auto& s) { return s->getDataScope() == vd::ScopeEnum::Imported; }},
+        {"Scope", none, literal("ScopeEnum", "Imported"),
+         [](auto& s) { return s->getDataScope() == vd::ScopeEnum::Imported; }},
         {"DisplayName", none, zy::text(u"Renamed"), [](auto& s) { return s->getName() == u"Renamed"; }},
         {"DataInstantiation", none, literal("DataInstantiationEnum", "Shared"),
          [&](auto& s) {
-             return onEach(s, all, [](const G& g) { return g->getDataInstantiation() == vd::DataInstantiationEnum::Shared; });
+             return onEach(s, all,
+                           [](const G& g) { return g->getDataInstantiation() == vd::DataInstantiationEnum::Shared; });
          }},
     };
     for (const auto& c : cases) {
@@ -177,8 +187,7 @@ TEST_F(StorageClassProperties, GetOnlyPropertiesReadAndRefuseAWrite) {
     for (const char* property : {"propInfo", "MultiInstanceStorageType", "CSCAttributesSchema"}) {
         SCOPED_TRACE(property);
         expectClass([&] { set(property, zy::text(u"Structured")); }, "SetProhibited",
-                    {u16(property),
-                     u"velmark.data.StorageClass"});
+                    {u16(property), u"velmark.data.StorageClass"});
         EXPECT_EQ(dump(), before);
     }
 }
@@ -189,14 +198,25 @@ TEST_F(StorageClassRefusals, ARefusedSetterLeavesTheDictionaryAsItWas) {
     const auto feature = sct::exportedDataAccess(false);
     const std::function<void()> none = [] {};
     const SetterRefusal cases[] = {
-        {"MacroRequiresImported", [&] { set("DataScope", literal("ScopeEnum", "Imported")); set("DataAccess", literal("DataAccessEnum", "Macro")); },
+        {"MacroRequiresImported",
+         [&] {
+             set("DataScope", literal("ScopeEnum", "Imported"));
+             set("DataAccess", literal("DataAccessEnum", "Macro"));
+         },
          "DataScope", [&] { return literal("ScopeEnum", "Exported"); }},
         {"NondirectAccessRequiresImported", [&] { functionAccess(); }, "DataScope",
          [&] { return literal("ScopeEnum", "Exported"); }},
         {"DifferentInstanceDataSettingsRequiresDirectOrFunctionAccess",
-         [&] { set("DataScope", literal("ScopeEnum", "Imported")); set("DataAccess", literal("DataAccessEnum", "Macro")); },
+         [&] {
+             set("DataScope", literal("ScopeEnum", "Imported"));
+             set("DataAccess", literal("DataAccessEnum", "Macro"));
+         },
          "DifferentInstanceDataSettings", [] { return zy::logical(true); }},
-        {"CannotSetAccessSignatures", [&] { functionAccess(); set("DirectlyAccessExternalData", zy::logical(true)); },
+        {"CannotSetAccessSignatures",
+         [&] {
+             functionAccess();
+             set("DirectlyAccessExternalData", zy::logical(true));
+         },
          "AccessFunctionSignatures", [&] { return literal("AccessFunctionSignaturesEnum", "Value"); }},
         {"ParameterConstraintCannotHaveDynamicInit", [&] { set("DataInit", literal("DataInitEnum", "Dynamic")); },
          "AccessibleByParameters", [] { return zy::logical(true); }},
@@ -221,7 +241,8 @@ TEST_F(StorageClassRefusals, ExportedWithMacroAccessKeepsTheScopeImported) {
     std::vector<sct::ImplementationState> before;
     for (sct::Slot slot : sct::kSlots) before.push_back(sct::stateOf(sct::slotOf(element(), slot)));
     expectKey([&] { set("DataScope", literal("ScopeEnum", "Exported")); }, sct::kData, "MacroRequiresImported");
-    for (sct::Slot slot : sct::kSlots) EXPECT_TRUE(sct::stateOf(sct::slotOf(element(), slot)) == before[slot]) << sct::slotName(slot);
+    for (sct::Slot slot : sct::kSlots)
+        EXPECT_TRUE(sct::stateOf(sct::slotOf(element(), slot)) == before[slot]) << sct::slotName(slot);
     EXPECT_EQ(literalOf("DataScope"), "Imported");
     EXPECT_EQ(literalOf("Scope"), "Imported");
 }
@@ -251,9 +272,9 @@ TEST_F(StorageClassProperties, AccessibilityWithoutATemplateIsTrueAndCreatesNoth
 // A legacy storage class's accessibility follows its legacy properties: the
 // value it reads is accepted and changes nothing, any other is refused.
 TEST_F(StorageClassProperties, LegacyAccessibilityTakesOnlyTheValueItReads) {
-    const zy::ArrayPtr legacy = call("createIntoStorageClasses",
-                                     {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyStorageClass")},
-                                                                 {"Name", zy::text(u"L1")}}).get()});
+    const zy::ArrayPtr legacy = call(
+        "createIntoStorageClasses",
+        {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyStorageClass")}, {"Name", zy::text(u"L1")}}).get()});
     for (const char* property : {"AccessibleByParameters", "AccessibleBySignals"}) {
         SCOPED_TRACE(property);
         const std::optional<bool> current = zy::scalarBool(*env.get(*legacy, property));
@@ -263,8 +284,7 @@ TEST_F(StorageClassProperties, LegacyAccessibilityTakesOnlyTheValueItReads) {
         env.set(*legacy, property, *zy::logical(*current));
         EXPECT_EQ(dump(), before);
         velmark_test::expectMessage([&] { env.set(*legacy, property, *zy::logical(!*current)); }, sct::kData,
-                                    "CannotSetValueForProperty",
-                                    {u16(property)});
+                                    "CannotSetValueForProperty", {u16(property)});
         EXPECT_EQ(zy::scalarBool(*env.get(*legacy, property)), current);
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(commits->commits, 0);
@@ -291,7 +311,8 @@ TEST_F(StorageClassCreateInto, AccessMethodAndImplementationsReplaceWhatTheSlotH
 }
 
 TEST_F(StorageClassCreateInto, ASecondRecordUnderTheSameNameIsRefusedAndLeavesNothing) {
-    const zy::ArrayPtr fields = zy::structure({{"Name", zy::utf8("HeaderFile")}, {"InstanceSpecific", zy::logical(true)}});
+    const zy::ArrayPtr fields =
+        zy::structure({{"Name", zy::utf8("HeaderFile")}, {"InstanceSpecific", zy::logical(true)}});
     const zy::ArrayPtr first = call("createIntoPropInfo", {sc.get(), fields.get()});
     EXPECT_EQ(zy::className(*first), "velmark.data.MetaPropertyInfo");
     EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("HeaderFile").get()})), true);
@@ -301,14 +322,16 @@ TEST_F(StorageClassCreateInto, ASecondRecordUnderTheSameNameIsRefusedAndLeavesNo
     EXPECT_EQ(elements(), count) << "the second record is not in the model";
     EXPECT_EQ(dump(), before);
     ASSERT_EQ(element()->getPropInfo().size(), 1u);
-    EXPECT_EQ(element()->getPropInfo().lookup("HeaderFile").impl(), qe::zero::ji::extract<vd::MetaPropertyInfo>(*first).impl());
+    EXPECT_EQ(element()->getPropInfo().lookup("HeaderFile").impl(),
+              qe::zero::ji::extract<vd::MetaPropertyInfo>(*first).impl());
 }
 
 TEST_F(StorageClassMethods, InstanceSpecificityRecords) {
     EXPECT_EQ(zy::readUtf16(*get("CSCAttributesSchema")), u"");
     call0("setPropertyInstanceSpecificity", {sc.get(), zy::utf8("HeaderFile").get(), zy::logical(true).get()});
     EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("HeaderFile").get()})), true);
-    EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("DefinitionFile").get()})), false);
+    EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("DefinitionFile").get()})),
+              false);
     EXPECT_EQ(element()->getPropInfo().size(), 1u);
     call0("setPropertyInstanceSpecificity", {sc.get(), zy::utf8("HeaderFile").get(), zy::logical(false).get()});
     EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("HeaderFile").get()})), false);
@@ -322,7 +345,8 @@ TEST_F(StorageClassMethods, ARecordIsAnObjectWhoseValuesTheStorageClassAnswers) 
     EXPECT_EQ(zy::readUtf8(*env.get(*loose, "Name")), "");
     EXPECT_EQ(zy::scalarBool(*env.get(*loose, "InstanceSpecific")), false);
 
-    const zy::ArrayPtr record = call("createIntoPropInfo", {sc.get(), zy::structure({{"Name", zy::utf8("Const")}}).get()});
+    const zy::ArrayPtr record =
+        call("createIntoPropInfo", {sc.get(), zy::structure({{"Name", zy::utf8("Const")}}).get()});
     EXPECT_EQ(zy::className(*get("propInfo")), "qe.zero.Map") << "a keyed collection";
     EXPECT_EQ(zy::scalarBool(*call("getPropertyInstanceSpecificity", {sc.get(), zy::utf8("Const").get()})), false);
     env.set(*record, "InstanceSpecific", *zy::logical(true));
@@ -338,17 +362,19 @@ TEST_F(StorageClassMethods, ComponentInstancePropertyWritesOneGroupOrNothing) {
     EXPECT_EQ(sct::slotOf(element(), sct::SSI)->getQualifier(), u"near");
     EXPECT_EQ(sct::slotOf(element(), sct::CMI)->getQualifier(), u"");
     const std::u16string before = dump();
-    expectKey([&] {
-        call0("setComponentInstanceProperty",
-              {sc.get(), zy::utf8("AllInstances").get(), zy::utf8("Qualifier").get(), zy::utf8("far").get()});
-    }, sct::kData, "InvalidStorageClassConfiguration");
+    expectKey(
+        [&] {
+            call0("setComponentInstanceProperty",
+                  {sc.get(), zy::utf8("AllInstances").get(), zy::utf8("Qualifier").get(), zy::utf8("far").get()});
+        },
+        sct::kData, "InvalidStorageClassConfiguration");
     EXPECT_EQ(dump(), before);
 }
 
 TEST_F(StorageClassMethods, CopiesAndComparisons) {
-    const zy::ArrayPtr legacy = call("createIntoStorageClasses",
-                                     {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyStorageClass")},
-                                                                 {"Name", zy::text(u"L1")}}).get()});
+    const zy::ArrayPtr legacy = call(
+        "createIntoStorageClasses",
+        {defs.get(), zy::structure({{"MetaClass", zy::utf8("LegacyStorageClass")}, {"Name", zy::text(u"L1")}}).get()});
     EXPECT_EQ(zy::scalarBool(*call("isEqual", {sc.get(), legacy.get()})), false);
     EXPECT_EQ(zy::scalarBool(*call("isEqual", {sc.get(), sc.get()})), true);
     EXPECT_EQ(zy::readUtf8(*call("getSection", {sc.get()})), "Coder_Data.StorageClasses");
@@ -383,14 +409,16 @@ TEST_F(StorageClassMethods, AnEmptySelfIsAnInvalidHandle) {
         const std::size_t inputs = m.inputs.size() - static_cast<std::size_t>(m.optional);
         const zyArray_tag* const s = none.get();
         const zyArray_tag* const f = filler.get();
-        expectClass([&] {
-            switch (inputs) {
-            case 1: env.call(m.name, {s}); break;
-            case 2: env.call(m.name, {s, f}); break;
-            case 3: env.call(m.name, {s, f, f}); break;
-            default: env.call(m.name, {s, f, f, f}); break;
-            }
-        }, "InvalidHandle");
+        expectClass(
+            [&] {
+                switch (inputs) {
+                    case 1: env.call(m.name, {s}); break;
+                    case 2: env.call(m.name, {s, f}); break;
+                    case 3: env.call(m.name, {s, f, f}); break;
+                    default: env.call(m.name, {s, f, f, f}); break;
+                }
+            },
+            "InvalidHandle");
         EXPECT_EQ(dump(), before);
         EXPECT_EQ(elements(), count);
     }

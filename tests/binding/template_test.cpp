@@ -68,12 +68,14 @@ TEST_F(TemplateTest, CreateIntoReplacesTheSlotsConfigurationByAFreshOne) {
 }
 
 TEST_F(TemplateTest, CreateIntoTakesInitialValuesAndAUuid) {
-    const zy::ArrayPtr g = call("createIntoGlobalDataStores", {tmpl.get(), zy::structure({{"category", zy::text(u"G")}}).get()});
+    const zy::ArrayPtr g =
+        call("createIntoGlobalDataStores", {tmpl.get(), zy::structure({{"category", zy::text(u"G")}}).get()});
     EXPECT_EQ(zy::className(*g), "velmark.data.DataConfiguration");
     EXPECT_EQ(zy::readUtf16(*env.get(*g, "category")), u"G");
     const boost::uuids::uuid first = elementOf(g)->identifier();
     EXPECT_FALSE(first.is_nil());
-    const zy::ArrayPtr again = call("createIntoGlobalDataStores", {tmpl.get(), zy::structure({{"category", zy::text(u"G")}}).get()});
+    const zy::ArrayPtr again =
+        call("createIntoGlobalDataStores", {tmpl.get(), zy::structure({{"category", zy::text(u"G")}}).get()});
     EXPECT_NE(elementOf(again)->identifier(), first) << "a fresh UUID each time";
 
     const std::string uuid = "2f1e4c7a-3b5d-4e6f-8a9b-0c1d2e3f4a5b";
@@ -126,16 +128,30 @@ TEST_F(TemplateTest, RefusedCallsLeaveTheDictionaryAsItWas) {
     const zy::ArrayPtr proxy = objectOf(dict.model->createProxy(
         vd::MetaPackageVelmark_data::getInstance().cls_SoftwareComponentTemplate, t->identifier()));
     expectRefusalsChangeNothing({
-        {"createInto on no template", [&] { env.call("createIntoInports", {none.get()}); }, "Quillon:class", "InvalidHandle"},
-        {"isEqual with no template", [&] { env.call("isEqual", {tmpl.get(), none.get()}); }, "Quillon:class", "InvalidHandle"},
+        {"createInto on no template", [&] { env.call("createIntoInports", {none.get()}); }, "Quillon:class",
+         "InvalidHandle"},
+        {"isEqual with no template",
+         [&] {
+             env.call("isEqual", {tmpl.get(), none.get()});
+         },
+         "Quillon:class", "InvalidHandle"},
         {"updateCalculatedCoderData on no template", [&] { env.call("updateCalculatedCoderData", {none.get()}, 0); },
          "Quillon:class", "InvalidHandle"},
-        {"a number, then a uuid", [&] { env.call("createIntoConstants", {tmpl.get(), zy::number(1).get(), uuid.get()}); },
+        {"a number, then a uuid",
+         [&] {
+             env.call("createIntoConstants", {tmpl.get(), zy::number(1).get(), uuid.get()});
+         },
          "qe0:messages", "InvalidValue"},
-        {"no uuid in the text", [&] { env.call("createIntoConstants", {tmpl.get(), notUuid.get()}); }, "qe0:messages",
-         "InvalidValue"},
-        {"a data slot of a proxy", [&] { env.call("createIntoInports", {proxy.get(), values.get()}); }, "qe0:messages",
-         "CannotModifyProxy"},
+        {"no uuid in the text",
+         [&] {
+             env.call("createIntoConstants", {tmpl.get(), notUuid.get()});
+         },
+         "qe0:messages", "InvalidValue"},
+        {"a data slot of a proxy",
+         [&] {
+             env.call("createIntoInports", {proxy.get(), values.get()});
+         },
+         "qe0:messages", "CannotModifyProxy"},
         {"a function slot of a proxy", [&] { env.call("createIntoExecution", {proxy.get()}); }, "qe0:messages",
          "CannotModifyProxy"},
     });

@@ -248,10 +248,8 @@ TEST(CalculatedStorageClassesInStep, random_edits_roll_backs_and_refused_commits
             // An edit may change nothing; a new description surely asks for the
             // recomputation.
             if (asks) {
-                if (const auto sc = anyStorageClass())
-                    sc->setDescription(numbered(u"asks", step));
-                else
-                    defs->create(u"StorageClass", numbered(u"New", created++));
+                if (const auto sc = anyStorageClass()) sc->setDescription(numbered(u"asks", step));
+                else defs->create(u"StorageClass", numbered(u"New", created++));
             }
             if (ending == 0) {
                 t.rollBack();

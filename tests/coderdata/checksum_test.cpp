@@ -112,7 +112,10 @@ TEST(ChecksumOfEntries, is_the_crc_of_the_value_texts_in_property_order_with_boo
             texts += r.getStringProperty(name, diag);
         return service().getCheckSum(texts + builtin + "0");
     };
-    change(d.model, [&] { ms->setComment(u"/* c */"); ms->setPreStatement(u"pre"); });
+    change(d.model, [&] {
+        ms->setComment(u"/* c */");
+        ms->setPreStatement(u"pre");
+    });
     EXPECT_EQ(entrySum(ms), expected("0"));
     change(d.model, [&] { ms->setIsBuiltin(true); });
     EXPECT_EQ(entrySum(ms), expected("1"));
@@ -178,7 +181,8 @@ TEST(ChecksumOfDictionaries, referenced_dictionary_names_enter_first) {
         record = qe::zero::handle_cast<vd::ReferenceContainerInfo>(builder.create());
         d.container->getReferencedContainersMutable().add(record);
     });
-    EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), service().getCheckSum(std::string("shared")) + without);
+    EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag),
+              service().getCheckSum(std::string("shared")) + without);
     change(d.model, [&] { record->setName(u"other"); });
     EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), service().getCheckSum(std::string("other")) + without);
 }
@@ -197,7 +201,6 @@ TEST(ChecksumOfDictionaries, only_the_dictionarys_own_entries_enter_whatever_it_
     EXPECT_EQ(service().getCoderDataCheckSum(shared.shared.container, diag),
               service().getCheckSum(std::string("qChecksumReferenced")) + alone);
 }
-
 
 // Refuses the commit once the other listeners have seen it, while armed.
 struct RefusingListener : qe::zero::Listener {
@@ -247,17 +250,36 @@ TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs
         };
         // Edits of entries, of what they hold, of what they refer to, and of the lists.
         const std::vector<std::function<void()>> edits = {
-            [&] { if (const auto sc = anyStorageClass()) sc->setName(numbered("SC_", made++)); },
-            [&] { if (const auto sc = anyStorageClass()) sc->setConst(pick(2) == 0); },
-            [&] { if (const auto sc = anyStorageClass()) sc->setHeaderFile(numbered("h", pick(3))); },
-            [&] { if (const auto sc = anyStorageClass()) sc->setDescription(numbered("d", pick(3))); },
-            [&] { if (const auto sc = anyStorageClass()) sc->setMemorySection(pick(3) ? anyMemorySection() : vd::MemorySection()); },
-            [&] { if (const auto ms = anyMemorySection()) ms->setName(numbered("MS_", made++)); },
-            [&] { if (const auto ms = anyMemorySection()) ms->setPreStatement(numbered("pre", pick(3))); },
+            [&] {
+                if (const auto sc = anyStorageClass()) sc->setName(numbered("SC_", made++));
+            },
+            [&] {
+                if (const auto sc = anyStorageClass()) sc->setConst(pick(2) == 0);
+            },
+            [&] {
+                if (const auto sc = anyStorageClass()) sc->setHeaderFile(numbered("h", pick(3)));
+            },
+            [&] {
+                if (const auto sc = anyStorageClass()) sc->setDescription(numbered("d", pick(3)));
+            },
+            [&] {
+                if (const auto sc = anyStorageClass())
+                    sc->setMemorySection(pick(3) ? anyMemorySection() : vd::MemorySection());
+            },
+            [&] {
+                if (const auto ms = anyMemorySection()) ms->setName(numbered("MS_", made++));
+            },
+            [&] {
+                if (const auto ms = anyMemorySection()) ms->setPreStatement(numbered("pre", pick(3)));
+            },
             [&] { defs->create(u"StorageClass", numbered("New", made++)); },
             [&] { defs->create(u"MemorySection", numbered("NewMS", made++)); },
-            [&] { if (const auto sc = anyStorageClass()) defs->remove(u"StorageClass", sc->getName()); },
-            [&] { if (const auto ms = anyMemorySection()) defs->remove(u"MemorySection", ms->getName()); },
+            [&] {
+                if (const auto sc = anyStorageClass()) defs->remove(u"StorageClass", sc->getName());
+            },
+            [&] {
+                if (const auto ms = anyMemorySection()) defs->remove(u"MemorySection", ms->getName());
+            },
             [&] {
                 auto& all = defs->getStorageClassesMutable();
                 if (all.size() >= 2) all.insert(0, all.takeAt(all.size() - 1));
@@ -270,10 +292,8 @@ TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs
                 try {
                     qe::zero::Transaction inner = d.model->beginTransaction(true);
                     edits[pick(edits.size())]();
-                    if (pick(4) == 0)
-                        inner.rollBack();
-                    else
-                        inner.commit();
+                    if (pick(4) == 0) inner.rollBack();
+                    else inner.commit();
                 } catch (const std::exception&) {
                     // A refused edit is undone by its own transaction.
                 }
@@ -288,8 +308,7 @@ TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs
                 refusing->armed = ending == 1;
                 try {
                     t.commit();
-                } catch (const std::exception&) {
-                }
+                } catch (const std::exception&) {}
                 refusing->armed = false;
             }
             ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), freshChecksum(d))

@@ -148,8 +148,10 @@ TEST(ClientNames, legacy_duplicates_get_their_package_except_the_built_in_one) {
     EXPECT_EQ(namesOf(out)[0], u"C (P1)");
     EXPECT_EQ(namesOf(out)[1], u"C (P2)");
     // The built-in one keeps its own display name: no resolved name is set.
-    EXPECT_EQ(namesOf(out)[2], as<std::u16string>(CoderDataReference(as<vd::CoderDataEntry>(out[2].getCoderDataEntry()))
-                                                       .getProperty("DisplayName", diag)));
+    EXPECT_EQ(
+        namesOf(out)[2],
+        as<std::u16string>(
+            CoderDataReference(as<vd::CoderDataEntry>(out[2].getCoderDataEntry())).getProperty("DisplayName", diag)));
 }
 
 TEST(ClientNames, the_cache_is_filled_once_and_then_answers) {
@@ -363,7 +365,8 @@ TEST(ClientWrite, allowed_storage_classes_by_name_replace_the_list) {
     CoderDataReference configuration;
     client().getConfigurationForModelElementType(conn, "Inports", configuration, diag);
     ASSERT_FALSE(configuration.isNull());
-    const auto allowed = as<std::vector<CoderDataReference>>(configuration.getProperty("AllowableStorageClasses", diag));
+    const auto allowed =
+        as<std::vector<CoderDataReference>>(configuration.getProperty("AllowableStorageClasses", diag));
     std::vector<std::u16string> names;
     for (const CoderDataReference& r : allowed) names.push_back(r.getUnresolvedName());
     // A name that finds no storage class is left out.
@@ -438,7 +441,8 @@ TEST(ClientStorageClassPaths, packaging_names_and_implementation_properties_read
     // A property of the implementations only is read from the component single instance.
     CoderDataReference single = as<CoderDataReference>(sc.getProperty("ComponentSingleInstance", diag));
     ASSERT_FALSE(single.isNull());
-    EXPECT_EQ(sc.getStringProperty("ComponentSingleInstance.HeaderFile", diag), single.getStringProperty("HeaderFile", diag));
+    EXPECT_EQ(sc.getStringProperty("ComponentSingleInstance.HeaderFile", diag),
+              single.getStringProperty("HeaderFile", diag));
     const std::string packaging = sc.getStringProperty("StorageClass_Packaging", diag);
     if (packaging == "Structured" || packaging == "Unstructured") {
         EXPECT_EQ(sc.getStringProperty("Qualifier", diag), single.getStringProperty("Qualifier", diag));
@@ -758,8 +762,9 @@ TEST(ClientStorageClassPaths, a_refused_write_of_the_four_implementations_undoes
     client().setProperty(conn, sc, "Qualifier", qualifier, diag);
     EXPECT_EQ(diag.count(), 1u);  // nothing propagated past the earlier report
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(as<CoderDataReference>(sc.getProperty(implementations[i], clean)).getStringProperty("Qualifier", clean),
-                  before[i])
+        EXPECT_EQ(
+            as<CoderDataReference>(sc.getProperty(implementations[i], clean)).getStringProperty("Qualifier", clean),
+            before[i])
             << implementations[i];
 }
 
@@ -834,7 +839,8 @@ TEST(ClientConnection, two_dictionaries_in_one_closure_are_refused_by_a_query) {
     a.write(first);
     b.write(second);
     velmark::DataModelConnection conn = connection;
-    EXPECT_EQ(refusalKey([&] { client().getDataModelConnnectionContext(conn, diag); }), data("OneDictionaryPerClosure"));
+    EXPECT_EQ(refusalKey([&] { client().getDataModelConnnectionContext(conn, diag); }),
+              data("OneDictionaryPerClosure"));
     std::vector<CoderDataReference> out;
     EXPECT_EQ(refusalKey([&] { client().getAllCoderDataReferencesOfType(conn, "MemorySections", out, diag); }),
               data("OneDictionaryPerClosure"));
@@ -845,7 +851,8 @@ TEST(ClientConnection, opening_a_missing_package_fails_and_keeps_the_connections
     Dictionary previous;
     std::map<std::string, velmark::DataModelConnection> connections{{"local", previous.connection()}};
     krdiag::util::diagnostics diag;
-    EXPECT_ANY_THROW(client().getDataModelConnections(u"/nonexistent-coderdata-folder/missing.krdd", connections, diag));
+    EXPECT_ANY_THROW(
+        client().getDataModelConnections(u"/nonexistent-coderdata-folder/missing.krdd", connections, diag));
     ASSERT_EQ(connections.size(), 1u);
     const vd::Container* kept = boost::get<vd::Container>(&connections["local"]);
     ASSERT_NE(kept, nullptr);

@@ -18,10 +18,8 @@ TEST(HelperValueLookups, take_the_first_row_of_a_value_and_answer_empty_without_
     EXPECT_EQ(CoderDataHelper::getCoderDataTypeEnumSectionStr(cs::LegacyStorageClass), u"Coder_Data.StorageClasses");
     EXPECT_EQ(CoderDataHelper::getCoderDataTypeEnumContainerStr(cs::RuntimeEnvironment), u"RTEDefinition");
     const std::pair<cs::ModelElementType, std::u16string> types[] = {
-        {cs::GlobalParameters, u"GlobalParameters"},
-        {cs::LocalParameters, u"LocalParameters"},
-        {cs::ParameterArguments, u"ParameterArguments"},
-        {cs::ModelData, u"ModelData"},
+        {cs::GlobalParameters, u"GlobalParameters"},     {cs::LocalParameters, u"LocalParameters"},
+        {cs::ParameterArguments, u"ParameterArguments"}, {cs::ModelData, u"ModelData"},
         {static_cast<cs::ModelElementType>(99), u""},
     };
     for (const auto& [value, text] : types) EXPECT_EQ(CoderDataHelper::getModelElementTypeEnumStr(value), text);
@@ -29,8 +27,9 @@ TEST(HelperValueLookups, take_the_first_row_of_a_value_and_answer_empty_without_
     EXPECT_EQ(CoderDataHelper::getDefaultModelElementTypeEnumStr(static_cast<cs::ModelElementType>(99)), u"");
     EXPECT_EQ(CoderDataHelper::getDefaultModelElementTypeEnumStr(cs::Inports), u"InputInitialValue");
     EXPECT_EQ(CoderDataHelper::getMappingLevelEnumStr(cs::ModelLevel), u"ModelLevel");
-    EXPECT_EQ(CoderDataHelper::getModelElementCategoryForInitialCoderDataElementsStr(cs::ModelElementCategory::FunctionClass),
-              u"InitialFunctionClass");
+    EXPECT_EQ(
+        CoderDataHelper::getModelElementCategoryForInitialCoderDataElementsStr(cs::ModelElementCategory::FunctionClass),
+        u"InitialFunctionClass");
 }
 
 TEST(HelperValueLookups, only_storage_classes_get_a_level_suffix) {
@@ -66,13 +65,17 @@ TEST(HelperTextLookups, compare_exactly_and_answer_zero_without_a_row) {
 
 TEST(HelperTypeStrings, single_form_accepts_its_aliases_and_refuses_the_rest) {
     const std::pair<std::string, cs::CoderDataType> accepted[] = {
-        {"StorageClasses", cs::StorageClass},       {"AbstractMemorySection", cs::MemorySection},
-        {"FunctionCustomizationTemplate", cs::FunctionClass}, {"SoftwareComponentTemplates", cs::SoftwareComponentTemplate},
-        {"RuntimeEnvironment", cs::RuntimeEnvironment}, {"Timers", cs::TimerService},
+        {"StorageClasses", cs::StorageClass},
+        {"AbstractMemorySection", cs::MemorySection},
+        {"FunctionCustomizationTemplate", cs::FunctionClass},
+        {"SoftwareComponentTemplates", cs::SoftwareComponentTemplate},
+        {"RuntimeEnvironment", cs::RuntimeEnvironment},
+        {"Timers", cs::TimerService},
         {"Coder_Data.ImplicitDataSharing", cs::ImplicitDataSharing},
     };
     for (const auto& [text, value] : accepted) EXPECT_EQ(CoderDataHelper::getCoderDataTypeForTypeString(text), value);
-    for (const char* refused : {"LegacyStorageClass", "AccessMethod", "SoftwareComponentTemplate", "RuntimeEnvironments"})
+    for (const char* refused :
+         {"LegacyStorageClass", "AccessMethod", "SoftwareComponentTemplate", "RuntimeEnvironments"})
         velmark_test::expectMessage([&] { CoderDataHelper::getCoderDataTypeForTypeString(refused); },
                                     "CorvennaCoderApp:data", "CoderDataTypeDoesNotExist",
                                     {std::u16string(refused, refused + std::char_traits<char>::length(refused))});
@@ -84,13 +87,15 @@ TEST(HelperTypeStrings, list_form_puts_legacy_kinds_first_and_differs_on_two_tex
               (List{cs::LegacyStorageClass, cs::StorageClass}));
     EXPECT_EQ(CoderDataHelper::getCoderDataTypeListForTypeString("MemorySections"),
               (List{cs::LegacyMemorySection, cs::MemorySection}));
-    EXPECT_EQ(CoderDataHelper::getCoderDataTypeListForTypeString("RuntimeEnvironments"), (List{cs::RuntimeEnvironment}));
+    EXPECT_EQ(CoderDataHelper::getCoderDataTypeListForTypeString("RuntimeEnvironments"),
+              (List{cs::RuntimeEnvironment}));
     for (const char* refused : {"RuntimeEnvironment", "SoftwareComponentTemplates"})
         EXPECT_EQ(refusalKey([&] { CoderDataHelper::getCoderDataTypeListForTypeString(refused); }),
                   data("CoderDataTypeDoesNotExist"));
     EXPECT_EQ(CoderDataHelper::getVelmarkTypeForTypeString("CorvennaCoderCDictionary"), 1);
     EXPECT_EQ(CoderDataHelper::getVelmarkTypeForTypeString("IlvaneCDictionary"), 0);
-    EXPECT_EQ(refusalKey([] { CoderDataHelper::getVelmarkTypeForTypeString("Other"); }), data("VelmarkTypeDoesNotExist"));
+    EXPECT_EQ(refusalKey([] { CoderDataHelper::getVelmarkTypeForTypeString("Other"); }),
+              data("VelmarkTypeDoesNotExist"));
 }
 
 // Keeps the report of every committed transaction.

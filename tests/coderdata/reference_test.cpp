@@ -184,9 +184,9 @@ TEST(ReferenceRead, legacy_records_read_as_texts) {
     EXPECT_TRUE(r.isLegacy());
     // Outside the built-in package a legacy entry is known by its class name.
     EXPECT_EQ(r.getUnresolvedName(), u"C");
-    EXPECT_EQ(CoderDataReference(d.addLegacy<vd::LegacyStorageClass>(u"B", u"CorvennaBuiltin", u"Cb"))
-                  .getUnresolvedName(),
-              u"B");
+    EXPECT_EQ(
+        CoderDataReference(d.addLegacy<vd::LegacyStorageClass>(u"B", u"CorvennaBuiltin", u"Cb")).getUnresolvedName(),
+        u"B");
 }
 
 TEST(ReferenceRead, property_names_walk_from_the_named_class_up_to_the_entry_root) {
@@ -379,7 +379,8 @@ TEST(ReferenceWrite, many_references_append_one_and_replace_by_a_list) {
 TEST(ReferenceRead, a_type_without_conversion_is_refused_without_a_value) {
     Dictionary d;
     CoderDataReference container(d.container);
-    EXPECT_EQ(refusalKey([&] { container.getProperty("DisplayNameCache", diag); }), data("QueryInterfaceInternalError"));
+    EXPECT_EQ(refusalKey([&] { container.getProperty("DisplayNameCache", diag); }),
+              data("QueryInterfaceInternalError"));
     EXPECT_EQ(refusalKey([&] { container.setProperty("DisplayNameCache", std::string("x"), diag); }),
               data("QueryInterfaceInternalError"));
     EXPECT_EQ(container.getPropertyTypeName("DisplayNameCache"), "");

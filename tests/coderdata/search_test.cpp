@@ -73,8 +73,9 @@ TEST(SearchByName, a_list_of_entries_without_display_name_is_refused_by_name_but
     EXPECT_EQ(templates.size(), own.defs()->getSoftwareComponentTemplates().size());
     ASSERT_FALSE(templates.empty());
     CoderDataReference found;
-    EXPECT_EQ(refusalKey([&] { client().getCoderDataReference(conn, "SoftwareComponentTemplates", "Any", found, diag); }),
-              data("CoderDataEntryPropertyDoesNotExist"));
+    EXPECT_EQ(
+        refusalKey([&] { client().getCoderDataReference(conn, "SoftwareComponentTemplates", "Any", found, diag); }),
+        data("CoderDataEntryPropertyDoesNotExist"));
     EXPECT_TRUE(found.isNull());
 }
 
@@ -90,7 +91,8 @@ TEST(SearchByType, platform_lists_come_from_the_platforms_not_from_the_runtime_e
     ASSERT_TRUE(own.container->getSoftwarePlatforms().empty());
     auto conn = own.connection();
     krdiag::util::diagnostics diag;
-    for (const char* type : {"timerServices", "ImplicitRootInput", "ExplicitDataSharing", "ComponentBasedArchitecture"}) {
+    for (const char* type :
+         {"timerServices", "ImplicitRootInput", "ExplicitDataSharing", "ComponentBasedArchitecture"}) {
         std::vector<CoderDataReference> out;
         client().getAllCoderDataReferencesOfType(conn, type, out, diag);
         EXPECT_TRUE(out.empty()) << type;
@@ -149,12 +151,10 @@ TEST(SearchByName, a_package_in_parentheses_is_the_dictionarys_file_a_legacy_pac
         std::vector<vd::CoderDataEntry> expected;
     };
     const Case cases[] = {
-        {"Base (own.krdd)", {base}},
-        {"B a s e (own.krdd)", {base}},  // white space leaves the base
-        {"Base (Pkg)", {legacy}},
-        {"Base (Elsewhere)", {}},        // neither: the whole text names nothing
-        {"A) (B)", {oddlyNamed}},        // the first ")" is not the last: looked up whole
-        {"Base (own.krdd", {}},          // no closing ")": looked up whole
+        {"Base (own.krdd)", {base}}, {"B a s e (own.krdd)", {base}},  // white space leaves the base
+        {"Base (Pkg)", {legacy}},    {"Base (Elsewhere)", {}},        // neither: the whole text names nothing
+        {"A) (B)", {oddlyNamed}},                                     // the first ")" is not the last: looked up whole
+        {"Base (own.krdd", {}},                                       // no closing ")": looked up whole
     };
     for (const Case& c : cases) {
         krdiag::util::diagnostics diag;
@@ -196,7 +196,8 @@ TEST(SearchNames, one_result_missing_from_the_cache_names_all_again_and_keeps_th
     client().getAllElementsOfCoderDataType(conn, cs::MemorySection, again, diag);
     EXPECT_EQ(namesOf(again), (std::vector<std::u16string>{u"A2", u"B", u"C"}));
     EXPECT_EQ(own.container->getDisplayNameCache().size(), 3u);
-    const vd::DisplayNameInfo* record = own.container->getDisplayNameCache().lookup(boost::uuids::to_string(a->identifier()));
+    const vd::DisplayNameInfo* record =
+        own.container->getDisplayNameCache().lookup(boost::uuids::to_string(a->identifier()));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->getDisplayName(), u"A");
 }
@@ -212,8 +213,7 @@ TEST(SearchNames, a_mixed_result_list_is_named_by_the_kind_of_its_last_entry) {
     krdiag::util::diagnostics diag;
     std::vector<CoderDataReference> out;
     client().getAllElementsOfCoderDataType(conn, {cs::StorageClass, cs::MemorySection}, out, diag);
-    EXPECT_EQ(namesOf(out),
-              (std::vector<std::u16string>{u"D", u"D", u"E (mixed.krdd)", u"E (mixed.krdd)"}));
+    EXPECT_EQ(namesOf(out), (std::vector<std::u16string>{u"D", u"D", u"E (mixed.krdd)", u"E (mixed.krdd)"}));
 }
 
 }  // namespace

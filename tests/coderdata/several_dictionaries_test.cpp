@@ -109,7 +109,8 @@ TEST(SeveralConnections, a_dictionary_referenced_by_two_connections_yields_its_e
     krdiag::util::diagnostics diag;
     Tuples out;
     client().getAllElementsOfCoderDataType(connections, {cs::MemorySection}, out, diag);
-    EXPECT_EQ(keysAndNames(out), (std::vector<std::pair<std::string, std::u16string>>{{"a", u"There"}, {"b", u"There"}}));
+    EXPECT_EQ(keysAndNames(out),
+              (std::vector<std::pair<std::string, std::u16string>>{{"a", u"There"}, {"b", u"There"}}));
 }
 
 TEST(SeveralConnections, finding_nothing_leaves_the_output_and_its_names_alone) {
@@ -171,8 +172,8 @@ void allowMemorySections(Dictionary& d, const std::vector<vd::MemorySection>& se
 std::vector<vd::CoderDataEntry> allowedMemorySections(Dictionary& own) {
     krdiag::util::diagnostics diag;
     std::vector<CoderDataReference> out;
-    client().getAllCoderDataForModelElementType(own.container, cs::Inports, cs::ModelElementCategory::MemorySection, out,
-                                                cs::IndividualLevel, diag);
+    client().getAllCoderDataForModelElementType(own.container, cs::Inports, cs::ModelElementCategory::MemorySection,
+                                                out, cs::IndividualLevel, diag);
     std::vector<vd::CoderDataEntry> entries;
     for (const CoderDataReference& r : out) entries.push_back(as<vd::CoderDataEntry>(r.getCoderDataEntry()));
     return entries;
@@ -218,8 +219,8 @@ TEST(ContainerList, non_legacy_entries_get_the_file_name_of_their_container_as_r
     allowMemorySections(own, {ms});
     krdiag::util::diagnostics diag;
     std::vector<CoderDataReference> out;
-    client().getAllCoderDataForModelElementType(own.container, cs::Inports, cs::ModelElementCategory::MemorySection, out,
-                                                cs::IndividualLevel, diag);
+    client().getAllCoderDataForModelElementType(own.container, cs::Inports, cs::ModelElementCategory::MemorySection,
+                                                out, cs::IndividualLevel, diag);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].getResolveId(), u"own.krdd");
 }
@@ -230,8 +231,8 @@ TEST(ContainerList, a_caller_report_yields_nothing) {
     allowMemorySections(own, {own.add<vd::MemorySection>(u"MS")});
     krdiag::util::diagnostics diag = reportedDiagnostics();
     std::vector<CoderDataReference> out{CoderDataReference()};
-    client().getAllCoderDataForModelElementType(own.container, cs::Inports, cs::ModelElementCategory::MemorySection, out,
-                                                cs::IndividualLevel, diag);
+    client().getAllCoderDataForModelElementType(own.container, cs::Inports, cs::ModelElementCategory::MemorySection,
+                                                out, cs::IndividualLevel, diag);
     EXPECT_TRUE(out.empty());
 }
 

@@ -80,8 +80,8 @@ TEST(ClientWritePaths, a_group_path_reads_boolean_texts_in_any_case_and_refuses_
         const char* text;
         std::optional<std::string> flag;  // IsConst of the single-instance pair; nullopt: refused
     };
-    const Case cases[] = {{"true", "true"}, {"TRUE", "true"}, {"False", "false"}, {"maybe", std::nullopt},
-                          {"", std::nullopt}};
+    const Case cases[] = {
+        {"true", "true"}, {"TRUE", "true"}, {"False", "false"}, {"maybe", std::nullopt}, {"", std::nullopt}};
     for (const Case& c : cases) {
         StorageClassFixture f;
         krdiag::util::diagnostics diag;
@@ -97,7 +97,8 @@ TEST(ClientWritePaths, a_group_path_reads_boolean_texts_in_any_case_and_refuses_
         client().setProperty(f.conn, f.sc, "SingleInstance.IsConst", value, diag);
         if (c.flag) {
             EXPECT_FALSE(diag.hasAny()) << c.text;
-            EXPECT_EQ(implementationTexts(f.sc, "IsConst"), (std::vector<std::string>{*c.flag, "false", *c.flag, "false"}))
+            EXPECT_EQ(implementationTexts(f.sc, "IsConst"),
+                      (std::vector<std::string>{*c.flag, "false", *c.flag, "false"}))
                 << c.text;
         } else {
             ASSERT_EQ(diag.count(), 1u) << c.text;
@@ -173,7 +174,8 @@ TEST(ReferenceStorageClassText, an_implementation_property_is_read_from_the_sing
 TEST(ReferenceStorageClassText, a_name_with_an_underscore_and_no_dot_looks_up_the_empty_name) {
     StorageClassFixture f;
     krdiag::util::diagnostics diag;
-    EXPECT_EQ(refusalKey([&] { f.sc.getStringProperty("Some_Name", diag); }), data("CoderDataEntryPropertyDoesNotExist"));
+    EXPECT_EQ(refusalKey([&] { f.sc.getStringProperty("Some_Name", diag); }),
+              data("CoderDataEntryPropertyDoesNotExist"));
     // "Name" is read directly, so a class without it refuses.
     const CoderDataReference definitions(f.own.defs());
     EXPECT_EQ(refusalKey([&] { definitions.getStringProperty("Name", diag); }),
@@ -220,8 +222,7 @@ TEST(ClientCoderGroups, without_a_template_or_a_dictionary_nothing_is_found_or_w
         EXPECT_EQ(out.getUnresolvedName(), u"Sentinel");
         client().setCoderGroupsForModelElementType(*conn, "Inports", std::vector<std::string>{"X"}, diag);
         std::vector<CoderDataReference> groups{sentinel};
-        client().getAllCoderGroupForModelElementType(*conn, "Inports", groups, CoderKinds::IndividualLevel,
-                                                     diag);
+        client().getAllCoderGroupForModelElementType(*conn, "Inports", groups, CoderKinds::IndividualLevel, diag);
         EXPECT_EQ(groups.size(), 1u);
         std::u16string reason;
         EXPECT_FALSE(client().isUUIDAllowedForModelElementType(
@@ -237,8 +238,9 @@ TEST(ClientCoderGroups, a_configuration_is_a_property_of_the_first_template) {
     CoderDataReference inports;
     client().getConfigurationForModelElementType(f.conn, "Inports", inports, diag);
     const CoderDataReference firstTemplate(f.own.defs()->getSoftwareComponentTemplates().front());
-    EXPECT_EQ(as<vd::CoderDataEntry>(inports.getCoderDataEntry()),
-              as<vd::CoderDataEntry>(as<CoderDataReference>(firstTemplate.getProperty("Inports", diag)).getCoderDataEntry()));
+    EXPECT_EQ(
+        as<vd::CoderDataEntry>(inports.getCoderDataEntry()),
+        as<vd::CoderDataEntry>(as<CoderDataReference>(firstTemplate.getProperty("Inports", diag)).getCoderDataEntry()));
     CoderDataReference none;
     EXPECT_EQ(refusalKey([&] { client().getConfigurationForModelElementType(f.conn, "NoSuchType", none, diag); }),
               data("CoderDataEntryPropertyDoesNotExist"));

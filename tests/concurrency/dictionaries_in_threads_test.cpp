@@ -55,7 +55,6 @@ std::vector<std::string> onThreads(Body body) {
     return faults;
 }
 
-
 std::u16string u16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 void close(const std::u16string& spec) {
@@ -85,13 +84,15 @@ TEST_F(ConcurrentDictionaries, threads_open_edit_save_close_and_reopen_their_own
         std::vector<std::u16string> expected;
         for (int round = 0; round < kRounds; ++round) {
             const vd::Container c = vd::api::getDictionary(spec);
-            if (storageClassNames(c) != expected) return "round " + std::to_string(round) + " opened another dictionary";
+            if (storageClassNames(c) != expected)
+                return "round " + std::to_string(round) + " opened another dictionary";
             {
                 qe::zero::Transaction tx = c->getModel()->beginTransaction(true);
                 for (int i = 0; i < kClasses; ++i) {
                     const vd::StorageClass sc = vd::StorageClass::create(c->getModel());
                     c->getCDefinitions()->getStorageClassesMutable().add(sc);
-                    const std::u16string name = u16("T" + std::to_string(t) + "R" + std::to_string(round) + "C" + std::to_string(i));
+                    const std::u16string name =
+                        u16("T" + std::to_string(t) + "R" + std::to_string(round) + "C" + std::to_string(i));
                     sc->setName(name);
                     expected.push_back(name);
                 }
@@ -154,7 +155,8 @@ TEST_F(ConcurrentDictionaries, registries_serve_several_threads_at_once) {
     ASSERT_FALSE(shipped.empty());
     const auto faults = onThreads([&](int t) -> std::string {
         // The shipping dictionaries are shared by every thread, read only.
-        if (storageClassNames(vd::api::getCachedInstance(u"CorvennaBuiltin")) != shipped) return "a shipping dictionary changed";
+        if (storageClassNames(vd::api::getCachedInstance(u"CorvennaBuiltin")) != shipped)
+            return "a shipping dictionary changed";
         auto& bindings = ozal::BindingRegistry::getInstance();
         auto& records = *vd::ModelRegistry::getInstance();
         for (int i = 0; i < 100; ++i) {

@@ -122,9 +122,9 @@ private:
 class FakePackageParts : public vd::lifecycle::PackagePartAccess {
 public:
     std::map<std::u16string, std::u16string> holderOf;  // file spec -> part holder
-    std::map<std::u16string, bool> hasPart;              // file spec -> closure holds a part
+    std::map<std::u16string, bool> hasPart;             // file spec -> closure holds a part
     bool oneDictionaryPerClosure = true;
-    std::vector<std::u16string> registered;              // file specs of registerPartHandler
+    std::vector<std::u16string> registered;                          // file specs of registerPartHandler
     std::vector<std::pair<std::u16string, std::u16string>> checked;  // isOneDictionaryPerClosure
     int scans = 0;
 

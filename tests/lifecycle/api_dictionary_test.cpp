@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -181,7 +180,9 @@ TEST_F(ApiDictionaryTest, a_save_just_over_the_part_limit_is_refused_and_one_at_
     const std::string before = fileBytes();
     const krdd::DDConnection conn = connection(spec);
     krdiag::util::diagnostics diag;
-    const auto dirty = [&] { return conn.getHasDirtyCustomParts(diag) || conn.isPartDirty(lifecycle_test::kPart, diag); };
+    const auto dirty = [&] {
+        return conn.getHasDirtyCustomParts(diag) || conn.isPartDirty(lifecycle_test::kPart, diag);
+    };
     ASSERT_TRUE(dirty());
 
     krdd::PackageLimits limits;

@@ -102,7 +102,8 @@ TEST_F(ApiOperationsTest, non_legacy_content_is_any_current_storage_class_memory
     for (const Case& c : cases) {
         Dictionary d;
         int n = 0;
-        for (const auto& kind : c.kinds) d.definitions->create(kind, u"Entry" + fl::i18n::to_ustring(std::to_string(++n)));
+        for (const auto& kind : c.kinds)
+            d.definitions->create(kind, u"Entry" + fl::i18n::to_ustring(std::to_string(++n)));
         std::string label;
         for (const auto& kind : c.kinds) label += fl::i18n::to_string(kind) + " ";
         EXPECT_EQ(vd::api::hasNonLegacyCoderData(d.container), c.expected) << label;

@@ -56,8 +56,8 @@ TEST_F(EventMgrTest, the_handler_added_last_is_notified_first_for_every_event) {
     }
     sendAll(mgr);
     const std::vector<std::u16string> expected = {
-        u"C:preOpen id",  u"B:preOpen id",  u"A:preOpen id",  u"C:postOpen X",  u"B:postOpen X",  u"A:postOpen X",
-        u"C:preClose X",  u"B:preClose X",  u"A:preClose X",  u"C:postClose id", u"B:postClose id", u"A:postClose id",
+        u"C:preOpen id", u"B:preOpen id", u"A:preOpen id", u"C:postOpen X",   u"B:postOpen X",   u"A:postOpen X",
+        u"C:preClose X", u"B:preClose X", u"A:preClose X", u"C:postClose id", u"B:postClose id", u"A:postClose id",
     };
     EXPECT_EQ(log, expected);
     mgr.removeHandler(&a);
@@ -161,8 +161,8 @@ TEST_F(EventMgrTest, a_throwing_handler_stops_the_event_before_the_handlers_afte
 TEST_F(EventMgrTest, handlers_removed_during_a_notification_are_skipped_and_the_walk_goes_on) {
     struct Case {
         const char* what;
-        int remover;                 // index of the handler that removes
-        std::vector<int> removed;    // indices it removes
+        int remover;               // index of the handler that removes
+        std::vector<int> removed;  // indices it removes
         std::vector<std::u16string> expected;
     };
     // Handlers 0, 1, 2 added in that order, so notified 2, 1, 0.

@@ -92,8 +92,7 @@ TEST(ReduceToSinglePackage, keeps_the_first_user_package_and_never_the_builtin_a
             t.commit();
         }
         qe::zero::Model before = d.model, after = d.model;
-        vd::ReduceToSinglePackageForR2018b().postProcess(
-            qe::zero::evolution::ActionParameters({}, {}), before, after);
+        vd::ReduceToSinglePackageForR2018b().postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after);
         std::vector<std::u16string> kept;
         for (const auto& e : d.model->getAllElements())
             if (auto l = qe::zero::handle_cast<vd::LegacyStorageClass>(e)) kept.push_back(l->getPackage());

@@ -32,9 +32,9 @@ namespace {
 
 namespace vd = velmark::data;
 namespace meta = qe::zero::meta;
+using lifecycle_test::TempFolder;
 using qe::zero::ModelElement;
 using qe::zero::Value;
-using lifecycle_test::TempFolder;
 
 bool isStored(const meta::Property& p) { return p->getIndex() != 0 && !p->isDerived() && !p->isTransient(); }
 
@@ -119,12 +119,12 @@ const char* const kImplementations[] = {"ComponentSingleInstance", "Subcomponent
 // What a release cannot hold, as the export and the evolution steps drop it.
 struct Release {
     const char* label;
-    bool pointerToDirect;      // before R2021b
-    bool autoToDynamic;        // before R2021b (the step to R2021a)
+    bool pointerToDirect;        // before R2021b
+    bool autoToDynamic;          // before R2021b (the step to R2021a)
     bool dynamicByStorageClass;  // before R2021a: the storage class's own setter, which leaves the parameter kinds
-    bool singlePackage;        // R2018b and before
-    bool noPolymorphic;        // R2018b and before
-    bool noConstraints;        // R2018a
+    bool singlePackage;          // R2018b and before
+    bool noPolymorphic;          // R2018b and before
+    bool noConstraints;          // R2018a
 };
 const std::vector<Release> kReleases = {
     {"R2021b", false, false, false, false, false, false}, {"R2021a", true, true, false, false, false, false},
@@ -284,9 +284,9 @@ TEST_F(EvolutionFixtures, referenced_dictionaries_are_folded_in_before_R2020b) {
         const vd::Container readBack = vd::api::getDictionary(target);
         ASSERT_TRUE(readBack);
         EXPECT_EQ(readBack->hasReferencedContainer(u"Lib"), !c.folded);
-        const bool copied = readBack->getCDefinitions()->findEntry(u"StorageClass", u"LibClass") &&
-                            readBack->getCDefinitions()->findEntry(u"StorageClass", u"LibClass")->getModel() ==
-                                readBack->getModel();
+        const bool copied =
+            readBack->getCDefinitions()->findEntry(u"StorageClass", u"LibClass") &&
+            readBack->getCDefinitions()->findEntry(u"StorageClass", u"LibClass")->getModel() == readBack->getModel();
         EXPECT_EQ(copied, c.folded);
     }
     // The open dictionary keeps its record.
@@ -367,7 +367,8 @@ TEST_F(EvolutionFixtures, a_polymorphic_storage_class_of_imported_data_becomes_p
             qe::zero::handle_cast<vd::StorageClass>(readBack->getCDefinitions()->findEntry(u"StorageClass", u"Poly"));
         ASSERT_TRUE(s);
         EXPECT_FALSE(s->getIsPolymorphic());
-        for (const vd::GroupImplementation& single : {s->getComponentSingleInstance(), s->getSubcomponentSingleInstance()}) {
+        for (const vd::GroupImplementation& single :
+             {s->getComponentSingleInstance(), s->getSubcomponentSingleInstance()}) {
             const auto structured = qe::zero::handle_cast<vd::StructuredImplementation>(single);
             ASSERT_TRUE(structured);
             EXPECT_EQ(single->getScope(), vd::ScopeEnum::Imported);
@@ -377,7 +378,8 @@ TEST_F(EvolutionFixtures, a_polymorphic_storage_class_of_imported_data_becomes_p
             EXPECT_EQ(structured->getTypeNamingRule(), u"T_$N");
             EXPECT_EQ(structured->getPlacement(), vd::PlacementEnum::Standalone);
         }
-        for (const vd::GroupImplementation& multi : {s->getComponentMultiInstance(), s->getSubcomponentMultiInstance()}) {
+        for (const vd::GroupImplementation& multi :
+             {s->getComponentMultiInstance(), s->getSubcomponentMultiInstance()}) {
             EXPECT_EQ(multi->getDefinitionFile(), u"multi_$N.c");
             EXPECT_EQ(qe::zero::handle_cast<vd::StructuredImplementation>(multi)->getPlacement(),
                       vd::PlacementEnum::InParent);

@@ -212,16 +212,19 @@ TEST(RemovePolymorphicForR2018b, a_step_without_the_classes_is_refused_before_th
     const vd::GroupImplementation single = s->getComponentSingleInstance();
     qe::zero::Model before = d.model, after = d.model;
     velmark_test::expectFramework(
-        [&] { vd::RemovePolymorphicForR2018b().postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after); },
+        [&] {
+            vd::RemovePolymorphicForR2018b().postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after);
+        },
         "NoSuchType", {u"velmark.data.StorageClass"});
     EXPECT_TRUE(single);
     EXPECT_EQ(qe::zero::ModelElement(s->getComponentSingleInstance()), qe::zero::ModelElement(single));
 }
 
 std::vector<vd::DataConfiguration> configurationsOf(const vd::SoftwareComponentTemplate& t) {
-    return {t->getInports(),         t->getOutports(),        t->getInternalData(),    t->getSharedLocalDataStores(),
-            t->getGlobalDataStores(), t->getDataTransfers(),  t->getModelData(),       t->getConstants(),
-            t->getLocalParameters(), t->getParameterArguments(), t->getGlobalParameters()};
+    return {
+        t->getInports(),          t->getOutports(),           t->getInternalData(),    t->getSharedLocalDataStores(),
+        t->getGlobalDataStores(), t->getDataTransfers(),      t->getModelData(),       t->getConstants(),
+        t->getLocalParameters(),  t->getParameterArguments(), t->getGlobalParameters()};
 }
 
 std::size_t occurrences(const vd::DataConfiguration& c, const vd::StorageClass& s) {
@@ -236,8 +239,8 @@ TEST(RemoveConstraintsForR2018a, appends_the_storage_class_once_to_every_configu
     const vd::StorageClass nowhere = storageClass(d, u"Nowhere");
     const vd::StorageClass everywhere = storageClass(d, u"Everywhere");
     const auto first = d.definitions->getSoftwareComponentTemplates().front();
-    const auto second =
-        qe::zero::handle_cast<vd::SoftwareComponentTemplate>(d.definitions->create(u"SoftwareComponentTemplate", u"T2"));
+    const auto second = qe::zero::handle_cast<vd::SoftwareComponentTemplate>(
+        d.definitions->create(u"SoftwareComponentTemplate", u"T2"));
     ASSERT_TRUE(second);
     {
         qe::zero::Transaction t = d.model->beginTransaction(true);
@@ -250,7 +253,8 @@ TEST(RemoveConstraintsForR2018a, appends_the_storage_class_once_to_every_configu
     const vd::StorageClass loose = storageClass(d, u"Loose");
     {
         qe::zero::Transaction t = d.model->beginTransaction(true);
-        const std::vector<vd::DataConfiguration> listing(loose->getConfiguration().begin(), loose->getConfiguration().end());
+        const std::vector<vd::DataConfiguration> listing(loose->getConfiguration().begin(),
+                                                         loose->getConfiguration().end());
         for (const vd::DataConfiguration& c : listing) c->getAllowableStorageClassesMutable().remove(loose);
         d.definitions->getStorageClassesMutable().remove(loose);
         t.commit();

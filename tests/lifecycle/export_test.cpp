@@ -25,9 +25,9 @@
 
 namespace {
 
-using lifecycle_test::xmlOf;
-using lifecycle_test::writePart;
 using lifecycle_test::readPart;
+using lifecycle_test::writePart;
+using lifecycle_test::xmlOf;
 
 namespace vd = velmark::data;
 namespace lc = velmark::data::lifecycle;

@@ -132,13 +132,14 @@ TEST_F(Facade, two_dictionaries_in_one_closure_pass_out_of_getContainer) {
     const krdd::DDConnection connection = folder.package("p.krdd");
     struct Refusing : FakePackageParts {
         std::u16string getPartHolderFileSpec(const krdd::DDConnection& c) override {
-            foundation::core::except::throwMessage(CorvennaCoderApp::data::OneDictionaryPerClosure(c.filespec(), u"/x"));
+            foundation::core::except::throwMessage(
+                CorvennaCoderApp::data::OneDictionaryPerClosure(c.filespec(), u"/x"));
         }
     };
     vd::lifecycle::registryCollaborators().packageParts = std::make_shared<Refusing>();
     vd::ConnectionOrContainer out(vd::Container{});
-    expectMessage([&] { mgr->getContainer(connection, out); }, "CorvennaCoderApp:data",
-                                  "OneDictionaryPerClosure", {connection.filespec(), u"/x"});
+    expectMessage([&] { mgr->getContainer(connection, out); }, "CorvennaCoderApp:data", "OneDictionaryPerClosure",
+                  {connection.filespec(), u"/x"});
 }
 
 }  // namespace

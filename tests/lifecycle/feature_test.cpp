@@ -44,8 +44,8 @@ TEST(FeatureMap, holds_the_four_load_time_values) {
 }
 
 TEST(FeatureMap, names_outside_the_map_answer_minus_one_and_are_never_added) {
-    const std::vector<std::string> names = {"builtinmultiinstance", "BUILTINMULTIINSTANCE", "BuiltinMultiInstance ",
-                                            "", "SDPUI2", "sdpui"};
+    const std::vector<std::string> names = {
+        "builtinmultiinstance", "BUILTINMULTIINSTANCE", "BuiltinMultiInstance ", "", "SDPUI2", "sdpui"};
     for (const std::string& name : names) {
         EXPECT_EQ(feature::getFeature(name), -1) << name;
         EXPECT_EQ(feature::setFeature(name, 5), -1) << name;

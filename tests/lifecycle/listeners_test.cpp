@@ -109,12 +109,13 @@ TEST_F(PackageDictionary, a_committed_change_marks_the_part_dirty_and_recomputes
              d.container->setStatus(vd::StatusEnum::Initializing);
          },
          true, 1},
-        {"a storage class property", [&] { storageClass->setIsPolymorphic(!storageClass->getIsPolymorphic()); },
-         true, 1},
+        {"a storage class property", [&] { storageClass->setIsPolymorphic(!storageClass->getIsPolymorphic()); }, true,
+         1},
         {"a data configuration's category", [&] { configuration->setCategory(u"Inports"); }, true, 0},
         {"a data configuration's allowable storage classes (it and the storage class's opposite list)",
          [&] { configuration->getAllowableStorageClassesMutable().add(storageClass); }, true, 1},
-        {"a data configuration made and destroyed in one transaction", [&] { vd::DataConfiguration::create(d.model)->destroy(); }, false, 0},
+        {"a data configuration made and destroyed in one transaction",
+         [&] { vd::DataConfiguration::create(d.model)->destroy(); }, false, 0},
         {"a destroyed function class (it and the definitions)", [&] { functionClass->destroy(); }, true, 1},
     };
     for (const Edit& e : edits) {
@@ -142,10 +143,8 @@ TEST_F(PackageDictionary, a_rolled_back_or_reverted_change_leaves_the_part_clean
 }
 
 TEST_F(PackageDictionary, a_failing_recomputation_rolls_the_commit_back) {
-    vd::lifecycle::registryCollaborators().updateCalculatedCoderData = [](const vd::Container&,
-                                                                          vd::CalculatedStorageClasses&) {
-        throw std::runtime_error("cannot compute");
-    };
+    vd::lifecycle::registryCollaborators().updateCalculatedCoderData =
+        [](const vd::Container&, vd::CalculatedStorageClasses&) { throw std::runtime_error("cannot compute"); };
     const bool before = storageClass->getIsPolymorphic();
     EXPECT_THROW(change([&] { storageClass->setIsPolymorphic(!before); }), std::runtime_error);
     EXPECT_EQ(storageClass->getIsPolymorphic(), before);

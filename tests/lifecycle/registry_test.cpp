@@ -52,7 +52,7 @@ TEST_F(Registry, replacing_a_record_closes_the_old_one_before_opening_the_new_on
     AddedEventLog events(&log);
     registry.setContainer(u"/a.krdd", second.model, second.container);
     EXPECT_EQ(log, (std::vector<std::u16string>{u"preClose /a.krdd", u"postClose /a.krdd", u"preOpen /a.krdd",
-                                                 u"postOpen /a.krdd"}));
+                                                u"postOpen /a.krdd"}));
     EXPECT_EQ(registry.getContainer(u"/a.krdd"), second.container);
     EXPECT_TRUE(listener->removed);
     EXPECT_FALSE(first.model->hasListener(listener.get()));
@@ -68,9 +68,9 @@ TEST_F(Registry, the_handler_added_last_hears_each_event_first) {
     registry.deleteModelInstance(u"!x");
     registry.removeHandler(&a);
     registry.removeHandler(&b);
-    EXPECT_EQ(order, (std::vector<std::u16string>{u"B:preOpen !x", u"A:preOpen !x", u"B:postOpen !x",
-                                                   u"A:postOpen !x", u"B:preClose !x", u"A:preClose !x",
-                                                   u"B:postClose !x", u"A:postClose !x"}));
+    EXPECT_EQ(order,
+              (std::vector<std::u16string>{u"B:preOpen !x", u"A:preOpen !x", u"B:postOpen !x", u"A:postOpen !x",
+                                           u"B:preClose !x", u"A:preClose !x", u"B:postClose !x", u"A:postClose !x"}));
 }
 
 TEST_F(Registry, closing_an_unregistered_id_sends_nothing_and_changes_nothing) {
@@ -111,7 +111,8 @@ TEST_F(Registry, a_throwing_pre_close_handler_keeps_the_record_and_a_throwing_po
             if (e == c.throwingEvent) throw std::runtime_error("refused");
         };
         EXPECT_THROW(registry.deleteModelInstance(u"!t"), std::runtime_error);
-        EXPECT_EQ(registry.hasModelInstance(u"!t"), c.registeredAfter) << std::string(c.throwingEvent, c.throwingEvent + 3);
+        EXPECT_EQ(registry.hasModelInstance(u"!t"), c.registeredAfter)
+            << std::string(c.throwingEvent, c.throwingEvent + 3);
         events.handler.onEvent = nullptr;
         registry.removeAllInstances();
     }
@@ -129,8 +130,7 @@ TEST_F(Registry, an_empty_container_is_refused_and_leaves_the_record_in_place) {
         [&] { registry.setBuiltinContainer(u"/a.krdd", d.model, none); },
         [&] { registry.setupContainerStruct(d.model, none, u"/a.krdd"); },
     };
-    for (const auto& registration : registrations)
-        expectMessage(registration, "qe0:messages", "InvalidValue", {});
+    for (const auto& registration : registrations) expectMessage(registration, "qe0:messages", "InvalidValue", {});
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(registry.getContainer(u"/a.krdd"), d.container);
     EXPECT_EQ(registry.getDataSource(none), nullptr);
@@ -177,7 +177,7 @@ TEST_F(Registry, a_dictionary_closed_by_its_own_post_open_handler_is_reported_no
     EXPECT_THROW(registry.getContainer(u"!brief"), std::logic_error);
     EXPECT_FALSE(registry.hasModelInstance(u"!brief"));
     EXPECT_EQ(log, (std::vector<std::u16string>{u"preOpen !brief", u"postOpen !brief", u"preClose !brief",
-                                                 u"postClose !brief"}));
+                                                u"postClose !brief"}));
 }
 
 TEST_F(Registry, the_clipboard_is_one_container_under_its_own_id) {
@@ -197,8 +197,8 @@ TEST_F(Registry, a_name_read_from_a_file_finds_only_a_registered_public_dictiona
         bool found;
     };
     const std::vector<Case> cases = {
-        {u"Corvenna", true}, {u"%clipboard", false}, {u"corvenna", false}, {u"Unknown", false},
-        {u"", false},        {u"!Corvenna", false},
+        {u"Corvenna", true}, {u"%clipboard", false}, {u"corvenna", false},
+        {u"Unknown", false}, {u"", false},           {u"!Corvenna", false},
     };
     for (const Case& c : cases) {
         const vd::Container found = registry.findNamedContainer(c.name);
@@ -505,8 +505,8 @@ TEST(RegistryFirstUse, loads_the_shipping_dictionaries_once_and_fetches_the_vers
             }
             vd::ModelRegistry* r = vd::ModelRegistry::getInstance();
             const bool same = r == vd::ModelRegistry::getInstance() && r == vd::ModelRegistry::getInstanceNoInit();
-            std::cerr << "threw=" << threw << " loads=" << loads << " nested=" << nestedLoads
-                      << " fetches=" << fetches << " same=" << same << "\n";
+            std::cerr << "threw=" << threw << " loads=" << loads << " nested=" << nestedLoads << " fetches=" << fetches
+                      << " same=" << same << "\n";
             std::exit(threw && loads == 1 && nestedLoads == 1 && fetches == 4 && same ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

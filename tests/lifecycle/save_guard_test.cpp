@@ -36,7 +36,6 @@ using lifecycle_test::expectMessage;
 using lifecycle_test::storageClassNames;
 using lifecycle_test::TempFolder;
 
-
 // Another process made by fork() starts with this one's state of the element
 // identity generator; its elements take identities of a generator of their own.
 void addClasses(const vd::Container& c, const std::vector<std::u16string>& names, bool ownIdentities = false) {
@@ -135,31 +134,31 @@ TEST_P(SaveAfterOtherWriter, a_save_never_overwrites_what_it_did_not_read) {
     EXPECT_EQ(storageClassNames(ours), (std::vector<std::u16string>{u"First", u"Mine"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SaveAfterOtherWriter,
-    ::testing::Values(
-        OtherWriterCase{"other_process_saved_the_dictionary",
-                        [](const std::u16string& spec) {
-                            inAnotherProcess([&] {
-                                addClasses(vd::api::getDictionary(spec), {u"Theirs"}, true);
-                                vd::api::saveDictionaryToDisk(spec);
-                            });
-                        },
-                        "PackageChangedSinceRead"},
-        OtherWriterCase{"other_process_wrote_another_part",
-                        [](const std::u16string& spec) {
-                            inAnotherProcess([&] {
-                                krdd::KrDDPackager::writeString(spec, u"/notes/theirs.txt", u"urn:test:notes",
-                                                                u"text/plain", u"kept");
-                            });
-                        },
-                        ""},
-        OtherWriterCase{"file_made_read_only",
-                        [](const std::u16string& spec) {
-                            ::chmod(fl::i18n::to_string(spec).c_str(), 0444);
-                        },
-                        "PackageReadOnly"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SaveAfterOtherWriter,
+                         ::testing::Values(OtherWriterCase{"other_process_saved_the_dictionary",
+                                                           [](const std::u16string& spec) {
+                                                               inAnotherProcess([&] {
+                                                                   addClasses(vd::api::getDictionary(spec), {u"Theirs"},
+                                                                              true);
+                                                                   vd::api::saveDictionaryToDisk(spec);
+                                                               });
+                                                           },
+                                                           "PackageChangedSinceRead"},
+                                           OtherWriterCase{"other_process_wrote_another_part",
+                                                           [](const std::u16string& spec) {
+                                                               inAnotherProcess([&] {
+                                                                   krdd::KrDDPackager::writeString(
+                                                                       spec, u"/notes/theirs.txt", u"urn:test:notes",
+                                                                       u"text/plain", u"kept");
+                                                               });
+                                                           },
+                                                           ""},
+                                           OtherWriterCase{"file_made_read_only",
+                                                           [](const std::u16string& spec) {
+                                                               ::chmod(fl::i18n::to_string(spec).c_str(), 0444);
+                                                           },
+                                                           "PackageReadOnly"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SaveGuard, the_other_processs_dictionary_and_parts_survive_a_refused_save) {
     const std::u16string spec = savedPackage("kept.krdd", {u"First"});
@@ -180,7 +179,8 @@ TEST_F(SaveGuard, the_other_processs_dictionary_and_parts_survive_a_refused_save
     addClasses(vd::api::getDictionary(spec), {u"Mine"});
     vd::api::saveDictionaryToDisk(spec);
     closePackage(spec);
-    EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)), (std::vector<std::u16string>{u"First", u"Theirs", u"Mine"}));
+    EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)),
+              (std::vector<std::u16string>{u"First", u"Theirs", u"Mine"}));
 }
 
 struct UnrelatedPartCase {
@@ -269,8 +269,7 @@ TEST_F(SaveGuard, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictiona
                 if (::write(fds[1], &go, 1) != 1) ::_exit(2);
                 vd::api::saveDictionaryToDisk(spec);
                 ::_exit(0);
-            } catch (...) {
-            }
+            } catch (...) {}
             ::_exit(1);
         }
         ::close(fds[1]);
@@ -293,7 +292,8 @@ TEST_F(SaveGuard, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictiona
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    const auto saveTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     check(-1);
     ASSERT_FALSE(holdsOld) << "the save run to its end wrote the new dictionary";
 
@@ -305,7 +305,8 @@ TEST_F(SaveGuard, a_save_killed_at_any_moment_leaves_the_old_or_the_new_dictiona
     int killedDuringSave = 0;
     for (int round = 0; killedDuringSave < kKills && round < 4 * kKills; ++round) {
         spawn(pid);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long long>(0, latest)(random)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<long long>(0, latest)(random)));
         ::kill(pid, SIGKILL);
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         if (WIFSIGNALED(status)) ++killedDuringSave;

@@ -69,14 +69,10 @@ TEST_F(Tracking, undo_and_redo_walk_the_committed_states_and_stop_at_both_ends) 
         std::pair<std::size_t, vd::StatusEnum> expected;
     };
     const std::vector<Step> steps = {
-        {"redo with nothing undone", &ModelServices::redo, s2},
-        {"undo the status", &ModelServices::undo, s1},
-        {"undo the function class", &ModelServices::undo, s0},
-        {"undo at the baseline", &ModelServices::undo, s0},
-        {"redo the function class", &ModelServices::redo, s1},
-        {"redo the status", &ModelServices::redo, s2},
-        {"redo at the end of the line", &ModelServices::redo, s2},
-        {"undo again", &ModelServices::undo, s1},
+        {"redo with nothing undone", &ModelServices::redo, s2},    {"undo the status", &ModelServices::undo, s1},
+        {"undo the function class", &ModelServices::undo, s0},     {"undo at the baseline", &ModelServices::undo, s0},
+        {"redo the function class", &ModelServices::redo, s1},     {"redo the status", &ModelServices::redo, s2},
+        {"redo at the end of the line", &ModelServices::redo, s2}, {"undo again", &ModelServices::undo, s1},
     };
     for (const Step& step : steps) {
         step.action(kId);
@@ -154,7 +150,8 @@ TEST_F(Tracking, without_tracking_undo_and_redo_do_nothing) {
         {"never started", [] {}},
         {"stopped", [] { ModelServices::stopChangeTracking(kId); }},
         {"listeners unregistered", [&] { registry.unregisterAllListeners(kId); }},
-        {"stopped twice", [] {
+        {"stopped twice",
+         [] {
              ModelServices::stopChangeTracking(kId);
              ModelServices::stopChangeTracking(kId);
          }},

@@ -97,7 +97,8 @@ TEST(ShippingTool, two_runs_write_the_same_bytes_with_name_based_identities_and_
     std::size_t identities = 0;
     for (std::size_t at = builtin.find(attribute); at != std::u16string::npos; at = builtin.find(attribute, at + 1)) {
         const std::string text = fl::i18n::to_string(builtin.substr(at + attribute.size(), 36));
-        EXPECT_EQ(boost::uuids::string_generator()(text).version(), boost::uuids::uuid::version_name_based_sha1) << text;
+        EXPECT_EQ(boost::uuids::string_generator()(text).version(), boost::uuids::uuid::version_name_based_sha1)
+            << text;
         EXPECT_EQ(empty.find(fl::i18n::to_ustring(text)), std::u16string::npos) << text;
         ++identities;
     }
@@ -106,7 +107,8 @@ TEST(ShippingTool, two_runs_write_the_same_bytes_with_name_based_identities_and_
     // A build's SOURCE_DATE_EPOCH is the time stamp.
     const fs::path third = pathOf(folder.spec("third"));
     runTool(third, "1700000000");
-    for (const std::time_t stamp : stampsOf(third / kShippingFolder / kFiles[0])) EXPECT_EQ(stamp, asReadBack(1700000000));
+    for (const std::time_t stamp : stampsOf(third / kShippingFolder / kFiles[0]))
+        EXPECT_EQ(stamp, asReadBack(1700000000));
 }
 
 namespace {
@@ -227,7 +229,7 @@ TEST_F(ShippingIdentity, a_reference_to_a_shipping_entry_that_is_not_there_is_re
     ASSERT_EQ(warnings.warnings().size(), 1u);
     const krsv::Warning& w = warnings.warnings()[0];
     EXPECT_EQ(w.id.key, "UnresolvedReferenceCleared");
-    for (const std::u16string& part : {std::u16string(u"UserTemplate"), std::u16string(u"Inports"),
-                                      std::u16string(u"InitialStorageClass"), missing})
+    for (const std::u16string& part :
+         {std::u16string(u"UserTemplate"), std::u16string(u"Inports"), std::u16string(u"InitialStorageClass"), missing})
         EXPECT_NE(w.text.find(part), std::u16string::npos) << fl::i18n::to_string(w.text);
 }

@@ -25,7 +25,8 @@ constexpr char kMultiInstance[] = "BuiltinMultiInstance";
 // Puts the feature value back at the end of a test.
 class ScopedFeature {
 public:
-    ScopedFeature(const std::string& name, int value) : m_name(name), m_previous(vd::feature::setFeature(name, value)) {}
+    ScopedFeature(const std::string& name, int value)
+        : m_name(name), m_previous(vd::feature::setFeature(name, value)) {}
     ~ScopedFeature() { vd::feature::setFeature(m_name, m_previous); }
     ScopedFeature(const ScopedFeature&) = delete;
     ScopedFeature& operator=(const ScopedFeature&) = delete;
@@ -37,7 +38,9 @@ private:
 
 // These tests are about loading and registering, not the transient data the
 // preparation computes: its recomputation is replaced by nothing.
-void skipTransients() { vd::lifecycle::registryCollaborators().initializeTransients = [](const vd::Container&) {}; }
+void skipTransients() {
+    vd::lifecycle::registryCollaborators().initializeTransients = [](const vd::Container&) {};
+}
 
 class ScopedNoTransients {
 public:
@@ -79,8 +82,8 @@ TEST(ShippingTable, names_the_file_of_Corvenna_by_the_multi_instance_value) {
         int value;
         const char* corvennaFile;
     };
-    for (const Case& c : {Case{0, "Corvenna.krdd"}, Case{1, "CorvennaMultiInstance.krdd"},
-                          Case{2, "CorvennaMultiInstance.krdd"}}) {
+    for (const Case& c :
+         {Case{0, "Corvenna.krdd"}, Case{1, "CorvennaMultiInstance.krdd"}, Case{2, "CorvennaMultiInstance.krdd"}}) {
         ScopedFeature feature(kMultiInstance, c.value);
         vd::BuiltinMgr mgr;
         const auto rows = mgr.getBuiltinContainerInfo();
@@ -255,8 +258,8 @@ TEST(ShippingIDs, isBuiltinContainerID_by_first_character) {
         const char16_t* id;
         bool named;
     };
-    for (const Case& c : {Case{u"", false}, Case{u"!", true}, Case{u"!hwn", true}, Case{u"/a/!b.krdd", false},
-                          Case{u"x!", false}}) {
+    for (const Case& c :
+         {Case{u"", false}, Case{u"!", true}, Case{u"!hwn", true}, Case{u"/a/!b.krdd", false}, Case{u"x!", false}}) {
         EXPECT_EQ(cache::isBuiltinContainerID(c.id), c.named) << fl::i18n::to_string(c.id);
     }
     EXPECT_EQ(cache::getBuiltinContainerID(u"hwn"), u"!hwn");

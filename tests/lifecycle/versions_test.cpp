@@ -19,7 +19,8 @@ const std::vector<std::u16string> kBuiltin = {u"R2018a", u"R2018b", u"R2019a", u
 
 std::vector<std::u16string> versionsOf(const VelmarkVersions& table) {
     std::vector<std::u16string> out;
-    for (const DataModelVersionSpecification& s : table.getVelmarkVersionSpecifications()) out.push_back(s.getVersion());
+    for (const DataModelVersionSpecification& s : table.getVelmarkVersionSpecifications())
+        out.push_back(s.getVersion());
     return out;
 }
 
@@ -44,8 +45,8 @@ TEST(VelmarkVersions, every_builtin_release_writes_the_version_of_its_own_name) 
 
 TEST(VelmarkVersions, labels_without_a_row_write_no_version) {
     const VelmarkVersions& table = *VelmarkVersions::getInstance();
-    const std::vector<std::u16string> labels = {u"R2017b", u"R2017a", u"", u"r2019b", u"R2019B", u" R2019b",
-                                                u"R2019b ", u"2019b", u"R2022a", u"R9999b", u"Rabcdx"};
+    const std::vector<std::u16string> labels = {u"R2017b",  u"R2017a", u"",       u"r2019b", u"R2019B", u" R2019b",
+                                                u"R2019b ", u"2019b",  u"R2022a", u"R9999b", u"Rabcdx"};
     for (const std::u16string& label : labels) EXPECT_EQ(table.getMetaModelVersion(label), u"") << label.size();
 }
 
@@ -77,7 +78,8 @@ TEST(VelmarkVersions, later_running_releases_map_to_the_newest_version) {
     };
     for (const Case& c : cases) {
         const VelmarkVersions table = tableRunning(c.running);
-        for (const std::u16string& label : c.added) EXPECT_EQ(table.getMetaModelVersion(label), u"R2021b") << c.added.size();
+        for (const std::u16string& label : c.added)
+            EXPECT_EQ(table.getMetaModelVersion(label), u"R2021b") << c.added.size();
         // The release just after the running one has no row.
         kru::CorvennaRelease next = c.running;
         next++;

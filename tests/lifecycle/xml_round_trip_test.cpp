@@ -70,12 +70,12 @@ Value otherValue(const meta::Property& p, const Value& current, int serial) {
     }
     const std::string tag = nameOf(p) + "_" + std::to_string(serial);
     switch (current.kind()) {
-    case ValueKind::String16: return Value::createPrimitiveValue(std::u16string(tag.begin(), tag.end()));
-    case ValueKind::String8: return Value::createPrimitiveValue(tag);
-    case ValueKind::Boolean: return Value::createPrimitiveValue(!current.getValue<bool>());
-    case ValueKind::Int32: return Value::createPrimitiveValue(current.getValue<std::int32_t>() + 3);
-    case ValueKind::UInt32: return Value::createPrimitiveValue(current.getValue<std::uint32_t>() + 5u);
-    default: return current;
+        case ValueKind::String16: return Value::createPrimitiveValue(std::u16string(tag.begin(), tag.end()));
+        case ValueKind::String8: return Value::createPrimitiveValue(tag);
+        case ValueKind::Boolean: return Value::createPrimitiveValue(!current.getValue<bool>());
+        case ValueKind::Int32: return Value::createPrimitiveValue(current.getValue<std::int32_t>() + 3);
+        case ValueKind::UInt32: return Value::createPrimitiveValue(current.getValue<std::uint32_t>() + 5u);
+        default: return current;
     }
 }
 

@@ -80,8 +80,7 @@ TEST(DisplayNameInfo, equal_records_hash_equally_and_the_uuid_is_combined_first)
     const std::hash<DisplayNameInfo> hash;
     const std::vector<std::pair<std::string, std::u16string>> texts = {
         {"id", u"name"}, {"name", u"id"}, {"", u""}, {"\xE9", u"\u00E9"}};
-    for (const auto& [uuid, name] : texts)
-        EXPECT_EQ(hash(record(uuid, name)), documentedHash(uuid, name)) << uuid;
+    for (const auto& [uuid, name] : texts) EXPECT_EQ(hash(record(uuid, name)), documentedHash(uuid, name)) << uuid;
     EXPECT_NE(hash(record("id", u"name")), hash(record("name", u"id")));
     EXPECT_NE(hash(record("id", u"a")), hash(record("id", u"b")));
     EXPECT_EQ(hash(DisplayNameInfo()), hash(record("", u"")));
@@ -102,8 +101,8 @@ TEST(DisplayNameInfoSerializer, reads_each_property_as_a_single_value_of_its_typ
 
 TEST(DisplayNameInfoSerializer, set_gives_a_changed_copy_and_leaves_the_value_alone) {
     const Value v = Value::createDatatypeValue(schema().dt_DisplayNameInfo, record("id", u"Old"));
-    const Value changed =
-        serializer().setPropertyValue(v, schema().prop_DisplayNameInfo_DisplayName, Value::createPrimitiveValue(u"New"));
+    const Value changed = serializer().setPropertyValue(v, schema().prop_DisplayNameInfo_DisplayName,
+                                                        Value::createPrimitiveValue(u"New"));
     EXPECT_EQ(changed.getDatatype<DisplayNameInfo>(), record("id", u"New"));
     EXPECT_EQ(v.getDatatype<DisplayNameInfo>(), record("id", u"Old"));
     const Value cleared = serializer().setPropertyValue(v, schema().prop_DisplayNameInfo_DisplayName, Value());
@@ -128,7 +127,9 @@ TEST(DisplayNameInfoSerializer, makes_default_and_empty_values_and_refuses_forei
     velmark_test::expectFramework([&] { serializer().getPropertyValue(v, meta::Property()); }, "NoSuchProperty",
                                   {u"", u"velmark.data.DisplayNameInfo"});
     velmark_test::expectFramework(
-        [&] { serializer().setPropertyValue(v, schema().prop_DisplayNameInfo_UUID, Value::createPrimitiveValue(true)); },
+        [&] {
+            serializer().setPropertyValue(v, schema().prop_DisplayNameInfo_UUID, Value::createPrimitiveValue(true));
+        },
         "CannotCastIncompatibleTypes", {schema().prim_StdString->getQualifiedName16()});
 }
 

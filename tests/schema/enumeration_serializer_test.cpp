@@ -18,7 +18,8 @@ using namespace qe::zero;
 using velmark::data::MetaPackageVelmark_data;
 
 const meta::PropertySerializer& serializer(const meta::Enum& type, const char* key) {
-    const meta::PropertySerializer* s = meta::PropertySerializerRegistry::getInstance().getPropertySerializer(type, key);
+    const meta::PropertySerializer* s =
+        meta::PropertySerializerRegistry::getInstance().getPropertySerializer(type, key);
     if (!s) throw std::runtime_error(std::string("no serializer under '") + key + "'");
     return *s;
 }
@@ -48,8 +49,8 @@ TEST(EnumerationSerializers, write_a_value_as_name_decimal_or_public_identifier)
     };
     for (const WriteCase& c : cases) {
         const Value v = Value::createEnumValue(*c.type, c.value);
-        EXPECT_EQ(serializer(*c.type, c.key).toString(v), c.text) << (*c.type)->getQualifiedName() << " " << c.value
-                                                                 << " '" << c.key << "'";
+        EXPECT_EQ(serializer(*c.type, c.key).toString(v), c.text)
+            << (*c.type)->getQualifiedName() << " " << c.value << " '" << c.key << "'";
     }
 }
 

@@ -107,8 +107,8 @@ TEST(SchemaRegistration, handle_table_follows_the_creation_order) {
         std::u16string name;
     };
     // The packages come first; a class is followed at once by its first property.
-    std::vector<Case> cases = {{0, u""}, {1, u"velmark"}, {2, u"data"},
-                               {schema_pins::kPositionOfContainer + 1, u"context"}};
+    std::vector<Case> cases = {
+        {0, u""}, {1, u"velmark"}, {2, u"data"}, {schema_pins::kPositionOfContainer + 1, u"context"}};
     for (const schema_pins::Position& pinned : schema_pins::kPositions) cases.push_back({pinned.position, pinned.name});
     for (const Case& c : cases) {
         ASSERT_TRUE(schema().at(c.position)) << c.position;

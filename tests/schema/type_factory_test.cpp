@@ -49,7 +49,8 @@ TEST(TypeFactories, element_collection_follows_the_ordered_and_unique_flags) {
     EXPECT_NE(dynamic_cast<UnorderedElementSet<vd::MetaPropertyInfo>*>(set.get()), nullptr);
 
     const vd::Container container = vd::Container::create(model);
-    const auto notUnique = collectionFor(schema().cls_AbstractDefinitions, container, schema().prop_Container_Definitions);
+    const auto notUnique =
+        collectionFor(schema().cls_AbstractDefinitions, container, schema().prop_Container_Definitions);
     auto* definitions = dynamic_cast<ElementSequence<vd::AbstractDefinitions>*>(notUnique.get());
     ASSERT_NE(definitions, nullptr);
     EXPECT_FALSE(definitions->isUnique());

@@ -33,7 +33,8 @@ TEST(TypeFactories, value_collection_of_an_enumeration_is_a_sequence_only_for_du
     EXPECT_NE(dynamic_cast<PrimitiveSequence<vd::StatusEnum>*>(sequence.get()), nullptr);
     const auto set = schema().enum_StatusEnum->createCollection(container, schema().prop_Container_DisplayNameCache);
     EXPECT_NE(dynamic_cast<PrimitiveSet<vd::StatusEnum>*>(set.get()), nullptr);
-    const auto records = schema().dt_DisplayNameInfo->createCollection(container, schema().prop_Container_DisplayNameCache);
+    const auto records =
+        schema().dt_DisplayNameInfo->createCollection(container, schema().prop_Container_DisplayNameCache);
     EXPECT_NE(dynamic_cast<PrimitiveSet<vd::DisplayNameInfo>*>(records.get()), nullptr);
 }
 

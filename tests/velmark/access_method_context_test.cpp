@@ -113,10 +113,8 @@ TEST_F(ContextRules, contexts_are_equal_by_rule_text_and_latching_mode) {
     };
     const auto reference = built(u"get_$N$M", Latching::TaskEdge);
     const std::vector<Case> cases = {
-        {u"get_$N$M", Latching::TaskEdge, true},
-        {u"get_$N$M ", Latching::TaskEdge, false},
-        {u"Get_$N$M", Latching::TaskEdge, false},
-        {u"get_$N$M", Latching::None, false},
+        {u"get_$N$M", Latching::TaskEdge, true},  {u"get_$N$M ", Latching::TaskEdge, false},
+        {u"Get_$N$M", Latching::TaskEdge, false}, {u"get_$N$M", Latching::None, false},
         {u"get_$N$M", Latching::Latched, false},
     };
     for (const Case& c : cases) {

@@ -23,7 +23,6 @@ using impls_test::RegisteredDictionary;
 using Mode = vd::AccessModeEnum;
 using Latching = vd::LatchingModeEnum;
 
-
 class AccessMethodCopy : public ::testing::Test {
 protected:
     RegisteredDictionary dictionary{u"/access_method_copy.krdd"};
@@ -143,23 +142,25 @@ TEST_F(AccessMethodCopy, refused_clone_leaves_the_model_as_it_was) {
 }
 
 TEST_F(AccessMethodCopy, copy_to_no_definitions_is_refused) {
-    EXPECT_EQ(refusalOf([&] { source({u"read_$N", u""})->copyTo(vd::C_Definitions()); }),
+    EXPECT_EQ(refusalOf([&] {
+                  source({u"read_$N", u""})->copyTo(vd::C_Definitions());
+              }),
               (Refusal{"qe0:messages:InvalidValue", {}}));
 }
 
 TEST_F(AccessMethodCopy, schema_operations_reach_clone_copy_and_comparison) {
     const auto& schema = vd::MetaPackageVelmark_data::getInstance();
     const auto original = source({u"read_$N", u""}, Mode::Pointer);
-    const auto cloned = qe::zero::handle_cast<vd::AccessMethod>(
-        original->invoke(schema.op_AccessMethod_clone, {}).getElement());
+    const auto cloned =
+        qe::zero::handle_cast<vd::AccessMethod>(original->invoke(schema.op_AccessMethod_clone, {}).getElement());
     ASSERT_TRUE(cloned);
     EXPECT_EQ(functionsOf(cloned), (Functions{u"read_$N", u"set_$N$M"}));
     const auto copied = qe::zero::handle_cast<vd::AccessMethod>(
         original->invoke(schema.op_AccessMethod_copyTo, {qe::zero::Value::createElementValue(dictionary.defs())})
             .getElement());
     ASSERT_TRUE(copied);
-    EXPECT_TRUE(cloned->invoke(schema.op_AccessMethod_isEqual, {qe::zero::Value::createElementValue(copied)})
-                    .getValue<bool>());
+    EXPECT_TRUE(
+        cloned->invoke(schema.op_AccessMethod_isEqual, {qe::zero::Value::createElementValue(copied)}).getValue<bool>());
     EXPECT_FALSE(original->invoke(schema.op_AccessMethod_isEqual, {qe::zero::Value::createElementValue(copied)})
                      .getValue<bool>());
 }

@@ -57,18 +57,20 @@ struct PasteRecorder {
     std::function<void(const vd::Container& target)> edit;
 
     krsv::ScopedFunction install() {
-        return krsv::ScopedFunction(vd::Clipboard::kPasteFunction, [this](const std::vector<krsv::Value>& in, int nOut) {
-            ++calls;
-            nargout = nOut;
-            for (const krsv::Value& v : in) inputKinds.push_back(v.isObject() ? "object" : v.isText() ? "text" : "other");
-            if (in.size() == 3) {
-                seenClipboard = containerOf(in[0]);
-                seenTarget = containerOf(in[1]);
-                mode = in[2].text();
-            }
-            if (edit) edit(seenTarget);
-            return std::vector<krsv::Value>{};
-        });
+        return krsv::ScopedFunction(
+            vd::Clipboard::kPasteFunction, [this](const std::vector<krsv::Value>& in, int nOut) {
+                ++calls;
+                nargout = nOut;
+                for (const krsv::Value& v : in)
+                    inputKinds.push_back(v.isObject() ? "object" : v.isText() ? "text" : "other");
+                if (in.size() == 3) {
+                    seenClipboard = containerOf(in[0]);
+                    seenTarget = containerOf(in[1]);
+                    mode = in[2].text();
+                }
+                if (edit) edit(seenTarget);
+                return std::vector<krsv::Value>{};
+            });
     }
     static vd::Container containerOf(const krsv::Value& v) {
         const ozal::ObjectRef* object = v.objectAs<ozal::ObjectRef>();
@@ -273,7 +275,9 @@ TEST_F(ClipboardTest, cut_refusal_restores_the_entries_of_every_dictionary_of_th
 TEST_F(ClipboardTest, cut_refuses_an_empty_first_entry_before_changing_anything) {
     const vd::FunctionClass held = putInClipboard(u"Held");
     TimedDictionary d;
-    EXPECT_EQ(refusalOf([&] { vd::Clipboard::cut({vd::CoderDataNamedEntry(), d.timer}); }),
+    EXPECT_EQ(refusalOf([&] {
+                  vd::Clipboard::cut({vd::CoderDataNamedEntry(), d.timer});
+              }),
               (Refusal{"qe0:messages:InvalidValue", {}}));
     EXPECT_TRUE(d.holdsTimer());
     EXPECT_TRUE(clipboardDefs()->getFunctionClasses().contains(held));
@@ -327,8 +331,9 @@ TEST_F(ClipboardTest, paste_without_merge_function_reports_it_undefined_and_chan
     putInClipboard(u"Held");
     Dictionary target;
     const auto commits = countCommits(target.model);
-    EXPECT_EQ(refusalOf([&] { vd::Clipboard::paste(target.container); }),
-              (Refusal{"Quillon:services:UndefinedFunction", {u"coder.internal.CoderDataStaticAPI.Utils.copyDictionary"}}));
+    EXPECT_EQ(
+        refusalOf([&] { vd::Clipboard::paste(target.container); }),
+        (Refusal{"Quillon:services:UndefinedFunction", {u"coder.internal.CoderDataStaticAPI.Utils.copyDictionary"}}));
     EXPECT_EQ(commits->commits, 0);
 }
 

@@ -116,7 +116,8 @@ TEST_F(CalculatedLists, an_initial_storage_class_offered_only_individually_is_dr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
-        const vd::DataConfiguration conf = configurationOf(addTemplate(), schema().prop_SoftwareComponentTemplate_Inports);
+        const vd::DataConfiguration conf =
+            configurationOf(addTemplate(), schema().prop_SoftwareComponentTemplate_Inports);
         const vd::LegacyStorageClass sc = legacy(u"Sc", c.settings);
         const vd::MemorySection section = vd::MemorySection::create(model);
         conf->getAllowableStorageClassesMutable().add(sc);
@@ -190,8 +191,9 @@ TEST_F(CalculatedLists, an_unresolved_initial_storage_class_matching_nothing_is_
     ASSERT_EQ(warnings.warnings().size(), 1u);
     const krsv::Warning& w = warnings.warnings()[0];
     EXPECT_EQ(w.id, (foundation::core::except::MessageId{"CorvennaCoderApp:data", "UnresolvedReferenceCleared"}));
-    for (const std::u16string& part : {tmpl->getName(), std::u16string(u"Inports"), std::u16string(u"InitialStorageClass"),
-                                       fl::i18n::to_ustring(qe::zero::uuidToString(boost::uuids::uuid{{1, 2, 3}}))})
+    for (const std::u16string& part :
+         {tmpl->getName(), std::u16string(u"Inports"), std::u16string(u"InitialStorageClass"),
+          fl::i18n::to_ustring(qe::zero::uuidToString(boost::uuids::uuid{{1, 2, 3}}))})
         EXPECT_NE(w.text.find(part), std::u16string::npos) << fl::i18n::to_string(w.text);
 
     // Nothing unresolved is left, so a later recomputation says nothing.
@@ -199,7 +201,8 @@ TEST_F(CalculatedLists, an_unresolved_initial_storage_class_matching_nothing_is_
     EXPECT_EQ(warnings.warnings().size(), 1u);
 }
 
-TEST_F(CalculatedLists, an_initial_storage_class_of_the_dictionary_itself_that_is_not_offered_is_cleared_without_a_warning) {
+TEST_F(CalculatedLists,
+       an_initial_storage_class_of_the_dictionary_itself_that_is_not_offered_is_cleared_without_a_warning) {
     inports->getAllowableStorageClassesMutable().add(legacy(u"Plain"));
     inports->setInitialStorageClass(legacy(u"NotAllowed"));
     krsv::WarningRecorder warnings;

@@ -166,7 +166,9 @@ TEST_F(DataConfigurations, what_takes_part_and_in_which_direction) {
          },
          false, false},
         {"an allowable memory section on one side",
-         [this](auto&, const vd::DataConfiguration& b) { b->getAllowableMemorySectionsMutable().add(section(m2, u"x")); },
+         [this](auto&, const vd::DataConfiguration& b) {
+             b->getAllowableMemorySectionsMutable().add(section(m2, u"x"));
+         },
          false, false},
         {"allowing X against allowing X and Y",
          [this](const vd::DataConfiguration& a, const vd::DataConfiguration& b) {

@@ -30,7 +30,8 @@ TEST_F(ConfigurationRelation, a_new_configuration_has_texts_and_no_references) {
     EXPECT_TRUE(configuration->hasPropertyValue(s.prop_DataConfiguration_category));
     EXPECT_TRUE(configuration->hasPropertyValue(s.prop_DataConfiguration_InitialCSCAttributesSchema));
     for (const qe::zero::meta::Property& p :
-         {s.prop_DataConfiguration_AllowableStorageClasses, s.prop_DataConfiguration_CalculatedAllowableStorageClassesForModelLevel,
+         {s.prop_DataConfiguration_AllowableStorageClasses,
+          s.prop_DataConfiguration_CalculatedAllowableStorageClassesForModelLevel,
           s.prop_DataConfiguration_CalculatedAllowableStorageClassesForIndividualLevel,
           s.prop_DataConfiguration_InitialStorageClass, s.prop_DataConfiguration_AllowableMemorySections,
           s.prop_DataConfiguration_InitialMemorySection}) {

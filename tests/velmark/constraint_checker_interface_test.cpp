@@ -21,10 +21,10 @@ namespace vd = velmark::data;
 class RecordingChecker : public vd::MemorySectionConstraintChecker {
 public:
     mutable std::vector<std::string> called;
-#define RECORD(op)                                                                        \
-    bool op(CoderDataReference&, CoderKinds::MappingLevel) const override {      \
-        called.push_back(#op);                                                            \
-        return true;                                                                      \
+#define RECORD(op)                                                          \
+    bool op(CoderDataReference&, CoderKinds::MappingLevel) const override { \
+        called.push_back(#op);                                              \
+        return true;                                                        \
     }
     RECORD(checkInports)
     RECORD(checkOutports)
@@ -101,7 +101,8 @@ TEST(ConstraintCheckerProperty, only_the_last_problem_of_a_read_is_printed_once)
     };
     const std::vector<Case> cases = {
         {"no problem", {}, ""},
-        {"two problems", {u"First", u"Second"},
+        {"two problems",
+         {u"First", u"Second"},
          "Constraints getProperty has error. The value of the property 'Second' cannot be set.\n"},
     };
     for (const Case& c : cases) {

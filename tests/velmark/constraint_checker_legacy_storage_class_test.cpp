@@ -24,8 +24,9 @@ namespace vd = velmark::data;
 using Texts = std::map<std::string, std::string>;
 using Allowed = std::set<std::string>;
 
-const Allowed kEight = {"Inports",         "Outports",          "InternalData",     "DataTransfers",
-                        "LocalParameters", "SharedLocalDataStores", "GlobalParameters", "GlobalDataStores"};
+const Allowed kEight = {"Inports",          "Outports",        "InternalData",
+                        "DataTransfers",    "LocalParameters", "SharedLocalDataStores",
+                        "GlobalParameters", "GlobalDataStores"};
 const Allowed kSignals = {"Inports", "Outports", "InternalData", "DataTransfers"};
 
 struct Case {
@@ -53,7 +54,10 @@ const std::vector<Case>& cases() {
          true,
          {"InternalData", "DataTransfers"},
          {}},
-        {"texts compare exactly", {{"IsReusable", "True"}, {"IsGrouped", "1"}, {"Scope", "file"}}, false, kEight,
+        {"texts compare exactly",
+         {{"IsReusable", "True"}, {"IsGrouped", "1"}, {"Scope", "file"}},
+         false,
+         kEight,
          kEight},
     };
     return table;

@@ -118,8 +118,7 @@ TEST_F(ContainerTest, builder_value_of_the_wrong_type_is_refused_before_it_is_st
     vd::Container::Builder builder(model);
     velmark_test::expectFramework(
         [&] { builder.setOrAdd(schema().prop_Container_isRemoved, Value::createPrimitiveValue(u"yes")); },
-        "CannotCastIncompatibleTypes",
-        {meta::MetaRegistry::getInstance().getType("Boolean")->getQualifiedName16()});
+        "CannotCastIncompatibleTypes", {meta::MetaRegistry::getInstance().getType("Boolean")->getQualifiedName16()});
     EXPECT_TRUE(builder.getMask().none());
     EXPECT_FALSE(builder.getIsRemoved());
 }
@@ -272,8 +271,8 @@ TEST_F(ContainerTest, destruction_is_undone_with_its_transaction) {
 TEST_F(ContainerTest, stored_indices_name_the_properties) {
     const vd::C_Definitions defs = vd::C_Definitions::create(model);
     const std::vector<const meta::Property*> expected = {
-        &schema().prop_C_Definitions_owner, &schema().prop_C_Definitions_SoftwareComponentTemplates,
-        &schema().prop_C_Definitions_StorageClasses, &schema().prop_C_Definitions_MemorySections,
+        &schema().prop_C_Definitions_owner,           &schema().prop_C_Definitions_SoftwareComponentTemplates,
+        &schema().prop_C_Definitions_StorageClasses,  &schema().prop_C_Definitions_MemorySections,
         &schema().prop_C_Definitions_FunctionClasses, &schema().prop_C_Definitions_packageChecksums};
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(defs->getPropertyByIndex(static_cast<std::uint32_t>(i + 1)), *expected[i]) << i + 1;
@@ -289,8 +288,9 @@ TEST_F(ContainerTest, proxy_container_refuses_every_change) {
     ASSERT_TRUE(c);
     velmark_test::expectFramework([&] { c->setContext("none"); }, "CannotModifyProxy");
     velmark_test::expectFramework([&] { c->getReferencedContainers(); }, "CannotModifyProxy");
-    velmark_test::expectFramework([&] { c->setPropertyValue(schema().prop_Container_ID, Value::createPrimitiveValue(u"x")); },
-                                  "CannotModifyProxy");
+    velmark_test::expectFramework(
+        [&] { c->setPropertyValue(schema().prop_Container_ID, Value::createPrimitiveValue(u"x")); },
+        "CannotModifyProxy");
     EXPECT_TRUE(c->getDisplayNameCache().empty());
 }
 

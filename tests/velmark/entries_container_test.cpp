@@ -124,8 +124,8 @@ TEST(ContainerInit, undone_with_its_caller_keeps_everything) {
 
 TEST(ContainerIsShippingDictionary, needs_the_exact_context) {
     const std::vector<std::pair<std::string, bool>> contexts = {
-        {"shipping_dictionary", true}, {"none", false}, {"dictionary", false},
-        {"SHIPPING_DICTIONARY", false}, {"shipping_dictionary ", false}, {"", false}};
+        {"shipping_dictionary", true},   {"none", false}, {"dictionary", false}, {"SHIPPING_DICTIONARY", false},
+        {"shipping_dictionary ", false}, {"", false}};
     for (const auto& [context, shipping] : contexts) {
         SCOPED_TRACE(context);
         Dictionary d;
@@ -146,7 +146,8 @@ TEST(ContainerDefinitionByType, answers_the_definitions_or_searches_the_definiti
                                     "InvalidDefinitionType", {std::u16string(name.begin(), name.end())});
     }
     container->init();
-    EXPECT_EQ(ModelElement(container->getDefinitionByType("C_Definitions")), ModelElement(container->getCDefinitions()));
+    EXPECT_EQ(ModelElement(container->getDefinitionByType("C_Definitions")),
+              ModelElement(container->getCDefinitions()));
     // "C_Definitions" never searches the sets; other names find the first set of that class.
     const auto first = vd::C_Definitions::create(model);
     const auto second = vd::C_Definitions::create(model);
@@ -218,7 +219,8 @@ TEST(ReferenceContainerRecord, has_an_owner_only_inside_the_referenced_container
     const auto record = vd::ReferenceContainerInfo::create(d.model);
     EXPECT_TRUE(record->getOwner().isNull());
     EXPECT_FALSE(record->hasOwner());
-    EXPECT_FALSE(record->hasPropertyValue(vd::MetaPackageVelmark_data::getInstance().prop_ReferenceContainerInfo_owner));
+    EXPECT_FALSE(
+        record->hasPropertyValue(vd::MetaPackageVelmark_data::getInstance().prop_ReferenceContainerInfo_owner));
     record->setName(u"Kept");
     d.container->getReferencedContainersMutable().add(record);
     EXPECT_TRUE(record->hasOwner());

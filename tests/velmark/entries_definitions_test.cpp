@@ -24,10 +24,17 @@ using qe::zero::ModelElement;
 using TemplateImpl = vd::SoftwareComponentTemplate::Impl;
 
 const std::vector<vd::DataConfiguration (TemplateImpl::*)() const> kConfigurations = {
-    &TemplateImpl::getInports,         &TemplateImpl::getOutports,           &TemplateImpl::getConstants,
-    &TemplateImpl::getInternalData,    &TemplateImpl::getDataTransfers,      &TemplateImpl::getLocalParameters,
-    &TemplateImpl::getParameterArguments, &TemplateImpl::getModelData,      &TemplateImpl::getSharedLocalDataStores,
-    &TemplateImpl::getGlobalParameters, &TemplateImpl::getGlobalDataStores,
+    &TemplateImpl::getInports,
+    &TemplateImpl::getOutports,
+    &TemplateImpl::getConstants,
+    &TemplateImpl::getInternalData,
+    &TemplateImpl::getDataTransfers,
+    &TemplateImpl::getLocalParameters,
+    &TemplateImpl::getParameterArguments,
+    &TemplateImpl::getModelData,
+    &TemplateImpl::getSharedLocalDataStores,
+    &TemplateImpl::getGlobalParameters,
+    &TemplateImpl::getGlobalDataStores,
 };
 
 TEST(DefinitionsInit, gives_the_default_template_and_the_three_builtin_legacy_storage_classes) {

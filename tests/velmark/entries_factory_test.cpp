@@ -114,9 +114,9 @@ TEST(EntryFactory, new_storage_class_has_four_unstructured_implementations_and_t
     Dictionary d;
     const auto sc = qe::zero::handle_cast<vd::StorageClass>(d.defs()->create(u"StorageClass", u"SC"));
     ASSERT_TRUE(sc);
-    const std::vector<vd::GroupImplementation> impls = {sc->getComponentSingleInstance(), sc->getComponentMultiInstance(),
-                                                        sc->getSubcomponentSingleInstance(),
-                                                        sc->getSubcomponentMultiInstance()};
+    const std::vector<vd::GroupImplementation> impls = {
+        sc->getComponentSingleInstance(), sc->getComponentMultiInstance(), sc->getSubcomponentSingleInstance(),
+        sc->getSubcomponentMultiInstance()};
     for (std::size_t i = 0; i < impls.size(); ++i) {
         EXPECT_EQ(impls[i]->getMetaClass(), vd::UnstructuredImplementation::metaClass()) << i;
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(ModelElement(impls[i]), ModelElement(impls[j]));
@@ -135,8 +135,8 @@ TEST(EntryFactory, new_storage_class_has_four_unstructured_implementations_and_t
 
 TEST(EntryFactory, new_template_has_a_configuration_per_slot_carrying_its_category) {
     Dictionary d;
-    const auto tmpl = qe::zero::handle_cast<vd::SoftwareComponentTemplate>(
-        d.defs()->create(u"SoftwareComponentTemplate", u"T"));
+    const auto tmpl =
+        qe::zero::handle_cast<vd::SoftwareComponentTemplate>(d.defs()->create(u"SoftwareComponentTemplate", u"T"));
     ASSERT_TRUE(tmpl);
     for (const auto& [slot, get] : kSlots) {
         SCOPED_TRACE(text(slot));
@@ -159,10 +159,10 @@ TEST(EntryFactory, new_template_has_a_configuration_per_slot_carrying_its_catego
 
 TEST(EntryFactory, new_memory_section_is_allowable_in_the_first_template_only) {
     Dictionary d;
-    const auto first = qe::zero::handle_cast<vd::SoftwareComponentTemplate>(
-        d.defs()->create(u"SoftwareComponentTemplate", u"First"));
-    const auto second = qe::zero::handle_cast<vd::SoftwareComponentTemplate>(
-        d.defs()->create(u"SoftwareComponentTemplate", u"Second"));
+    const auto first =
+        qe::zero::handle_cast<vd::SoftwareComponentTemplate>(d.defs()->create(u"SoftwareComponentTemplate", u"First"));
+    const auto second =
+        qe::zero::handle_cast<vd::SoftwareComponentTemplate>(d.defs()->create(u"SoftwareComponentTemplate", u"Second"));
     const auto earlier = d.add<vd::MemorySection>(u"Earlier");
     for (const vd::DataConfiguration& c : configurations(first)) c->getAllowableMemorySectionsMutable().add(earlier);
     const auto ms = qe::zero::handle_cast<vd::MemorySection>(d.defs()->create(u"MemorySection", u"MS"));
@@ -242,9 +242,9 @@ TEST(EntryFactory, runtime_environment_and_timer_need_a_container) {
 // Creation that the name rule refuses leaves the dictionary as it was; the
 // empty name, which equals a new entry's default, is refused like any other.
 TEST(EntryFactory, refused_name_leaves_nothing_behind) {
-    const std::vector<std::u16string> kinds = {u"StorageClass",  u"MemorySection",  u"LegacyStorageClass",
-                                               u"LegacyMemorySection", u"FunctionClass", u"SoftwareComponentTemplate",
-                                               u"RuntimeEnvironment", u"RTEDefinitions", u"Timer"};
+    const std::vector<std::u16string> kinds = {u"StorageClass",        u"MemorySection",  u"LegacyStorageClass",
+                                               u"LegacyMemorySection", u"FunctionClass",  u"SoftwareComponentTemplate",
+                                               u"RuntimeEnvironment",  u"RTEDefinitions", u"Timer"};
     const std::vector<std::pair<std::u16string, Refusal>> refusedNames = {
         {u"1bad", data("InvalidVarName", {u"1bad"})},
         {u"", data("PropCannotBeEmpty", {u"Name"})},
@@ -272,7 +272,8 @@ TEST(EntryFactory, refused_name_keeps_the_runtime_environment_it_would_replace) 
     const auto held = d.defs()->create(u"RuntimeEnvironment", u"R");
     EXPECT_TRUE(refusalOf([&] { d.defs()->create(u"RTEDefinitions", u"Auto"); }));
     EXPECT_EQ(ModelElement(d.container->getRTEDefinition()), held);
-    EXPECT_EQ(names(d.container->getRTEDefinition()->getTimerServices()), std::vector<std::u16string>{u"TimerService1"});
+    EXPECT_EQ(names(d.container->getRTEDefinition()->getTimerServices()),
+              std::vector<std::u16string>{u"TimerService1"});
 }
 
 TEST(EntryFactory, refused_duplicate_leaves_neither_the_storage_class_nor_the_template_it_made) {

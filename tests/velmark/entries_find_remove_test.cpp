@@ -45,13 +45,13 @@ struct EveryKind : Dictionary {
 
     qe::zero::ModelElement of(Kind kind) const {
         switch (kind) {
-        case Kind::Storage: return storage;
-        case Kind::Memory: return memory;
-        case Kind::Function: return function;
-        case Kind::Template: return componentTemplate;
-        case Kind::Runtime: return runtime;
-        case Kind::Timer: return timer;
-        case Kind::None: break;
+            case Kind::Storage: return storage;
+            case Kind::Memory: return memory;
+            case Kind::Function: return function;
+            case Kind::Template: return componentTemplate;
+            case Kind::Runtime: return runtime;
+            case Kind::Timer: return timer;
+            case Kind::None: break;
         }
         return {};
     }
@@ -90,7 +90,7 @@ const std::vector<ClassNameCase> kClassNames = {
     {u"DataConfiguration", Kind::None, Kind::None, Kind::None},
 };
 
-const std::vector<Kind> kAllKinds = {Kind::Storage, Kind::Memory,  Kind::Function,
+const std::vector<Kind> kAllKinds = {Kind::Storage,  Kind::Memory,  Kind::Function,
                                      Kind::Template, Kind::Runtime, Kind::Timer};
 
 std::string text(const std::u16string& s) { return std::string(s.begin(), s.end()); }
@@ -225,7 +225,7 @@ TEST(FindEntriesByClassNameOrName, legacy_entries_answer_to_their_class_name) {
     own.container->addReferencedContainer(u"Shipped");
     registry.add(u"Shipped", shipped);
     const auto legacy = own.addLegacy<vd::LegacyStorageClass>(u"CorvennaBuiltin_BuiltinExportedGlobal",
-                                                                u"CorvennaBuiltin", u"BuiltinExportedGlobal");
+                                                              u"CorvennaBuiltin", u"BuiltinExportedGlobal");
     const auto shippedPlain = shipped.add<vd::StorageClass>(u"BuiltinExportedGlobal");
     const auto legacySection = own.addLegacy<vd::LegacyMemorySection>(u"P_Sec", u"P", u"Sec");
     const auto section = own.add<vd::MemorySection>(u"Sec");
@@ -235,9 +235,8 @@ TEST(FindEntriesByClassNameOrName, legacy_entries_answer_to_their_class_name) {
     const auto byClassName = own.defs()->findEntriesByClassNameOrName(u"StorageClass", u"BuiltinExportedGlobal");
     EXPECT_EQ(std::vector<qe::zero::ModelElement>(byClassName.begin(), byClassName.end()),
               (std::vector<qe::zero::ModelElement>{shippedPlain, legacy}));
-    EXPECT_TRUE(own.defs()
-                    ->findEntriesByClassNameOrName(u"StorageClass", u"CorvennaBuiltin_BuiltinExportedGlobal")
-                    .empty());
+    EXPECT_TRUE(
+        own.defs()->findEntriesByClassNameOrName(u"StorageClass", u"CorvennaBuiltin_BuiltinExportedGlobal").empty());
     const auto sections = own.defs()->findEntriesByClassNameOrName(u"LegacyMemorySection", u"Sec");
     EXPECT_EQ(std::vector<qe::zero::ModelElement>(sections.begin(), sections.end()),
               (std::vector<qe::zero::ModelElement>{legacySection, section}));

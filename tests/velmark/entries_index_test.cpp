@@ -71,7 +71,8 @@ std::vector<std::u16string> scannedPackages(const Dictionary& own) {
         if (const auto legacy = qe::zero::handle_cast<vd::LegacyStorageClass>(sc)) names.insert(legacy->getPackage());
     for (const auto& ms : own.defs()->getMemorySections())
         if (const auto legacy = qe::zero::handle_cast<vd::LegacyMemorySection>(ms)) names.insert(legacy->getPackage());
-    for (const vd::ReferenceContainerInfo& record : own.container->getReferencedContainers()) names.insert(record->getName());
+    for (const vd::ReferenceContainerInfo& record : own.container->getReferencedContainers())
+        names.insert(record->getName());
     return {names.begin(), names.end()};
 }
 
@@ -111,7 +112,9 @@ public:
 
     std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
     template <class T, std::size_t N>
-    const T& any(const T (&values)[N]) { return values[pick(N)]; }
+    const T& any(const T (&values)[N]) {
+        return values[pick(N)];
+    }
 
     // One edit; refusals of the name rule are part of the game.
     void edit() {
@@ -119,37 +122,40 @@ public:
         const std::u16string name = any(kNames);
         try {
             switch (pick(12)) {
-            case 0: d.add<vd::StorageClass>(name); break;  // the builder skips the name rule: duplicates
-            case 1: d.addLegacy<vd::LegacyStorageClass>(name, any(kPackages), any(kNames)); break;
-            case 2: d.addLegacy<vd::LegacyMemorySection>(name, any(kPackages), any(kNames)); break;
-            case 3: d.add<vd::MemorySection>(name); break;
-            case 4: d.defs()->create(pick(2) ? u"FunctionClass" : u"SoftwareComponentTemplate", name); break;
-            case 5: d.defs()->create(pick(2) ? u"StorageClass" : u"MemorySection", name); break;
-            case 6: if (const auto e = anyEntry(d)) e->setName(name); break;
-            case 7:
-                if (const auto e = anyEntry(d)) {
-                    if (const auto sc = qe::zero::handle_cast<vd::LegacyStorageClass>(e))
-                        pick(2) ? sc->setPackage(any(kPackages)) : sc->setClassName(name);
-                    if (const auto ms = qe::zero::handle_cast<vd::LegacyMemorySection>(e))
-                        pick(2) ? ms->setPackage(any(kPackages)) : ms->setClassName(name);
-                }
-                break;
-            case 8: d.defs()->remove(any(kFindTypes), name); break;
-            case 9: if (const auto e = anyEntry(d)) e->destroy(); break;
-            case 10:  // out of the definitions and back at the end, under a new name
-                if (const auto e = qe::zero::handle_cast<vd::AbstractStorageClass>(anyEntry(d))) {
-                    d.defs()->getStorageClassesMutable().remove(e);
-                    e->setName(name);
-                    d.defs()->getStorageClassesMutable().add(e);
-                }
-                break;
-            case 11:  // answers, which may rebuild the index or drop candidates
-                (void)d.defs()->findEntry(u"StorageClass", name);
-                (void)d.defs()->getLegacyPackageNames();
-                break;
+                case 0: d.add<vd::StorageClass>(name); break;  // the builder skips the name rule: duplicates
+                case 1: d.addLegacy<vd::LegacyStorageClass>(name, any(kPackages), any(kNames)); break;
+                case 2: d.addLegacy<vd::LegacyMemorySection>(name, any(kPackages), any(kNames)); break;
+                case 3: d.add<vd::MemorySection>(name); break;
+                case 4: d.defs()->create(pick(2) ? u"FunctionClass" : u"SoftwareComponentTemplate", name); break;
+                case 5: d.defs()->create(pick(2) ? u"StorageClass" : u"MemorySection", name); break;
+                case 6:
+                    if (const auto e = anyEntry(d)) e->setName(name);
+                    break;
+                case 7:
+                    if (const auto e = anyEntry(d)) {
+                        if (const auto sc = qe::zero::handle_cast<vd::LegacyStorageClass>(e))
+                            pick(2) ? sc->setPackage(any(kPackages)) : sc->setClassName(name);
+                        if (const auto ms = qe::zero::handle_cast<vd::LegacyMemorySection>(e))
+                            pick(2) ? ms->setPackage(any(kPackages)) : ms->setClassName(name);
+                    }
+                    break;
+                case 8: d.defs()->remove(any(kFindTypes), name); break;
+                case 9:
+                    if (const auto e = anyEntry(d)) e->destroy();
+                    break;
+                case 10:  // out of the definitions and back at the end, under a new name
+                    if (const auto e = qe::zero::handle_cast<vd::AbstractStorageClass>(anyEntry(d))) {
+                        d.defs()->getStorageClassesMutable().remove(e);
+                        e->setName(name);
+                        d.defs()->getStorageClassesMutable().add(e);
+                    }
+                    break;
+                case 11:  // answers, which may rebuild the index or drop candidates
+                    (void)d.defs()->findEntry(u"StorageClass", name);
+                    (void)d.defs()->getLegacyPackageNames();
+                    break;
             }
-        } catch (const foundation::core::except::IMsgIDException&) {
-        }
+        } catch (const foundation::core::except::IMsgIDException&) {}
     }
 
 private:
@@ -202,7 +208,8 @@ TEST(EntryIndex, answers_as_a_scan_after_random_edits_and_roll_backs) {
             }
             if (editor.pick(2)) outer.rollBack();
             else outer.commit();
-            ASSERT_EQ(disagreement(own), "") << "seed " << seed << ", round " << round << " after the outer transaction";
+            ASSERT_EQ(disagreement(own), "")
+                << "seed " << seed << ", round " << round << " after the outer transaction";
         }
     }
 }

@@ -132,8 +132,8 @@ const std::vector<RenameCase>& renameCases() {
          },
          u"Q_X", false, std::nullopt},
         {"legacy storage class is no duplicate of its own current name P_base",
-         [](Dictionaries& d) { return d.own.addLegacy<vd::LegacyStorageClass>(u"P_X", u"P", u"X"); },
-         u"Q_X", false, std::nullopt},
+         [](Dictionaries& d) { return d.own.addLegacy<vd::LegacyStorageClass>(u"P_X", u"P", u"X"); }, u"Q_X", false,
+         std::nullopt},
         {"legacy storage class is blocked by another entry named P_base",
          [](Dictionaries& d) {
              d.own.addLegacy<vd::LegacyStorageClass>(u"P_X", u"P", u"X");
@@ -141,8 +141,8 @@ const std::vector<RenameCase>& renameCases() {
          },
          u"R_X", false, data("DuplicateName", {u"X"})},
         {"legacy memory section is no duplicate of its own current name",
-         [](Dictionaries& d) { return d.own.addLegacy<vd::LegacyMemorySection>(u"X", u"P", u"X"); },
-         u"Q_X", false, std::nullopt},
+         [](Dictionaries& d) { return d.own.addLegacy<vd::LegacyMemorySection>(u"X", u"P", u"X"); }, u"Q_X", false,
+         std::nullopt},
         {"legacy storage class without an underscore tests the whole name",
          [](Dictionaries& d) {
              d.own.add<vd::StorageClass>(u"Plain");
@@ -192,9 +192,8 @@ const std::vector<RenameCase>& renameCases() {
         {"a name that is no identifier is refused",
          [](Dictionaries& d) { return d.own.add<vd::SoftwareComponentTemplate>(u"Mine"); }, u"1bad", true,
          data("InvalidVarName", {u"1bad"})},
-        {"a reserved word is refused",
-         [](Dictionaries& d) { return d.own.add<vd::FunctionClass>(u"Mine"); }, u"Auto", true,
-         data("InvalidUseOfReservedWord", {u"Auto"})},
+        {"a reserved word is refused", [](Dictionaries& d) { return d.own.add<vd::FunctionClass>(u"Mine"); }, u"Auto",
+         true, data("InvalidUseOfReservedWord", {u"Auto"})},
         {"a name longer than 64 units is refused",
          [](Dictionaries& d) { return d.own.add<vd::MemorySection>(u"Mine"); }, std::u16string(65, u'a'), true,
          data("LengthExceedsMaximumLength", {u"Name", u"64"})},

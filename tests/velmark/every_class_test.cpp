@@ -61,13 +61,14 @@ Value schemaDefault(const meta::Property& p) {
     }
     const meta::PrimitiveType prim = meta::PrimitiveType::cast(t);
     switch (prim->getValueKind()) {
-    case ValueKind::String16: return Value::createPrimitiveValue(text);
-    case ValueKind::String8: return Value::createPrimitiveValue(narrow(text));
-    case ValueKind::Boolean: return Value::createPrimitiveValue(text == u"true");
-    case ValueKind::Int32: return Value::createPrimitiveValue(static_cast<std::int32_t>(text.empty() ? 0 : std::stoi(narrow(text))));
-    case ValueKind::UInt32:
-        return Value::createPrimitiveValue(static_cast<std::uint32_t>(text.empty() ? 0 : std::stoul(narrow(text))));
-    default: ADD_FAILURE() << "unexpected primitive " << nameOf(prim); return Value();
+        case ValueKind::String16: return Value::createPrimitiveValue(text);
+        case ValueKind::String8: return Value::createPrimitiveValue(narrow(text));
+        case ValueKind::Boolean: return Value::createPrimitiveValue(text == u"true");
+        case ValueKind::Int32:
+            return Value::createPrimitiveValue(static_cast<std::int32_t>(text.empty() ? 0 : std::stoi(narrow(text))));
+        case ValueKind::UInt32:
+            return Value::createPrimitiveValue(static_cast<std::uint32_t>(text.empty() ? 0 : std::stoul(narrow(text))));
+        default: ADD_FAILURE() << "unexpected primitive " << nameOf(prim); return Value();
     }
 }
 
@@ -81,12 +82,12 @@ Value otherValue(const meta::Property& p, const Value& current) {
         return Value();
     }
     switch (current.kind()) {
-    case ValueKind::String16: return Value::createPrimitiveValue(std::u16string(tag.begin(), tag.end()));
-    case ValueKind::String8: return Value::createPrimitiveValue(tag);
-    case ValueKind::Boolean: return Value::createPrimitiveValue(!current.getValue<bool>());
-    case ValueKind::Int32: return Value::createPrimitiveValue(current.getValue<std::int32_t>() + 1);
-    case ValueKind::UInt32: return Value::createPrimitiveValue(current.getValue<std::uint32_t>() + 8u);
-    default: ADD_FAILURE() << "unexpected value of " << nameOf(p); return Value();
+        case ValueKind::String16: return Value::createPrimitiveValue(std::u16string(tag.begin(), tag.end()));
+        case ValueKind::String8: return Value::createPrimitiveValue(tag);
+        case ValueKind::Boolean: return Value::createPrimitiveValue(!current.getValue<bool>());
+        case ValueKind::Int32: return Value::createPrimitiveValue(current.getValue<std::int32_t>() + 1);
+        case ValueKind::UInt32: return Value::createPrimitiveValue(current.getValue<std::uint32_t>() + 8u);
+        default: ADD_FAILURE() << "unexpected value of " << nameOf(p); return Value();
     }
 }
 
@@ -130,7 +131,8 @@ TEST(EveryClass, reflective_writes_of_stored_attributes_roll_back_to_the_default
                 } catch (const foundation::core::except::IMsgIDException&) {
                     // A rule of the class refuses this value: the write goes through
                     // the same setter, so the element keeps what it had.
-                    EXPECT_EQ(e->getPropertyValue(p), before) << "refused: " << c->getQualifiedName() << "." << nameOf(p);
+                    EXPECT_EQ(e->getPropertyValue(p), before)
+                        << "refused: " << c->getQualifiedName() << "." << nameOf(p);
                     continue;
                 }
                 EXPECT_EQ(e->getPropertyValue(p), v) << c->getQualifiedName() << "." << nameOf(p);
@@ -139,7 +141,8 @@ TEST(EveryClass, reflective_writes_of_stored_attributes_roll_back_to_the_default
             t.rollBack();
         }
         for (const auto& [p, v] : written)
-            EXPECT_EQ(e->getPropertyValue(p), schemaDefault(p)) << "after roll-back: " << c->getQualifiedName() << "." << nameOf(p);
+            EXPECT_EQ(e->getPropertyValue(p), schemaDefault(p))
+                << "after roll-back: " << c->getQualifiedName() << "." << nameOf(p);
         {
             Transaction t = model->beginTransaction();
             for (const auto& [p, v] : written) e->setPropertyValue(p, v);
@@ -184,7 +187,8 @@ void fill(const meta::Class& c, const Model& model, FilledBuilder& f) {
             std::unique_ptr<ModelElement::Builder> child = type->instantiateBuilder(model);
             if (const meta::Property& key = p->getQualifiedBy())
                 child->setOrAdd(key, Value::createPrimitiveValue("key" + std::to_string(i)));
-            EXPECT_EQ(builder.setOrAdd(p, child), static_cast<int>(p->getIndex())) << c->getQualifiedName() << "." << nameOf(p);
+            EXPECT_EQ(builder.setOrAdd(p, child), static_cast<int>(p->getIndex()))
+                << c->getQualifiedName() << "." << nameOf(p);
             EXPECT_FALSE(child) << "the builder takes the child builder";
         }
         children.push_back({p, type, count});
@@ -246,8 +250,10 @@ TEST(EveryClass, reset_builder_creates_an_element_with_the_schema_defaults_and_n
         for (const meta::Property& p : storedAttributes(c))
             EXPECT_EQ(second->getPropertyValue(p), schemaDefault(p)) << c->getQualifiedName() << "." << nameOf(p);
         for (const Child& child : f.children) {
-            EXPECT_TRUE(containedBy(second, child.property).empty()) << c->getQualifiedName() << "." << nameOf(child.property);
-            EXPECT_EQ(containedBy(first, child.property).size(), child.count) << c->getQualifiedName() << "." << nameOf(child.property);
+            EXPECT_TRUE(containedBy(second, child.property).empty())
+                << c->getQualifiedName() << "." << nameOf(child.property);
+            EXPECT_EQ(containedBy(first, child.property).size(), child.count)
+                << c->getQualifiedName() << "." << nameOf(child.property);
         }
     }
 }
@@ -259,8 +265,7 @@ TEST(EveryClass, reflective_write_of_a_read_only_derived_property_is_refused_wit
         const ModelElement e = createReflective(c, model);
         for (const meta::Property& p : c->getAllProperties()) {
             if (!p->isReadOnly()) continue;
-            const std::u16string qualified =
-                u"velmark.data." + p->getOwningClass()->getName() + u"." + p->getName();
+            const std::u16string qualified = u"velmark.data." + p->getOwningClass()->getName() + u"." + p->getName();
             velmark_test::expectFramework([&] { e->setPropertyValue(p, Value()); }, "CannotSetReadOnlyProperty",
                                           {qualified});
             ++refused;
@@ -316,13 +321,15 @@ TEST(EveryClass, read_only_refusals_name_the_declaring_class) {
         {sc, &schema().prop_CoderDataNamedEntry_isFromShippingContainer,
          u"velmark.data.CoderDataNamedEntry.isFromShippingContainer"},
         {sc, &schema().prop_AbstractStorageClass_DataSource, u"velmark.data.AbstractStorageClass.DataSource"},
-        {sc, &schema().prop_StorageClass_MultiInstanceStorageType, u"velmark.data.StorageClass.MultiInstanceStorageType"},
+        {sc, &schema().prop_StorageClass_MultiInstanceStorageType,
+         u"velmark.data.StorageClass.MultiInstanceStorageType"},
         {sc, &schema().prop_StorageClass_CSCAttributesSchema, u"velmark.data.StorageClass.CSCAttributesSchema"},
         {ms, &schema().prop_AbstractMemorySection_DataSource, u"velmark.data.AbstractMemorySection.DataSource"},
     };
     for (const Case& c : cases)
-        velmark_test::expectFramework([&] { c.element->setPropertyValue(*c.property, Value::createPrimitiveValue(u"x")); },
-                                      "CannotSetReadOnlyProperty", {c.name});
+        velmark_test::expectFramework(
+            [&] { c.element->setPropertyValue(*c.property, Value::createPrimitiveValue(u"x")); },
+            "CannotSetReadOnlyProperty", {c.name});
 }
 
 TEST(EveryClass, every_concrete_entry_answers_the_section_it_belongs_to) {

@@ -86,9 +86,13 @@ TEST(FunctionClassCopyTo, only_the_targets_own_function_classes_take_the_name) {
     const std::vector<CopyCase> cases = {
         {"the name is free", [](Dictionary&, Dictionary&) {}, u"Fc", {}},
         {"the target has a function class of the name",
-         [](Dictionary& t, Dictionary&) { t.add<vd::FunctionClass>(u"Fc"); }, u"Fc_copy", {"DuplicateNameRenaming"}},
-        {"only a referenced dictionary has one", [](Dictionary&, Dictionary& r) { r.add<vd::FunctionClass>(u"Fc"); },
-         u"Fc", {}},
+         [](Dictionary& t, Dictionary&) { t.add<vd::FunctionClass>(u"Fc"); },
+         u"Fc_copy",
+         {"DuplicateNameRenaming"}},
+        {"only a referenced dictionary has one",
+         [](Dictionary&, Dictionary& r) { r.add<vd::FunctionClass>(u"Fc"); },
+         u"Fc",
+         {}},
     };
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -113,15 +117,18 @@ struct SectionCase {
 
 TEST(FunctionClassCopyTo, the_copy_refers_to_an_equal_section_of_the_name_or_to_a_new_copy) {
     const std::vector<SectionCase> cases = {
-        {"the target has no section of the name", [](Dictionary&, Dictionary&) { return vd::MemorySection(); },
-         {u"Sec"}, {}},
+        {"the target has no section of the name",
+         [](Dictionary&, Dictionary&) { return vd::MemorySection(); },
+         {u"Sec"},
+         {}},
         {"the target has an equal section of the name",
          [](Dictionary& t, Dictionary&) {
              vd::MemorySection equal = t.add<vd::MemorySection>(u"Sec");
              equal->setComment(u"/* fast */");
              return equal;
          },
-         {u"Sec"}, {}},
+         {u"Sec"},
+         {}},
         // Its checksum also covers "isFromShippingContainer", so a shipping
         // dictionary's section never matches one of a user's dictionary.
         {"a referenced shipping dictionary has a section of the name and settings",
@@ -129,13 +136,15 @@ TEST(FunctionClassCopyTo, the_copy_refers_to_an_equal_section_of_the_name_or_to_
              r.add<vd::MemorySection>(u"Sec")->setComment(u"/* fast */");
              return vd::MemorySection();
          },
-         {u"Sec_copy"}, {"DuplicateNameRenaming"}},
+         {u"Sec_copy"},
+         {"DuplicateNameRenaming"}},
         {"the target's section of the name has other settings",
          [](Dictionary& t, Dictionary&) {
              t.add<vd::MemorySection>(u"Sec")->setComment(u"/* slow */");
              return vd::MemorySection();
          },
-         {u"Sec", u"Sec_copy"}, {"DuplicateNameRenaming"}},
+         {u"Sec", u"Sec_copy"},
+         {"DuplicateNameRenaming"}},
     };
     for (const SectionCase& c : cases) {
         SCOPED_TRACE(c.title);

@@ -94,8 +94,7 @@ TEST_F(ImplementationRules, header_file_is_checked_by_file_name_tokens_and_scope
 
 TEST_F(ImplementationRules, imported_implementation_refuses_exactly_the_default_header) {
     const auto target = fresh(Scope::Imported, u"plain.h");
-    EXPECT_EQ(refusalOf([&] { target->setHeaderFile(u"$N.h"); }),
-              data("InvalidHeaderFileNameWhenImported", {u"$N.h"}));
+    EXPECT_EQ(refusalOf([&] { target->setHeaderFile(u"$N.h"); }), data("InvalidHeaderFileNameWhenImported", {u"$N.h"}));
     EXPECT_EQ(target->getHeaderFile(), u"plain.h");
     target->setHeaderFile(u"my_$N.h");
     EXPECT_EQ(target->getHeaderFile(), u"my_$N.h");
@@ -179,8 +178,7 @@ TEST_F(ImplementationRules, exported_definition_file_is_checked_as_a_source_with
 TEST_F(ImplementationRules, imported_implementation_refuses_every_definition_file_change) {
     const auto target = fresh(Scope::Imported, u"plain.h");
     for (const std::u16string value : {u"$N.cpp", u"other.c", u"$N.h"}) {
-        EXPECT_EQ(refusalOf([&] { target->setDefinitionFile(value); }),
-                  data("CannotSetDefinitionFileWhenImported"));
+        EXPECT_EQ(refusalOf([&] { target->setDefinitionFile(value); }), data("CannotSetDefinitionFileWhenImported"));
         EXPECT_EQ(target->getDefinitionFile(), u"$N.c");
     }
     // The value already held calls no rule.

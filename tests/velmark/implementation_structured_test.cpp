@@ -30,21 +30,37 @@ struct RuleProperty {
 std::vector<RuleProperty> ruleProperties() {
     const auto& s = S();
     return {
-        {u"TypeNamingRule", s.prop_StructuredImplementation_TypeNamingRule, u"$R$N$G$M",
+        {u"TypeNamingRule",
+         s.prop_StructuredImplementation_TypeNamingRule,
+         u"$R$N$G$M",
          {u"$R", u"$N", u"$G", u"$U", u"$M"}},
-        {u"InstanceNamingRule", s.prop_StructuredImplementation_InstanceNamingRule, u"$G$N$M",
+        {u"InstanceNamingRule",
+         s.prop_StructuredImplementation_InstanceNamingRule,
+         u"$G$N$M",
          {u"$R", u"$N", u"$G", u"$U", u"$I", u"$M"}},
-        {u"ReferenceNamingRule", s.prop_StructuredImplementation_ReferenceNamingRule, u"$N$G",
+        {u"ReferenceNamingRule",
+         s.prop_StructuredImplementation_ReferenceNamingRule,
+         u"$N$G",
          {u"$R", u"$N", u"$G", u"$U", u"$M"}},
-        {u"ArgumentNamingRule", s.prop_StructuredImplementation_ArgumentNamingRule, u"$N$G",
+        {u"ArgumentNamingRule",
+         s.prop_StructuredImplementation_ArgumentNamingRule,
+         u"$N$G",
          {u"$R", u"$N", u"$G", u"$U", u"$I", u"$M"}},
-        {u"SelfReferenceNamingRule", s.prop_StructuredImplementation_SelfReferenceNamingRule, u"$N_ref$M",
+        {u"SelfReferenceNamingRule",
+         s.prop_StructuredImplementation_SelfReferenceNamingRule,
+         u"$N_ref$M",
          {u"$R", u"$N", u"$G", u"$U", u"$M"}},
-        {u"SelfInstanceNamingRule", s.prop_StructuredImplementation_SelfInstanceNamingRule, u"$N$M",
+        {u"SelfInstanceNamingRule",
+         s.prop_StructuredImplementation_SelfInstanceNamingRule,
+         u"$N$M",
          {u"$R", u"$N", u"$G", u"$U", u"$M"}},
-        {u"SelfArgumentNamingRule", s.prop_StructuredImplementation_SelfArgumentNamingRule, u"self$M",
+        {u"SelfArgumentNamingRule",
+         s.prop_StructuredImplementation_SelfArgumentNamingRule,
+         u"self$M",
          {u"$R", u"$I", u"$G", u"$U", u"$M"}},
-        {u"SelfTypeNamingRule", s.prop_StructuredImplementation_SelfTypeNamingRule, u"$R_IMPL$M",
+        {u"SelfTypeNamingRule",
+         s.prop_StructuredImplementation_SelfTypeNamingRule,
+         u"$R_IMPL$M",
          {u"$R", u"$G", u"$U", u"$M"}},
     };
 }
@@ -56,8 +72,7 @@ protected:
     static std::u16string ruleOf(const vd::StructuredImplementation& impl, const RuleProperty& rule) {
         return impl->getPropertyValue(rule.property).getValue<std::u16string>();
     }
-    static void write(const vd::StructuredImplementation& impl, const RuleProperty& rule,
-                      const std::u16string& value) {
+    static void write(const vd::StructuredImplementation& impl, const RuleProperty& rule, const std::u16string& value) {
         impl->setPropertyValue(rule.property, qe::zero::Value::createPrimitiveValue(value));
     }
     // What setting the rule refused with, checking that a refusal changed nothing.
@@ -131,7 +146,8 @@ TEST_F(StructuredRules, i_token_tells_instance_rules_from_type_rules) {
 TEST_F(StructuredRules, naming_rules_are_checked_while_loading_and_while_rules_are_ignored) {
     const auto impl = vd::StructuredImplementation::create(dictionary.model);
     dictionary.model->incrementLoadCounter();
-    EXPECT_EQ(refusalOf([&] { impl->setReferenceNamingRule(u""); }), data("PropCannotBeEmpty", {u"ReferenceNamingRule"}));
+    EXPECT_EQ(refusalOf([&] { impl->setReferenceNamingRule(u""); }),
+              data("PropCannotBeEmpty", {u"ReferenceNamingRule"}));
     dictionary.model->decrementLoadCounter();
 
     const impls_test::RegisteredDictionary registered(u"/structured_rules.krdd");

@@ -63,8 +63,8 @@ TEST_F(CategoryConfiguration, each_category_name_finds_the_configuration_of_its_
 
 TEST_F(CategoryConfiguration, other_names_give_the_empty_handle) {
     const vd::SoftwareComponentTemplate tmpl = addTemplate();
-    for (const char* name : {"inports", "INPORTS", "Inports ", "", "Execution", "InitializeTerminate",
-                             "SharedUtility", "Name", "owner", "TimerService"}) {
+    for (const char* name : {"inports", "INPORTS", "Inports ", "", "Execution", "InitializeTerminate", "SharedUtility",
+                             "Name", "owner", "TimerService"}) {
         EXPECT_TRUE(vd::getCategoryConfiguration(tmpl, name).isNull()) << '"' << name << '"';
     }
 }
@@ -81,8 +81,7 @@ TEST_F(CategoryConfiguration, references_list_the_signal_then_the_parameter_conf
     for (const std::string& name : vd::getParameterCategoryNames()) expected.push_back(name);
     ASSERT_EQ(refs.size(), expected.size());
     for (std::size_t i = 0; i < refs.size(); ++i)
-        EXPECT_EQ(entryOf(refs[i]), ModelElement(vd::getCategoryConfiguration(tmpl, expected[i])))
-            << expected[i];
+        EXPECT_EQ(entryOf(refs[i]), ModelElement(vd::getCategoryConfiguration(tmpl, expected[i]))) << expected[i];
     // "ModelData" closes both lists, so its configuration is listed twice.
     EXPECT_EQ(entryOf(refs[7]), entryOf(refs[11]));
 }
@@ -153,8 +152,8 @@ Initials initialsOf(const vd::DataConfiguration& c) {
 
 struct RemovalCase {
     const char* name;
-    bool allowable;     // the storage class is in the list before the removal
-    bool initial;       // and it is the configuration's initial storage class
+    bool allowable;  // the storage class is in the list before the removal
+    bool initial;    // and it is the configuration's initial storage class
     bool clearsInitials;
 };
 
@@ -184,13 +183,14 @@ TEST_P(RemovalFromOneCategory, clears_the_initial_choices_only_for_an_allowable_
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RemovalFromOneCategory,
-    ::testing::Values(RemovalCase{"allowable_and_initial", true, true, true},
-                      RemovalCase{"allowable_not_initial", true, false, false},
-                      RemovalCase{"not_allowable_but_initial", false, true, false},
-                      RemovalCase{"neither", false, false, false}),
-    [](const ::testing::TestParamInfo<RemovalCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RemovalFromOneCategory,
+                         ::testing::Values(RemovalCase{"allowable_and_initial", true, true, true},
+                                           RemovalCase{"allowable_not_initial", true, false, false},
+                                           RemovalCase{"not_allowable_but_initial", false, true, false},
+                                           RemovalCase{"neither", false, false, false}),
+                         [](const ::testing::TestParamInfo<RemovalCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(AllowableStorageClasses, removal_without_initial_memory_section_still_clears_the_rest) {
     const vd::DataConfiguration configuration = category("Inports");
@@ -226,17 +226,13 @@ struct Kind {
     static constexpr bool kStorageClass = std::is_base_of_v<vd::AbstractStorageClass, E>;
     static E make(const vd::C_Definitions& d) {
         const E e = E::create(d->getModel());
-        if constexpr (kStorageClass)
-            d->getStorageClassesMutable().add(e);
-        else
-            d->getMemorySectionsMutable().add(e);
+        if constexpr (kStorageClass) d->getStorageClassesMutable().add(e);
+        else d->getMemorySectionsMutable().add(e);
         return e;
     }
     static void allow(const vd::DataConfiguration& c, const E& e) {
-        if constexpr (kStorageClass)
-            c->getAllowableStorageClassesMutable().add(e);
-        else
-            c->getAllowableMemorySectionsMutable().add(e);
+        if constexpr (kStorageClass) c->getAllowableStorageClassesMutable().add(e);
+        else c->getAllowableMemorySectionsMutable().add(e);
     }
 };
 

@@ -50,9 +50,9 @@ void expectFullTemplate(const vd::SoftwareComponentTemplate& tmpl) {
         EXPECT_FALSE(configuration->hasInitialStorageClass());
     }
     const vd::MetaPackageVelmark_data& s = schema();
-    for (const meta::Property& property : {s.prop_SoftwareComponentTemplate_InitializeTerminate,
-                                           s.prop_SoftwareComponentTemplate_Execution,
-                                           s.prop_SoftwareComponentTemplate_SharedUtility}) {
+    for (const meta::Property& property :
+         {s.prop_SoftwareComponentTemplate_InitializeTerminate, s.prop_SoftwareComponentTemplate_Execution,
+          s.prop_SoftwareComponentTemplate_SharedUtility}) {
         const auto configuration =
             handle_cast<vd::FunctionConfiguration>(tmpl->getPropertyValue(property).getElement());
         ASSERT_TRUE(configuration) << property->getName8();
@@ -106,7 +106,8 @@ TEST_F(DefaultContents, a_new_storage_class_has_four_unstructured_implementation
         implementations.push_back(implementation);
     }
     for (std::size_t i = 0; i < implementations.size(); ++i)
-        for (std::size_t j = i + 1; j < implementations.size(); ++j) EXPECT_FALSE(implementations[i] == implementations[j]);
+        for (std::size_t j = i + 1; j < implementations.size(); ++j)
+            EXPECT_FALSE(implementations[i] == implementations[j]);
     EXPECT_EQ(categoriesHolding(tmpl, sc), schemaOrder());
     EXPECT_TRUE(sc->getAccessibleBySignals());
     EXPECT_TRUE(sc->getAccessibleByParameters());

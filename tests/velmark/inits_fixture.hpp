@@ -28,11 +28,16 @@ inline const vd::MetaPackageVelmark_data& schema() { return vd::MetaPackageVelma
 // The eleven data-configuration properties of a template, in schema order.
 inline std::vector<qe::zero::meta::Property> dataCategoryProperties() {
     const vd::MetaPackageVelmark_data& s = schema();
-    return {s.prop_SoftwareComponentTemplate_Inports,         s.prop_SoftwareComponentTemplate_Outports,
-            s.prop_SoftwareComponentTemplate_Constants,       s.prop_SoftwareComponentTemplate_InternalData,
-            s.prop_SoftwareComponentTemplate_DataTransfers,   s.prop_SoftwareComponentTemplate_LocalParameters,
-            s.prop_SoftwareComponentTemplate_ParameterArguments, s.prop_SoftwareComponentTemplate_ModelData,
-            s.prop_SoftwareComponentTemplate_SharedLocalDataStores, s.prop_SoftwareComponentTemplate_GlobalParameters,
+    return {s.prop_SoftwareComponentTemplate_Inports,
+            s.prop_SoftwareComponentTemplate_Outports,
+            s.prop_SoftwareComponentTemplate_Constants,
+            s.prop_SoftwareComponentTemplate_InternalData,
+            s.prop_SoftwareComponentTemplate_DataTransfers,
+            s.prop_SoftwareComponentTemplate_LocalParameters,
+            s.prop_SoftwareComponentTemplate_ParameterArguments,
+            s.prop_SoftwareComponentTemplate_ModelData,
+            s.prop_SoftwareComponentTemplate_SharedLocalDataStores,
+            s.prop_SoftwareComponentTemplate_GlobalParameters,
             s.prop_SoftwareComponentTemplate_GlobalDataStores};
 }
 

@@ -267,10 +267,10 @@ TEST_F(AccessibilityRemoval, edits_belong_to_the_callers_transaction) {
 TEST(StorageClassOutsideDefinitions, is_allowable_nowhere_and_cannot_be_made_allowable) {
     Model model = Model::create();
     const vd::StorageClass loose = vd::StorageClass::create(model);
-    for (auto setter : {&vd::StorageClass::Impl::setComponentSingleInstance,
-                        &vd::StorageClass::Impl::setComponentMultiInstance,
-                        &vd::StorageClass::Impl::setSubcomponentSingleInstance,
-                        &vd::StorageClass::Impl::setSubcomponentMultiInstance})
+    for (auto setter :
+         {&vd::StorageClass::Impl::setComponentSingleInstance, &vd::StorageClass::Impl::setComponentMultiInstance,
+          &vd::StorageClass::Impl::setSubcomponentSingleInstance,
+          &vd::StorageClass::Impl::setSubcomponentMultiInstance})
         ((*loose.impl()).*setter)(vd::UnstructuredImplementation::create(model));
     EXPECT_FALSE(loose->getAccessibleBySignals());
     EXPECT_FALSE(loose->getAccessibleByParameters());

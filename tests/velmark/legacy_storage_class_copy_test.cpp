@@ -76,9 +76,13 @@ TEST(LegacyStorageClassCopyTo, equal_legacy_storage_class_of_the_name_is_answere
     };
     const std::vector<Case> cases = {
         {"in the target",
-         [](Dictionary& t, Dictionary&) { return t.addLegacy<vd::LegacyStorageClass>(u"Pkg_Global", u"Pkg", u"Global"); }},
+         [](Dictionary& t, Dictionary&) {
+             return t.addLegacy<vd::LegacyStorageClass>(u"Pkg_Global", u"Pkg", u"Global");
+         }},
         {"in a dictionary the target references",
-         [](Dictionary&, Dictionary& r) { return r.addLegacy<vd::LegacyStorageClass>(u"Pkg_Global", u"Pkg", u"Global"); }},
+         [](Dictionary&, Dictionary& r) {
+             return r.addLegacy<vd::LegacyStorageClass>(u"Pkg_Global", u"Pkg", u"Global");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);

@@ -136,8 +136,8 @@ TEST_F(LegacyAccessibility, data_usage_record_decides_both_answers) {
         bool signals;
     };
     const std::vector<Case> cases = {
-        {u"SignalOrParameter", true, true}, {u"Signal", false, true},  {u"Parameter", true, false},
-        {u"parameter", false, false},       {u"Auto", false, false},   {u"", false, false},
+        {u"SignalOrParameter", true, true}, {u"Signal", false, true}, {u"Parameter", true, false},
+        {u"parameter", false, false},       {u"Auto", false, false},  {u"", false, false},
         {u"Signal ", false, false},
     };
     for (const Case& c : cases) {

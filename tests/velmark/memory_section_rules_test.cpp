@@ -108,11 +108,9 @@ const std::vector<SetCase>& setCases() {
         {"each variable: $M", kEach, post(u"x $M"), data("InvalidToken", {u"$M", u"PostStatement"})},
         {"two $ in a row are one token", kEach, pre(u"a $$ b"), data("InvalidToken", {u"$$", u"PreStatement"})},
         {"a lone $ at the end is no token", kEach, post(u"end $"), std::nullopt},
-        {"the first offending token decides", kEach, pre(u"$M $R $R"),
-         data("InvalidToken", {u"$M", u"PreStatement"})},
+        {"the first offending token decides", kEach, pre(u"$M $R $R"), data("InvalidToken", {u"$M", u"PreStatement"})},
         {"all variables: $N in the pre-statement", kAll, pre(u"$N"), data("InvalidToken", {u"$N", u"PreStatement"})},
-        {"all variables: $N in the post-statement", kAll, post(u"$N"),
-         data("InvalidToken", {u"$N", u"PostStatement"})},
+        {"all variables: $N in the post-statement", kAll, post(u"$N"), data("InvalidToken", {u"$N", u"PostStatement"})},
         {"all variables: $R once", kAll, pre(u"#pragma $R"), std::nullopt},
         {"text without $", kAll, pre(u"#pragma section"), std::nullopt},
     };

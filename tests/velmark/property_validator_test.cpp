@@ -74,10 +74,8 @@ std::string describe(const Outcome& outcome) {
     for (const MessageArgument& arg : outcome->arguments()) {
         if (!first) out += ", ";
         first = false;
-        if (std::holds_alternative<std::u16string>(arg))
-            out += "u\"" + escaped16(std::get<std::u16string>(arg)) + "\"";
-        else
-            out += "\"" + escaped8(std::get<std::string>(arg)) + "\"";
+        if (std::holds_alternative<std::u16string>(arg)) out += "u\"" + escaped16(std::get<std::u16string>(arg)) + "\"";
+        else out += "\"" + escaped8(std::get<std::string>(arg)) + "\"";
     }
     return out + ")";
 }
@@ -284,8 +282,7 @@ TEST(CheckNamingRuleDecorators, reports_every_parse_error_without_a_property) {
         {u"x$(abc", msg::ValueInvalidCustomStr(u"x$(abc"s)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(describe(outcomeOf([&] { kValidator.checkNamingRuleDecorators(c.rule); })),
-                  describe(c.expected))
+        EXPECT_EQ(describe(outcomeOf([&] { kValidator.checkNamingRuleDecorators(c.rule); })), describe(c.expected))
             << escaped16(c.rule);
     }
 }
@@ -331,14 +328,9 @@ TEST(HasRequiredTokens, is_true_when_any_one_required_token_occurs) {
         bool expected;
     };
     const Case cases[] = {
-        {u"$R", rn, true},
-        {u"x_$N", rn, true},
-        {u"$R$N", rn, true},
-        {u"$M", rn, false},
-        {u"abc", rn, false},
-        {u"$(R)$(N)", rn, false},  // custom segments are no tokens
-        {u"$N", {}, false},
-        {u"$N[uc]", {"$N"}, true},
+        {u"$R", rn, true},  {u"x_$N", rn, true},       {u"$R$N", rn, true},
+        {u"$M", rn, false}, {u"abc", rn, false},       {u"$(R)$(N)", rn, false},  // custom segments are no tokens
+        {u"$N", {}, false}, {u"$N[uc]", {"$N"}, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kValidator.hasRequiredTokens(c.rule, c.required), c.expected) << escaped16(c.rule);
@@ -376,14 +368,14 @@ TEST(CheckRequiredTokens, lists_all_required_tokens_in_set_order_when_none_occur
 TEST(CheckCustomStr, rule_with_tokens_replaced_must_form_a_variable_name) {
     const std::u16string p = u"DefinitionFile";
     const std::vector<PropertyCase> cases = {
-        {u"$R$N_t", kPasses, kPasses},           // aa_t
-        {u"_$N", kPasses, kPasses},              // _a becomes ua
-        {u"_", kPasses, kPasses},                // u
-        {u"__$N", kPasses, kPasses},             // u_a
-        {u"$N[uc]", kPasses, kPasses},           // decorators add nothing
-        {u"$(ext)_y", kPasses, kPasses},         // custom segments count like tokens
-        {u"$(ext)1", kPasses, kPasses},          // a1
-        {u"$(ext)", kPasses, kPasses},           // a
+        {u"$R$N_t", kPasses, kPasses},    // aa_t
+        {u"_$N", kPasses, kPasses},       // _a becomes ua
+        {u"_", kPasses, kPasses},         // u
+        {u"__$N", kPasses, kPasses},      // u_a
+        {u"$N[uc]", kPasses, kPasses},    // decorators add nothing
+        {u"$(ext)_y", kPasses, kPasses},  // custom segments count like tokens
+        {u"$(ext)1", kPasses, kPasses},   // a1
+        {u"$(ext)", kPasses, kPasses},    // a
         {u"$N" + repeated(u'x', 63), kPasses, kPasses},
         // The custom-text refusal carries the rule as 8-bit text.
         {u"$N" + repeated(u'x', 64), msg::InvalidCustomStr(fl::i18n::to_string(u"$N" + repeated(u'x', 64)), p),

@@ -59,9 +59,10 @@ TEST_F(ProxyTest, raw_reflective_write_replaces_a_held_proxy_by_the_element) {
     storageClass->setMemorySection(handle_cast<vd::MemorySection>(proxy));
     storageClass->setPropertyValue(schema().prop_StorageClass_MemorySection, Value::createElementValue(section),
                                    ModelElement::Impl::NO_PROXY_RESOLVE);
-    EXPECT_EQ(storageClass->getPropertyValue(schema().prop_StorageClass_MemorySection, ModelElement::Impl::NO_PROXY_RESOLVE)
-                  .getElement(),
-              section);
+    EXPECT_EQ(
+        storageClass->getPropertyValue(schema().prop_StorageClass_MemorySection, ModelElement::Impl::NO_PROXY_RESOLVE)
+            .getElement(),
+        section);
 }
 
 TEST_F(ProxyTest, reference_to_a_destroyed_element_of_the_same_model_reads_as_that_element) {
@@ -86,7 +87,8 @@ TEST_F(ProxyTest, proxy_element_refuses_setters_and_collection_reads_even_for_th
 TEST(CreationOrder, definitions_builder_creates_templates_before_storage_classes_each_in_order) {
     Model model = Model::create();
     vd::C_Definitions::Builder builder(model);
-    for (int i = 0; i < 2; ++i) builder.doAddSoftwareComponentTemplates(std::make_unique<vd::SoftwareComponentTemplate::Builder>());
+    for (int i = 0; i < 2; ++i)
+        builder.doAddSoftwareComponentTemplates(std::make_unique<vd::SoftwareComponentTemplate::Builder>());
     // Added in the other order to the builder: storage classes still come after the templates.
     std::unique_ptr<ModelElement::Builder> sc1 = std::make_unique<vd::StorageClass::Builder>();
     std::unique_ptr<ModelElement::Builder> sc2 = std::make_unique<vd::StorageClass::Builder>();
@@ -146,7 +148,9 @@ TEST(CreationOrder, builder_references_are_set_with_their_opposites_once_the_ele
     const vd::DataConfiguration configuration = vd::DataConfiguration::create(model);
     vd::StorageClass::Builder builder(model);
     builder.doSetMemorySection(section);
-    EXPECT_EQ(builder.setOrAdd(schema().prop_AbstractStorageClass_configuration, Value::createElementValue(configuration)), 4);
+    EXPECT_EQ(
+        builder.setOrAdd(schema().prop_AbstractStorageClass_configuration, Value::createElementValue(configuration)),
+        4);
     const vd::StorageClass sc = handle_cast<vd::StorageClass>(builder.create());
     EXPECT_EQ(sc->getMemorySection(), section);
     ASSERT_EQ(sc->getConfiguration().size(), 1u);

@@ -97,8 +97,8 @@ TEST(RuntimeEnvironmentEquality, timer_lists_from_this_side_then_the_services) {
          [](Rte&, Rte& b) { b.rte->getRootIOService()->setRootInputExplicitReadFunctionName("x"); }, true, true},
         {"a data-transfer service on one side only",
          [](Rte&, Rte& b) { b.rte->setDataTransferService(vd::DataTransferService()); }, false, false},
-        {"a root I/O service on one side only",
-         [](Rte& a, Rte&) { a.rte->setRootIOService(vd::RootIOService()); }, false, false},
+        {"a root I/O service on one side only", [](Rte& a, Rte&) { a.rte->setRootIOService(vd::RootIOService()); },
+         false, false},
     };
     for (const EqualityCase& c : cases) {
         SCOPED_TRACE(c.title);
@@ -196,10 +196,16 @@ TEST(RuntimeEnvironmentDataSource, is_read_only_through_reflection) {
     const vd::MetaPackageVelmark_data& schema = vd::MetaPackageVelmark_data::getInstance();
     RteDictionary d("dictionary", u"plant.sldd", false);
     velmark_test::expectFramework(
-        [&] { d.rte->setPropertyValue(schema.prop_RuntimeEnvironment_DataSource, qe::zero::Value::createPrimitiveValue(std::u16string(u"x"))); },
+        [&] {
+            d.rte->setPropertyValue(schema.prop_RuntimeEnvironment_DataSource,
+                                    qe::zero::Value::createPrimitiveValue(std::u16string(u"x")));
+        },
         "CannotSetReadOnlyProperty", {u"velmark.data.RuntimeEnvironment.DataSource"});
     velmark_test::expectFramework(
-        [&] { d.timer->setPropertyValue(schema.prop_TimerService_DataSource, qe::zero::Value::createPrimitiveValue(std::u16string(u"x"))); },
+        [&] {
+            d.timer->setPropertyValue(schema.prop_TimerService_DataSource,
+                                      qe::zero::Value::createPrimitiveValue(std::u16string(u"x")));
+        },
         "CannotSetReadOnlyProperty", {u"velmark.data.TimerService.DataSource"});
 }
 

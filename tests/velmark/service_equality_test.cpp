@@ -46,13 +46,16 @@ TEST(DataTransferServiceEquality, all_six_values_decide_exactly) {
     using S = vd::DataTransferService;
     expectCases<S>({
         {"new services of two models", [](const S&) {}, true},
-        {"implicit read template", [](const S& s) { s->setDataImplicitReadFunctionName("RTE_$R$N_implicit_Read"); }, false},
-        {"implicit write template", [](const S& s) { s->setDataImplicitWriteFunctionName("RTE_$R$N_Implicit_Write "); }, false},
+        {"implicit read template", [](const S& s) { s->setDataImplicitReadFunctionName("RTE_$R$N_implicit_Read"); },
+         false},
+        {"implicit write template", [](const S& s) { s->setDataImplicitWriteFunctionName("RTE_$R$N_Implicit_Write "); },
+         false},
         {"explicit read template", [](const S& s) { s->setDataExplicitReadFunctionName(""); }, false},
         {"explicit write template", [](const S& s) { s->setDataExplicitWriteFunctionName("Write"); }, false},
         {"read mode", [](const S& s) { s->setReadMode(Mode::Explicit); }, false},
         {"write mode only", [](const S& s) { s->setWriteMode(Mode::Explicit); }, false},
-        {"a template set to its own default", [](const S& s) { s->setDataImplicitReadFunctionName("RTE_$R$N_Implicit_Read"); }, true},
+        {"a template set to its own default",
+         [](const S& s) { s->setDataImplicitReadFunctionName("RTE_$R$N_Implicit_Read"); }, true},
     });
 }
 

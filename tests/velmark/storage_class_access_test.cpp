@@ -25,10 +25,10 @@ const vd::MetaPackageVelmark_data& schema() { return vd::MetaPackageVelmark_data
 
 std::string accessName(Access access) {
     switch (access) {
-    case Access::Direct: return "Direct";
-    case Access::Function: return "Function";
-    case Access::Macro: return "Macro";
-    default: return "Pointer";
+        case Access::Direct: return "Direct";
+        case Access::Function: return "Function";
+        case Access::Macro: return "Macro";
+        default: return "Pointer";
     }
 }
 
@@ -59,16 +59,13 @@ TEST_P(DataAccessRead, access_method_decides_before_access_type) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DataAccessRead,
-    ::testing::Values(ReadCase{"macro_method_direct_type", true, true, vd::DataAccessTypeEnum::Direct, Access::Macro},
-                      ReadCase{"macro_method_pointer_type", true, true, vd::DataAccessTypeEnum::Pointer, Access::Macro},
-                      ReadCase{"function_method_direct_type", true, false, vd::DataAccessTypeEnum::Direct,
-                               Access::Function},
-                      ReadCase{"function_method_pointer_type", true, false, vd::DataAccessTypeEnum::Pointer,
-                               Access::Function},
-                      ReadCase{"no_method_pointer_type", false, false, vd::DataAccessTypeEnum::Pointer,
-                               Access::Pointer},
-                      ReadCase{"no_method_direct_type", false, false, vd::DataAccessTypeEnum::Direct,
-                               Access::Direct}),
+    ::testing::Values(
+        ReadCase{"macro_method_direct_type", true, true, vd::DataAccessTypeEnum::Direct, Access::Macro},
+        ReadCase{"macro_method_pointer_type", true, true, vd::DataAccessTypeEnum::Pointer, Access::Macro},
+        ReadCase{"function_method_direct_type", true, false, vd::DataAccessTypeEnum::Direct, Access::Function},
+        ReadCase{"function_method_pointer_type", true, false, vd::DataAccessTypeEnum::Pointer, Access::Function},
+        ReadCase{"no_method_pointer_type", false, false, vd::DataAccessTypeEnum::Pointer, Access::Pointer},
+        ReadCase{"no_method_direct_type", false, false, vd::DataAccessTypeEnum::Direct, Access::Direct}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
 
 // ---- changing the data access ----
@@ -172,8 +169,8 @@ TEST_P(LeavingDirectAccess, refusal_in_a_later_step_rolls_back_the_whole_change)
     auto flag = exportedDataAccess(false);
     sc->setPreserveDimensions(true);
     slot(SMI)->setScope(Scope::Imported);
-    expectRefusedUnchanged(
-        sc, [&] { sc->setDataAccess(GetParam()); }, "InvalidStorageClassConfiguration", {u"SC", u"DataScope"});
+    expectRefusedUnchanged(sc, [&] { sc->setDataAccess(GetParam()); }, "InvalidStorageClassConfiguration",
+                           {u"SC", u"DataScope"});
     EXPECT_EQ(sc->getDataAccess(), Access::Direct);
 }
 
@@ -186,8 +183,8 @@ TEST_F(DataAccess, refused_pointer_access_restores_the_destroyed_access_method) 
     sc->setDataAccess(Access::Function);
     const vd::AccessMethod accessMethod = sc->getAccessMethod();
     slot(SMI)->setScope(Scope::Imported);
-    expectRefusedUnchanged(
-        sc, [&] { sc->setDataAccess(Access::Pointer); }, "InvalidStorageClassConfiguration", {u"SC", u"DataScope"});
+    expectRefusedUnchanged(sc, [&] { sc->setDataAccess(Access::Pointer); }, "InvalidStorageClassConfiguration",
+                           {u"SC", u"DataScope"});
     EXPECT_TRUE(accessMethod);
     EXPECT_EQ(sc->getAccessMethod(), accessMethod);
     EXPECT_EQ(sc->getDataAccess(), Access::Function);
@@ -239,7 +236,8 @@ TEST_P(PreserveDimensions, true_needs_direct_access_and_false_is_always_accepted
     const PreserveCase& c = GetParam();
     sc->setDataAccess(c.access);
     if (c.refused) {
-        expectRefusedUnchanged(sc, [&] { sc->setPreserveDimensions(true); }, "PreserveDimensionsRequiresDirectAccess");
+        expectRefusedUnchanged(
+            sc, [&] { sc->setPreserveDimensions(true); }, "PreserveDimensionsRequiresDirectAccess");
         const qe::zero::meta::Property& property = schema().prop_StorageClass_PreserveDimensions;
         expectRefusedUnchanged(
             sc, [&] { sc->setPropertyValue(property, qe::zero::Value::createPrimitiveValue(true)); },
@@ -276,8 +274,10 @@ TEST_P(ExportRefused, exported_scope_needs_direct_access_or_the_flag) {
         sc->setDataAccess(c.access);
     }
     auto flag = exportedDataAccess(c.flag);
-    expectRefusedUnchanged(sc, [&] { sc->setDataScope(Scope::Exported); }, c.key);
-    expectRefusedUnchanged(sc, [&] { sc->setScope(Scope::Exported); }, c.key);
+    expectRefusedUnchanged(
+        sc, [&] { sc->setDataScope(Scope::Exported); }, c.key);
+    expectRefusedUnchanged(
+        sc, [&] { sc->setScope(Scope::Exported); }, c.key);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExportRefused,
@@ -305,7 +305,8 @@ struct ImportCase {
 class ImportedHeader : public DataAccess, public ::testing::WithParamInterface<ImportCase> {};
 
 TEST_P(ImportedHeader, only_the_generated_header_becomes_global) {
-    const std::u16string header(GetParam().header, GetParam().header + std::char_traits<char>::length(GetParam().header));
+    const std::u16string header(GetParam().header,
+                                GetParam().header + std::char_traits<char>::length(GetParam().header));
     const std::u16string after(GetParam().after, GetParam().after + std::char_traits<char>::length(GetParam().after));
     sc->setHeaderFile(header);
     sc->setDataScope(Scope::Imported);
@@ -323,7 +324,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ImportedHeader,
 class ExportedHeader : public DataAccess, public ::testing::WithParamInterface<ImportCase> {};
 
 TEST_P(ExportedHeader, header_without_required_token_becomes_the_generated_header) {
-    const std::u16string header(GetParam().header, GetParam().header + std::char_traits<char>::length(GetParam().header));
+    const std::u16string header(GetParam().header,
+                                GetParam().header + std::char_traits<char>::length(GetParam().header));
     const std::u16string after(GetParam().after, GetParam().after + std::char_traits<char>::length(GetParam().after));
     sc->setDataScope(Scope::Imported);
     sc->setHeaderFile(header);
@@ -377,10 +379,10 @@ TEST_F(DataAccess, scope_and_data_scope_read_alike_and_fail_alike) {
 
 TEST_F(DataAccess, disagreeing_scopes_refuse_a_scope_change) {
     slot(SSI)->setScope(Scope::Imported);
-    expectRefusedUnchanged(
-        sc, [&] { sc->setDataScope(Scope::Imported); }, "InvalidStorageClassConfiguration", {u"SC", u"DataScope"});
-    expectRefusedUnchanged(
-        sc, [&] { sc->setScope(Scope::Exported); }, "InvalidStorageClassConfiguration", {u"SC", u"DataScope"});
+    expectRefusedUnchanged(sc, [&] { sc->setDataScope(Scope::Imported); }, "InvalidStorageClassConfiguration",
+                           {u"SC", u"DataScope"});
+    expectRefusedUnchanged(sc, [&] { sc->setScope(Scope::Exported); }, "InvalidStorageClassConfiguration",
+                           {u"SC", u"DataScope"});
 }
 
 // ---- the header file ----
@@ -399,14 +401,16 @@ TEST_P(HeaderFileAgreement, one_differing_implementation_makes_header_file_unrea
 TEST_P(HeaderFileAgreement, empty_slot_refuses_reading_and_writing) {
     setSlot(sc, GetParam(), vd::GroupImplementation());
     expectMessage([&] { sc->getHeaderFile(); }, kData, "InvalidStorageClassConfiguration", {u"SC", u"HeaderFile"});
-    expectRefusedUnchanged(
-        sc, [&] { sc->setHeaderFile(u"y_$N.h"); }, "InvalidStorageClassConfiguration", {u"SC", u"HeaderFile"});
-    expectRefusedUnchanged(
-        sc, [&] { sc->setDataScope(Scope::Imported); }, "InvalidStorageClassConfiguration", {u"SC", u"DataScope"});
+    expectRefusedUnchanged(sc, [&] { sc->setHeaderFile(u"y_$N.h"); }, "InvalidStorageClassConfiguration",
+                           {u"SC", u"HeaderFile"});
+    expectRefusedUnchanged(sc, [&] { sc->setDataScope(Scope::Imported); }, "InvalidStorageClassConfiguration",
+                           {u"SC", u"DataScope"});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSlot, HeaderFileAgreement, ::testing::ValuesIn(kSlots),
-                         [](const ::testing::TestParamInfo<Slot>& param) { return std::string(slotName(param.param)); });
+                         [](const ::testing::TestParamInfo<Slot>& param) {
+                             return std::string(slotName(param.param));
+                         });
 
 TEST_F(DataAccess, header_file_reads_the_implementation_default) {
     EXPECT_EQ(sc->getHeaderFile(), u"$N.h");
@@ -438,8 +442,8 @@ struct NoMethodCase {
 class WithoutAccessMethod : public DataAccess, public ::testing::WithParamInterface<NoMethodCase> {};
 
 TEST_P(WithoutAccessMethod, method_setters_are_refused) {
-    expectRefusedUnchanged(
-        sc, [&] { GetParam().set(sc); }, "InvalidStorageClassConfiguration", {u"SC", GetParam().property});
+    expectRefusedUnchanged(sc, [&] { GetParam().set(sc); }, "InvalidStorageClassConfiguration",
+                           {u"SC", GetParam().property});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -478,11 +482,11 @@ TEST_P(AccessModeRead, access_mode_tells_external_access_and_signatures) {
     EXPECT_EQ(sc->getAccessFunctionSignatures(), GetParam().signatures);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AccessModeRead,
-    ::testing::Values(ModeCase{Mode::Value, false, vd::AccessFunctionSignaturesEnum::Value},
-                      ModeCase{Mode::Pointer, true, vd::AccessFunctionSignaturesEnum::Pointer},
-                      ModeCase{Mode::PointerPass, false, vd::AccessFunctionSignaturesEnum::Pointer}));
+INSTANTIATE_TEST_SUITE_P(Table, AccessModeRead,
+                         ::testing::Values(ModeCase{Mode::Value, false, vd::AccessFunctionSignaturesEnum::Value},
+                                           ModeCase{Mode::Pointer, true, vd::AccessFunctionSignaturesEnum::Pointer},
+                                           ModeCase{Mode::PointerPass, false,
+                                                    vd::AccessFunctionSignaturesEnum::Pointer}));
 
 TEST_F(DataAccess, signatures_and_external_access_write_the_access_mode) {
     sc->setDataAccess(Access::Function);

@@ -45,8 +45,7 @@ struct PropertyCase {
 
 const std::vector<PropertyCase>& propertyCases() {
     static const std::vector<PropertyCase> cases{
-        {"DefinitionFile", u"DefinitionFile",
-         [](const vd::GroupImplementation& g) { g->setDefinitionFile(u"x_$N.c"); },
+        {"DefinitionFile", u"DefinitionFile", [](const vd::GroupImplementation& g) { g->setDefinitionFile(u"x_$N.c"); },
          [](const vd::StorageClass& s) { s->getDefinitionFile(); },
          [](const vd::StorageClass& s) { s->setDefinitionFile(u"y_$N.cpp"); },
          [](const vd::GroupImplementation& g) { return g->getDefinitionFile() == u"y_$N.cpp"; }},
@@ -83,8 +82,7 @@ const std::vector<PropertyCase>& propertyCases() {
     return cases;
 }
 
-class Disagreement : public ComputedProperties,
-                     public ::testing::WithParamInterface<std::tuple<PropertyCase, Slot>> {};
+class Disagreement : public ComputedProperties, public ::testing::WithParamInterface<std::tuple<PropertyCase, Slot>> {};
 
 TEST_P(Disagreement, one_differing_implementation_is_reported_until_the_setter_realigns_all_four) {
     const auto& [c, which] = GetParam();
@@ -122,8 +120,7 @@ TEST_F(ComputedProperties, definition_file_reads_empty_while_imported_and_comes_
 
 TEST_F(ComputedProperties, definition_file_with_disagreeing_scopes_reports_the_scope) {
     slot(SMI)->setScope(Scope::Imported);
-    expectMessage([&] { sc->getDefinitionFile(); }, kData, "InvalidStorageClassConfiguration",
-                  {u"SC", u"DataScope"});
+    expectMessage([&] { sc->getDefinitionFile(); }, kData, "InvalidStorageClassConfiguration", {u"SC", u"DataScope"});
 }
 
 // A rule that refuses only on the last implementation: the three written
@@ -141,34 +138,41 @@ class RefusedByOneImplementation : public ComputedProperties, public ::testing::
 TEST_P(RefusedByOneImplementation, leaves_all_four_unchanged) {
     const LastRefusal& c = GetParam();
     c.prepare(sc);
-    expectRefusedUnchanged(sc, [&] { c.write(sc); }, c.key, c.arguments);
+    expectRefusedUnchanged(
+        sc, [&] { c.write(sc); }, c.key, c.arguments);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedByOneImplementation,
-    ::testing::Values(
-        LastRefusal{"header_file_generated_name_while_one_is_imported",
-                    [](const vd::StorageClass& s) {
-                        s->setHeaderFile(u"x_$N.h");
-                        slotOf(s, SMI)->setScope(Scope::Imported);
-                    },
-                    [](const vd::StorageClass& s) { s->setHeaderFile(u"$N.h"); }, "InvalidHeaderFileNameWhenImported",
-                    {u"$N.h"}},
-        LastRefusal{"definition_file_while_one_is_imported",
-                    [](const vd::StorageClass& s) { slotOf(s, SMI)->setScope(Scope::Imported); },
-                    [](const vd::StorageClass& s) { s->setDefinitionFile(u"y_$N.c"); },
-                    "CannotSetDefinitionFileWhenImported", {}},
-        LastRefusal{"const_while_one_is_dynamic",
-                    [](const vd::StorageClass& s) { slotOf(s, SMI)->setDataInit(Init::Dynamic); },
-                    [](const vd::StorageClass& s) { s->setConst(true); }, "CannotSetIsConst", {}},
-        LastRefusal{"dynamic_init_while_one_is_const",
-                    [](const vd::StorageClass& s) { slotOf(s, SMI)->setIsConst(true); },
-                    [](const vd::StorageClass& s) { s->setDataInit(Init::Dynamic); }, "CannotSetDataInit", {}}),
+    ::testing::Values(LastRefusal{"header_file_generated_name_while_one_is_imported",
+                                  [](const vd::StorageClass& s) {
+                                      s->setHeaderFile(u"x_$N.h");
+                                      slotOf(s, SMI)->setScope(Scope::Imported);
+                                  },
+                                  [](const vd::StorageClass& s) { s->setHeaderFile(u"$N.h"); },
+                                  "InvalidHeaderFileNameWhenImported",
+                                  {u"$N.h"}},
+                      LastRefusal{"definition_file_while_one_is_imported",
+                                  [](const vd::StorageClass& s) { slotOf(s, SMI)->setScope(Scope::Imported); },
+                                  [](const vd::StorageClass& s) { s->setDefinitionFile(u"y_$N.c"); },
+                                  "CannotSetDefinitionFileWhenImported",
+                                  {}},
+                      LastRefusal{"const_while_one_is_dynamic",
+                                  [](const vd::StorageClass& s) { slotOf(s, SMI)->setDataInit(Init::Dynamic); },
+                                  [](const vd::StorageClass& s) { s->setConst(true); },
+                                  "CannotSetIsConst",
+                                  {}},
+                      LastRefusal{"dynamic_init_while_one_is_const",
+                                  [](const vd::StorageClass& s) { slotOf(s, SMI)->setIsConst(true); },
+                                  [](const vd::StorageClass& s) { s->setDataInit(Init::Dynamic); },
+                                  "CannotSetDataInit",
+                                  {}}),
     [](const ::testing::TestParamInfo<LastRefusal>& param) { return std::string(param.param.name); });
 
 TEST_F(ComputedProperties, const_is_refused_by_the_first_implementation_while_all_are_dynamic) {
     sc->setDataInit(Init::Dynamic);
-    expectRefusedUnchanged(sc, [&] { sc->setConst(true); }, "CannotSetIsConst");
+    expectRefusedUnchanged(
+        sc, [&] { sc->setConst(true); }, "CannotSetIsConst");
 }
 
 // ---- DataInit and the categories that may offer the storage class ----
@@ -202,7 +206,8 @@ TEST_F(ComputedProperties, data_init_none_leaves_the_categories_as_they_were) {
 
 TEST_F(ComputedProperties, refused_data_init_leaves_the_categories_too) {
     sc->setConst(true);
-    expectRefusedUnchanged(sc, [&] { sc->setDataInit(Init::Dynamic); }, "CannotSetDataInit");
+    expectRefusedUnchanged(
+        sc, [&] { sc->setDataInit(Init::Dynamic); }, "CannotSetDataInit");
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ TEST_F(Copies, copy_within_its_dictionary_is_renamed_without_warning) {
 
 TEST_F(Copies, built_in_storage_class_stands_for_the_targets_built_in_legacy_one) {
     sc->setIsBuiltin(true);
-    const auto legacy = qe::zero::handle_cast<vd::LegacyStorageClass>(other.defs()->create(u"LegacyStorageClass", u"SC"));
+    const auto legacy =
+        qe::zero::handle_cast<vd::LegacyStorageClass>(other.defs()->create(u"LegacyStorageClass", u"SC"));
     legacy->setIsBuiltin(true);
     const std::vector<std::u16string> before = entries_test::storageClassNamesOf(other.defs());
     EXPECT_FALSE(sc->copyTo(other.defs())) << "no storage class handle can name the legacy entry";

@@ -54,17 +54,13 @@ TEST_P(EqualityIgnores, difference_outside_the_compared_content_keeps_equality) 
 INSTANTIATE_TEST_SUITE_P(
     Table, EqualityIgnores,
     ::testing::Values(
-        Ignored{"MemorySection",
-                [](const vd::StorageClass& s, const qe::zero::Model& m) {
-                    s->setMemorySection(vd::MemorySection::create(m));
-                }},
+        Ignored{"MemorySection", [](const vd::StorageClass& s,
+                                    const qe::zero::Model& m) { s->setMemorySection(vd::MemorySection::create(m)); }},
         Ignored{"PreserveDimensions",
                 [](const vd::StorageClass& s, const qe::zero::Model&) { s->setPreserveDimensions(true); }},
         Ignored{"isBuiltin", [](const vd::StorageClass& s, const qe::zero::Model&) { s->setIsBuiltin(true); }},
-        Ignored{"propInfo",
-                [](const vd::StorageClass& s, const qe::zero::Model&) {
-                    s->setPropertyInstanceSpecificity("HeaderFile", true);
-                }},
+        Ignored{"propInfo", [](const vd::StorageClass& s,
+                               const qe::zero::Model&) { s->setPropertyInstanceSpecificity("HeaderFile", true); }},
         Ignored{"configuration",
                 [](const vd::StorageClass& s, const qe::zero::Model&) { s->setAccessibleBySignals(false); }}),
     [](const ::testing::TestParamInfo<Ignored>& param) { return std::string(param.param.name); });
@@ -86,7 +82,9 @@ TEST_P(EqualityImplementation, empty_slot_equals_only_an_empty_slot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSlot, EqualityImplementation, ::testing::ValuesIn(kSlots),
-                         [](const ::testing::TestParamInfo<Slot>& param) { return std::string(slotName(param.param)); });
+                         [](const ::testing::TestParamInfo<Slot>& param) {
+                             return std::string(slotName(param.param));
+                         });
 
 TEST_F(Equality, descriptions_compare_exactly) {
     sc->setDescription(u"Data");
@@ -189,9 +187,8 @@ protected:
 };
 
 TEST_F(AttributesSchema, without_records_is_empty_and_asks_nothing) {
-    krsv::ScopedFunction function(kSchemaFunction, answering([] {
-                                      return std::vector<krsv::Value>{krsv::Value(std::string("schema"))};
-                                  }));
+    krsv::ScopedFunction function(
+        kSchemaFunction, answering([] { return std::vector<krsv::Value>{krsv::Value(std::string("schema"))}; }));
     EXPECT_EQ(sc->getCSCAttributesSchema(), u"");
     EXPECT_EQ(calls, 0);
 }

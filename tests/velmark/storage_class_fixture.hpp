@@ -46,19 +46,19 @@ inline const char* slotName(Slot slot) {
 
 inline vd::GroupImplementation slotOf(const vd::StorageClass& sc, Slot slot) {
     switch (slot) {
-    case CSI: return sc->getComponentSingleInstance();
-    case SSI: return sc->getSubcomponentSingleInstance();
-    case CMI: return sc->getComponentMultiInstance();
-    default: return sc->getSubcomponentMultiInstance();
+        case CSI: return sc->getComponentSingleInstance();
+        case SSI: return sc->getSubcomponentSingleInstance();
+        case CMI: return sc->getComponentMultiInstance();
+        default: return sc->getSubcomponentMultiInstance();
     }
 }
 
 inline void setSlot(const vd::StorageClass& sc, Slot slot, const vd::GroupImplementation& implementation) {
     switch (slot) {
-    case CSI: sc->setComponentSingleInstance(implementation); break;
-    case SSI: sc->setSubcomponentSingleInstance(implementation); break;
-    case CMI: sc->setComponentMultiInstance(implementation); break;
-    default: sc->setSubcomponentMultiInstance(implementation); break;
+        case CSI: sc->setComponentSingleInstance(implementation); break;
+        case SSI: sc->setSubcomponentSingleInstance(implementation); break;
+        case CMI: sc->setComponentMultiInstance(implementation); break;
+        default: sc->setSubcomponentMultiInstance(implementation); break;
     }
 }
 

@@ -20,7 +20,6 @@ using Placement = vd::PlacementEnum;
 
 using Packaging = PackagingTest;
 
-
 TEST_F(Packaging, fresh_storage_class_is_unstructured_without_structure_names) {
     EXPECT_EQ(sc->getStorageType(), u"Unstructured");
     EXPECT_EQ(sc->getSingleInstanceStorageType(), u"Unstructured");
@@ -97,10 +96,8 @@ TEST_P(PairNames, pair_reads_its_common_rule_and_reports_a_difference) {
     const vd::StructuredImplementation a = structure(c.first, Placement::Standalone);
     const vd::StructuredImplementation b = structure(c.second, Placement::Standalone);
     auto setRule = [&](const vd::StructuredImplementation& s, const std::u16string& rule) {
-        if (c.typeRule)
-            s->setTypeNamingRule(rule);
-        else
-            s->setInstanceNamingRule(rule);
+        if (c.typeRule) s->setTypeNamingRule(rule);
+        else s->setInstanceNamingRule(rule);
     };
     setRule(a, u"pair_$N$M");
     setRule(b, u"pair_$N$M");
@@ -111,19 +108,18 @@ TEST_P(PairNames, pair_reads_its_common_rule_and_reports_a_difference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PairNames,
-    ::testing::Values(
-        NameCase{"SingleInstanceStructureTypeName", CSI, SSI, true,
-                 [](const vd::StorageClass& s) { return s->getSingleInstanceStructureTypeName(); },
-                 u"SingleInstanceStructureTypeName"},
-        NameCase{"SingleInstanceStructureInstanceName", CSI, SSI, false,
-                 [](const vd::StorageClass& s) { return s->getSingleInstanceStructureInstanceName(); },
-                 u"SingleInstanceStructureInstanceName"},
-        NameCase{"MultiInstanceStructureTypeName", CMI, SMI, true,
-                 [](const vd::StorageClass& s) { return s->getMultiInstanceStructureTypeName(); },
-                 u"MultiInstanceStructureTypeName"},
-        NameCase{"MultiInstanceStructureInstanceName", CMI, SMI, false,
-                 [](const vd::StorageClass& s) { return s->getMultiInstanceStructureInstanceName(); },
-                 u"MultiInstanceStructureInstanceName"}),
+    ::testing::Values(NameCase{"SingleInstanceStructureTypeName", CSI, SSI, true,
+                               [](const vd::StorageClass& s) { return s->getSingleInstanceStructureTypeName(); },
+                               u"SingleInstanceStructureTypeName"},
+                      NameCase{"SingleInstanceStructureInstanceName", CSI, SSI, false,
+                               [](const vd::StorageClass& s) { return s->getSingleInstanceStructureInstanceName(); },
+                               u"SingleInstanceStructureInstanceName"},
+                      NameCase{"MultiInstanceStructureTypeName", CMI, SMI, true,
+                               [](const vd::StorageClass& s) { return s->getMultiInstanceStructureTypeName(); },
+                               u"MultiInstanceStructureTypeName"},
+                      NameCase{"MultiInstanceStructureInstanceName", CMI, SMI, false,
+                               [](const vd::StorageClass& s) { return s->getMultiInstanceStructureInstanceName(); },
+                               u"MultiInstanceStructureInstanceName"}),
     [](const ::testing::TestParamInfo<NameCase>& param) { return std::string(param.param.name); });
 
 // ---- refusals of the packaging setters ----
@@ -147,8 +143,8 @@ TEST_F(Packaging, current_storage_type_keeps_the_implementations) {
 }
 
 TEST_F(Packaging, mixed_single_instance_refuses_as_single_instance_packaging) {
-    expectRefusedUnchanged(sc, [&] { sc->setSingleInstanceStorageType(u"Mixed"); },
-                           "InvalidStorageClassConfiguration", {u"SC", u"SingleInstance.Packaging"});
+    expectRefusedUnchanged(sc, [&] { sc->setSingleInstanceStorageType(u"Mixed"); }, "InvalidStorageClassConfiguration",
+                           {u"SC", u"SingleInstance.Packaging"});
 }
 
 struct NameSetterCase {
@@ -159,8 +155,9 @@ struct NameSetterCase {
 class NameSetterOnUnstructured : public Packaging, public ::testing::WithParamInterface<NameSetterCase> {};
 
 TEST_P(NameSetterOnUnstructured, is_refused_with_the_property_name) {
-    expectRefusedUnchanged(sc, [&] { GetParam().set(sc); }, "InvalidPropertyName",
-                           {std::u16string(GetParam().name, GetParam().name + std::char_traits<char>::length(GetParam().name))});
+    expectRefusedUnchanged(
+        sc, [&] { GetParam().set(sc); }, "InvalidPropertyName",
+        {std::u16string(GetParam().name, GetParam().name + std::char_traits<char>::length(GetParam().name))});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,8 +176,9 @@ class DifferentSettingsAccess : public Packaging, public ::testing::WithParamInt
 
 TEST_P(DifferentSettingsAccess, different_instance_settings_need_direct_or_function_access) {
     sc->setDataAccess(GetParam());
-    expectRefusedUnchanged(sc, [&] { sc->setDifferentInstanceDataSettings(true); },
-                           "DifferentInstanceDataSettingsRequiresDirectOrFunctionAccess");
+    expectRefusedUnchanged(
+        sc, [&] { sc->setDifferentInstanceDataSettings(true); },
+        "DifferentInstanceDataSettingsRequiresDirectOrFunctionAccess");
 }
 
 INSTANTIATE_TEST_SUITE_P(MacroAndPointer, DifferentSettingsAccess,
@@ -193,9 +191,11 @@ TEST_F(Packaging, different_instance_settings_equal_to_the_flag_change_nothing) 
 }
 
 TEST_F(Packaging, multi_instance_storage_type_is_read_only) {
-    const qe::zero::meta::Property& property = vd::MetaPackageVelmark_data::getInstance().prop_StorageClass_MultiInstanceStorageType;
+    const qe::zero::meta::Property& property =
+        vd::MetaPackageVelmark_data::getInstance().prop_StorageClass_MultiInstanceStorageType;
     expectRefusedUnchanged(
-        sc, [&] { sc->setPropertyValue(property, qe::zero::Value::createPrimitiveValue(std::u16string(u"Structured"))); },
+        sc,
+        [&] { sc->setPropertyValue(property, qe::zero::Value::createPrimitiveValue(std::u16string(u"Structured"))); },
         "CannotSetReadOnlyProperty", {u"velmark.data.StorageClass.MultiInstanceStorageType"}, "qe0:messages");
 }
 
@@ -220,19 +220,18 @@ TEST_P(InstanceGroupProperty, reaches_the_two_implementations_of_the_group_only)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InstanceGroupProperty,
-    ::testing::Values(
-        GroupCase{"single_header", "SingleInstance", "HeaderFile", "x_$N.h",
-                  [](const vd::GroupImplementation& g) { return g->getHeaderFile() == u"x_$N.h"; }},
-        GroupCase{"multi_header", "MultiInstance", "HeaderFile", "x_$N.h",
-                  [](const vd::GroupImplementation& g) { return g->getHeaderFile() == u"x_$N.h"; }},
-        GroupCase{"multi_volatile_flag", "MultiInstance", "IsVolatile", "true",
-                  [](const vd::GroupImplementation& g) { return g->getIsVolatile(); }},
-        GroupCase{"single_const_flag", "SingleInstance", "IsConst", "true",
-                  [](const vd::GroupImplementation& g) { return g->getIsConst(); }},
-        GroupCase{"single_instantiation_literal", "SingleInstance", "DataInstantiation", "Shared",
-                  [](const vd::GroupImplementation& g) {
-                      return g->getDataInstantiation() == vd::DataInstantiationEnum::Shared;
-                  }}),
+    ::testing::Values(GroupCase{"single_header", "SingleInstance", "HeaderFile", "x_$N.h",
+                                [](const vd::GroupImplementation& g) { return g->getHeaderFile() == u"x_$N.h"; }},
+                      GroupCase{"multi_header", "MultiInstance", "HeaderFile", "x_$N.h",
+                                [](const vd::GroupImplementation& g) { return g->getHeaderFile() == u"x_$N.h"; }},
+                      GroupCase{"multi_volatile_flag", "MultiInstance", "IsVolatile", "true",
+                                [](const vd::GroupImplementation& g) { return g->getIsVolatile(); }},
+                      GroupCase{"single_const_flag", "SingleInstance", "IsConst", "true",
+                                [](const vd::GroupImplementation& g) { return g->getIsConst(); }},
+                      GroupCase{"single_instantiation_literal", "SingleInstance", "DataInstantiation", "Shared",
+                                [](const vd::GroupImplementation& g) {
+                                    return g->getDataInstantiation() == vd::DataInstantiationEnum::Shared;
+                                }}),
     [](const ::testing::TestParamInfo<GroupCase>& param) { return std::string(param.param.name); });
 
 class UnknownInstanceGroup : public Packaging, public ::testing::WithParamInterface<const char*> {};
@@ -296,8 +295,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GroupingWrite,
 
 TEST_F(Packaging, text_that_names_no_grouping_is_refused) {
     structureMultiInstance();
-    expectRefusedUnchanged(sc, [&] { sc->setMultiInstanceStructureGrouping(u"InParent"); }, "InvalidValue", {},
-                           "qe0:messages");
+    expectRefusedUnchanged(
+        sc, [&] { sc->setMultiInstanceStructureGrouping(u"InParent"); }, "InvalidValue", {}, "qe0:messages");
 }
 
 }  // namespace

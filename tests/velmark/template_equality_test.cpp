@@ -68,8 +68,9 @@ TEST_F(TemplateEquality, templates_of_two_dictionaries_compare_by_settings) {
     const vd::C_Definitions otherDefinitions = vd::C_Definitions::create(other);
     const vd::SoftwareComponentTemplate c = addTemplate(otherDefinitions);
     EXPECT_TRUE(a->isEqual(c));
-    configurationOf(c, schema().prop_SoftwareComponentTemplate_Inports)->getAllowableStorageClassesMutable().add(
-        addStorageClass(otherDefinitions, u"Sc"));
+    configurationOf(c, schema().prop_SoftwareComponentTemplate_Inports)
+        ->getAllowableStorageClassesMutable()
+        .add(addStorageClass(otherDefinitions, u"Sc"));
     EXPECT_FALSE(a->isEqual(c));
     EXPECT_FALSE(c->isEqual(a));
 }

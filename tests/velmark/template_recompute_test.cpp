@@ -59,7 +59,8 @@ TEST_F(TemplateRecompute, a_failing_configuration_stops_the_walk_there) {
     for (const qe::zero::meta::Property& property : dataCategoryProperties()) {
         SCOPED_TRACE(propertyName(property));
         if (propertyName(property) == "LocalParameters") reached = true;
-        const auto& individual = configurationOf(tmpl, property)->getCalculatedAllowableStorageClassesForIndividualLevel();
+        const auto& individual =
+            configurationOf(tmpl, property)->getCalculatedAllowableStorageClassesForIndividualLevel();
         // Before the failure: recomputed (the stale entry gone); from it on: as before.
         EXPECT_EQ(individual.contains(stale), reached);
     }

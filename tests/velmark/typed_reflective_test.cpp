@@ -43,7 +43,7 @@ struct Case {
     const char* what;
     std::function<ModelElement(SharedFixture&)> element;
     const meta::Property* property;
-    std::function<void(SharedFixture&)> setTyped;    // puts a non-default value through the typed setter
+    std::function<void(SharedFixture&)> setTyped;     // puts a non-default value through the typed setter
     std::function<Value(SharedFixture&)> typedValue;  // the typed getter's answer, as a value
     Value other;                                      // a different value for the reflective write
 };
@@ -69,9 +69,12 @@ std::vector<Case> cases() {
          [](SharedFixture& x) { x.container->setStatus(vd::StatusEnum::Pasting); },
          [](SharedFixture& x) { return enumValue(schema().enum_StatusEnum, x.container->getStatus()); },
          enumValue(s.enum_StatusEnum, vd::StatusEnum::Initializing)},
-        {"Container.useDisplayNameCacheDuringCodegen", FIXTURE(container), &s.prop_Container_useDisplayNameCacheDuringCodegen,
+        {"Container.useDisplayNameCacheDuringCodegen", FIXTURE(container),
+         &s.prop_Container_useDisplayNameCacheDuringCodegen,
          [](SharedFixture& x) { x.container->setUseDisplayNameCacheDuringCodegen(true); },
-         [](SharedFixture& x) { return Value::createPrimitiveValue(x.container->getUseDisplayNameCacheDuringCodegen()); },
+         [](SharedFixture& x) {
+             return Value::createPrimitiveValue(x.container->getUseDisplayNameCacheDuringCodegen());
+         },
          Value::createPrimitiveValue(false)},
         {"StorageClass.Name", FIXTURE(storageClass), &s.prop_CoderDataNamedEntry_Name,
          [](SharedFixture& x) { x.storageClass->setName(u"ExportedGlobal"); },
@@ -79,7 +82,9 @@ std::vector<Case> cases() {
          Value::createPrimitiveValue(u"ImportedGlobal")},
         {"StorageClass.DataAccessType", FIXTURE(storageClass), &s.prop_StorageClass_DataAccessType,
          [](SharedFixture& x) { x.storageClass->setDataAccessType(vd::DataAccessTypeEnum::Pointer); },
-         [](SharedFixture& x) { return enumValue(schema().enum_DataAccessTypeEnum, x.storageClass->getDataAccessType()); },
+         [](SharedFixture& x) {
+             return enumValue(schema().enum_DataAccessTypeEnum, x.storageClass->getDataAccessType());
+         },
          enumValue(s.enum_DataAccessTypeEnum, vd::DataAccessTypeEnum::Direct)},
         {"StorageClass.MemorySection", FIXTURE(storageClass), &s.prop_StorageClass_MemorySection,
          [](SharedFixture& x) { x.storageClass->setMemorySection(x.section); },
@@ -184,7 +189,8 @@ TEST_F(SharedFixture, record_operations_compare_names_exactly) {
     container->getReferencedContainersMutable().add(a);
     EXPECT_TRUE(a->isEqual(b));
     b->setName(u"corvenna");
-    EXPECT_FALSE(a->invoke(schema().op_ReferenceContainerInfo_isEqual, {Value::createElementValue(b)}).getValue<bool>());
+    EXPECT_FALSE(
+        a->invoke(schema().op_ReferenceContainerInfo_isEqual, {Value::createElementValue(b)}).getValue<bool>());
 }
 
 TEST_F(SharedFixture, renaming_a_keyed_record_moves_it_in_its_map_or_is_refused) {
@@ -234,7 +240,8 @@ TEST_F(SharedFixture, undo_record_drops_a_property_changed_back_but_keeps_a_coll
     defsRecord->setMark(3);
     defsRecord->revertUnchanged(*defs.impl());
     EXPECT_TRUE(defsRecord->hasMark(3)) << "two elements always count as changed";
-    const Value old = defsRecord->getOldValue(schema().prop_C_Definitions_StorageClasses, ModelElement::Impl::PUBLIC_ACCESS);
+    const Value old =
+        defsRecord->getOldValue(schema().prop_C_Definitions_StorageClasses, ModelElement::Impl::PUBLIC_ACCESS);
     ASSERT_NE(old.getCollection(), nullptr);
     EXPECT_EQ(old.getCollection()->size(), 2u);
     // An empty collection is recorded as nothing and reads back empty.

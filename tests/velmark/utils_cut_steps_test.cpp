@@ -41,14 +41,14 @@ struct EveryKind : Dictionary {
     }
     vd::CoderDataNamedEntry of(Kind kind) const {
         switch (kind) {
-        case Kind::Storage: return storage;
-        case Kind::LegacyStorage: return legacyStorage;
-        case Kind::LegacyMemory: return legacyMemory;
-        case Kind::Memory: return memory;
-        case Kind::Function: return function;
-        case Kind::Runtime: return runtime;
-        case Kind::Timer: return timer;
-        case Kind::Template: return componentTemplate;
+            case Kind::Storage: return storage;
+            case Kind::LegacyStorage: return legacyStorage;
+            case Kind::LegacyMemory: return legacyMemory;
+            case Kind::Memory: return memory;
+            case Kind::Function: return function;
+            case Kind::Runtime: return runtime;
+            case Kind::Timer: return timer;
+            case Kind::Template: return componentTemplate;
         }
         return {};
     }
@@ -57,19 +57,19 @@ struct EveryKind : Dictionary {
         const vd::CoderDataNamedEntry entry = of(kind);
         if (!entry) return false;
         switch (kind) {
-        case Kind::Runtime: return container->getRTEDefinition() == runtime;
-        case Kind::Timer: return runtime && runtime->getTimerServices().contains(timer);
-        case Kind::Template: return defs()->getSoftwareComponentTemplates().contains(componentTemplate);
-        default: return static_cast<bool>(defs()->findEntry(kindName(kind), entry->getName()));
+            case Kind::Runtime: return container->getRTEDefinition() == runtime;
+            case Kind::Timer: return runtime && runtime->getTimerServices().contains(timer);
+            case Kind::Template: return defs()->getSoftwareComponentTemplates().contains(componentTemplate);
+            default: return static_cast<bool>(defs()->findEntry(kindName(kind), entry->getName()));
         }
     }
     static std::u16string kindName(Kind kind) {
         switch (kind) {
-        case Kind::Storage: return u"StorageClass";
-        case Kind::LegacyStorage: return u"LegacyStorageClass";
-        case Kind::LegacyMemory: return u"LegacyMemorySection";
-        case Kind::Memory: return u"MemorySection";
-        default: return u"FunctionClass";
+            case Kind::Storage: return u"StorageClass";
+            case Kind::LegacyStorage: return u"LegacyStorageClass";
+            case Kind::LegacyMemory: return u"LegacyMemorySection";
+            case Kind::Memory: return u"MemorySection";
+            default: return u"FunctionClass";
         }
     }
     vd::StorageClass storage;
@@ -92,22 +92,14 @@ struct CutCase {
 TEST(RemoveCutEntriesTest, each_kind_is_removed_or_refused_by_its_row) {
     const std::optional<Refusal> guarded = data("CannotDeleteLegacyCoderData");
     const std::vector<CutCase> cases = {
-        {Kind::Storage, false, std::nullopt, true},
-        {Kind::LegacyStorage, false, std::nullopt, true},
-        {Kind::LegacyMemory, false, std::nullopt, true},
-        {Kind::Memory, false, std::nullopt, true},
-        {Kind::Function, false, std::nullopt, true},
-        {Kind::Runtime, false, std::nullopt, true},
-        {Kind::Timer, false, std::nullopt, true},
-        {Kind::Template, false, std::nullopt, false},
-        {Kind::Storage, true, guarded, false},
-        {Kind::LegacyStorage, true, guarded, false},
-        {Kind::LegacyMemory, true, guarded, false},
-        {Kind::Memory, true, std::nullopt, true},
-        {Kind::Function, true, std::nullopt, true},
-        {Kind::Runtime, true, std::nullopt, true},
-        {Kind::Timer, true, std::nullopt, true},
-        {Kind::Template, true, std::nullopt, false},
+        {Kind::Storage, false, std::nullopt, true},      {Kind::LegacyStorage, false, std::nullopt, true},
+        {Kind::LegacyMemory, false, std::nullopt, true}, {Kind::Memory, false, std::nullopt, true},
+        {Kind::Function, false, std::nullopt, true},     {Kind::Runtime, false, std::nullopt, true},
+        {Kind::Timer, false, std::nullopt, true},        {Kind::Template, false, std::nullopt, false},
+        {Kind::Storage, true, guarded, false},           {Kind::LegacyStorage, true, guarded, false},
+        {Kind::LegacyMemory, true, guarded, false},      {Kind::Memory, true, std::nullopt, true},
+        {Kind::Function, true, std::nullopt, true},      {Kind::Runtime, true, std::nullopt, true},
+        {Kind::Timer, true, std::nullopt, true},         {Kind::Template, true, std::nullopt, false},
     };
     for (const CutCase& c : cases) {
         EveryKind d(c.shipping);
@@ -119,8 +111,7 @@ TEST(RemoveCutEntriesTest, each_kind_is_removed_or_refused_by_its_row) {
 
 TEST(RemoveCutEntriesTest, first_refusal_ends_the_walk_leaving_earlier_removals) {
     EveryKind d(true);
-    const std::optional<Refusal> refusal =
-        refusalOf([&] { vd::removeCutEntries({d.memory, d.storage, d.function}); });
+    const std::optional<Refusal> refusal = refusalOf([&] { vd::removeCutEntries({d.memory, d.storage, d.function}); });
     EXPECT_EQ(refusal, data("CannotDeleteLegacyCoderData"));
     EXPECT_FALSE(d.holds(Kind::Memory));
     EXPECT_TRUE(d.holds(Kind::Storage));

@@ -32,11 +32,11 @@ struct SourcedDictionary : Dictionary {
     }
     vd::CoderDataNamedEntry of(Kind kind) const {
         switch (kind) {
-        case Kind::Storage: return storage;
-        case Kind::LegacyStorage: return legacyStorage;
-        case Kind::Memory: return memory;
-        case Kind::LegacyMemory: return legacyMemory;
-        case Kind::Function: return function;
+            case Kind::Storage: return storage;
+            case Kind::LegacyStorage: return legacyStorage;
+            case Kind::Memory: return memory;
+            case Kind::LegacyMemory: return legacyMemory;
+            case Kind::Function: return function;
         }
         return {};
     }

@@ -81,7 +81,9 @@ TEST(UtilsEnumLiteralTest, refused_plain_write_is_reported_in_the_diagnostics) {
 TEST(UtilsEnumLiteralTest, unknown_property_passes_to_the_caller) {
     Implementation i;
     krdiag::util::diagnostics diag;
-    EXPECT_EQ(refusalOf([&] { vd::setEnumPropertyByLiteral(i.reference, "NoSuch", std::string("x"), currentSchema(), diag); }),
+    EXPECT_EQ(refusalOf([&] {
+                  vd::setEnumPropertyByLiteral(i.reference, "NoSuch", std::string("x"), currentSchema(), diag);
+              }),
               data("CoderDataEntryPropertyDoesNotExist", {u"NoSuch", u"StructuredImplementation"}));
     EXPECT_FALSE(diag.hasAny());
 }

@@ -80,7 +80,7 @@ struct GroupValues {
 };
 GroupValues valuesOf(const vd::GroupImplementation& g) {
     return {g->getHeaderFile(), g->getDefinitionFile(), g->getQualifier(), g->getIsConst(),
-            g->getIsVolatile(), g->getScope(), g->getDataInit(), g->getDataInstantiation()};
+            g->getIsVolatile(), g->getScope(),          g->getDataInit(),  g->getDataInstantiation()};
 }
 
 TEST(UtilsCopyableNamesTest, storage_class_names_leave_out_name_derived_and_association_properties) {
@@ -88,8 +88,8 @@ TEST(UtilsCopyableNamesTest, storage_class_names_leave_out_name_derived_and_asso
     const vd::StorageClass sc = d.add<vd::StorageClass>(u"SC");
     const std::vector<std::string> names = vd::getCopyablePropertyNames(sc);
     ASSERT_FALSE(names.empty());
-    for (const char* left : {"Name", "DataSource", "HeaderFile", "MemorySection", "AccessMethod",
-                             "ComponentSingleInstance", "propInfo"})
+    for (const char* left :
+         {"Name", "DataSource", "HeaderFile", "MemorySection", "AccessMethod", "ComponentSingleInstance", "propInfo"})
         EXPECT_EQ(std::count(names.begin(), names.end(), left), 0) << left;
     EXPECT_EQ(std::count(names.begin(), names.end(), "IsPolymorphic"), 1);
     const velmark::CoderDataReference reference(sc);
@@ -143,8 +143,9 @@ TEST(UtilsPropertyCopyTest, switch_is_put_back_as_it_was_whether_the_copy_failed
         Sources s;
         const auto source = s.structured();
         // An unstructured target lacks the structured class's own properties.
-        const vd::GroupImplementation target = c.failing ? vd::GroupImplementation(vd::UnstructuredImplementation::create(s.to.model))
-                                                         : vd::GroupImplementation(vd::StructuredImplementation::create(s.to.model));
+        const vd::GroupImplementation target =
+            c.failing ? vd::GroupImplementation(vd::UnstructuredImplementation::create(s.to.model))
+                      : vd::GroupImplementation(vd::StructuredImplementation::create(s.to.model));
         registry().setIgnoreBusinessRule(s.to.id, c.onBefore);
         krdiag::util::diagnostics diag;
         const std::optional<Refusal> refusal = refusalOf([&] { vd::copyProperties(source, target, diag); });
@@ -197,7 +198,8 @@ TEST(UtilsImplementationCloneTest, clones_carry_the_group_values_and_their_own_c
     const vd::UnstructuredImplementation flat = vd::cloneUnstructuredImplementation(*structured.impl());
     EXPECT_EQ(valuesOf(flat), valuesOf(structured));
 
-    for (const vd::GroupImplementation& clone : {vd::GroupImplementation(fromUnstructured), vd::GroupImplementation(flat)}) {
+    for (const vd::GroupImplementation& clone :
+         {vd::GroupImplementation(fromUnstructured), vd::GroupImplementation(flat)}) {
         EXPECT_FALSE(clone->identifier() == structured->identifier());
         EXPECT_TRUE(clone->getModel() == s.from.model);
     }

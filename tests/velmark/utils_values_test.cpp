@@ -63,9 +63,11 @@ TEST(CompareValueTest, first_value_outside_the_known_forms_is_reported_not_read_
 }
 
 TEST(MultiInstanceGroupingTest, placement_values_give_their_texts) {
-    const std::vector<std::pair<int, std::u16string>> cases = {
-        {0, u"InheritedFromParent"}, {1, u"ModelDataStructure"}, {2, u"Standalone"}, {7, u"Standalone"},
-        {-1, u"Standalone"}};
+    const std::vector<std::pair<int, std::u16string>> cases = {{0, u"InheritedFromParent"},
+                                                               {1, u"ModelDataStructure"},
+                                                               {2, u"Standalone"},
+                                                               {7, u"Standalone"},
+                                                               {-1, u"Standalone"}};
     for (const auto& [placement, text] : cases)
         EXPECT_EQ(velmark::data::multiInstanceGroupingToString(placement), text) << placement;
 }
@@ -102,7 +104,8 @@ TEST(UniqueCopyNameTest, taken_names_step_through_copy_then_numbered_copies) {
     Dictionary d;
     for (const auto& [taken, expected] : steps) {
         d.add<vd::StorageClass>(taken);
-        EXPECT_EQ(velmark::data::getUniqueCopyName(d.defs(), u"StorageClass", u"SC"), expected) << "after taking " << std::string(taken.begin(), taken.end());
+        EXPECT_EQ(velmark::data::getUniqueCopyName(d.defs(), u"StorageClass", u"SC"), expected)
+            << "after taking " << std::string(taken.begin(), taken.end());
     }
 }
 

@@ -4,6 +4,4 @@
 
 // The hand-written half of AbstractDefinitions: its rules, derived properties and model operations.
 
-namespace velmark::data {
-
-}  // namespace velmark::data
+namespace velmark::data {}  // namespace velmark::data

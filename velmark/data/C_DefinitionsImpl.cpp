@@ -135,14 +135,13 @@ void removeMembers(qe::zero::ElementSequence<T>& sequence, const std::vector<qe:
 CoderDataEntry ownEntryNamed(const C_Definitions::Impl& self, const std::u16string& className,
                              const std::u16string& name) {
     switch (groupOf(className, kFindRuntimeName)) {
-    case Group::StorageClasses:
-        return qe::zero::handle_cast<AbstractStorageClass>(
-            detail::firstIndexedEntry(self.This(), EntryKey::StorageClassName, name));
-    case Group::MemorySections:
-        return qe::zero::handle_cast<AbstractMemorySection>(
-            detail::firstIndexedEntry(self.This(), EntryKey::MemorySectionName, name));
-    default:
-        return CoderDataEntry();
+        case Group::StorageClasses:
+            return qe::zero::handle_cast<AbstractStorageClass>(
+                detail::firstIndexedEntry(self.This(), EntryKey::StorageClassName, name));
+        case Group::MemorySections:
+            return qe::zero::handle_cast<AbstractMemorySection>(
+                detail::firstIndexedEntry(self.This(), EntryKey::MemorySectionName, name));
+        default: return CoderDataEntry();
     }
 }
 
@@ -172,7 +171,8 @@ void C_Definitions::Impl::init() {
     const auto componentTemplate =
         qe::zero::handle_cast<SoftwareComponentTemplate>(create(u"SoftwareComponentTemplate", u"VELMARK"));
     for (const auto& [name, className] : kBuiltinLegacy) {
-        const auto legacy = qe::zero::handle_cast<LegacyStorageClass>(create(u"LegacyStorageClass", std::u16string(name)));
+        const auto legacy =
+            qe::zero::handle_cast<LegacyStorageClass>(create(u"LegacyStorageClass", std::u16string(name)));
         legacy->setClassName(std::u16string(className));
         legacy->setPackage(std::u16string(kBuiltinPackage));
         makeAllowableInDefaultCategories(componentTemplate, legacy);
@@ -180,7 +180,8 @@ void C_Definitions::Impl::init() {
     transaction.commit();
 }
 
-::velmark::data::CoderDataEntry C_Definitions::Impl::create(const std::u16string& CoderDataType, const std::u16string& CoderDataName) {
+::velmark::data::CoderDataEntry C_Definitions::Impl::create(const std::u16string& CoderDataType,
+                                                            const std::u16string& CoderDataName) {
     const CoderDataEntry found = findEntry(CoderDataType, CoderDataName);
     if (!found.isNull() && found->getModel() != getModel()) {
         // Only an own entry is handed back: edits of a referenced dictionary's
@@ -201,30 +202,32 @@ void C_Definitions::Impl::remove(const std::u16string& CoderDataType, const std:
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     const Container owner = getOwner();
     switch (groupOf(CoderDataType, kRemoveRuntimeName)) {
-    case Group::StorageClasses:
-        removeMembers(getStorageClassesMutable(), detail::indexedEntries(This(), EntryKey::StorageClassName, CoderDataName));
-        break;
-    case Group::MemorySections:
-        removeMembers(getMemorySectionsMutable(), detail::indexedEntries(This(), EntryKey::MemorySectionName, CoderDataName));
-        break;
-    case Group::FunctionClasses:
-        removeMembers(getFunctionClassesMutable(), detail::indexedEntries(This(), EntryKey::FunctionClassName, CoderDataName));
-        break;
-    case Group::Templates:
-        removeMembers(getSoftwareComponentTemplatesMutable(),
-                      detail::indexedEntries(This(), EntryKey::TemplateName, CoderDataName));
-        break;
-    case Group::Runtime:
-        // Like every other entry, the runtime environment goes only under its own name.
-        if (owner && owner->hasRTEDefinition() && owner->getRTEDefinition()->getName() == CoderDataName)
-            owner->getRTEDefinition()->destroy();
-        break;
-    case Group::Timers:
-        if (owner && owner->hasRTEDefinition())
-            removeByName(owner->getRTEDefinition()->getTimerServicesMutable(), CoderDataName);
-        break;
-    case Group::None:
-        break;
+        case Group::StorageClasses:
+            removeMembers(getStorageClassesMutable(),
+                          detail::indexedEntries(This(), EntryKey::StorageClassName, CoderDataName));
+            break;
+        case Group::MemorySections:
+            removeMembers(getMemorySectionsMutable(),
+                          detail::indexedEntries(This(), EntryKey::MemorySectionName, CoderDataName));
+            break;
+        case Group::FunctionClasses:
+            removeMembers(getFunctionClassesMutable(),
+                          detail::indexedEntries(This(), EntryKey::FunctionClassName, CoderDataName));
+            break;
+        case Group::Templates:
+            removeMembers(getSoftwareComponentTemplatesMutable(),
+                          detail::indexedEntries(This(), EntryKey::TemplateName, CoderDataName));
+            break;
+        case Group::Runtime:
+            // Like every other entry, the runtime environment goes only under its own name.
+            if (owner && owner->hasRTEDefinition() && owner->getRTEDefinition()->getName() == CoderDataName)
+                owner->getRTEDefinition()->destroy();
+            break;
+        case Group::Timers:
+            if (owner && owner->hasRTEDefinition())
+                removeByName(owner->getRTEDefinition()->getTimerServicesMutable(), CoderDataName);
+            break;
+        case Group::None: break;
     }
     transaction.commit();
 }
@@ -242,67 +245,72 @@ void C_Definitions::Impl::removeAll() {
     transaction.commit();
 }
 
-::velmark::data::CoderDataEntry C_Definitions::Impl::findEntry(const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
+::velmark::data::CoderDataEntry C_Definitions::Impl::findEntry(const std::u16string& CoderDataType,
+                                                               const std::u16string& CoderDataName) const {
     switch (groupOf(CoderDataType, kFindRuntimeName)) {
-    case Group::StorageClasses:
-        return firstInClosure<AbstractStorageClass>(*this, EntryKey::StorageClassName, CoderDataName);
-    case Group::MemorySections:
-        return firstInClosure<AbstractMemorySection>(*this, EntryKey::MemorySectionName, CoderDataName);
-    case Group::FunctionClasses:
-        return qe::zero::handle_cast<FunctionClass>(
-            detail::firstIndexedEntry(This(), EntryKey::FunctionClassName, CoderDataName));
-    case Group::Templates:
-        return qe::zero::handle_cast<SoftwareComponentTemplate>(
-            detail::firstIndexedEntry(This(), EntryKey::TemplateName, CoderDataName));
-    case Group::Runtime: {
-        const Container owner = getOwner();
-        if (!owner) return CoderDataEntry();
-        const RuntimeEnvironment runtime = owner->getRTEDefinition();
-        if (runtime && runtime->getName() == CoderDataName) return runtime;
-        return CoderDataEntry();
-    }
-    case Group::Timers: {
-        const Container owner = getOwner();
-        if (!owner) return CoderDataEntry();
-        const RuntimeEnvironment runtime = owner->getRTEDefinition();
-        if (!runtime) return CoderDataEntry();
-        return findByName<TimerService>(runtime->getTimerServices(), CoderDataName);
-    }
-    case Group::None:
-        break;
+        case Group::StorageClasses:
+            return firstInClosure<AbstractStorageClass>(*this, EntryKey::StorageClassName, CoderDataName);
+        case Group::MemorySections:
+            return firstInClosure<AbstractMemorySection>(*this, EntryKey::MemorySectionName, CoderDataName);
+        case Group::FunctionClasses:
+            return qe::zero::handle_cast<FunctionClass>(
+                detail::firstIndexedEntry(This(), EntryKey::FunctionClassName, CoderDataName));
+        case Group::Templates:
+            return qe::zero::handle_cast<SoftwareComponentTemplate>(
+                detail::firstIndexedEntry(This(), EntryKey::TemplateName, CoderDataName));
+        case Group::Runtime: {
+            const Container owner = getOwner();
+            if (!owner) return CoderDataEntry();
+            const RuntimeEnvironment runtime = owner->getRTEDefinition();
+            if (runtime && runtime->getName() == CoderDataName) return runtime;
+            return CoderDataEntry();
+        }
+        case Group::Timers: {
+            const Container owner = getOwner();
+            if (!owner) return CoderDataEntry();
+            const RuntimeEnvironment runtime = owner->getRTEDefinition();
+            if (!runtime) return CoderDataEntry();
+            return findByName<TimerService>(runtime->getTimerServices(), CoderDataName);
+        }
+        case Group::None: break;
     }
     return CoderDataEntry();
 }
 
-std::vector<::velmark::data::CoderDataEntry> C_Definitions::Impl::findEntriesByClassNameOrName(const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
+std::vector<::velmark::data::CoderDataEntry> C_Definitions::Impl::findEntriesByClassNameOrName(
+    const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
     // Legacy entries answer to their ClassName, every other one to its Name;
     // over the closure, each dictionary's in the order of its collection.
     const auto collect = [&](EntryKey byName, EntryKey byClassName, qe::zero::meta::Class (*legacyClass)()) {
         std::vector<CoderDataEntry> out;
         for (const C_Definitions& definitions : closureOf(*this)) {
             std::vector<qe::zero::ModelElement> found = detail::indexedEntries(definitions, byName, CoderDataName);
-            std::erase_if(found, [&](const qe::zero::ModelElement& e) { return qe::zero::elementConformsTo(e, legacyClass()); });
-            const std::vector<qe::zero::ModelElement> legacy = detail::indexedEntries(definitions, byClassName, CoderDataName);
+            std::erase_if(
+                found, [&](const qe::zero::ModelElement& e) { return qe::zero::elementConformsTo(e, legacyClass()); });
+            const std::vector<qe::zero::ModelElement> legacy =
+                detail::indexedEntries(definitions, byClassName, CoderDataName);
             found.insert(found.end(), legacy.begin(), legacy.end());
             if (!legacy.empty() && found.size() > 1) {
-                const auto& collection = byName == EntryKey::StorageClassName
-                                             ? static_cast<const qe::zero::AbstractElementCollection&>(definitions->getStorageClasses())
-                                             : definitions->getMemorySections();
-                std::sort(found.begin(), found.end(), [&](const qe::zero::ModelElement& a, const qe::zero::ModelElement& b) {
-                    return collection.find(a) < collection.find(b);
-                });
+                const auto& collection =
+                    byName == EntryKey::StorageClassName
+                        ? static_cast<const qe::zero::AbstractElementCollection&>(definitions->getStorageClasses())
+                        : definitions->getMemorySections();
+                std::sort(found.begin(), found.end(),
+                          [&](const qe::zero::ModelElement& a, const qe::zero::ModelElement& b) {
+                              return collection.find(a) < collection.find(b);
+                          });
             }
             for (const qe::zero::ModelElement& e : found) out.push_back(qe::zero::handle_cast<CoderDataEntry>(e));
         }
         return out;
     };
     switch (groupOf(CoderDataType, {}, kCollectedNames)) {
-    case Group::StorageClasses:
-        return collect(EntryKey::StorageClassName, EntryKey::StorageClassClassName, &LegacyStorageClass::metaClass);
-    case Group::MemorySections:
-        return collect(EntryKey::MemorySectionName, EntryKey::MemorySectionClassName, &LegacyMemorySection::metaClass);
-    default:
-        return {};
+        case Group::StorageClasses:
+            return collect(EntryKey::StorageClassName, EntryKey::StorageClassClassName, &LegacyStorageClass::metaClass);
+        case Group::MemorySections:
+            return collect(EntryKey::MemorySectionName, EntryKey::MemorySectionClassName,
+                           &LegacyMemorySection::metaClass);
+        default: return {};
     }
 }
 

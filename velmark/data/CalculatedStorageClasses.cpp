@@ -129,10 +129,8 @@ void moveInList(List& list, const std::vector<AbstractStorageClass>& referenced,
                 placed = false;
                 break;
             }
-            if (p < at)
-                place = middle + 1;
-            else
-                high = middle;
+            if (p < at) place = middle + 1;
+            else high = middle;
         }
     }
     if (!placed) {
@@ -144,10 +142,8 @@ void moveInList(List& list, const std::vector<AbstractStorageClass>& referenced,
         }
     }
     const qe::zero::ModelElement& candidate = own.rawAt(at - referenced.size());
-    if (joins)
-        list.insert(place, candidate);
-    else
-        list.erase(place);
+    if (joins) list.insert(place, candidate);
+    else list.erase(place);
 }
 
 }  // namespace
@@ -159,9 +155,9 @@ struct CalculatedStorageClasses::State {
         std::string category;
         std::vector<AbstractStorageClass> referenced;
         std::vector<CandidateVerdict> referencedVerdicts;
-        std::vector<const ElementImpl*> own;  // the own list as last read
+        std::vector<const ElementImpl*> own;                        // the own list as last read
         std::unordered_map<const ElementImpl*, std::size_t> ownAt;  // and each one's position in it
-        bool ownVolatile = false;             // it held a proxy or an element of another model
+        bool ownVolatile = false;                                   // it held a proxy or an element of another model
     };
 
     Container container;
@@ -250,10 +246,8 @@ void CalculatedStorageClasses::State::updateSlot(
         for (std::size_t k = 0; grew && k < known; ++k) grew = own.rawAt(k).impl() == slot.own[k];
         for (std::size_t k = known; grew && k < own.size(); ++k)
             grew = !own.rawAt(k)->isProxy() && own.rawAt(k)->getModelImpl() == config.getModelImpl();
-        if (grew)
-            appendedFrom = known;
-        else
-            rebuild = true;
+        if (grew) appendedFrom = known;
+        else rebuild = true;
     }
     // Own candidates whose answer moved, each edited into the lists at its place;
     // many of them rebuild the lists instead.
@@ -310,9 +304,9 @@ void CalculatedStorageClasses::State::updateSlot(
         const CandidateOrder order(referenced, slot.own.size(), slot.ownAt);
         for (const Moved& m : moved) {
             const auto known = slot.ownAt.find(m.candidate.impl());
-            const std::size_t at = referenced.size() + (known != slot.ownAt.end()
-                                                            ? known->second
-                                                            : static_cast<std::size_t>(own.find(m.candidate)));
+            const std::size_t at =
+                referenced.size() +
+                (known != slot.ownAt.end() ? known->second : static_cast<std::size_t>(own.find(m.candidate)));
             if (m.before.model != m.now.model) moveInList(modelLevel, referenced, own, order, at, m.now.model);
             if (m.before.individual != m.now.individual)
                 moveInList(individualLevel, referenced, own, order, at, m.now.individual);
@@ -368,8 +362,7 @@ void CalculatedStorageClasses::note(const qe::zero::DeepChangeReport<qe::zero::M
         } else if (qe::zero::handle_cast<DataConfiguration>(element)) {
             unsigned& changed = s.dirtyConfigurations[element.impl()];
             for (const qe::zero::meta::Property& property : report.getChangedPropertyObjects(element)) {
-                if (property == schema.prop_DataConfiguration_AllowableStorageClasses)
-                    changed |= kOwnListChanged;
+                if (property == schema.prop_DataConfiguration_AllowableStorageClasses) changed |= kOwnListChanged;
                 else if (property == schema.prop_DataConfiguration_category ||
                          property == schema.prop_DataConfiguration_CalculatedAllowableStorageClassesForModelLevel ||
                          property == schema.prop_DataConfiguration_CalculatedAllowableStorageClassesForIndividualLevel)

@@ -87,9 +87,9 @@ void copyAllowability(const Source& source, const E& copy) {
 }  // namespace
 
 const std::vector<std::string>& getSignalCategoryNames() {
-    static const std::vector<std::string> names{"Inports",          "Outports",      "InternalData",
-                                                "SharedLocalDataStores", "GlobalDataStores", "DataTransfers",
-                                                "Constants",        "ModelData"};
+    static const std::vector<std::string> names{
+        "Inports",          "Outports",      "InternalData", "SharedLocalDataStores",
+        "GlobalDataStores", "DataTransfers", "Constants",    "ModelData"};
     return names;
 }
 

@@ -38,15 +38,16 @@ void callPasteFunction(const ozal::ObjectRef& clipboard, const ozal::ObjectRef& 
     try {
         const std::array<krsv::Value, 3> inputs{krsv::Value::object(clipboard), krsv::Value::object(target),
                                                 krsv::Value("paste")};
-        status = krsvFEVAL_NoThrow(0, nullptr, static_cast<int>(inputs.size()), inputs.data(), Clipboard::kPasteFunction,
-                                   &failure);
+        status = krsvFEVAL_NoThrow(0, nullptr, static_cast<int>(inputs.size()), inputs.data(),
+                                   Clipboard::kPasteFunction, &failure);
     } catch (const except::IException& e) {
         failure.add(e);
     }
     if (status == kKrsvFevalSuccess) return;
     // A failure must never read as success, also when nothing was reported.
     if (!failure.hasAny())
-        failure.add(except::MsgIDException(Quillon::services::FunctionFailed(std::string(Clipboard::kPasteFunction), std::string())));
+        failure.add(except::MsgIDException(
+            Quillon::services::FunctionFailed(std::string(Clipboard::kPasteFunction), std::string())));
     krdiag::util::throwDiagnosticsAsMException(failure);
 }
 

@@ -107,16 +107,12 @@ StorageClass createStorageClass(C_Definitions::Impl& definitions, const std::u16
     // Held until the end: the accessibility setters reach the first template.
     const SoftwareComponentTemplate componentTemplate = defaultTemplate(definitions);
     switch (storageClass->getDataInit()) {
-    case DataInitEnum::Dynamic:
-        storageClass->setAccessibleBySignals(true);
-        break;
-    case DataInitEnum::Static:
-        storageClass->setAccessibleByParameters(true);
-        break;
-    default:
-        storageClass->setAccessibleBySignals(true);
-        storageClass->setAccessibleByParameters(true);
-        break;
+        case DataInitEnum::Dynamic: storageClass->setAccessibleBySignals(true); break;
+        case DataInitEnum::Static: storageClass->setAccessibleByParameters(true); break;
+        default:
+            storageClass->setAccessibleBySignals(true);
+            storageClass->setAccessibleByParameters(true);
+            break;
     }
     storageClass->setName(name);
     return storageClass;
@@ -199,25 +195,22 @@ CoderDataEntry CoderDataFactory::operator()(const std::u16string& className, con
         // equal to the new entry's empty default without asking the name rule.
         PropertyValidator().checkEmpty(name, u"Name");
         switch (kind) {
-        case Kind::StorageClass:
-            return createStorageClass(m_definitions, name);
-        case Kind::MemorySection:
-            return createMemorySection(m_definitions, name);
-        case Kind::LegacyStorageClass:
-            return createInto<LegacyStorageClass>(m_definitions, m_definitions.getStorageClassesMutable(), name);
-        case Kind::LegacyMemorySection:
-            return createInto<LegacyMemorySection>(m_definitions, m_definitions.getMemorySectionsMutable(), name);
-        case Kind::FunctionClass:
-            return createInto<FunctionClass>(m_definitions, m_definitions.getFunctionClassesMutable(), name);
-        case Kind::SoftwareComponentTemplate:
-            return createSoftwareComponentTemplate(m_definitions, name);
-        case Kind::RuntimeEnvironment:
-        case Kind::TimerService: {
-            const Container container = m_definitions.getOwner();
-            if (!container) return CoderDataEntry();
-            if (kind == Kind::RuntimeEnvironment) return createRuntimeEnvironment(m_definitions, container, name);
-            return createTimerService(m_definitions, container, name);
-        }
+            case Kind::StorageClass: return createStorageClass(m_definitions, name);
+            case Kind::MemorySection: return createMemorySection(m_definitions, name);
+            case Kind::LegacyStorageClass:
+                return createInto<LegacyStorageClass>(m_definitions, m_definitions.getStorageClassesMutable(), name);
+            case Kind::LegacyMemorySection:
+                return createInto<LegacyMemorySection>(m_definitions, m_definitions.getMemorySectionsMutable(), name);
+            case Kind::FunctionClass:
+                return createInto<FunctionClass>(m_definitions, m_definitions.getFunctionClassesMutable(), name);
+            case Kind::SoftwareComponentTemplate: return createSoftwareComponentTemplate(m_definitions, name);
+            case Kind::RuntimeEnvironment:
+            case Kind::TimerService: {
+                const Container container = m_definitions.getOwner();
+                if (!container) return CoderDataEntry();
+                if (kind == Kind::RuntimeEnvironment) return createRuntimeEnvironment(m_definitions, container, name);
+                return createTimerService(m_definitions, container, name);
+            }
         }
     }
     return CoderDataEntry();

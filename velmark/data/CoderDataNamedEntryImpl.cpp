@@ -87,9 +87,7 @@ bool CoderDataNamedEntry::Impl::getIsFromShippingContainer() const {
     return root && root->isShippingDictionary();
 }
 
-bool CoderDataNamedEntry::Impl::isLegacy() const {
-    return false;
-}
+bool CoderDataNamedEntry::Impl::isLegacy() const { return false; }
 
 void CoderDataNamedEntry::Impl::didSetName(const std::u16string&) { detail::noteEntryKeys(*this); }
 

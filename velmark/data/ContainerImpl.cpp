@@ -27,9 +27,7 @@ using detail::members;
 
 std::string Container::Impl::getSection() const { return "Coder_Data"; }
 
-bool Container::Impl::isShippingDictionary() const {
-    return m_context == "shipping_dictionary";
-}
+bool Container::Impl::isShippingDictionary() const { return m_context == "shipping_dictionary"; }
 
 void Container::Impl::init() {
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
@@ -68,8 +66,8 @@ void copyAndRepoint(const std::vector<Entry>& entries, const C_Definitions& targ
     for (const Entry& entry : entries) {
         if (entry.isNull()) continue;
         const Entry copy = copyOf(entry, target);
-        const std::vector<SoftwareComponentTemplate> templates = members<SoftwareComponentTemplate>(
-            target->getSoftwareComponentTemplates());
+        const std::vector<SoftwareComponentTemplate> templates =
+            members<SoftwareComponentTemplate>(target->getSoftwareComponentTemplates());
         if (templates.empty() || templates.front().isNull()) continue;
         for (const std::string& category : getAllCategoryNames()) {
             const DataConfiguration configuration = getCategoryConfiguration(templates.front(), category);

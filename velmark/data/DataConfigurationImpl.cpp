@@ -131,8 +131,8 @@ void settleInitialChoice(DataConfiguration::Impl& configuration,
         if (!unresolved.empty()) {
             const auto tmpl = qe::zero::handle_cast<SoftwareComponentTemplate>(configuration.container());
             const CorvennaCoderApp::data::UnresolvedReferenceCleared message(
-                tmpl ? tmpl->getName() : std::u16string(), configuration.getCategory(),
-                u"InitialStorageClass", fl::i18n::to_ustring(unresolved));
+                tmpl ? tmpl->getName() : std::u16string(), configuration.getCategory(), u"InitialStorageClass",
+                fl::i18n::to_ustring(unresolved));
             krsvReportAsWarning(krsvCreateDiagnostic(message.id(), message.arguments()));
         }
     }

@@ -4,9 +4,7 @@
 
 namespace velmark::data {
 
-void notAvailableYet(const char* member) {
-    throw NotAvailableYet(std::string(member) + " is not available yet");
-}
+void notAvailableYet(const char* member) { throw NotAvailableYet(std::string(member) + " is not available yet"); }
 
 namespace detail {
 
@@ -41,8 +39,7 @@ bool unchangedCollection(const qe::zero::AbstractElementCollection* recorded,
 qe::zero::ModelElement createChild(qe::zero::ModelElement::Builder& enclosing, qe::zero::ModelElement::Builder& child) {
     if (qe::zero::ModelElement::Builder::Orchestrator* orchestrator = enclosing.getOrchestrator())
         orchestrator->addBuilder(child);
-    else if (!child.getModel())
-        child.setModel(enclosing.getModel());
+    else if (!child.getModel()) child.setModel(enclosing.getModel());
     return child.create();
 }
 

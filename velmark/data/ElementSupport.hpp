@@ -46,7 +46,8 @@ inline void refuseProxy(const qe::zero::ModelElement::Impl& element) {
 // such a value could be neither written to a file nor shown by name.
 template <class E>
 void refuseNonLiteral(E value, const qe::zero::meta::Enum& type) {
-    if (!type->getLiteralByValue(static_cast<std::int32_t>(value))) qe::zero::reportException<qe0::messages::InvalidValue>();
+    if (!type->getLiteralByValue(static_cast<std::int32_t>(value)))
+        qe::zero::reportException<qe0::messages::InvalidValue>();
 }
 
 // "CannotSetReadOnlyProperty" with the property's qualified name.
@@ -70,12 +71,9 @@ inline bool isRawTag(qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) {
 template <class T>
 decltype(auto) readValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
     value.checkCompatible(property->getType());
-    if constexpr (std::is_same_v<T, std::u16string>)
-        return value.getText16();
-    else if constexpr (std::is_same_v<T, std::string>)
-        return value.getText8();
-    else
-        return value.template getValue<T>();
+    if constexpr (std::is_same_v<T, std::u16string>) return value.getText16();
+    else if constexpr (std::is_same_v<T, std::string>) return value.getText8();
+    else return value.template getValue<T>();
 }
 
 // An element value typed by the element's own class, or an empty one typed by `type`.
@@ -137,7 +135,8 @@ std::unique_ptr<qe::zero::AbstractElementCollection> recordCollection(const C& c
 qe::zero::ModelElement createChild(qe::zero::ModelElement::Builder& enclosing, qe::zero::ModelElement::Builder& child);
 // Whether a nested builder may serve the property: present, and of a class
 // that conforms to the property's type.
-bool acceptsChild(const std::unique_ptr<qe::zero::ModelElement::Builder>& child, const qe::zero::meta::Property& property);
+bool acceptsChild(const std::unique_ptr<qe::zero::ModelElement::Builder>& child,
+                  const qe::zero::meta::Property& property);
 
 // ---- type factories: registered with the meta registry for each type ----
 

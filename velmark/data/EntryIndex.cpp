@@ -36,16 +36,12 @@ enum class Slot : unsigned char { StorageClasses, MemorySections, FunctionClasse
 
 Slot slotOf(EntryKey key) {
     switch (key) {
-    case EntryKey::StorageClassName:
-    case EntryKey::StorageClassClassName:
-        return Slot::StorageClasses;
-    case EntryKey::MemorySectionName:
-    case EntryKey::MemorySectionClassName:
-        return Slot::MemorySections;
-    case EntryKey::FunctionClassName:
-        return Slot::FunctionClasses;
-    case EntryKey::TemplateName:
-        return Slot::Templates;
+        case EntryKey::StorageClassName:
+        case EntryKey::StorageClassClassName: return Slot::StorageClasses;
+        case EntryKey::MemorySectionName:
+        case EntryKey::MemorySectionClassName: return Slot::MemorySections;
+        case EntryKey::FunctionClassName: return Slot::FunctionClasses;
+        case EntryKey::TemplateName: return Slot::Templates;
     }
     return Slot::None;
 }
@@ -62,10 +58,10 @@ Slot slotOfIndex(std::uint32_t index) {
 
 const qe::zero::AbstractElementCollection& collectionOf(const C_Definitions::Impl& definitions, Slot slot) {
     switch (slot) {
-    case Slot::StorageClasses: return definitions.getStorageClasses();
-    case Slot::MemorySections: return definitions.getMemorySections();
-    case Slot::FunctionClasses: return definitions.getFunctionClasses();
-    default: return definitions.getSoftwareComponentTemplates();
+        case Slot::StorageClasses: return definitions.getStorageClasses();
+        case Slot::MemorySections: return definitions.getMemorySections();
+        case Slot::FunctionClasses: return definitions.getFunctionClasses();
+        default: return definitions.getSoftwareComponentTemplates();
     }
 }
 
@@ -79,14 +75,13 @@ LegacyMemorySection legacyMemorySection(const ElementImpl& e) {
 // The text an element of `slot` holds under the key; none when the key does not apply to it.
 std::optional<std::u16string> textUnder(const ElementImpl& e, EntryKey key) {
     switch (key) {
-    case EntryKey::StorageClassClassName:
-        if (const LegacyStorageClass legacy = legacyStorageClass(e)) return legacy->getClassName();
-        return std::nullopt;
-    case EntryKey::MemorySectionClassName:
-        if (const LegacyMemorySection legacy = legacyMemorySection(e)) return legacy->getClassName();
-        return std::nullopt;
-    default:
-        return static_cast<const CoderDataNamedEntry::Impl&>(e).getName();
+        case EntryKey::StorageClassClassName:
+            if (const LegacyStorageClass legacy = legacyStorageClass(e)) return legacy->getClassName();
+            return std::nullopt;
+        case EntryKey::MemorySectionClassName:
+            if (const LegacyMemorySection legacy = legacyMemorySection(e)) return legacy->getClassName();
+            return std::nullopt;
+        default: return static_cast<const CoderDataNamedEntry::Impl&>(e).getName();
     }
 }
 
@@ -101,16 +96,17 @@ std::optional<std::u16string> packageOf(const ElementImpl& e, Slot slot) {
 // The keys of the entries of a slot.
 std::array<std::optional<EntryKey>, 2> keysOf(Slot slot) {
     switch (slot) {
-    case Slot::StorageClasses: return {EntryKey::StorageClassName, EntryKey::StorageClassClassName};
-    case Slot::MemorySections: return {EntryKey::MemorySectionName, EntryKey::MemorySectionClassName};
-    case Slot::FunctionClasses: return {EntryKey::FunctionClassName, std::nullopt};
-    case Slot::Templates: return {EntryKey::TemplateName, std::nullopt};
-    default: return {std::nullopt, std::nullopt};
+        case Slot::StorageClasses: return {EntryKey::StorageClassName, EntryKey::StorageClassClassName};
+        case Slot::MemorySections: return {EntryKey::MemorySectionName, EntryKey::MemorySectionClassName};
+        case Slot::FunctionClasses: return {EntryKey::FunctionClassName, std::nullopt};
+        case Slot::Templates: return {EntryKey::TemplateName, std::nullopt};
+        default: return {std::nullopt, std::nullopt};
     }
 }
 
 std::uint64_t hashOf(EntryKey key, const std::u16string& text) {
-    return qe::zero::detail::mix64(std::hash<std::u16string>{}(text) ^ (static_cast<std::uint64_t>(key) + 1) * 0x9e3779b97f4a7c15ULL);
+    return qe::zero::detail::mix64(std::hash<std::u16string>{}(text) ^
+                                   (static_cast<std::uint64_t>(key) + 1) * 0x9e3779b97f4a7c15ULL);
 }
 
 class DefinitionsIndex {
@@ -136,7 +132,8 @@ public:
         std::vector<ModelElement> out;
         const Slot slot = slotOf(key);
         for (const ModelElement& e : candidates)
-            if (inSlot(e, slot) && textUnder(*e.impl(), key) == text && std::find(out.begin(), out.end(), e) == out.end())
+            if (inSlot(e, slot) && textUnder(*e.impl(), key) == text &&
+                std::find(out.begin(), out.end(), e) == out.end())
                 out.push_back(e);
         if (mayDrop()) {
             const std::size_t before = candidates.size();
@@ -253,8 +250,8 @@ private:
         // Built from the state inside a transaction: rolling back past here
         // may bring back pairs this state does not hold.
         if (qe::zero::Model::Impl* m = model(); m && m->isInTransaction())
-            m->logUndo(*m_owner.impl(), std::make_unique<qe::zero::detail::UndoBy<std::function<void()>>>(
-                                            [this] { m_stale = true; }));
+            m->logUndo(*m_owner.impl(),
+                       std::make_unique<qe::zero::detail::UndoBy<std::function<void()>>>([this] { m_stale = true; }));
     }
 
     C_Definitions m_owner;
@@ -310,10 +307,10 @@ std::vector<ModelElement> scan(const C_Definitions& definitions, EntryKey key, c
             if (member && textUnder(*member.impl(), key) == text) out.emplace_back(member);
     };
     switch (slotOf(key)) {
-    case Slot::StorageClasses: match(definitions->getStorageClasses()); break;
-    case Slot::MemorySections: match(definitions->getMemorySections()); break;
-    case Slot::FunctionClasses: match(definitions->getFunctionClasses()); break;
-    default: match(definitions->getSoftwareComponentTemplates()); break;
+        case Slot::StorageClasses: match(definitions->getStorageClasses()); break;
+        case Slot::MemorySections: match(definitions->getMemorySections()); break;
+        case Slot::FunctionClasses: match(definitions->getFunctionClasses()); break;
+        default: match(definitions->getSoftwareComponentTemplates()); break;
     }
     return out;
 }

@@ -28,7 +28,7 @@ enum class EntryKey : unsigned char {
     MemorySectionName,
     FunctionClassName,
     TemplateName,
-    StorageClassClassName,  // legacy storage classes by ClassName
+    StorageClassClassName,   // legacy storage classes by ClassName
     MemorySectionClassName,  // legacy memory sections by ClassName
 };
 

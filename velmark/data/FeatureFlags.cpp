@@ -15,8 +15,8 @@ KrFeature gSupportMultiplePackage("SupportMultiplePackage", "Velmark may load mu
                                   "Corvenna Coder[SupportMultiplePackage]", 1829153, 1);
 KrFeature gVelmarkInstanceSpecificProperties("VelmarkInstanceSpecificProperties",
                                              "Support instance specific properties for datamodeled coder data",
-                                             kSourceFile, "Corvenna Coder[VelmarkInstanceSpecificProperties]",
-                                             1843860, 0);
+                                             kSourceFile, "Corvenna Coder[VelmarkInstanceSpecificProperties]", 1843860,
+                                             0);
 KrFeature gSupportExportedDataAccess("SupportExportedDataAccess",
                                      "Data access (function or macro) can support Exported scope", kSourceFile,
                                      "Corvenna Coder[SupportExportedDataAccess]", 1854876, 0);

@@ -51,9 +51,7 @@ void FunctionClass::Impl::aboutToSetFunctionName(const std::u16string& value) co
     validator.checkCustomStr(value, u"FunctionName");
 }
 
-std::u16string FunctionClass::Impl::getDisplayName() const {
-    return getName();
-}
+std::u16string FunctionClass::Impl::getDisplayName() const { return getName(); }
 
 void FunctionClass::Impl::setDisplayName(const std::u16string& value) {
     // Through the virtual setter, so the entry-name rule applies.

@@ -48,9 +48,7 @@ void LegacyMemorySection::Impl::setDisplayName(const std::u16string& value) {
     qe::zero::reportException<CorvennaCoderApp::data::CannotSetValueForProperty>(std::u16string(u"DisplayName"));
 }
 
-bool LegacyMemorySection::Impl::isLegacy() const {
-    return true;
-}
+bool LegacyMemorySection::Impl::isLegacy() const { return true; }
 
 bool LegacyMemorySection::Impl::isEqual(const ::velmark::data::AbstractMemorySection& other) const {
     // The same class of the same package; names and settings are not compared.

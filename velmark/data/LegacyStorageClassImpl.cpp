@@ -73,9 +73,7 @@ void LegacyStorageClass::Impl::setAccessibleBySignals(bool value) {
     refuseOtherAccessibility(value, getAccessibleBySignals(), u"AccessibleBySignals");
 }
 
-bool LegacyStorageClass::Impl::isLegacy() const {
-    return true;
-}
+bool LegacyStorageClass::Impl::isLegacy() const { return true; }
 
 // The same class of the same package under the same name and attribute
 // schema; records and description are not compared.

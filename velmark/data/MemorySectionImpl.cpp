@@ -77,9 +77,7 @@ void MemorySection::Impl::aboutToSetAlignment(std::uint32_t value) const {
     PropertyValidator().checkMultipleOf8(value, u"Alignment");
 }
 
-std::u16string MemorySection::Impl::getDisplayName() const {
-    return getName();
-}
+std::u16string MemorySection::Impl::getDisplayName() const { return getName(); }
 
 void MemorySection::Impl::setDisplayName(const std::u16string& value) {
     // Through the virtual setter, so the entry-name rule applies.

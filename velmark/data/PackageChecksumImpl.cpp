@@ -4,6 +4,4 @@
 
 // The hand-written half of PackageChecksum: its rules, derived properties and model operations.
 
-namespace velmark::data {
-
-}  // namespace velmark::data
+namespace velmark::data {}  // namespace velmark::data

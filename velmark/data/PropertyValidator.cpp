@@ -47,18 +47,14 @@ template <class Named, class Unnamed, class... A>
 }
 
 // Throws the message for a failed parse; returns for a valid one.
-void reportNamingRuleError(const ParseResult& result, const std::u16string& rule,
-                           const std::u16string& propertyName) {
+void reportNamingRuleError(const ParseResult& result, const std::u16string& rule, const std::u16string& propertyName) {
     const auto& offending = result.getOffendingSegment();
     switch (result.getErrorKind()) {
-        case NamingRuleParsing::kNoError:
-            return;
-        case NamingRuleParsing::kEmptyRule:
-            refuseEmpty(propertyName);
+        case NamingRuleParsing::kNoError: return;
+        case NamingRuleParsing::kEmptyRule: refuseEmpty(propertyName);
         case NamingRuleParsing::kInvalidToken:
             throwMessage(msg::InvalidToken(fl::i18n::to_string(offending.toString(rule)), propertyName));
-        case NamingRuleParsing::kInvalidDecorator:
-            throwMessage(msg::InvalidDecorator(offending.toString(rule)));
+        case NamingRuleParsing::kInvalidDecorator: throwMessage(msg::InvalidDecorator(offending.toString(rule)));
         case NamingRuleParsing::kInvalidCustomText:
             refuseForProperty<msg::InvalidCustomStr, msg::ValueInvalidCustomStr>(propertyName, rule);
         default:
@@ -156,10 +152,8 @@ void PropertyValidator::checkCustomStr(const std::u16string& rule, const std::u1
     auto result = parseNamingRule(rule, propertyName, false);
     std::u16string built;
     for (const auto& segment : result->getSegments()) {
-        if (segment.kind == NamingRuleParsing::kLiteral)
-            built += segment.toString(rule);
-        else if (segment.kind == NamingRuleParsing::kToken || segment.kind == NamingRuleParsing::kCustom)
-            built += u'a';
+        if (segment.kind == NamingRuleParsing::kLiteral) built += segment.toString(rule);
+        else if (segment.kind == NamingRuleParsing::kToken || segment.kind == NamingRuleParsing::kCustom) built += u'a';
     }
     if (!built.empty() && built.front() == u'_') built.front() = u'u';
     if (!isVarName(built))
@@ -188,7 +182,7 @@ void PropertyValidator::checkRequiredTokens(const std::u16string& rule, const To
         list += token;
     }
     refuseForProperty<msg::MissingRequiredToken, msg::ValueMissingRequiredToken>(propertyName,
-                                                                                fl::i18n::to_ustring(list));
+                                                                                 fl::i18n::to_ustring(list));
 }
 
 void PropertyValidator::checkMemSecTokens(const std::u16string& text, const TokenSet& allowed,

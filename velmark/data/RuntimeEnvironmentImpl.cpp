@@ -46,13 +46,11 @@ std::u16string RuntimeEnvironment::Impl::getDataSource() const {
     if (!owner) return {};
     const C_Definitions definitions = owner->getCDefinitions();
     if (!definitions) return {};
-    return getDataSourceText(
-        owner, copy_steps::entryResolvedByName<CoderDataNamedEntry>(definitions, u"RuntimeEnvironment", getName(), This()));
+    return getDataSourceText(owner, copy_steps::entryResolvedByName<CoderDataNamedEntry>(
+                                        definitions, u"RuntimeEnvironment", getName(), This()));
 }
 
-std::u16string RuntimeEnvironment::Impl::getDisplayName() const {
-    return getName();
-}
+std::u16string RuntimeEnvironment::Impl::getDisplayName() const { return getName(); }
 
 void RuntimeEnvironment::Impl::setDisplayName(const std::u16string& value) {
     // Through the virtual setter, so the entry-name rule applies.
@@ -69,10 +67,8 @@ void RuntimeEnvironment::Impl::init() {
     qe::zero::ElementSequence<TimerService>& timers = getTimerServicesMutable();
     timers.resolveProxies();
     for (const qe::zero::ModelElement& timer : timers.snapshot()) {
-        if (timer->isProxy())
-            timers.remove(timer);
-        else
-            timer->destroy();
+        if (timer->isProxy()) timers.remove(timer);
+        else timer->destroy();
     }
     const TimerService first = TimerService::create(getModel());
     first->init();

@@ -44,8 +44,8 @@ bool SoftwareComponentTemplate::Impl::isEqual(const ::velmark::data::SoftwareCom
         &Impl::getModelData,
         &Impl::getSharedLocalDataStores,
     };
-    static constexpr FunctionConfiguration (Impl::*const kFunctions[])() const = {
-        &Impl::getInitializeTerminate, &Impl::getExecution, &Impl::getSharedUtility};
+    static constexpr FunctionConfiguration (Impl::*const kFunctions[])()
+        const = {&Impl::getInitializeTerminate, &Impl::getExecution, &Impl::getSharedUtility};
     const bool data = sameConfigurations(*this, other, kData);
     const bool functions = sameConfigurations(*this, other, kFunctions);
     return data && functions;

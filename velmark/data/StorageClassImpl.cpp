@@ -42,9 +42,8 @@ namespace {
 // from the lists the setters write: "ModelData" serves both kinds of data and
 // so tells neither.
 const std::vector<std::string> kParameterReadCategories{"LocalParameters", "GlobalParameters", "ParameterArguments"};
-const std::vector<std::string> kSignalReadCategories{"Inports",          "Outports",         "Constants",
-                                                     "InternalData",     "SharedLocalDataStores",
-                                                     "GlobalDataStores", "DataTransfers"};
+const std::vector<std::string> kSignalReadCategories{
+    "Inports", "Outports", "Constants", "InternalData", "SharedLocalDataStores", "GlobalDataStores", "DataTransfers"};
 
 // "InvalidStorageClassConfiguration" with the storage class's name and the property text.
 [[noreturn]] void reportInvalid(const StorageClass::Impl& storageClass, const std::string& property) {
@@ -66,8 +65,7 @@ std::array<GroupImplementation, 4> presentImplementations(const StorageClass::Im
                                                           const char* property) {
     const std::array<GroupImplementation, 4> all = implementations(storageClass);
     for (const GroupImplementation& implementation : all)
-        if (!implementation)
-            reportInvalid(storageClass, property);
+        if (!implementation) reportInvalid(storageClass, property);
     return all;
 }
 
@@ -78,8 +76,7 @@ auto agreedValue(const StorageClass::Impl& storageClass, Getter get, const char*
     const std::array<GroupImplementation, 4> all = presentImplementations(storageClass, property);
     const auto first = ((*all[0].impl()).*get)();
     for (std::size_t i = 1; i < all.size(); ++i)
-        if (!(((*all[i].impl()).*get)() == first))
-            reportInvalid(storageClass, property);
+        if (!(((*all[i].impl()).*get)() == first)) reportInvalid(storageClass, property);
     return first;
 }
 
@@ -100,8 +97,7 @@ bool exportedDataAccessSupported() { return KRFEAT_SupportExportedDataAccess->ge
 // (name, property) when the storage class has none.
 AccessMethod requireAccessMethod(const StorageClass::Impl& storageClass, const char* property) {
     const AccessMethod accessMethod = storageClass.getAccessMethod();
-    if (!accessMethod)
-        reportInvalid(storageClass, property);
+    if (!accessMethod) reportInvalid(storageClass, property);
     return accessMethod;
 }
 
@@ -212,8 +208,8 @@ void applyStorageType(StorageClass::Impl& storageClass, const std::u16string& te
         repackage(storageClass, true, false);
         storageClass.setDataInstantiation(DataInstantiationEnum::PerInstance);
     } else {
-        qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassPkgConfiguration>(
-            text, storageClass.getName());
+        qe::zero::reportException<CorvennaCoderApp::data::InvalidStorageClassPkgConfiguration>(text,
+                                                                                               storageClass.getName());
     }
     transaction.commit();
 }
@@ -285,10 +281,8 @@ void makeTemplateIfMissing(const StorageClass::Impl& storageClass) {
 void editCategories(const StorageClass::Impl& storageClass, bool on, const std::vector<std::string>& categories) {
     const StorageClass self = storageClass.This();
     for (const std::string& category : categories) {
-        if (on)
-            addToAllowableStorageClasses(self, category);
-        else
-            removeFromAllowableStorageClasses(self, category);
+        if (on) addToAllowableStorageClasses(self, category);
+        else removeFromAllowableStorageClasses(self, category);
     }
 }
 
@@ -390,8 +384,7 @@ void StorageClass::Impl::setDataScope(::velmark::data::ScopeEnum value) {
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     if (value == ScopeEnum::Exported) {
         const DataAccessEnum access = getDataAccess();
-        if (access == DataAccessEnum::Macro)
-            qe::zero::reportException<CorvennaCoderApp::data::MacroRequiresImported>();
+        if (access == DataAccessEnum::Macro) qe::zero::reportException<CorvennaCoderApp::data::MacroRequiresImported>();
         if (access != DataAccessEnum::Direct && !exportedDataAccessSupported())
             qe::zero::reportException<CorvennaCoderApp::data::NondirectAccessRequiresImported>();
     }
@@ -413,7 +406,8 @@ void StorageClass::Impl::setDataScope(::velmark::data::ScopeEnum value) {
         if (adjusted || getHeaderFile() == u"$N.h") setHeaderFile(u"$G.h");
     } else {
         if (adjusted) setHeaderFile(u"$N.h");
-        if (const AccessMethod accessMethod = getAccessMethod()) accessMethod->setAllowedAccess(AllowedAccessEnum::ReadWrite);
+        if (const AccessMethod accessMethod = getAccessMethod())
+            accessMethod->setAllowedAccess(AllowedAccessEnum::ReadWrite);
     }
     transaction.commit();
 }
@@ -427,27 +421,24 @@ void StorageClass::Impl::setDataInit(::velmark::data::DataInitEnum value) {
     // A second transaction: a failure among the categories keeps the new DataInit.
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     switch (value) {
-    case DataInitEnum::Static:
-        setAccessibleByParameters(true);
-        setAccessibleBySignals(false);
-        break;
-    case DataInitEnum::Dynamic:
-        setAccessibleByParameters(false);
-        setAccessibleBySignals(true);
-        break;
-    case DataInitEnum::Auto:
-        setAccessibleByParameters(true);
-        setAccessibleBySignals(true);
-        break;
-    default:
-        break;
+        case DataInitEnum::Static:
+            setAccessibleByParameters(true);
+            setAccessibleBySignals(false);
+            break;
+        case DataInitEnum::Dynamic:
+            setAccessibleByParameters(false);
+            setAccessibleBySignals(true);
+            break;
+        case DataInitEnum::Auto:
+            setAccessibleByParameters(true);
+            setAccessibleBySignals(true);
+            break;
+        default: break;
     }
     transaction.commit();
 }
 
-bool StorageClass::Impl::getAccessibleByParameters() const {
-    return accessibleIn(*this, kParameterReadCategories);
-}
+bool StorageClass::Impl::getAccessibleByParameters() const { return accessibleIn(*this, kParameterReadCategories); }
 
 void StorageClass::Impl::setAccessibleByParameters(bool value) {
     const bool unchanged = value == listedIn(*this, kParameterReadCategories);
@@ -461,9 +452,7 @@ void StorageClass::Impl::setAccessibleByParameters(bool value) {
     if (getAccessibleBySignals()) editCategories(*this, true, getSignalCategoryNames());
 }
 
-bool StorageClass::Impl::getAccessibleBySignals() const {
-    return accessibleIn(*this, kSignalReadCategories);
-}
+bool StorageClass::Impl::getAccessibleBySignals() const { return accessibleIn(*this, kSignalReadCategories); }
 
 void StorageClass::Impl::setAccessibleBySignals(bool value) {
     const bool unchanged = value == listedIn(*this, kSignalReadCategories);
@@ -489,35 +478,34 @@ void StorageClass::Impl::setDataAccess(::velmark::data::DataAccessEnum value) {
         return;
     }
     switch (value) {
-    case DataAccessEnum::Function:
-    case DataAccessEnum::Macro: {
-        // The storage class itself, not an entry found under its name: a
-        // referenced dictionary may hold a storage class of the same name.
-        // A change between function and macro access starts again from the
-        // default access method, so custom function names are dropped.
-        const AccessMethod accessMethod = createDefaultAccessMethod(This());
-        if (value == DataAccessEnum::Macro) {
-            accessMethod->setIsMacro(true);
-            accessMethod->setAccessMode(AccessModeEnum::Value);
-            setDataScope(ScopeEnum::Imported);
-        }
-        if (!exportedDataAccessSupported()) setDataScope(ScopeEnum::Imported);
-        setPreserveDimensions(false);
-        break;
-    }
-    case DataAccessEnum::Pointer:
-    case DataAccessEnum::Direct:
-        if (const AccessMethod accessMethod = getAccessMethod()) accessMethod->destroy();
-        if (value == DataAccessEnum::Pointer) {
-            setDataAccessType(DataAccessTypeEnum::Pointer);
-            setDataScope(ScopeEnum::Imported);
+        case DataAccessEnum::Function:
+        case DataAccessEnum::Macro: {
+            // The storage class itself, not an entry found under its name: a
+            // referenced dictionary may hold a storage class of the same name.
+            // A change between function and macro access starts again from the
+            // default access method, so custom function names are dropped.
+            const AccessMethod accessMethod = createDefaultAccessMethod(This());
+            if (value == DataAccessEnum::Macro) {
+                accessMethod->setIsMacro(true);
+                accessMethod->setAccessMode(AccessModeEnum::Value);
+                setDataScope(ScopeEnum::Imported);
+            }
+            if (!exportedDataAccessSupported()) setDataScope(ScopeEnum::Imported);
             setPreserveDimensions(false);
-        } else {
-            setDataAccessType(DataAccessTypeEnum::Direct);
+            break;
         }
-        break;
-    default:
-        foundation::core::except::throwMessage(qe0::messages::InvalidValue());
+        case DataAccessEnum::Pointer:
+        case DataAccessEnum::Direct:
+            if (const AccessMethod accessMethod = getAccessMethod()) accessMethod->destroy();
+            if (value == DataAccessEnum::Pointer) {
+                setDataAccessType(DataAccessTypeEnum::Pointer);
+                setDataScope(ScopeEnum::Imported);
+                setPreserveDimensions(false);
+            } else {
+                setDataAccessType(DataAccessTypeEnum::Direct);
+            }
+            break;
+        default: foundation::core::except::throwMessage(qe0::messages::InvalidValue());
     }
     transaction.commit();
 }
@@ -552,7 +540,8 @@ void StorageClass::Impl::setDifferentInstanceDataSettings(bool value) {
     }
     const DataAccessEnum access = getDataAccess();
     if (access == DataAccessEnum::Macro || access == DataAccessEnum::Pointer)
-        qe::zero::reportException<CorvennaCoderApp::data::DifferentInstanceDataSettingsRequiresDirectOrFunctionAccess>();
+        qe::zero::reportException<
+            CorvennaCoderApp::data::DifferentInstanceDataSettingsRequiresDirectOrFunctionAccess>();
     // Also from a storage type that already reads "Mixed" without being
     // polymorphic: the flag must end up set.
     applyStorageType(*this, kMixed);
@@ -567,12 +556,9 @@ std::u16string StorageClass::Impl::getSingleInstanceStorageType() const {
 void StorageClass::Impl::setSingleInstanceStorageType(const std::u16string& value) {
     if (singleInstanceStorageTypeOf(*this) == value) return;
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
-    if (value == kUnstructured)
-        replaceSingleInstance(*this, false);
-    else if (value == kStructured)
-        replaceSingleInstance(*this, true);
-    else
-        reportInvalid(*this, "SingleInstance.Packaging");
+    if (value == kUnstructured) replaceSingleInstance(*this, false);
+    else if (value == kStructured) replaceSingleInstance(*this, true);
+    else reportInvalid(*this, "SingleInstance.Packaging");
     transaction.commit();
 }
 
@@ -648,9 +634,7 @@ void StorageClass::Impl::setMultiInstanceStructureGrouping(const std::u16string&
                                  fl::i18n::to_string(multiInstanceGroupingToPlacement(value)));
 }
 
-bool StorageClass::Impl::getDirectlyAccessExternalData() const {
-    return getAccessMode() == AccessModeEnum::Pointer;
-}
+bool StorageClass::Impl::getDirectlyAccessExternalData() const { return getAccessMode() == AccessModeEnum::Pointer; }
 
 void StorageClass::Impl::setDirectlyAccessExternalData(bool value) {
     // Off keeps passing a pointer, only no longer to the external data itself.
@@ -659,8 +643,9 @@ void StorageClass::Impl::setDirectlyAccessExternalData(bool value) {
 
 ::velmark::data::AccessFunctionSignaturesEnum StorageClass::Impl::getAccessFunctionSignatures() const {
     const AccessModeEnum mode = getAccessMode();
-    return mode == AccessModeEnum::Pointer || mode == AccessModeEnum::PointerPass ? AccessFunctionSignaturesEnum::Pointer
-                                                                                  : AccessFunctionSignaturesEnum::Value;
+    return mode == AccessModeEnum::Pointer || mode == AccessModeEnum::PointerPass
+               ? AccessFunctionSignaturesEnum::Pointer
+               : AccessFunctionSignaturesEnum::Value;
 }
 
 void StorageClass::Impl::setAccessFunctionSignatures(::velmark::data::AccessFunctionSignaturesEnum value) {
@@ -709,13 +694,9 @@ void StorageClass::Impl::setSetFunctionName(const std::u16string& value) {
     requireAccessMethod(*this, "SetFunctionName")->setSetFunctionName(value);
 }
 
-::velmark::data::ScopeEnum StorageClass::Impl::getScope() const {
-    return getDataScope();
-}
+::velmark::data::ScopeEnum StorageClass::Impl::getScope() const { return getDataScope(); }
 
-void StorageClass::Impl::setScope(::velmark::data::ScopeEnum value) {
-    setDataScope(value);
-}
+void StorageClass::Impl::setScope(::velmark::data::ScopeEnum value) { setDataScope(value); }
 
 std::u16string StorageClass::Impl::getCSCAttributesSchema() const {
     if (getPropInfo().empty()) return {};
@@ -733,9 +714,7 @@ std::u16string StorageClass::Impl::getCSCAttributesSchema() const {
     return output.text().value_or(std::u16string());
 }
 
-std::u16string StorageClass::Impl::getDisplayName() const {
-    return getName();
-}
+std::u16string StorageClass::Impl::getDisplayName() const { return getName(); }
 
 void StorageClass::Impl::setDisplayName(const std::u16string& value) {
     // Through the virtual setter, so the entry-name rule applies.
@@ -790,10 +769,8 @@ bool StorageClass::Impl::isEqual(const ::velmark::data::AbstractStorageClass& ot
     const StorageClass copy = StorageClass::create(dest->getModel(), boost::uuids::uuid{});
     auto& storageClasses = dest->getStorageClassesMutable();
     // Beside the original when it is there, else first.
-    if (storageClasses.contains(This()))
-        storageClasses.insertAfter(This(), copy);
-    else
-        storageClasses.insertFront(copy);
+    if (storageClasses.contains(This())) storageClasses.insertAfter(This(), copy);
+    else storageClasses.insertFront(copy);
     fillCopy(*this, copy);
     transaction.commit();
     return copy;
@@ -818,22 +795,21 @@ bool StorageClass::Impl::getPropertyInstanceSpecificity(const std::string& prope
     return found && found->getInstanceSpecific();
 }
 
-void StorageClass::Impl::setComponentInstanceProperty(const std::string& type, const std::string& propertyName, const std::string& propertyValue) {
+void StorageClass::Impl::setComponentInstanceProperty(const std::string& type, const std::string& propertyName,
+                                                      const std::string& propertyValue) {
     qe::zero::Transaction transaction = getModel()->beginTransaction(true);
     krdiag::util::diagnostics diagnostics = krdiag::util::diagnostics::getEmptyInstance();
     const std::array<GroupImplementation, 4> all = implementations(*this);
     std::array<GroupImplementation, 2> group;
-    if (type == "SingleInstance")
-        group = {all[0], all[1]};
-    else if (type == "MultiInstance")
-        group = {all[2], all[3]};
-    else
-        reportInvalid(*this, propertyName);
+    if (type == "SingleInstance") group = {all[0], all[1]};
+    else if (type == "MultiInstance") group = {all[2], all[3]};
+    else reportInvalid(*this, propertyName);
     for (const GroupImplementation& implementation : group) {
         CoderDataReference reference(implementation);
         // A flag takes a boolean: the reference would pass over a text given
         // for one. Every other text the reference converts itself.
-        const bool flag = propertyName == "Const" || propertyName == "Volatile" || reference.isTypeBoolean(propertyName);
+        const bool flag =
+            propertyName == "Const" || propertyName == "Volatile" || reference.isTypeBoolean(propertyName);
         reference.setProperty(propertyName, flag ? boost::any(booleanOfText(propertyValue)) : boost::any(propertyValue),
                               diagnostics);
     }

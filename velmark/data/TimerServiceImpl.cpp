@@ -27,9 +27,7 @@ std::u16string TimerService::Impl::getDataSource() const {
         owner, copy_steps::entryResolvedByName<CoderDataNamedEntry>(definitions, u"Timer", getName(), This()));
 }
 
-std::u16string TimerService::Impl::getDisplayName() const {
-    return getName();
-}
+std::u16string TimerService::Impl::getDisplayName() const { return getName(); }
 
 void TimerService::Impl::setDisplayName(const std::u16string& value) {
     // Through the virtual setter, so the entry-name rule applies.

@@ -69,8 +69,7 @@ std::u16string dictionaryIdOf(const CoderDataEntry& target) {
 // the switch back as it was: a caller that had turned it off itself keeps it so.
 class BusinessRulesOff {
 public:
-    explicit BusinessRulesOff(std::u16string id)
-        : m_id(std::move(id)), m_before(dictionaryAccess().rulesOff(m_id)) {
+    explicit BusinessRulesOff(std::u16string id) : m_id(std::move(id)), m_before(dictionaryAccess().rulesOff(m_id)) {
         dictionaryAccess().setRulesOff(m_id, true);
     }
     ~BusinessRulesOff() {
@@ -92,7 +91,9 @@ private:
 
 std::string checksumOf(const CoderDataEntry& entry) { return queryAccess().entryChecksum(entry); }
 
-std::string referenceClassOf(const CoderDataEntry& entry) { return CoderDataReference(entry).getCoderDataReferenceClass(); }
+std::string referenceClassOf(const CoderDataEntry& entry) {
+    return CoderDataReference(entry).getCoderDataReferenceClass();
+}
 
 }  // namespace
 
@@ -150,9 +151,7 @@ bool haveSameImplementationProperties(const StructuredImplementation::Impl& self
     return true;
 }
 
-bool haveSameChecksum(const CoderDataEntry& a, const CoderDataEntry& b) {
-    return checksumOf(a) == checksumOf(b);
-}
+bool haveSameChecksum(const CoderDataEntry& a, const CoderDataEntry& b) { return checksumOf(a) == checksumOf(b); }
 
 bool isSameDefinitions(const C_Definitions& a, const C_Definitions& b) { return a->getUUID() == b->getUUID(); }
 
@@ -286,8 +285,7 @@ AccessMethodContext cloneAccessMethodContext(const AccessMethodContext& source,
 
 void copyStorageClassSettings(const StorageClass::Impl& source, const StorageClass& copy) {
     const C_Definitions target = copy->getOwner();
-    if (const AccessMethod accessMethod = source.getAccessMethod())
-        copy->setAccessMethod(accessMethod->copyTo(target));
+    if (const AccessMethod accessMethod = source.getAccessMethod()) copy->setAccessMethod(accessMethod->copyTo(target));
     if (const MemorySection section = source.getMemorySection()) {
         if (source.getOwner() == target) {
             copy->setMemorySection(section);
@@ -351,12 +349,14 @@ C_Definitions definitionsOfContainer(const Container& container) {
 
 // The first row whose class the entry is; no place for other kinds.
 CutTarget cutTargetOf(const CoderDataNamedEntry& entry) {
-    if (const auto e = qe::zero::handle_cast<StorageClass>(entry)) return {e->getOwner(), true, CutPlace::StorageClasses};
+    if (const auto e = qe::zero::handle_cast<StorageClass>(entry))
+        return {e->getOwner(), true, CutPlace::StorageClasses};
     if (const auto e = qe::zero::handle_cast<LegacyStorageClass>(entry))
         return {e->getOwner(), true, CutPlace::StorageClasses};
     if (const auto e = qe::zero::handle_cast<LegacyMemorySection>(entry))
         return {e->getOwner(), true, CutPlace::MemorySections};
-    if (const auto e = qe::zero::handle_cast<MemorySection>(entry)) return {e->getOwner(), false, CutPlace::MemorySections};
+    if (const auto e = qe::zero::handle_cast<MemorySection>(entry))
+        return {e->getOwner(), false, CutPlace::MemorySections};
     if (const auto e = qe::zero::handle_cast<FunctionClass>(entry))
         return {e->getOwner(), false, CutPlace::FunctionClasses};
     if (const auto e = qe::zero::handle_cast<RuntimeEnvironment>(entry))
@@ -372,30 +372,31 @@ CutTarget cutTargetOf(const CoderDataNamedEntry& entry) {
 void removeCutEntry(const CutTarget& target, const CoderDataNamedEntry& entry) {
     qe::zero::Transaction transaction = target.definitions->getModel()->beginTransaction(true);
     switch (target.place) {
-    case CutPlace::StorageClasses:
-        detail::removeMember(target.definitions->getStorageClassesMutable(),
-                             qe::zero::handle_cast<AbstractStorageClass>(entry));
-        break;
-    case CutPlace::MemorySections:
-        detail::removeMember(target.definitions->getMemorySectionsMutable(),
-                             qe::zero::handle_cast<AbstractMemorySection>(entry));
-        break;
-    case CutPlace::FunctionClasses:
-        detail::removeMember(target.definitions->getFunctionClassesMutable(), qe::zero::handle_cast<FunctionClass>(entry));
-        break;
-    case CutPlace::Runtime: {
-        const Container owner = target.definitions->getOwner();
-        if (owner && owner->getRTEDefinition() == qe::zero::handle_cast<RuntimeEnvironment>(entry)) entry->destroy();
-        break;
-    }
-    case CutPlace::Timers: {
-        const auto timer = qe::zero::handle_cast<TimerService>(entry);
-        if (const RuntimeEnvironment runtime = timer->getOwner())
-            detail::removeMember(runtime->getTimerServicesMutable(), timer);
-        break;
-    }
-    case CutPlace::None:
-        break;
+        case CutPlace::StorageClasses:
+            detail::removeMember(target.definitions->getStorageClassesMutable(),
+                                 qe::zero::handle_cast<AbstractStorageClass>(entry));
+            break;
+        case CutPlace::MemorySections:
+            detail::removeMember(target.definitions->getMemorySectionsMutable(),
+                                 qe::zero::handle_cast<AbstractMemorySection>(entry));
+            break;
+        case CutPlace::FunctionClasses:
+            detail::removeMember(target.definitions->getFunctionClassesMutable(),
+                                 qe::zero::handle_cast<FunctionClass>(entry));
+            break;
+        case CutPlace::Runtime: {
+            const Container owner = target.definitions->getOwner();
+            if (owner && owner->getRTEDefinition() == qe::zero::handle_cast<RuntimeEnvironment>(entry))
+                entry->destroy();
+            break;
+        }
+        case CutPlace::Timers: {
+            const auto timer = qe::zero::handle_cast<TimerService>(entry);
+            if (const RuntimeEnvironment runtime = timer->getOwner())
+                detail::removeMember(runtime->getTimerServicesMutable(), timer);
+            break;
+        }
+        case CutPlace::None: break;
     }
     transaction.commit();
 }
@@ -472,8 +473,8 @@ void setEnumPropertyByLiteral(CoderDataReference& reference, const std::string& 
         // A value made from no literal would be stored as the enumeration's
         // first value: refused instead.
         if (!literal)
-            except::throwMessage(CorvennaCoderApp::data::UnknownEnumLiteral(
-                name, target.property->getType()->getQualifiedName()));
+            except::throwMessage(
+                CorvennaCoderApp::data::UnknownEnumLiteral(name, target.property->getType()->getQualifiedName()));
         target.entry->setPropertyValue(target.property, qe::zero::Value::createEnumValue(literal),
                                        qe::zero::ModelElement::Impl::PUBLIC_ACCESS);
     } catch (const krdiag::except::ExceptionWithCauses& e) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-
 // The hand-written half of feature: the process-wide feature map behind the
 // two static operations. The map holds exactly its four load-time entries for
 // the whole process; only their values change, each atomically, so that any

@@ -58,11 +58,11 @@ inline constexpr int kPlainFileName = 0x3327;
 enum PathnameStatus : int {
     kPathnameAcceptable = 0,
     kPathnameEmpty = 1,
-    kPathnameControlCharacter = 2,    // U+0000..U+001F, U+007F..U+009F
-    kPathnameMalformedText = 3,       // a lone UTF-16 surrogate
-    kPathnameNotPlainFileName = 4,    // only for validation::kPlainFileName
+    kPathnameControlCharacter = 2,      // U+0000..U+001F, U+007F..U+009F
+    kPathnameMalformedText = 3,         // a lone UTF-16 surrogate
+    kPathnameNotPlainFileName = 4,      // only for validation::kPlainFileName
     kPathnameNonPortableCharacter = 5,  // only in strict_mode: \ : * ? " < > |
-    kPathnameUnknownValidation = 6,   // validationId is none of validation::*
+    kPathnameUnknownValidation = 6,     // validationId is none of validation::*
 };
 
 // 0 when text is acceptable for validationId, else the first PathnameStatus
@@ -70,8 +70,7 @@ enum PathnameStatus : int {
 // not a plain file name. default_mode allows every other character, non-ASCII
 // included; strict_mode also refuses the characters that other file systems
 // reserve.
-int validate_pathname(std::u16string_view text, int validationId,
-                      fl::i18n::character_handling_mode_context::mode mode);
+int validate_pathname(std::u16string_view text, int validationId, fl::i18n::character_handling_mode_context::mode mode);
 
 namespace detail {
 

@@ -24,13 +24,13 @@ std::u16string format(const std::u16string& pattern,
 
 }  // namespace fl::messages
 
-#define FL_DECLARE_CATALOG_MESSAGE(CatalogText, Key)                                              \
-    struct Key : ::foundation::core::except::Message {                                          \
-        static constexpr const char* kCatalog = CatalogText;                                    \
-        static constexpr const char* kKey = #Key;                                               \
-        template <class... A>                                                                   \
-            requires(std::constructible_from<::foundation::core::except::MessageArgument, A &&> && ...) \
-        explicit Key(A&&... a)                                                                  \
+#define FL_DECLARE_CATALOG_MESSAGE(CatalogText, Key)                                                             \
+    struct Key : ::foundation::core::except::Message {                                                           \
+        static constexpr const char* kCatalog = CatalogText;                                                     \
+        static constexpr const char* kKey = #Key;                                                                \
+        template <class... A>                                                                                    \
+        requires(std::constructible_from<::foundation::core::except::MessageArgument, A&&> &&                    \
+                 ...) explicit Key(A&&... a)                                                                     \
             : Message({kCatalog, kKey}, {::foundation::core::except::MessageArgument(std::forward<A>(a))...}) {} \
     };
 

@@ -39,15 +39,15 @@
 
 namespace kes {
 
-#define KES_DECLARE_HANDLE(X, Base)                                  \
-    class X : public Base {                                          \
-    public:                                                          \
-        class Impl;                                                  \
-        X() noexcept = default;                                      \
-        explicit X(Impl* impl) noexcept;                             \
-        Impl* impl() const noexcept;                                 \
-        Impl* operator->() const noexcept { return impl(); }         \
-        static qe::zero::meta::Class metaClass();                    \
+#define KES_DECLARE_HANDLE(X, Base)                          \
+    class X : public Base {                                  \
+    public:                                                  \
+        class Impl;                                          \
+        X() noexcept = default;                              \
+        explicit X(Impl* impl) noexcept;                     \
+        Impl* impl() const noexcept;                         \
+        Impl* operator->() const noexcept { return impl(); } \
+        static qe::zero::meta::Class metaClass();            \
     };
 
 KES_DECLARE_HANDLE(Repository, qe::zero::ModelElement)

@@ -32,8 +32,7 @@ enum class AtomicWriteStep {
 // krdd::messages::PackageWriteFailed naming fileSpec; the temporary file is
 // removed and the target is untouched. The folder is synced after the rename
 // on a best-effort basis (the new content is in place either way).
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         const std::u16string& fileSpec);
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, const std::u16string& fileSpec);
 
 // A hook called before each step of every atomic write on any thread; what it
 // throws aborts the write at that step (after the clean-up) and passes to the

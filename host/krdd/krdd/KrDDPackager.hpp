@@ -40,18 +40,15 @@ public:
     KrDDPackager() = delete;
 
     // True when the package relates a non-empty part of that name by relType.
-    static bool hasPart(const std::u16string& fileSpec, const std::u16string& partName,
-                        const std::u16string& relType);
+    static bool hasPart(const std::u16string& fileSpec, const std::u16string& partName, const std::u16string& relType);
     // The part's text into out (the empty text for an absent part); out is left as it
     // was when the call throws. contentType must match the part's (ASCII case ignored).
     static void readString(const std::u16string& fileSpec, const std::u16string& partName,
-                           const std::u16string& relType, const std::u16string& contentType,
-                           std::u16string& out);
+                           const std::u16string& relType, const std::u16string& contentType, std::u16string& out);
     // The same text as readString gives, in UTF-8, decoded as the part is unpacked
     // (neither the part's bytes nor a UTF-16 copy are held whole).
     static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
-                               const std::u16string& relType, const std::u16string& contentType,
-                               std::string& out);
+                               const std::u16string& relType, const std::u16string& contentType, std::string& out);
     // Stores text as the part (removes it for the empty text); readString gives
     // exactly this text back.
     static void writeString(const std::u16string& fileSpec, const std::u16string& partName,

@@ -90,8 +90,7 @@ public:
     // internal root relationship of type to it when there is none. Other parts,
     // relationships and content types stay as they were. The name must be valid and
     // not reserved (std::invalid_argument otherwise; callers check first).
-    void setPart(std::string_view partName, std::string_view type, std::string_view contentType,
-                 std::string bytes);
+    void setPart(std::string_view partName, std::string_view type, std::string_view contentType, std::string bytes);
     // Removes the part, its Override and every internal root relationship of type to
     // it; a part that other relationships still target stays held.
     void removePart(std::string_view partName, std::string_view type);
@@ -105,11 +104,11 @@ public:
 private:
     struct Archive;
     struct Entry {
-        std::string name;                   // ZIP entry name
-        std::int64_t index = -1;            // in the archive read, or -1 for new content
-        std::uint64_t size = 0;             // unpacked size
+        std::string name;                            // ZIP entry name
+        std::int64_t index = -1;                     // in the archive read, or -1 for new content
+        std::uint64_t size = 0;                      // unpacked size
         std::shared_ptr<const std::string> content;  // replaced or new content
-        std::uint32_t crc = 0;              // CRC-32 of the unpacked bytes
+        std::uint32_t crc = 0;                       // CRC-32 of the unpacked bytes
     };
     static OpcPackage load(std::shared_ptr<Archive> archive, const std::u16string& label);
     std::string entryContent(const Entry& entry) const;
@@ -118,8 +117,8 @@ private:
 
     std::u16string m_label;
     bool m_exists = false;
-    std::shared_ptr<Archive> m_archive;  // the archive read; null for a new package
-    std::vector<Entry> m_entries;        // parts and folder entries, archive order
+    std::shared_ptr<Archive> m_archive;                            // the archive read; null for a new package
+    std::vector<Entry> m_entries;                                  // parts and folder entries, archive order
     std::vector<std::pair<std::string, std::string>> m_defaults;   // extension, content type
     std::vector<std::pair<std::string, std::string>> m_overrides;  // part name, content type
     std::vector<Relationship> m_relationships;

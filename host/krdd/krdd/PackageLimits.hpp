@@ -12,9 +12,9 @@ namespace krdd {
 // opens again. The entry bound is what the largest dictionary supported needs:
 // 4 GiB holds the part of 1.5 million storage classes (2.7 GB for 1 million).
 struct PackageLimits {
-    std::uint64_t maxFileSize = std::uint64_t{4} << 30;          // bytes of the package file itself
-    std::uint64_t maxEntrySize = std::uint64_t{4} << 30;         // unpacked bytes of one entry
-    std::uint64_t maxTotalSize = std::uint64_t{5} << 30;         // unpacked bytes of all entries together
+    std::uint64_t maxFileSize = std::uint64_t{4} << 30;   // bytes of the package file itself
+    std::uint64_t maxEntrySize = std::uint64_t{4} << 30;  // unpacked bytes of one entry
+    std::uint64_t maxTotalSize = std::uint64_t{5} << 30;  // unpacked bytes of all entries together
     std::uint64_t maxEntries = 10000;
     // Entries that unpack to at least ratioCheckFloor bytes may be at most
     // maxCompressionRatio times their packed size (real XML stays far below).

@@ -35,8 +35,8 @@ inline constexpr char16_t kReferencesRelationshipType[] =
 inline constexpr char16_t kReferencesContentType[] = u"application/vnd.krdd.references+xml";
 
 struct ClosureMember {
-    std::u16string fileSpec;               // normalised (FileSpec.hpp)
-    boost::posix_time::ptime lastWrite;    // UTC, to the microsecond
+    std::u16string fileSpec;             // normalised (FileSpec.hpp)
+    boost::posix_time::ptime lastWrite;  // UTC, to the microsecond
     bool operator==(const ClosureMember&) const = default;
 };
 

@@ -42,11 +42,11 @@ private:
     std::string& m_out;
     std::uint64_t m_expected;
     Form m_form = Form::Unknown;
-    std::string m_head;          // the first bytes, until the form is known
-    std::string m_carry;         // a byte of a UTF-16 unit cut by the piece's end
-    char16_t m_high = 0;         // a high surrogate waiting for its low half
-    std::size_t m_used = 0;      // bytes of m_out that are text (the rest is room)
-    std::size_t m_checked = 0;   // UTF-8: bytes of m_out checked so far
+    std::string m_head;         // the first bytes, until the form is known
+    std::string m_carry;        // a byte of a UTF-16 unit cut by the piece's end
+    char16_t m_high = 0;        // a high surrogate waiting for its low half
+    std::size_t m_used = 0;     // bytes of m_out that are text (the rest is room)
+    std::size_t m_checked = 0;  // UTF-8: bytes of m_out checked so far
     bool m_ok = true;
 };
 

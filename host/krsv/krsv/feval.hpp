@@ -31,7 +31,9 @@ public:
 
     bool isEmpty() const { return std::holds_alternative<std::monostate>(m_v); }
     bool isNumber() const { return std::holds_alternative<double>(m_v); }
-    bool isText() const { return std::holds_alternative<std::string>(m_v) || std::holds_alternative<std::u16string>(m_v); }
+    bool isText() const {
+        return std::holds_alternative<std::string>(m_v) || std::holds_alternative<std::u16string>(m_v);
+    }
     bool isObject() const { return std::holds_alternative<std::any>(m_v); }
 
     // The number; nullopt for any other kind.

@@ -11,9 +11,9 @@
 // A literal text or a message identifier "catalog:key" resolved through the catalog.
 class krsvStringOrID {
 public:
-    krsvStringOrID() = default;                      // the empty literal
-    krsvStringOrID(const char* literal);             // UTF-8; a null pointer is the empty literal
-    krsvStringOrID(std::string literal);             // UTF-8
+    krsvStringOrID() = default;           // the empty literal
+    krsvStringOrID(const char* literal);  // UTF-8; a null pointer is the empty literal
+    krsvStringOrID(std::string literal);  // UTF-8
     krsvStringOrID(std::u16string literal);
     // An identifier "catalog:key"; a text that is no identifier throws std::invalid_argument.
     static krsvStringOrID fromMessageId(std::string_view messageId);

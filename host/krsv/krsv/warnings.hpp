@@ -16,7 +16,7 @@ namespace krsv {
 struct Warning {
     foundation::core::except::MessageId id;  // empty for a report without message identifier
     std::vector<foundation::core::except::MessageArgument> arguments;
-    std::u16string text;                      // krdiag::util::getMessageFromDiagnosticItem of the report
+    std::u16string text;  // krdiag::util::getMessageFromDiagnosticItem of the report
 };
 
 using WarningSink = std::function<void(const Warning&)>;

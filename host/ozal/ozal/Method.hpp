@@ -17,7 +17,9 @@ namespace ozal {
 // input type words, and how many trailing inputs may be left out.
 class COSMethodSignature {
 public:
-    static std::unique_ptr<COSMethodSignature> createMethodSignature() { return std::make_unique<COSMethodSignature>(); }
+    static std::unique_ptr<COSMethodSignature> createMethodSignature() {
+        return std::make_unique<COSMethodSignature>();
+    }
 
     const std::string& argumentNames() const noexcept { return m_argumentNames; }
     const std::string& result() const noexcept { return m_result; }
@@ -68,7 +70,9 @@ private:
 class OzalMethod {
 public:
     OzalMethod(std::string name, MethodAttributes attributes, std::string description)
-        : m_name(std::move(name)), m_attributes(attributes), m_description(std::move(description)),
+        : m_name(std::move(name)),
+          m_attributes(attributes),
+          m_description(std::move(description)),
           m_signature(COSMethodSignature::createMethodSignature()) {}
     OzalMethod(const OzalMethod&) = delete;
     OzalMethod& operator=(const OzalMethod&) = delete;
@@ -112,7 +116,8 @@ public:
     using Adapter = void (*)(const F& function, Client&, int& nOut, zy::ArrayPtr* outs, int nIn,
                              const zyArray_tag* const* ins);
     MethodImpl(std::string name, MethodAttributes attributes, std::string description, Adapter adapter, F function)
-        : OzalMethod(std::move(name), attributes, std::move(description)), m_adapter(adapter),
+        : OzalMethod(std::move(name), attributes, std::move(description)),
+          m_adapter(adapter),
           m_function(std::move(function)) {
         if ((attributes.word() & MethodAttributes::kInstance) == 0) addAttributes(MethodAttributes::kStatic);
     }

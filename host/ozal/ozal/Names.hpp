@@ -21,7 +21,9 @@ public:
     bool isEmpty() const noexcept { return m_text == nullptr; }
 
     friend bool operator==(ClassName a, ClassName b) noexcept { return a.m_text == b.m_text; }
-    friend bool operator<(ClassName a, ClassName b) noexcept { return std::less<const std::string*>()(a.m_text, b.m_text); }
+    friend bool operator<(ClassName a, ClassName b) noexcept {
+        return std::less<const std::string*>()(a.m_text, b.m_text);
+    }
 
 private:
     friend struct std::hash<ClassName>;

@@ -174,7 +174,8 @@ public:
     // A get-only property without a setter.
     PropertyImpl(std::string name, std::uint32_t attributes, std::string description, std::unique_ptr<Getter> getter,
                  std::unique_ptr<Setter> setter = nullptr)
-        : PropertyImplBase(std::move(name), attributes, std::move(description)), m_getter(std::move(getter)),
+        : PropertyImplBase(std::move(name), attributes, std::move(description)),
+          m_getter(std::move(getter)),
           m_setter(std::move(setter)) {}
 
     std::string typeWord() const override { return m_getter->typeWord(); }

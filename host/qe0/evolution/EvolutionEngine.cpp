@@ -44,8 +44,8 @@ std::size_t versionIndex(const std::u16string& family, const FamilySchedule& sch
 
 // The steps between neighbouring versions from `from` to `to`, each with its operation names.
 std::vector<std::pair<FamilyEvolution, std::vector<std::u16string>>> stepsOf(const std::u16string& family,
-                                                                            const FamilySchedule& schedule,
-                                                                            const FamilyEvolution& evolution) {
+                                                                             const FamilySchedule& schedule,
+                                                                             const FamilyEvolution& evolution) {
     std::size_t at = versionIndex(family, schedule, evolution.oldVersion);
     const std::size_t to = versionIndex(family, schedule, evolution.newVersion);
     std::vector<std::pair<FamilyEvolution, std::vector<std::u16string>>> steps;
@@ -53,8 +53,8 @@ std::vector<std::pair<FamilyEvolution, std::vector<std::u16string>>> stepsOf(con
         const std::size_t next = at < to ? at + 1 : at - 1;
         FamilyEvolution step{family, schedule.versions[at], schedule.versions[next]};
         const auto ops = schedule.stepOperations.find({step.oldVersion, step.newVersion});
-        steps.emplace_back(std::move(step), ops == schedule.stepOperations.end() ? std::vector<std::u16string>{}
-                                                                                   : ops->second);
+        steps.emplace_back(std::move(step),
+                           ops == schedule.stepOperations.end() ? std::vector<std::u16string>{} : ops->second);
         at = next;
     }
     return steps;
@@ -145,7 +145,8 @@ Model EvolutionEngine::evolve(const Model& model, const EngineOptions& options) 
     std::vector<Planned> plan;
     for (const FamilyEvolution& evolution : options.getFamilyEvolutions()) {
         const auto family = m_families.find(evolution.family);
-        if (family == m_families.end()) reportException<msg::EvolutionUnknownVersion>(evolution.family, evolution.oldVersion);
+        if (family == m_families.end())
+            reportException<msg::EvolutionUnknownVersion>(evolution.family, evolution.oldVersion);
         for (auto& [step, names] : stepsOf(evolution.family, family->second.schedule, evolution)) {
             Planned p{step, {}, family->second.schema};
             for (const std::u16string& name : names) {
@@ -181,11 +182,11 @@ void EvolutionEngine::registerFamily(std::u16string family, FamilySchedule sched
     io::EvolutionHooks::registerHook(family, newest, [](const Model& parsed, const io::EvolutionRequest& request) {
         EvolutionEngine engine = create(Model::create());
         engine.initialize();
-        const EngineOptions options = EngineOptions::Builder(engine.m_workModel)
-                                          .setMode(EvolutionResult::NewModel)
-                                          .setFamilyEvolutions({FamilyEvolution{request.family, request.fromVersion,
-                                                                                request.toVersion}})
-                                          .build();
+        const EngineOptions options =
+            EngineOptions::Builder(engine.m_workModel)
+                .setMode(EvolutionResult::NewModel)
+                .setFamilyEvolutions({FamilyEvolution{request.family, request.fromVersion, request.toVersion}})
+                .build();
         Model evolved = engine.evolve(parsed, options);
         parsed->destroy();
         return evolved;
@@ -220,7 +221,8 @@ std::vector<std::u16string> EvolutionEngine::plannedOperations(const FamilyEvolu
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     const auto family = r.families.find(evolution.family);
-    if (family == r.families.end()) reportException<msg::EvolutionUnknownVersion>(evolution.family, evolution.oldVersion);
+    if (family == r.families.end())
+        reportException<msg::EvolutionUnknownVersion>(evolution.family, evolution.oldVersion);
     std::vector<std::u16string> names;
     for (auto& [step, ops] : stepsOf(evolution.family, family->second.first, evolution))
         names.insert(names.end(), ops.begin(), ops.end());

@@ -29,10 +29,10 @@
 namespace qe::zero::io {
 
 namespace msg = ::qe0::messages;
+using detail::findPackage;
 using detail::Form;
 using detail::PropertyPlan;
 using detail::StructPlan;
-using detail::findPackage;
 
 // ---- evolution hooks ----
 
@@ -112,7 +112,6 @@ private:
     std::vector<bool> m_many;
 };
 
-
 meta::Package findPackageByUri(const meta::Package& top, std::u16string_view uri) {
     if (!top) return {};
     if (top->getUri() == uri) return top;
@@ -145,7 +144,7 @@ public:
         // Parsing in place rewrites the text (references become the characters
         // they stand for, line feeds among them), so the line feeds are noted first.
         if (m_inPlace) {
-            for (const char* at = m_text.data(), *end = at + m_text.size();
+            for (const char *at = m_text.data(), *end = at + m_text.size();
                  (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
                  ++at)
                 m_lineFeeds.push_back(static_cast<std::size_t>(at - m_text.data()));
@@ -396,8 +395,8 @@ private:
     // ---- values ----
 
     [[noreturn]] void invalidValue(const PropertyPlan& pp, std::string_view textValue, const pugi::xml_node& where) {
-        reportException<msg::XmlInvalidValue>(quote(textValue), pp.name, pp.type ? pp.type->getQualifiedName() : std::string(),
-                                              line(where));
+        reportException<msg::XmlInvalidValue>(quote(textValue), pp.name,
+                                              pp.type ? pp.type->getQualifiedName() : std::string(), line(where));
     }
 
     template <class N>
@@ -414,8 +413,7 @@ private:
         if (pp.enumSerializer) {
             try {
                 return pp.enumSerializer->fromString(wide);
-            } catch (const boost::bad_lexical_cast&) {
-            }
+            } catch (const boost::bad_lexical_cast&) {}
         } else if (meta::EnumLiteral found = pp.enumType->getLiteral(wide)) {
             return Value::createEnumValue(found);
         }
@@ -531,7 +529,8 @@ private:
                 case Form::Datatype: single(*inner, readDatatype(*inner, c, depth + 1)); break;
                 case Form::Values:
                 case Form::Datatypes: {
-                    Value v = inner->form == Form::Values ? readValueElement(*inner, c) : readDatatype(*inner, c, depth + 1);
+                    Value v =
+                        inner->form == Form::Values ? readValueElement(*inner, c) : readDatatype(*inner, c, depth + 1);
                     if (lists.empty() || lists.back().first != inner) lists.emplace_back(inner, std::vector<Value>());
                     lists.back().second.push_back(std::move(v));
                     break;
@@ -561,7 +560,8 @@ private:
         std::vector<Value> list;
         const PropertyPlan* listPlan = nullptr;
         auto flush = [&] {
-            if (listPlan) e->setPropertyValue(listPlan->property, Value::createSequenceValue(std::move(list), listPlan->type));
+            if (listPlan)
+                e->setPropertyValue(listPlan->property, Value::createSequenceValue(std::move(list), listPlan->type));
             list.clear();
             listPlan = nullptr;
         };
@@ -572,7 +572,8 @@ private:
                 e->setPropertyValue(pp->property, v);
                 continue;
             }
-            if (AbstractOwnedCollection* c = e->getPropertyValue(pp->property, ModelElement::Impl::IN_MEMORY_ONLY).getCollection()) {
+            if (AbstractOwnedCollection* c =
+                    e->getPropertyValue(pp->property, ModelElement::Impl::IN_MEMORY_ONLY).getCollection()) {
                 c->addValue(v);
                 continue;
             }
@@ -593,7 +594,8 @@ private:
         return entry.builder.get();
     }
 
-    ModelElement create(const ClassEntry& entry, const boost::uuids::uuid& uuid, Scratch& sc, const pugi::xml_node& node) {
+    ModelElement create(const ClassEntry& entry, const boost::uuids::uuid& uuid, Scratch& sc,
+                        const pugi::xml_node& node) {
         const meta::Class& cls = entry.cls;
         if (cls->isAbstract()) reportException<msg::XmlAbstractClass>(cls->getQualifiedName(), line(node));
         if (m_impl->findElement(uuid)) {
@@ -632,10 +634,8 @@ private:
     }
 
     void attach(const Attach& at, const ModelElement& child) {
-        if (at.collection)
-            appendContained(*at.collection, at.parent, *at.plan, child);
-        else
-            at.parent->setPropertyValue(at.plan->property, Value::createElementValue(child));
+        if (at.collection) appendContained(*at.collection, at.parent, *at.plan, child);
+        else at.parent->setPropertyValue(at.plan->property, Value::createElementValue(child));
     }
 
     AbstractElementCollection* elementCollection(const ModelElement& owner, const PropertyPlan& pp,
@@ -643,7 +643,9 @@ private:
         Value v = owner->getPropertyValue(pp.property, ModelElement::Impl::IN_MEMORY_ONLY);
         AbstractOwnedCollection* owned = v.getCollection();
         auto* c = owned && owned->isElementCollection() ? static_cast<AbstractElementCollection*>(owned) : nullptr;
-        if (!c) reportException<msg::XmlMisplacedProperty>(pp.name, std::string(owner->getMetaClass()->getQualifiedName()), line(where));
+        if (!c)
+            reportException<msg::XmlMisplacedProperty>(pp.name, std::string(owner->getMetaClass()->getQualifiedName()),
+                                                       line(where));
         return c;
     }
 
@@ -683,7 +685,8 @@ private:
             proxyClass = &classOf(node);
             checkClass(proxyClass->cls, pp, node);
         }
-        (pp.many ? m_manyRefs : m_singleRefs).push_back(PendingRef{owner, &pp, target, proxyClass, node.offset_debug()});
+        (pp.many ? m_manyRefs : m_singleRefs)
+            .push_back(PendingRef{owner, &pp, target, proxyClass, node.offset_debug()});
     }
 
     // `id`: the node's qe:id when the caller found it already.
@@ -784,7 +787,8 @@ private:
         if (target.isNull()) {
             std::string t;
             text::appendUuid(t, r.target);
-            reportException<msg::XmlDanglingReference>(t, r.plan->name, lineAt(r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset)));
+            reportException<msg::XmlDanglingReference>(t, r.plan->name,
+                                                       lineAt(r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset)));
         }
         if (!target->getMetaClass()->conformsTo(r.plan->elementType))
             reportException<msg::XmlWrongClass>(target->getMetaClass()->getQualifiedName(), r.plan->name,
@@ -809,7 +813,8 @@ private:
             }
             collection->basicAdd(target);
             if (r.plan->upkeep && !target->isProxy())
-                if (const meta::Property& opposite = r.plan->property->getOpposite()) target->inverseAdd(r.owner, opposite);
+                if (const meta::Property& opposite = r.plan->property->getOpposite())
+                    target->inverseAdd(r.owner, opposite);
         }
         for (const PendingRef& r : m_singleRefs)
             r.owner->setPropertyValue(r.plan->property, Value::createElementValue(targetOf(r)));

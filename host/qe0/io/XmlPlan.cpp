@@ -64,7 +64,8 @@ const StructPlan& PlanCache::forType(const meta::StructuredType& type) {
                     pp.kind = ValueKind::Element;
                     pp.elementType = meta::Class::cast(pp.type);
                     pp.form = p->isContainment() ? Form::Containment : Form::Reference;
-                    if (pp.form == Form::Reference) pp.upkeep = static_cast<bool>(p->getOpposite()) && !isWritten(p->getOpposite());
+                    if (pp.form == Form::Reference)
+                        pp.upkeep = static_cast<bool>(p->getOpposite()) && !isWritten(p->getOpposite());
                     break;
             }
         }

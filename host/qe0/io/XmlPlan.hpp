@@ -34,7 +34,7 @@ struct PropertyPlan {
     std::string name;  // UTF-8
     Form form = Form::Unsupported;
     bool many = false;
-    std::uint32_t ordinal = 0;  // position in the plan
+    std::uint32_t ordinal = 0;          // position in the plan
     ValueKind kind = ValueKind::Empty;  // of attribute values: a primitive kind or Enum
     meta::Type type;
     meta::Enum enumType;

@@ -24,18 +24,18 @@
 namespace qe::zero::io {
 
 namespace msg = ::qe0::messages;
+using detail::findPackage;
 using detail::Form;
 using detail::PropertyPlan;
 using detail::StructPlan;
-using detail::findPackage;
 
 // ---- SerializeCustomizer ----
 
 void SerializeCustomizer::registerPackage(const meta::Package& package, std::u16string prefix) {
     if (!package) return;
     const std::string p8 = fl::i18n::to_string(prefix);
-    const bool reserved = p8 == kPrefix || (p8.size() >= 3 && (p8[0] | 0x20) == 'x' && (p8[1] | 0x20) == 'm' &&
-                                            (p8[2] | 0x20) == 'l');
+    const bool reserved =
+        p8 == kPrefix || (p8.size() >= 3 && (p8[0] | 0x20) == 'x' && (p8[1] | 0x20) == 'm' && (p8[2] | 0x20) == 'l');
     if (!prefix.empty() && (reserved || !text::isNCName(p8))) reportException<msg::XmlInvalidPrefix>(prefix);
     for (const auto& [other, otherPrefix] : m_packages)
         if (!prefix.empty() && otherPrefix == prefix && !(other == package))
@@ -255,7 +255,9 @@ template <class Char>
 class Writer {
 public:
     Writer(const SerializeCustomizer& customizer, bool associations, const ModelElement& root)
-        : m_customizer(customizer), m_associations(associations), m_root(root),
+        : m_customizer(customizer),
+          m_associations(associations),
+          m_root(root),
           m_out(isWritable(root) && root->isTopLevel() ? expectedSize(root->getModelImpl()->elementCount()) : 0) {}
 
     // Writes the document into the buffer.
@@ -282,9 +284,7 @@ public:
     }
 
 private:
-    static bool isWritable(const ModelElement& e) {
-        return !e.isNull() && e && !e->isProxy() && e->getModelImpl();
-    }
+    static bool isWritable(const ModelElement& e) { return !e.isNull() && e && !e->isProxy() && e->getModelImpl(); }
     // Characters per element of the last document written, in sixteenths.
     static std::atomic<std::size_t>& unitsPerElement() {
         static std::atomic<std::size_t> units{0};
@@ -512,14 +512,15 @@ private:
         // Most properties write the same few values over and over: a small
         // table of the last ones spares the hashing.
         Recent& recent = m_recentEnums[(reinterpret_cast<std::uintptr_t>(&pp) / sizeof(PropertyPlan) +
-                                        static_cast<std::uint32_t>(value)) % m_recentEnums.size()];
+                                        static_cast<std::uint32_t>(value)) %
+                                       m_recentEnums.size()];
         if (recent.plan == &pp && recent.type == type && recent.value == value) return *recent.text;
         const void* maker = pp.enumSerializer ? static_cast<const void*>(pp.enumSerializer) : pp.enumType.impl();
         const EnumKey key{maker, type, value};
         auto it = m_enumTexts.find(key);
         if (it == m_enumTexts.end()) {
-            std::u16string text = pp.enumSerializer ? pp.enumSerializer->toString(v)
-                                                    : meta::detail::enumNameOf(pp.enumType, key.value);
+            std::u16string text =
+                pp.enumSerializer ? pp.enumSerializer->toString(v) : meta::detail::enumNameOf(pp.enumType, key.value);
             it = m_enumTexts.emplace(key, std::move(text)).first;
         }
         recent = Recent{&pp, type, value, &it->second};
@@ -610,10 +611,8 @@ private:
                 case Form::Values:
                 case Form::Datatypes:
                     for (const Value& v : valuesOf(get(pp))) {
-                        if (pp.form == Form::Values)
-                            valueElement(pp, ppTag, v, depth + 1, false);
-                        else
-                            datatypeElement(pp, ppTag, v, depth + 1);
+                        if (pp.form == Form::Values) valueElement(pp, ppTag, v, depth + 1, false);
+                        else datatypeElement(pp, ppTag, v, depth + 1);
                     }
                     break;
                 case Form::Containment:
@@ -794,10 +793,8 @@ void writeInto(std::basic_string<Char>& target, const SerializeCustomizer& custo
 }  // namespace
 
 void XmlSerializer::serialize(const ModelElement& element, const SerializationOutput& output) const {
-    if (output.isUTF16())
-        writeInto(*output.utf16(), m_customizer, m_associations, element);
-    else
-        writeInto(*output.utf8(), m_customizer, m_associations, element);
+    if (output.isUTF16()) writeInto(*output.utf16(), m_customizer, m_associations, element);
+    else writeInto(*output.utf8(), m_customizer, m_associations, element);
 }
 
 }  // namespace qe::zero::io

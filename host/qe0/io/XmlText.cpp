@@ -269,8 +269,8 @@ std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
             std::uint64_t w;
             std::memcpy(&w, src + i, 8);
             if ((w & 0xFF80FF80FF80FF80ull) == 0) {
-                const auto bytes = static_cast<std::uint32_t>((w & 0xFF) | ((w >> 8) & 0xFF00) | ((w >> 16) & 0xFF0000) |
-                                                              ((w >> 24) & 0xFF000000));
+                const auto bytes = static_cast<std::uint32_t>((w & 0xFF) | ((w >> 8) & 0xFF00) |
+                                                              ((w >> 16) & 0xFF0000) | ((w >> 24) & 0xFF000000));
                 std::memcpy(d, &bytes, 4);
                 d += 4;
                 i += 4;
@@ -359,10 +359,8 @@ void appendEscaped(std::string& out, std::u16string_view value) {
             for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHexUpper[(c >> shift) & 0xF]);
             continue;
         }
-        if (c < 0x80)
-            putXmlAscii(out, static_cast<char>(c));
-        else
-            putUtf8(out, c);
+        if (c < 0x80) putXmlAscii(out, static_cast<char>(c));
+        else putUtf8(out, c);
     }
 }
 
@@ -388,10 +386,8 @@ void appendEscaped(std::string& out, std::string_view bytes) {
             i += n;
             continue;
         }
-        if (c < 0x80)
-            putXmlAscii(out, static_cast<char>(c));
-        else
-            out.append(bytes.data() + i, len);
+        if (c < 0x80) putXmlAscii(out, static_cast<char>(c));
+        else out.append(bytes.data() + i, len);
         i += len;
     }
 }
@@ -461,9 +457,9 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
         if (i + 16 <= s.size()) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
             // Signed: bytes from 0x80 up count as below 0x20.
-            const __m128i special = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
-                                                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')),
-                                                              _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
+            const __m128i special = _mm_or_si128(
+                _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
             const int mask = _mm_movemask_epi8(special);
             if (mask == 0) {
                 i += 16;

@@ -41,10 +41,10 @@ void Object::reset() noexcept {
 Object::operator bool() const noexcept { return m_impl && m_impl->isValid(); }
 ModelElement Object::toElement() const { return ModelElement(m_impl); }
 
-#define QE0_META_DEFINE_HANDLE(Name, Base)                                                            \
-    Name::Name(Impl* impl) noexcept : Base(impl) {}                                                   \
-    Name::Impl* Name::impl() const noexcept { return static_cast<Impl*>(m_impl); }                    \
-    Name Name::cast(const Object& object) noexcept { return Name(dynamic_cast<Impl*>(object.impl())); } \
+#define QE0_META_DEFINE_HANDLE(Name, Base)                                                                    \
+    Name::Name(Impl* impl) noexcept : Base(impl) {}                                                           \
+    Name::Impl* Name::impl() const noexcept { return static_cast<Impl*>(m_impl); }                            \
+    Name Name::cast(const Object& object) noexcept { return Name(dynamic_cast<Impl*>(object.impl())); }       \
     Name Name::fromElement(const ModelElement& element) { return Name(dynamic_cast<Impl*>(element.impl())); } \
     Class Name::metaClass() { return MetaRegistry::getInstance().getMetaClassOf(MetaKind::Name); }
 
@@ -144,10 +144,11 @@ void Package::Impl::setParentPackage(const Package& parent) {
     for (Package p = parent; p; p = p->getParentPackage())
         if (p.impl() == this) reportException<qe0::messages::CircularContainment>();
     modifying();
-    relink(m_parent, parent, this, [](Package::Impl& p) -> auto& {
-        p.modifying();
-        return p.m_subPackages;
-    });
+    relink(
+        m_parent, parent, this, [](Package::Impl & p) -> auto& {
+            p.modifying();
+            return p.m_subPackages;
+        });
 }
 
 std::string Package::Impl::getQualifiedName() const {
@@ -168,10 +169,11 @@ void Package::Impl::detachFromOwner() { setParentPackage(Package()); }
 void Type::Impl::setOwningPackage(const Package& package) {
     if (package.impl() == m_owningPackage.impl()) return;
     modifying();
-    relink(m_owningPackage, package, this, [](Package::Impl& p) -> auto& {
-        p.modifying();
-        return p.m_types;
-    });
+    relink(
+        m_owningPackage, package, this, [](Package::Impl & p) -> auto& {
+            p.modifying();
+            return p.m_types;
+        });
 }
 
 std::string Type::Impl::getQualifiedName() const {
@@ -179,7 +181,9 @@ std::string Type::Impl::getQualifiedName() const {
     return joinQualified(m_owningPackage ? m_owningPackage->getQualifiedName() : std::string(), getName8());
 }
 
-void Type::Impl::setQualifiedName(std::string qualifiedName) { assign(&TypeFields::m_qualifiedName, std::move(qualifiedName)); }
+void Type::Impl::setQualifiedName(std::string qualifiedName) {
+    assign(&TypeFields::m_qualifiedName, std::move(qualifiedName));
+}
 
 void Type::Impl::setNames(std::string nativeName, std::string qualifiedName, std::string thirdName) {
     modifying();
@@ -332,13 +336,16 @@ void EnumLiteral::Impl::setValue(std::int32_t value) { assign(&EnumLiteralFields
 void EnumLiteral::Impl::setParentEnum(const Enum& parent) {
     if (parent.impl() == m_parentEnum.impl()) return;
     modifying();
-    relink(m_parentEnum, parent, this, [](Enum::Impl& e) -> auto& {
-        e.modifying();
-        return e.m_literals;
-    });
+    relink(
+        m_parentEnum, parent, this, [](Enum::Impl & e) -> auto& {
+            e.modifying();
+            return e.m_literals;
+        });
 }
 
-void EnumLiteral::Impl::setPublicIdentifier(std::optional<std::u16string> id) { assign(&EnumLiteralFields::m_publicIdentifier, std::move(id)); }
+void EnumLiteral::Impl::setPublicIdentifier(std::optional<std::u16string> id) {
+    assign(&EnumLiteralFields::m_publicIdentifier, std::move(id));
+}
 
 std::string EnumLiteral::Impl::getQualifiedName() const {
     return joinQualified(m_parentEnum ? m_parentEnum->getQualifiedName() : std::string(), getName8());
@@ -366,10 +373,11 @@ void Property::Impl::setOwningType(const StructuredType& owner) {
         reportException<qe0::messages::DuplicateMemberName>(getName(), now->getQualifiedName16());
     modifying();
     const StructuredType old = m_owningType;  // relink records both owners before any edit
-    relink(m_owningType, owner, this, [](StructuredType::Impl& t) -> auto& {
-        t.modifying();
-        return t.m_ownProperties;
-    });
+    relink(
+        m_owningType, owner, this, [](StructuredType::Impl & t) -> auto& {
+            t.modifying();
+            return t.m_ownProperties;
+        });
     if (old) old->m_ownPropertiesByName.erase(getName());
     if (StructuredType::Impl* now = owner.impl()) now->m_ownPropertiesByName.emplace(getName(), Property(this));
 }
@@ -382,7 +390,9 @@ void Property::Impl::setPropertyIndex(std::uint32_t index) { assign(&PropertyFie
 void Property::Impl::setIsDerived(bool derived) { assign(&PropertyFields::m_isDerived, derived); }
 void Property::Impl::setIsReadOnly(bool readOnly) { assign(&PropertyFields::m_isReadOnly, readOnly); }
 void Property::Impl::setIsTransient(bool transient) { assign(&PropertyFields::m_isTransient, transient); }
-void Property::Impl::setDefaultValue(std::optional<std::u16string> text) { assign(&PropertyFields::m_defaultValue, std::move(text)); }
+void Property::Impl::setDefaultValue(std::optional<std::u16string> text) {
+    assign(&PropertyFields::m_defaultValue, std::move(text));
+}
 void Property::Impl::setOpposite(const Property& opposite) { assign(&PropertyFields::m_opposite, opposite); }
 void Property::Impl::setQualifiedBy(const Property& key) { assign(&PropertyFields::m_qualifiedBy, key); }
 void Property::Impl::setIsQualificationUnique(bool unique) { assign(&PropertyFields::m_isQualificationUnique, unique); }
@@ -404,10 +414,11 @@ Class Operation::Impl::getMetaClass() const { return metaClassOf(MetaKind::Opera
 void Operation::Impl::setOwningType(const Class& owner) {
     if (owner.impl() == m_owningType.impl()) return;
     modifying();
-    relink(m_owningType, owner, this, [](Class::Impl& c) -> auto& {
-        c.modifying();
-        return c.m_operations;
-    });
+    relink(
+        m_owningType, owner, this, [](Class::Impl & c) -> auto& {
+            c.modifying();
+            return c.m_operations;
+        });
 }
 
 std::string Operation::Impl::getQualifiedName() const {
@@ -418,7 +429,9 @@ void Operation::Impl::setIsAbstract(bool value) { assign(&OperationFields::m_isA
 void Operation::Impl::setIsStatic(bool value) { assign(&OperationFields::m_isStatic, value); }
 void Operation::Impl::setIsPublic(bool value) { assign(&OperationFields::m_isPublic, value); }
 void Operation::Impl::setIsEvent(bool value) { assign(&OperationFields::m_isEvent, value); }
-void Operation::Impl::setInvoker(std::shared_ptr<const OperationInvoker> invoker) { assign(&OperationFields::m_invoker, std::move(invoker)); }
+void Operation::Impl::setInvoker(std::shared_ptr<const OperationInvoker> invoker) {
+    assign(&OperationFields::m_invoker, std::move(invoker));
+}
 
 void Operation::Impl::takeOwned(std::vector<Object>& owned) {
     if (!m_arguments.empty()) modifying();
@@ -435,10 +448,11 @@ Class Argument::Impl::getMetaClass() const { return metaClassOf(MetaKind::Argume
 void Argument::Impl::setOperation(const Operation& operation) {
     if (operation.impl() == m_operation.impl()) return;
     modifying();
-    relink(m_operation, operation, this, [](Operation::Impl& o) -> auto& {
-        o.modifying();
-        return o.m_arguments;
-    });
+    relink(
+        m_operation, operation, this, [](Operation::Impl & o) -> auto& {
+            o.modifying();
+            return o.m_arguments;
+        });
 }
 
 void Argument::Impl::setIsInput(bool input) { assign(&ArgumentFields::m_isInput, input); }

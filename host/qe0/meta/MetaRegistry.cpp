@@ -24,10 +24,9 @@ struct PrimitiveRow {
     ValueKind kind;
 };
 constexpr PrimitiveRow kPrimitives[] = {
-    {u"String", ValueKind::String16},     {u"StdString", ValueKind::String8},
-    {u"Boolean", ValueKind::Boolean},     {u"Integer", ValueKind::Int32},
-    {u"UnlimitedNatural", ValueKind::UInt32}, {u"UUID", ValueKind::Uuid},
-    {u"UInteger16", ValueKind::UInt16},   {u"UInteger64", ValueKind::UInt64},
+    {u"String", ValueKind::String16},   {u"StdString", ValueKind::String8},       {u"Boolean", ValueKind::Boolean},
+    {u"Integer", ValueKind::Int32},     {u"UnlimitedNatural", ValueKind::UInt32}, {u"UUID", ValueKind::Uuid},
+    {u"UInteger16", ValueKind::UInt16}, {u"UInteger64", ValueKind::UInt64},
 };
 
 struct MetaClassRow {
@@ -143,9 +142,8 @@ PrimitiveType MetaRegistry::getPrimitiveType(ValueKind kind) const noexcept {
 void MetaRegistry::registerRootPackage(const Package& package) {
     if (!package) return;
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_rootPackages, [&](const Package& p) {
-        return !p || p == package || p->identifier() == package->identifier();
-    });
+    std::erase_if(m_rootPackages,
+                  [&](const Package& p) { return !p || p == package || p->identifier() == package->identifier(); });
     m_rootPackages.push_back(package);
 }
 
@@ -167,8 +165,7 @@ bool MetaRegistry::isRootPackage(const Package& package) const {
     return package && std::find(m_rootPackages.begin(), m_rootPackages.end(), package) != m_rootPackages.end();
 }
 
-void MetaRegistry::registerType(const Type& type, CollectionFactory collectionFactory,
-                                BuilderFactory builderFactory) {
+void MetaRegistry::registerType(const Type& type, CollectionFactory collectionFactory, BuilderFactory builderFactory) {
     if (!type) reportException<qe0::messages::NoSuchType>(std::u16string());
     type->setFactories(collectionFactory, builderFactory);
 }
@@ -241,10 +238,8 @@ void PropertySerializerRegistry::registerPropertySerializer(const Type& type,
     std::lock_guard lock(m_mutex);
     auto& byKey = entryFor(type).byKey;
     auto it = std::find_if(byKey.begin(), byKey.end(), [&](const auto& k) { return k.first == formatKey; });
-    if (it != byKey.end())
-        it->second = std::move(serializer);
-    else
-        byKey.emplace_back(std::string(formatKey), std::move(serializer));
+    if (it != byKey.end()) it->second = std::move(serializer);
+    else byKey.emplace_back(std::string(formatKey), std::move(serializer));
 }
 
 const DatatypeSerializer* PropertySerializerRegistry::getDatatypeSerializer(const Type& type) const {

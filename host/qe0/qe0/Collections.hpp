@@ -263,8 +263,15 @@ public:
     ElementIterator() = default;
     ElementIterator(const AbstractElementCollection* c, std::size_t i) : m_c(c), m_i(i) {}
     T operator*() const { return T(static_cast<typename T::Impl*>(m_c->at(m_i).impl())); }
-    ElementIterator& operator++() { ++m_i; return *this; }
-    ElementIterator operator++(int) { auto t = *this; ++m_i; return t; }
+    ElementIterator& operator++() {
+        ++m_i;
+        return *this;
+    }
+    ElementIterator operator++(int) {
+        auto t = *this;
+        ++m_i;
+        return t;
+    }
     bool operator==(const ElementIterator& o) const { return m_i == o.m_i; }
 
 private:
@@ -467,7 +474,8 @@ protected:
         if (source ? values == *source : values.empty()) return;
         modifying();
         auto old = values;
-        if (source) values = *source; else values.clear();
+        if (source) values = *source;
+        else values.clear();
         recordUndo([&values, old] { values = old; });
     }
 };
@@ -576,7 +584,8 @@ public:
     auto begin() const { return m_values.begin(); }
     auto end() const { return m_values.end(); }
     bool contains(const V& v) const {
-        for (const V& x : m_values) if (x == v) return true;
+        for (const V& x : m_values)
+            if (x == v) return true;
         return false;
     }
     // False (nothing changed) for a value a set already holds.
@@ -659,7 +668,7 @@ namespace detail {
 [[noreturn]] void refuseDuplicateKey();
 meta::DataType datatypeOf(const meta::Property& property);
 meta::Enum enumOf(const meta::Property& property);
-}
+}  // namespace detail
 
 template <class K, class T>
 void ElementMap<K, T>::refuseDuplicate(const ModelElement&) const {

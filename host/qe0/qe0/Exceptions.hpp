@@ -12,8 +12,8 @@ namespace qe::zero {
 // Throws Msg(args...) as the foundation message exception; never returns.
 // Catch it as foundation::core::except::IMsgIDException.
 template <class Msg, class... A>
-    requires(!(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, Msg> && ...)))
-[[noreturn]] void reportException(A&&... args) {
+requires(!(sizeof...(A) == 1 && (std::is_same_v<std::remove_cvref_t<A>, Msg> && ...)))
+    [[noreturn]] void reportException(A&&... args) {
     foundation::core::except::throwMessage(Msg(std::forward<A>(args)...));
 }
 

@@ -110,8 +110,12 @@ class ListenerHolder final : public AbstractListenerHolder {
 public:
     explicit ListenerHolder(const std::shared_ptr<L>& listener) : m_listener(listener), m_identity(listener.get()) {}
     const Listener* getListener() const noexcept override { return m_identity; }
-    bool wantsModifyOnCommit() const noexcept override { return requires { &L::modifyOnCommit; }; }
-    bool wantsTransactionCommitted() const noexcept override { return requires { &L::transactionCommitted; }; }
+    bool wantsModifyOnCommit() const noexcept override {
+        return requires { &L::modifyOnCommit; };
+    }
+    bool wantsTransactionCommitted() const noexcept override {
+        return requires { &L::transactionCommitted; };
+    }
     void modifyOnCommit(const DeepChangeReport<ModelElement>& report) override {
         if constexpr (requires { &L::modifyOnCommit; }) {
             using T = typename detail::ReportArg<decltype(&L::modifyOnCommit)>::type;
@@ -121,8 +125,7 @@ public:
     void transactionCommitted(const DeepChangeReport<ModelElement>& report) override {
         if constexpr (requires { &L::transactionCommitted; }) {
             using T = typename detail::ReportArg<decltype(&L::transactionCommitted)>::type;
-            if (std::shared_ptr<L> l = m_listener.lock())
-                l->transactionCommitted(DeepChangeReport<T>::filter(report));
+            if (std::shared_ptr<L> l = m_listener.lock()) l->transactionCommitted(DeepChangeReport<T>::filter(report));
         }
     }
     void listenerRemoved() override {

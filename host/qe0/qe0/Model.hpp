@@ -88,7 +88,9 @@ public:
     // At least 1 while a reader fills the model.
     int getLoadCounter() const noexcept { return m_loadCounter; }
     void incrementLoadCounter() noexcept { ++m_loadCounter; }
-    void decrementLoadCounter() noexcept { if (m_loadCounter > 0) --m_loadCounter; }
+    void decrementLoadCounter() noexcept {
+        if (m_loadCounter > 0) --m_loadCounter;
+    }
 
     // ---- proxies ----
     // A proxy in this model standing for the element of class `metaClass`
@@ -137,10 +139,10 @@ private:
     enum class LogKind : std::uint8_t { Storage, Created, Destroyed, Action };
     struct LogEntry {
         LogKind kind;
-        std::uint32_t slot;  // walk position of a destroyed element
-        ModelElement::Impl* element;  // counted by the entry
+        std::uint32_t slot;                    // walk position of a destroyed element
+        ModelElement::Impl* element;           // counted by the entry
         ModelElement::Impl::Storage* storage;  // owned for LogKind::Storage (null when dropped)
-        UndoAction* action = nullptr;  // owned for LogKind::Action: an edit of the element's collection
+        UndoAction* action = nullptr;          // owned for LogKind::Action: an edit of the element's collection
     };
     struct Frame {
         std::size_t logStart;

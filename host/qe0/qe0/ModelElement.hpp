@@ -264,8 +264,7 @@ public:
     // Records the container and containment property (its stored index in the
     // container's class), nothing else. An empty container clears the link.
     void basicSetContainer(const ModelElement& container, const meta::Property& property);
-    static void basicSetContainer(Impl& element, Impl* container, const meta::Property& property,
-                                  std::uint32_t index);
+    static void basicSetContainer(Impl& element, Impl* container, const meta::Property& property, std::uint32_t index);
 
     // Destroy this element and its children inside a transaction of its model:
     // it leaves its container first.
@@ -310,8 +309,7 @@ protected:
     // Whether target's opposite property holds this element.
     bool _inverseContainsThis(const ModelElement& target, const meta::Property& opposite) const;
     // Replace this element by a proxy with `id` in target's opposite property.
-    void _convertToProxy(const ModelElement& target, const meta::Property& opposite,
-                         const PersistentProxyId& id) const;
+    void _convertToProxy(const ModelElement& target, const meta::Property& opposite, const PersistentProxyId& id) const;
     // Containment without opposite: make this element child's container
     // through `property` (the child leaves its old container first), or clear
     // the child's link.
@@ -353,8 +351,7 @@ private:
 class ModelElement::Impl::Storage {
 public:
     // markCount: highest stored index + 1 (bit 0 is never used).
-    Storage(const boost::uuids::uuid& uuid, const Model& model, const meta::Class& metaClass,
-            std::uint32_t markCount);
+    Storage(const boost::uuids::uuid& uuid, const Model& model, const meta::Class& metaClass, std::uint32_t markCount);
     virtual ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
@@ -495,7 +492,9 @@ public:
 
     // Makes `builder` part of this creation and gives it the root's model when it has none.
     void addBuilder(Builder& builder);
-    void addBuilder(Builder* builder) { if (builder) addBuilder(*builder); }
+    void addBuilder(Builder* builder) {
+        if (builder) addBuilder(*builder);
+    }
     // The element created for the builder, empty when none yet.
     ModelElement getCreatedElement(const Builder& builder) const;
     void setCreatedElement(const Builder& builder, const ModelElement& element);

@@ -182,9 +182,9 @@ private:
         ModelElement owner;  // kept alive while the value refers to its collection
         bool operator==(const CollectionRef& o) const { return collection == o.collection; }
     };
-    using Payload = std::variant<std::monostate, std::u16string, std::string, bool, std::int32_t,
-                                 std::uint32_t, std::uint16_t, std::uint64_t, boost::uuids::uuid, Datatype,
-                                 ModelElement, CollectionRef, std::vector<Value>>;
+    using Payload =
+        std::variant<std::monostate, std::u16string, std::string, bool, std::int32_t, std::uint32_t, std::uint16_t,
+                     std::uint64_t, boost::uuids::uuid, Datatype, ModelElement, CollectionRef, std::vector<Value>>;
 
     // The payload is made in place from one of its alternatives.
     template <class T>

@@ -125,8 +125,7 @@ struct Marshal<std::vector<C>> {
     }
     static std::vector<C> fromArray(const zyArray_tag& array) {
         std::vector<C> result;
-        for (const qe::zero::ModelElement& e :
-             qe::zero::ji::elementsFromArray(array, qe::zero::ji::classNameOf<C>()))
+        for (const qe::zero::ModelElement& e : qe::zero::ji::elementsFromArray(array, qe::zero::ji::classNameOf<C>()))
             result.push_back(qe::zero::handle_cast<C>(e));
         return result;
     }
@@ -136,7 +135,7 @@ struct Marshal<std::vector<C>> {
 // kind's class. The type word is the declared one: "qe.zero.Set" for element
 // collections, "qe.zero.PrimitiveSet" for value collections.
 template <class T>
-    requires std::is_reference_v<T> && std::derived_from<std::remove_cvref_t<T>, qe::zero::AbstractOwnedCollection>
+requires std::is_reference_v<T> && std::derived_from<std::remove_cvref_t<T>, qe::zero::AbstractOwnedCollection>
 struct Marshal<T> {
     static const char* typeWord() noexcept {
         return std::derived_from<std::remove_cvref_t<T>, qe::zero::AbstractElementCollection>

@@ -143,8 +143,7 @@ public:
 
 private:
     ozal::ObjectRef objectOf(const Value& value) const {
-        return ozal::BindingRegistry::getInstance().announceWithoutStoring(this->className(),
-                                                                           value.getDatatype<T>());
+        return ozal::BindingRegistry::getInstance().announceWithoutStoring(this->className(), value.getDatatype<T>());
     }
     Value valueAt(const zyArray_tag& array, std::size_t index) const {
         const ozal::ObjectRef object = omGetArrayElement(&array, index);
@@ -154,6 +153,5 @@ private:
     }
     meta::DataType m_dataType;
 };
-
 
 }  // namespace qe::zero::ji

@@ -29,9 +29,8 @@ public:
     void define(ozal::ClassBuilder& builder, ozal::Client&) override {
         namespace fi = ozal::factory::impl;
         using Body = void (*)(const C&);
-        auto destroy = std::make_unique<fi::MethodImpl<Body>>(
-            "destroy", ozal::factory::MethodAttributes::kInstance, "", &invokeOnSelf,
-            [](const C& self) { self->destroy(); });
+        auto destroy = std::make_unique<fi::MethodImpl<Body>>("destroy", ozal::factory::MethodAttributes::kInstance, "",
+                                                              &invokeOnSelf, [](const C& self) { self->destroy(); });
         destroy->setSignature(fi::Invoker::createSignature("", "void", {builder.classType().text()}));
         builder.addMethod(std::move(destroy));
     }

@@ -54,7 +54,8 @@ public:
     // A count x 1 array of objects of the class, one new handle per reference in
     // order, as getProperty gives many-valued associations.
     static zy::ArrayPtr toArray(const std::vector<velmark::CoderDataReference>& references);
-    static std::vector<CoderDataReferenceJI> convertToJIList(const std::vector<velmark::CoderDataReference>& references);
+    static std::vector<CoderDataReferenceJI> convertToJIList(
+        const std::vector<velmark::CoderDataReference>& references);
     // The process-wide class description, made on first use.
     static CoderDataReferenceJIClass& getOzalClass();
 
@@ -65,8 +66,7 @@ private:
     [[noreturn]] void refuseKind(const std::string& name);
 };
 
-class VELMARK_API CoderDataReferenceJIClass
-    : public ozal::factory::HandleClassInfo<CoderDataReferenceJI, true> {
+class VELMARK_API CoderDataReferenceJIClass : public ozal::factory::HandleClassInfo<CoderDataReferenceJI, true> {
 public:
     CoderDataReferenceJIClass() : HandleClassInfo("CoderDataReference", "") {}
     void define(ozal::ClassBuilder& builder, ozal::Client& client) override;

@@ -64,8 +64,7 @@ public:
                                                  krdiag::util::diagnostics& diag) = 0;
     // Entries of several kinds over named connections: (connection name, data source, class, entry).
     virtual void getAllElementsOfCoderDataType(
-        std::map<std::string, DataModelConnection>& connections,
-        const std::vector<CoderKinds::CoderDataType>& types,
+        std::map<std::string, DataModelConnection>& connections, const std::vector<CoderKinds::CoderDataType>& types,
         std::vector<std::tuple<std::string, std::u16string, std::string, CoderDataReference>>& out,
         krdiag::util::diagnostics& diag) = 0;
     virtual void getAllElementsOfCoderDataType(DataModelConnection& conn,
@@ -102,9 +101,8 @@ public:
                                                     CoderKinds::MappingLevel level,
                                                     krdiag::util::diagnostics& diag) = 0;
     virtual bool isUUIDAllowedForModelElementType(DataModelConnection& conn, CoderKinds::ModelElementType type,
-                                                  CoderKinds::ModelElementCategory category,
-                                                  const std::u16string& uuid, CoderKinds::MappingLevel level,
-                                                  std::u16string& reason) = 0;
+                                                  CoderKinds::ModelElementCategory category, const std::u16string& uuid,
+                                                  CoderKinds::MappingLevel level, std::u16string& reason) = 0;
     virtual void getRuntimeEnvironmentDefinition(DataModelConnection& conn, const std::string& name,
                                                  CoderDataReference& out, krdiag::util::diagnostics& diag) = 0;
     // A configuration of the dictionary's first component template.

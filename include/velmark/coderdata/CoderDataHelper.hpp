@@ -52,8 +52,8 @@ public:
     static std::u16string getModelElementCategoryForInitialCoderDataElementsStr(
         CoderKinds::ModelElementCategory category);
     // The allowed-elements property; storage classes get the level's suffix.
-    static std::u16string getModelElementCategoryForAllCoderDataElementsStr(
-        CoderKinds::ModelElementCategory category, CoderKinds::MappingLevel level);
+    static std::u16string getModelElementCategoryForAllCoderDataElementsStr(CoderKinds::ModelElementCategory category,
+                                                                            CoderKinds::MappingLevel level);
     static std::u16string getMappingLevelEnumStr(CoderKinds::MappingLevel level);
 
     static CoderKinds::ModelElementType getModelElementTypeEnumFromString(const std::string& text);

@@ -19,22 +19,18 @@ namespace velmark::data {
 
 // The eleven decisions, declared once for the interface (virtual, = 0) and
 // once for each checker (, override), in their slot order.
-#define VELMARK_CONSTRAINT_CHECKS(PREFIX, SUFFIX)                                                              \
-    PREFIX bool checkInports(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;   \
-    PREFIX bool checkOutports(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;  \
-    PREFIX bool checkInternal(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;  \
-    PREFIX bool checkDataTransfers(CoderDataReference& entry, CoderKinds::MappingLevel level)          \
-        const SUFFIX;                                                                                           \
-    PREFIX bool checkParameters(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX; \
-    PREFIX bool checkInstanceSpecialParameters(CoderDataReference& entry, CoderKinds::MappingLevel level) \
-        const SUFFIX;                                                                                           \
-    PREFIX bool checkModelData(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX; \
-    PREFIX bool checkSharedLocalDataStores(CoderDataReference& entry, CoderKinds::MappingLevel level)  \
-        const SUFFIX;                                                                                           \
-    PREFIX bool checkGlobalParameters(CoderDataReference& entry, CoderKinds::MappingLevel level)       \
-        const SUFFIX;                                                                                           \
-    PREFIX bool checkGlobalDataStores(CoderDataReference& entry, CoderKinds::MappingLevel level)       \
-        const SUFFIX;                                                                                           \
+#define VELMARK_CONSTRAINT_CHECKS(PREFIX, SUFFIX)                                                                   \
+    PREFIX bool checkInports(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;               \
+    PREFIX bool checkOutports(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;              \
+    PREFIX bool checkInternal(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;              \
+    PREFIX bool checkDataTransfers(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;         \
+    PREFIX bool checkParameters(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;            \
+    PREFIX bool checkInstanceSpecialParameters(CoderDataReference& entry, CoderKinds::MappingLevel level)           \
+        const SUFFIX;                                                                                               \
+    PREFIX bool checkModelData(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;             \
+    PREFIX bool checkSharedLocalDataStores(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX; \
+    PREFIX bool checkGlobalParameters(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;      \
+    PREFIX bool checkGlobalDataStores(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;      \
     PREFIX bool checkConstants(CoderDataReference& entry, CoderKinds::MappingLevel level) const SUFFIX;
 
 class VELMARK_API ConstraintCheckerInterface {

@@ -15,10 +15,8 @@ namespace {
 std::string show(std::u16string_view text) {
     std::string out;
     for (char16_t c : text) {
-        if (c >= 0x20 && c < 0x7F)
-            out += static_cast<char>(c);
-        else
-            out += "\\u" + std::to_string(static_cast<unsigned>(c));
+        if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else out += "\\u" + std::to_string(static_cast<unsigned>(c));
     }
     return out;
 }

@@ -30,8 +30,7 @@ const EditCase kEdits[] = {
          Item first = items.takeAt(0);
          items.add(first);
      }},
-    {"item_inserted_in_the_middle",
-     [](World& w) { w.main()->getItemsMutable().insert(1, newItem(w.tracked, u"d")); }},
+    {"item_inserted_in_the_middle", [](World& w) { w.main()->getItemsMutable().insert(1, newItem(w.tracked, u"d")); }},
     {"referenced_item_destroyed", [](World& w) { w.b()->destroy(); }},
     {"item_with_incoming_references_destroyed", [](World& w) { w.a()->destroy(); }},
     {"whole_tree_destroyed", [](World& w) { w.main()->destroy(); }},
@@ -68,7 +67,9 @@ const EditCase kEdits[] = {
          w.other()->getFavoritesMutable().add(w.a());
      }},
     {"buddy_set_to_proxy",
-     [](World& w) { w.a()->setBuddy(handle_cast<Item>(w.tracked->createProxy(S().item, ElementImpl::generateNewUuid()))); }},
+     [](World& w) {
+         w.a()->setBuddy(handle_cast<Item>(w.tracked->createProxy(S().item, ElementImpl::generateNewUuid())));
+     }},
     {"buddy_cleared", [](World& w) { w.c()->setBuddy(Item()); }},
     {"notes_edited",
      [](World& w) {

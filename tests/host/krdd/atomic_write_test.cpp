@@ -219,14 +219,14 @@ TEST(AtomicWrite, the_next_write_removes_the_leftovers_of_killed_writes_of_that_
     const LiveProcess live;
     const std::string dead = std::to_string(killed);
     const std::vector<std::string> foreign = {
-        ".dict.krdd.tmp-" + std::to_string(live.pid) + "-0123456789",  // its writer still runs
+        ".dict.krdd.tmp-" + std::to_string(live.pid) + "-0123456789",    // its writer still runs
         ".dict.krdd.tmp-" + std::to_string(::getpid()) + "-0123456789",  // maybe another thread's
-        ".dict.krdd.tmp-0123456789",                                    // no writer named
+        ".dict.krdd.tmp-0123456789",                                     // no writer named
         ".dict.krdd.tmp-" + dead + "-notes.txt",
         ".dict.krdd.tmp-" + dead + "-0123456789.bak",
-        ".other.krdd.tmp-" + dead + "-0123456789",                      // another package's
+        ".other.krdd.tmp-" + dead + "-0123456789",  // another package's
         "dict.krdd.tmp-" + dead + "-0123456789",
-        ".dict.krdd.tmp-" + dead + "-locked0000",                       // held by a writer elsewhere
+        ".dict.krdd.tmp-" + dead + "-locked0000",  // held by a writer elsewhere
     };
     for (const std::string& name : foreign) writeBytes(folder.file(name), "mine");
     const int held = ::open(folder.file(foreign.back()).c_str(), O_RDONLY | O_CLOEXEC);

@@ -58,13 +58,15 @@ std::string withRecordedSize(std::string bytes, const std::string& name, std::ui
     for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
         const std::uint32_t sig = le32(bytes, at);
         if (sig == 0x04034b50) {  // local header: name length at 26, name at 30
-            const std::size_t len = static_cast<unsigned char>(bytes[at + 26]) | (static_cast<unsigned char>(bytes[at + 27]) << 8);
+            const std::size_t len =
+                static_cast<unsigned char>(bytes[at + 26]) | (static_cast<unsigned char>(bytes[at + 27]) << 8);
             if (bytes.compare(at + 30, len, name) == 0 && len == name.size()) {
                 putLe32(bytes, at + local, size);
                 ++patched;
             }
         } else if (sig == 0x02014b50) {  // central header: name length at 28, name at 46
-            const std::size_t len = static_cast<unsigned char>(bytes[at + 28]) | (static_cast<unsigned char>(bytes[at + 29]) << 8);
+            const std::size_t len =
+                static_cast<unsigned char>(bytes[at + 28]) | (static_cast<unsigned char>(bytes[at + 29]) << 8);
             if (bytes.compare(at + 46, len, name) == 0 && len == name.size()) {
                 putLe32(bytes, at + central, size);
                 ++patched;
@@ -91,12 +93,13 @@ std::string withEntryRenamed(std::string bytes, const std::string& from, const s
 std::string basicRels(const std::string& target) {
     return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
            "<Relationship Id=\"R1\" Type=\"http://schema.velmark.invalid/corvennaModel/2017/relationships/velmark\" "
-           "Target=\"" + target + "\"/></Relationships>";
+           "Target=\"" +
+           target + "\"/></Relationships>";
 }
 
 std::string withEntries(std::vector<ZipEntry> extra) {
-    std::vector<ZipEntry> entries = {{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml},
-                                     {"coderData/velmark.xml", "<a/>"}};
+    std::vector<ZipEntry> entries = {
+        {"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml}, {"coderData/velmark.xml", "<a/>"}};
     entries.insert(entries.end(), extra.begin(), extra.end());
     return makeZip(entries);
 }
@@ -123,60 +126,180 @@ krdd::PackageLimits limitsWith(std::function<void(krdd::PackageLimits&)> change)
 
 const std::vector<BadFile>& badFiles() {
     static const std::vector<BadFile> files = {
-        {"plain_text", [] { return std::string("<?xml version=\"1.0\"?><not-a-zip/> and more text to be long enough"); }, "PackageNotZip"},
+        {"plain_text",
+         [] { return std::string("<?xml version=\"1.0\"?><not-a-zip/> and more text to be long enough"); },
+         "PackageNotZip"},
         {"empty_file", [] { return std::string(); }, "PackageNotZip"},
         {"tiny_file", [] { return std::string("PK\x03\x04", 4); }, "PackageNotZip"},
         {"random_bytes", [] { return randomBytes(4096); }, "PackageNotZip"},
-        {"no_content_types", [] { return makeZip({{"_rels/.rels", kRelsXml}, {"coderData/velmark.xml", "<a/>"}}); }, "ContentTypesMissing"},
-        {"no_relationships", [] { return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"coderData/velmark.xml", "<a/>"}}); }, "RelationshipsMissing"},
-        {"content_types_not_xml", [] { return makeZip({{"[Content_Types].xml", "<Types><Default"}, {"_rels/.rels", kRelsXml}}); }, "ContentTypesMalformed"},
-        {"content_types_wrong_root", [] { return makeZip({{"[Content_Types].xml", "<Kinds/>"}, {"_rels/.rels", kRelsXml}}); }, "ContentTypesMalformed"},
-        {"content_types_empty", [] { return makeZip({{"[Content_Types].xml", ""}, {"_rels/.rels", kRelsXml}}); }, "ContentTypesMalformed"},
-        {"content_types_override_escapes", [] {
-             return makeZip({{"[Content_Types].xml", "<Types><Override PartName=\"/../x.xml\" ContentType=\"a/b\"/></Types>"},
-                             {"_rels/.rels", kRelsXml}}); }, "ContentTypesMalformed"},
-        {"content_types_default_twice", [] {
-             return makeZip({{"[Content_Types].xml", "<Types><Default Extension=\"xml\" ContentType=\"a/b\"/><Default Extension=\"XML\" ContentType=\"a/c\"/></Types>"},
-                             {"_rels/.rels", kRelsXml}}); }, "ContentTypesMalformed"},
-        {"content_types_unknown_element", [] {
-             return makeZip({{"[Content_Types].xml", "<Types><Whatever/></Types>"}, {"_rels/.rels", kRelsXml}}); }, "ContentTypesMalformed"},
-        {"relationships_not_xml", [] { return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", "<<<"}}); }, "RelationshipsMalformed"},
-        {"relationship_target_escapes", [] {
-             return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", basicRels("/coderData/../../etc/passwd")}}); }, "RelationshipsMalformed"},
-        {"relationship_target_backslash", [] {
-             return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", basicRels("coderData\\velmark.xml")}}); }, "RelationshipsMalformed"},
-        {"relationship_id_twice", [] {
+        {"no_content_types",
+         [] {
+             return makeZip({{"_rels/.rels", kRelsXml}, {"coderData/velmark.xml", "<a/>"}});
+         },
+         "ContentTypesMissing"},
+        {"no_relationships",
+         [] {
+             return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"coderData/velmark.xml", "<a/>"}});
+         },
+         "RelationshipsMissing"},
+        {"content_types_not_xml",
+         [] {
+             return makeZip({{"[Content_Types].xml", "<Types><Default"}, {"_rels/.rels", kRelsXml}});
+         },
+         "ContentTypesMalformed"},
+        {"content_types_wrong_root",
+         [] {
+             return makeZip({{"[Content_Types].xml", "<Kinds/>"}, {"_rels/.rels", kRelsXml}});
+         },
+         "ContentTypesMalformed"},
+        {"content_types_empty",
+         [] {
+             return makeZip({{"[Content_Types].xml", ""}, {"_rels/.rels", kRelsXml}});
+         },
+         "ContentTypesMalformed"},
+        {"content_types_override_escapes",
+         [] {
+             return makeZip(
+                 {{"[Content_Types].xml", "<Types><Override PartName=\"/../x.xml\" ContentType=\"a/b\"/></Types>"},
+                  {"_rels/.rels", kRelsXml}});
+         },
+         "ContentTypesMalformed"},
+        {"content_types_default_twice",
+         [] {
+             return makeZip({{"[Content_Types].xml",
+                              "<Types><Default Extension=\"xml\" ContentType=\"a/b\"/><Default Extension=\"XML\" "
+                              "ContentType=\"a/c\"/></Types>"},
+                             {"_rels/.rels", kRelsXml}});
+         },
+         "ContentTypesMalformed"},
+        {"content_types_unknown_element",
+         [] {
+             return makeZip({{"[Content_Types].xml", "<Types><Whatever/></Types>"}, {"_rels/.rels", kRelsXml}});
+         },
+         "ContentTypesMalformed"},
+        {"relationships_not_xml",
+         [] {
+             return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", "<<<"}});
+         },
+         "RelationshipsMalformed"},
+        {"relationship_target_escapes",
+         [] {
              return makeZip({{"[Content_Types].xml", kContentTypesXml},
-                             {"_rels/.rels", "<Relationships><Relationship Id=\"a\" Type=\"t\" Target=\"/x\"/>"
-                                             "<Relationship Id=\"a\" Type=\"t\" Target=\"/y\"/></Relationships>"}}); }, "RelationshipsMalformed"},
-        {"relationship_without_target", [] {
+                             {"_rels/.rels", basicRels("/coderData/../../etc/passwd")}});
+         },
+         "RelationshipsMalformed"},
+        {"relationship_target_backslash",
+         [] {
+             return makeZip(
+                 {{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", basicRels("coderData\\velmark.xml")}});
+         },
+         "RelationshipsMalformed"},
+        {"relationship_id_twice",
+         [] {
              return makeZip({{"[Content_Types].xml", kContentTypesXml},
-                             {"_rels/.rels", "<Relationships><Relationship Id=\"a\" Type=\"t\"/></Relationships>"}}); }, "RelationshipsMalformed"},
-        {"relationship_unknown_mode", [] {
+                             {"_rels/.rels",
+                              "<Relationships><Relationship Id=\"a\" Type=\"t\" Target=\"/x\"/>"
+                              "<Relationship Id=\"a\" Type=\"t\" Target=\"/y\"/></Relationships>"}});
+         },
+         "RelationshipsMalformed"},
+        {"relationship_without_target",
+         [] {
              return makeZip({{"[Content_Types].xml", kContentTypesXml},
-                             {"_rels/.rels", "<Relationships><Relationship Id=\"a\" Type=\"t\" Target=\"/x\" TargetMode=\"Sideways\"/></Relationships>"}}); }, "RelationshipsMalformed"},
-        {"entry_dot_dot", [] { return withEntries({{"../evil.xml", "x"}}); }, "UnsafeEntryName"},
-        {"entry_dot_dot_inside", [] { return withEntries({{"coderData/../../evil.xml", "x"}}); }, "UnsafeEntryName"},
-        {"entry_absolute", [] { return withEntries({{"/etc/evil.xml", "x"}}); }, "UnsafeEntryName"},
-        {"entry_backslash", [] { return withEntries({{"..\\evil.xml", "x"}}); }, "UnsafeEntryName"},
-        {"entry_empty_segment", [] { return withEntries({{"a//b.xml", "x"}}); }, "UnsafeEntryName"},
-        {"entry_dot_segment", [] { return withEntries({{"./b.xml", "x"}}); }, "UnsafeEntryName"},
-        {"entry_control_character", [] { return withEntryRenamed(withEntries({{"aQb.xml", "x"}}), "aQb.xml", "a\x01" "b.xml"); }, "UnsafeEntryName"},
-        {"entry_not_utf8", [] { return withEntryRenamed(withEntries({{"aQb.xml", "x"}}), "aQb.xml", "a\xFF" "b.xml"); }, "UnsafeEntryName"},
-        {"entries_differ_only_in_case", [] { return withEntries({{"Notes.txt", "x"}, {"notes.TXT", "y"}}); }, "DuplicateEntryName"},
-        {"zip_bomb_ratio", [] { return withEntries({{"bomb.bin", std::string(std::size_t{8} << 20, '\0')}}); }, "SuspiciousCompression"},
+                             {"_rels/.rels", "<Relationships><Relationship Id=\"a\" Type=\"t\"/></Relationships>"}});
+         },
+         "RelationshipsMalformed"},
+        {"relationship_unknown_mode",
+         [] {
+             return makeZip({{"[Content_Types].xml", kContentTypesXml},
+                             {"_rels/.rels",
+                              "<Relationships><Relationship Id=\"a\" Type=\"t\" Target=\"/x\" "
+                              "TargetMode=\"Sideways\"/></Relationships>"}});
+         },
+         "RelationshipsMalformed"},
+        {"entry_dot_dot",
+         [] {
+             return withEntries({{"../evil.xml", "x"}});
+         },
+         "UnsafeEntryName"},
+        {"entry_dot_dot_inside",
+         [] {
+             return withEntries({{"coderData/../../evil.xml", "x"}});
+         },
+         "UnsafeEntryName"},
+        {"entry_absolute",
+         [] {
+             return withEntries({{"/etc/evil.xml", "x"}});
+         },
+         "UnsafeEntryName"},
+        {"entry_backslash",
+         [] {
+             return withEntries({{"..\\evil.xml", "x"}});
+         },
+         "UnsafeEntryName"},
+        {"entry_empty_segment",
+         [] {
+             return withEntries({{"a//b.xml", "x"}});
+         },
+         "UnsafeEntryName"},
+        {"entry_dot_segment",
+         [] {
+             return withEntries({{"./b.xml", "x"}});
+         },
+         "UnsafeEntryName"},
+        {"entry_control_character",
+         [] {
+             return withEntryRenamed(withEntries({{"aQb.xml", "x"}}), "aQb.xml",
+                                     "a\x01"
+                                     "b.xml");
+         },
+         "UnsafeEntryName"},
+        {"entry_not_utf8",
+         [] {
+             return withEntryRenamed(withEntries({{"aQb.xml", "x"}}), "aQb.xml",
+                                     "a\xFF"
+                                     "b.xml");
+         },
+         "UnsafeEntryName"},
+        {"entries_differ_only_in_case",
+         [] {
+             return withEntries({{"Notes.txt", "x"}, {"notes.TXT", "y"}});
+         },
+         "DuplicateEntryName"},
+        {"zip_bomb_ratio",
+         [] {
+             return withEntries({{"bomb.bin", std::string(std::size_t{8} << 20, '\0')}});
+         },
+         "SuspiciousCompression"},
         // Within the size bound, but no real content packs 2 GB into ten bytes.
-        {"forged_huge_size", [] { return withRecordedSize(withEntries({{"big.bin", "0123456789", true}}), "big.bin", 0x7FFFFFF0u); }, "SuspiciousCompression"},
-        {"forged_packed_size", [] {
-             return withRecordedSize(withRecordedSize(withEntries({{"big.bin", std::string(5000, 'z')}}), "big.bin", 200u << 20),
-                                     "big.bin", 1u << 20, SizeField::Packed); }, "PackageNotZip"},
-        {"entry_over_size_limit", [] { return withEntries({{"big.bin", randomBytes(2048)}}); }, "PartTooLarge",
-         limitsWith([](auto& l) { l.maxEntrySize = 1024; })},
-        {"entries_over_total_limit", [] { return withEntries({{"a.bin", randomBytes(1500)}, {"b.bin", randomBytes(1500)}}); }, "PackageTooLarge",
-         limitsWith([](auto& l) { l.maxTotalSize = 2500; })},
-        {"file_over_size_limit", [] { return withEntries({}); }, "PackageTooLarge", limitsWith([](auto& l) { l.maxFileSize = 100; })},
-        {"too_many_entries", [] { return withEntries({{"a", "1"}, {"b", "2"}}); }, "TooManyEntries",
-         limitsWith([](auto& l) { l.maxEntries = 4; })},
+        {"forged_huge_size",
+         [] {
+             return withRecordedSize(withEntries({{"big.bin", "0123456789", true}}), "big.bin", 0x7FFFFFF0u);
+         },
+         "SuspiciousCompression"},
+        {"forged_packed_size",
+         [] {
+             return withRecordedSize(
+                 withRecordedSize(withEntries({{"big.bin", std::string(5000, 'z')}}), "big.bin", 200u << 20), "big.bin",
+                 1u << 20, SizeField::Packed);
+         },
+         "PackageNotZip"},
+        {"entry_over_size_limit",
+         [] {
+             return withEntries({{"big.bin", randomBytes(2048)}});
+         },
+         "PartTooLarge", limitsWith([](auto& l) { l.maxEntrySize = 1024; })},
+        {"entries_over_total_limit",
+         [] {
+             return withEntries({{"a.bin", randomBytes(1500)}, {"b.bin", randomBytes(1500)}});
+         },
+         "PackageTooLarge", limitsWith([](auto& l) { l.maxTotalSize = 2500; })},
+        {"file_over_size_limit", [] { return withEntries({}); }, "PackageTooLarge",
+         limitsWith([](auto& l) { l.maxFileSize = 100; })},
+        {"too_many_entries",
+         [] {
+             return withEntries({{"a", "1"}, {"b", "2"}});
+         },
+         "TooManyEntries", limitsWith([](auto& l) { l.maxEntries = 4; })},
     };
     return files;
 }
@@ -218,10 +341,11 @@ TEST(BadPackageContent, a_part_that_is_no_text_is_reported_when_read) {
 
 TEST(BadPackageContent, an_entry_that_unpacks_to_more_than_recorded_is_refused) {
     TempFolder folder;
-    const std::string bytes = withRecordedSize(
-        makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml},
-                 {"coderData/velmark.xml", "<dictionary>" + std::string(300, 'x') + "</dictionary>"}}),
-        "coderData/velmark.xml", 20);
+    const std::string bytes =
+        withRecordedSize(makeZip({{"[Content_Types].xml", kContentTypesXml},
+                                  {"_rels/.rels", kRelsXml},
+                                  {"coderData/velmark.xml", "<dictionary>" + std::string(300, 'x') + "</dictionary>"}}),
+                         "coderData/velmark.xml", 20);
     writeBytes(folder.file("lie.krdd"), bytes);
     EXPECT_EQ(readKey(folder.spec("lie.krdd")), key("PackageCorrupt"));
     EXPECT_EQ(readBytes(folder.file("lie.krdd")), bytes);
@@ -245,11 +369,14 @@ TEST_P(TruncatedPackage, is_refused_and_left_as_it_is) {
     writeBytes(folder.file("cut.krdd"), bytes);
     const std::string thrown = readKey(folder.spec("cut.krdd"));
     EXPECT_TRUE(thrown == key("PackageNotZip") || thrown == key("PackageCorrupt")) << thrown << " at " << cut;
-    EXPECT_NE(thrownKey([&] { KrDDPackager::writeString(folder.spec("cut.krdd"), kPart, kRelType, kContentType, u"x"); }), "");
+    EXPECT_NE(
+        thrownKey([&] { KrDDPackager::writeString(folder.spec("cut.krdd"), kPart, kRelType, kContentType, u"x"); }),
+        "");
     EXPECT_EQ(readBytes(folder.file("cut.krdd")), bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, TruncatedPackage, ::testing::Values(0.0, 0.01, 0.1, 0.25, 0.5, 0.75, 0.9, 0.97, 0.99, 0.999));
+INSTANTIATE_TEST_SUITE_P(Offsets, TruncatedPackage,
+                         ::testing::Values(0.0, 0.01, 0.1, 0.25, 0.5, 0.75, 0.9, 0.97, 0.99, 0.999));
 
 TEST(DamagedPackage, a_flipped_byte_anywhere_is_refused_or_changes_nothing_that_is_read) {
     const std::string whole = validPackage();

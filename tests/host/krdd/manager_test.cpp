@@ -24,17 +24,24 @@ namespace {
 // Records every event as one line, and can be told to throw from one slot.
 class RecordingHandler : public krdd::DDMgrEventHandler {
 public:
-    explicit RecordingHandler(std::vector<std::string>* log, std::string tag = "") : m_log(log), m_tag(std::move(tag)) {}
+    explicit RecordingHandler(std::vector<std::string>* log, std::string tag = "")
+        : m_log(log), m_tag(std::move(tag)) {}
     std::string throwOn;
 
     void notifyDictionaryPreClose(const std::u16string& s) override { note("preClose", s); }
     void notifyDictionaryPreSave(const std::u16string& s) override { note("preSave", s); }
     void notifyDictionaryPostSave(const std::u16string& s) override { note("postSave", s); }
-    void notifyDictionaryReferenceAdded(const std::u16string& a, const std::u16string& b) override { note("added", a, b); }
-    void notifyDictionaryReferenceRemoved(const std::u16string& a, const std::u16string& b) override { note("removed", a, b); }
+    void notifyDictionaryReferenceAdded(const std::u16string& a, const std::u16string& b) override {
+        note("added", a, b);
+    }
+    void notifyDictionaryReferenceRemoved(const std::u16string& a, const std::u16string& b) override {
+        note("removed", a, b);
+    }
     void notifyDictionaryPostClose(const std::u16string& s) override { note("postClose", s); }
     void notifyDictionaryOpen(const std::u16string& s) override { note("open", s); }
-    void checkOneDictionaryPerClosure(const std::u16string& a, const std::u16string& b) override { note("check", a, b); }
+    void checkOneDictionaryPerClosure(const std::u16string& a, const std::u16string& b) override {
+        note("check", a, b);
+    }
     void loadDictionaryOfFile(const std::u16string& a, const std::u16string& b) override { note("load", a, b); }
     void notifyDictionaryDirtyStateChanged(const std::u16string& s, bool dirty) override {
         note(dirty ? "dirty" : "clean", s);
@@ -45,7 +52,8 @@ private:
         std::string line = m_tag + what + " " + fs::path(fl::i18n::to_string(a)).filename().string();
         if (!b.empty()) line += " " + fs::path(fl::i18n::to_string(b)).filename().string();
         m_log->push_back(line);
-        if (what == throwOn) foundation::core::except::throwMessage(CorvennaCoderApp::data::OneDictionaryPerClosure(a, b));
+        if (what == throwOn)
+            foundation::core::except::throwMessage(CorvennaCoderApp::data::OneDictionaryPerClosure(a, b));
     }
     std::vector<std::string>* m_log;
     std::string m_tag;
@@ -211,7 +219,9 @@ TEST_F(Manager, an_empty_or_closed_connection_reports_every_operation) {
         [](const DDConnection& c, diagnostics& d) { c.isPartDirty(u"/a.xml", d); },
         [](const DDConnection& c, diagnostics& d) { c.setHasDirtyCustomParts(true, d); },
         [](const DDConnection& c, diagnostics& d) { c.getHasDirtyCustomParts(d); },
-        [&](const DDConnection& c, diagnostics& d) { c.registerCustomPart(std::make_shared<TextPart>(u"x", u"/a.xml", &log), d); },
+        [&](const DDConnection& c, diagnostics& d) {
+            c.registerCustomPart(std::make_shared<TextPart>(u"x", u"/a.xml", &log), d);
+        },
         [](const DDConnection& c, diagnostics& d) { c.getCustomPart(u"/a.xml", d); },
         [](const DDConnection& c, diagnostics& d) { c.save(d); },
     };
@@ -310,7 +320,8 @@ TEST_F(Manager, save_asks_only_dirty_parts_and_writes_the_file_once) {
     log.clear();
     int replaced = 0;
     {
-        krdd::ScopedAtomicWriteHook hook([&](krdd::AtomicWriteStep s) { replaced += s == krdd::AtomicWriteStep::ReplaceTarget; });
+        krdd::ScopedAtomicWriteHook hook(
+            [&](krdd::AtomicWriteStep s) { replaced += s == krdd::AtomicWriteStep::ReplaceTarget; });
         c.save(diag);
     }
     EXPECT_FALSE(diag.hasAny());
@@ -387,7 +398,8 @@ TEST_F(Manager, closure_of_a_connection_follows_references_and_reports_bad_lists
 
     // Another program damages the list of b (an open package refuses such a write from here).
     krdd::OpcPackage damaged = krdd::OpcPackage::readFile(folder.spec("b.krdd"));
-    damaged.setPart(fl::i18n::to_string(krdd::kReferencesPartName), fl::i18n::to_string(krdd::kReferencesRelationshipType),
+    damaged.setPart(fl::i18n::to_string(krdd::kReferencesPartName),
+                    fl::i18n::to_string(krdd::kReferencesRelationshipType),
                     fl::i18n::to_string(krdd::kReferencesContentType), "<broken");
     writeBytes(folder.file("b.krdd"), damaged.toBytes());
     EXPECT_TRUE(a.dependencyClosure(diag).empty());

@@ -113,25 +113,29 @@ TEST(PartText, big_endian_and_byte_order_marked_utf8_are_read) {
 
 TEST(PartText, malformed_bytes_and_lone_surrogates_are_refused) {
     const std::vector<std::string> badBytes = {
-        "\xC3",                             // truncated sequence
-        "a\xFF" "b",                        // never valid in UTF-8
-        "\xED\xA0\x80",                     // an encoded surrogate
-        "\xC0\xAF",                         // overlong '/'
-        std::string("\xFF\xFE<\0a", 5),     // odd length behind a UTF-16 mark
-        std::string("\xFF\xFE\x00\xD8", 4), // lone high surrogate in UTF-16LE
-        std::string("\xFF\xFE\x00\xDC" "a\0", 6),        // lone low surrogate in UTF-16LE
-        std::string("\xFF\xFE\x3D\xD8<\0\x00\xDE", 8), // high surrogate, then another unit
+        "\xC3",  // truncated sequence
+        "a\xFF"
+        "b",                                 // never valid in UTF-8
+        "\xED\xA0\x80",                      // an encoded surrogate
+        "\xC0\xAF",                          // overlong '/'
+        std::string("\xFF\xFE<\0a", 5),      // odd length behind a UTF-16 mark
+        std::string("\xFF\xFE\x00\xD8", 4),  // lone high surrogate in UTF-16LE
+        std::string("\xFF\xFE\x00\xDC"
+                    "a\0",
+                    6),                                 // lone low surrogate in UTF-16LE
+        std::string("\xFF\xFE\x3D\xD8<\0\x00\xDE", 8),  // high surrogate, then another unit
         std::string("\xFE\xFF\xD8\x3D", 4),             // lone high surrogate in UTF-16BE
-        "a\xE2\x82" "b",                                 // sequence cut inside the text
-        "\xF4\x90\x80\x80",                              // beyond U+10FFFF
+        "a\xE2\x82"
+        "b",                 // sequence cut inside the text
+        "\xF4\x90\x80\x80",  // beyond U+10FFFF
     };
     for (const auto& b : badBytes) {
         EXPECT_FALSE(krdd::decodePartText(b)) << ::testing::PrintToString(b);
         for (std::size_t size : kPieceSizes) EXPECT_FALSE(utf8InPieces(b, size)) << ::testing::PrintToString(b) << size;
     }
-    const std::vector<std::u16string> badTexts = {std::u16string(1, u'\xD800'), u"a" + std::u16string(1, u'\xDC00'),
-                                                  u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" +
-                                                      std::u16string(1, u'\xDBFF')};
+    const std::vector<std::u16string> badTexts = {
+        std::u16string(1, u'\xD800'), u"a" + std::u16string(1, u'\xDC00'),
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + std::u16string(1, u'\xDBFF')};
     for (const auto& t : badTexts) EXPECT_FALSE(krdd::encodePartText(t));
 }
 
@@ -196,7 +200,8 @@ TEST(Packager, entries_and_relationships_written_by_others_survive_a_write) {
     EXPECT_EQ(package.readPart("/host/_rels/own.bin.rels"), "<Relationships/>");
     EXPECT_EQ(package.contentTypeOf("/host/own.bin"), "application/octet-stream");
     ASSERT_EQ(package.relationships().size(), 3u);
-    EXPECT_EQ(package.relationships()[0], (krdd::OpcPackage::Relationship{"ext", "urn:t:link", "http://example.invalid/x", true}));
+    EXPECT_EQ(package.relationships()[0],
+              (krdd::OpcPackage::Relationship{"ext", "urn:t:link", "http://example.invalid/x", true}));
     EXPECT_EQ(package.relationships()[1], (krdd::OpcPackage::Relationship{"own", "urn:t:own", "/host/own.bin", false}));
     EXPECT_EQ(package.relationships()[2].target, "/coderData/velmark.xml");
     EXPECT_EQ(read(spec), u"<mine/>");
@@ -228,10 +233,10 @@ void writeAsAnotherProgram(const TempFolder& folder, const std::string& name, co
 
 struct OpenWriteCase {
     const char* label;
-    std::u16string stored;                                   // the part at the open ("" for none)
-    bool readFirst;                                          // the part is read (or found absent) after the open
-    std::function<void(const TempFolder&)> meanwhile;        // between the read and our write
-    const char* refusal;                                     // "" when the write goes through
+    std::u16string stored;                             // the part at the open ("" for none)
+    bool readFirst;                                    // the part is read (or found absent) after the open
+    std::function<void(const TempFolder&)> meanwhile;  // between the read and our write
+    const char* refusal;                               // "" when the write goes through
 };
 
 class OpenPackageWrites : public ::testing::TestWithParam<OpenWriteCase> {};
@@ -272,12 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpenWriteCase{"read_and_unchanged", u"<stored/>", true, {}, ""},
         OpenWriteCase{"never_read", u"<stored/>", false, {}, "PartNotRead"},
-        OpenWriteCase{"changed_by_another_program", u"<stored/>", true,
-                      [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
-                      "PackageChangedSinceRead"},
-        OpenWriteCase{"found_absent_then_written_by_another_program", u"", true,
-                      [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
-                      "PackageChangedSinceRead"},
+        OpenWriteCase{
+            "changed_by_another_program", u"<stored/>", true,
+            [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
+            "PackageChangedSinceRead"},
+        OpenWriteCase{
+            "found_absent_then_written_by_another_program", u"", true,
+            [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/coderData/velmark.xml", "<theirs/>"); },
+            "PackageChangedSinceRead"},
         OpenWriteCase{"absent_and_never_asked_for", u"", false, {}, ""},
         OpenWriteCase{"another_part_written_by_another_program", u"<stored/>", true,
                       [](const TempFolder& f) { writeAsAnotherProgram(f, "open.krdd", "/other.txt", "theirs"); }, ""}),
@@ -318,7 +325,8 @@ TEST(Packager, content_type_is_compared_without_ascii_case_and_a_different_one_i
 
 TEST(Packager, relationship_to_a_part_the_archive_lacks_is_reported_as_damage) {
     TempFolder folder;
-    writeBytes(folder.file("dangling.krdd"), makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml}}));
+    writeBytes(folder.file("dangling.krdd"),
+               makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml}}));
     const std::u16string spec = folder.spec("dangling.krdd");
     EXPECT_EQ(thrownKey([&] { KrDDPackager::hasPart(spec, kPart, kRelType); }), key("PartMissing"));
     EXPECT_EQ(thrownKey([&] { read(spec); }), key("PartMissing"));
@@ -379,16 +387,17 @@ TEST_P(PartNames, invalid_names_are_refused_before_any_file_is_touched) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PartNames,
-    ::testing::Values(NameCase{u"/a.xml", ""}, NameCase{u"/deep/er/name-1_x.y.z", ""}, NameCase{u"/\u00e9t\u00e9/\u4e2d.xml", ""},
-                      NameCase{u"relative.xml", "InvalidPartName"}, NameCase{u"", "InvalidPartName"},
-                      NameCase{u"/", "InvalidPartName"}, NameCase{u"/a/../b.xml", "InvalidPartName"},
-                      NameCase{u"/../b.xml", "InvalidPartName"}, NameCase{u"/a/./b.xml", "InvalidPartName"},
-                      NameCase{u"/a//b.xml", "InvalidPartName"}, NameCase{u"/a/", "InvalidPartName"},
-                      NameCase{u"/a\\b.xml", "InvalidPartName"}, NameCase{u"/name.", "InvalidPartName"},
-                      NameCase{u"/a\u0001b", "InvalidPartName"}, NameCase{std::u16string(u"/a\0b", 4), "InvalidPartName"},
-                      NameCase{u"/a" + std::u16string(1, u'\xD800'), "InvalidPartName"},
-                      NameCase{u"/[Content_Types].xml", "ReservedPartName"}, NameCase{u"/[content_types].XML", "ReservedPartName"},
-                      NameCase{u"/_rels/.rels", "ReservedPartName"}, NameCase{u"/x/_rels/y.xml.rels", "ReservedPartName"}),
+    ::testing::Values(
+        NameCase{u"/a.xml", ""}, NameCase{u"/deep/er/name-1_x.y.z", ""}, NameCase{u"/\u00e9t\u00e9/\u4e2d.xml", ""},
+        NameCase{u"relative.xml", "InvalidPartName"}, NameCase{u"", "InvalidPartName"},
+        NameCase{u"/", "InvalidPartName"}, NameCase{u"/a/../b.xml", "InvalidPartName"},
+        NameCase{u"/../b.xml", "InvalidPartName"}, NameCase{u"/a/./b.xml", "InvalidPartName"},
+        NameCase{u"/a//b.xml", "InvalidPartName"}, NameCase{u"/a/", "InvalidPartName"},
+        NameCase{u"/a\\b.xml", "InvalidPartName"}, NameCase{u"/name.", "InvalidPartName"},
+        NameCase{u"/a\u0001b", "InvalidPartName"}, NameCase{std::u16string(u"/a\0b", 4), "InvalidPartName"},
+        NameCase{u"/a" + std::u16string(1, u'\xD800'), "InvalidPartName"},
+        NameCase{u"/[Content_Types].xml", "ReservedPartName"}, NameCase{u"/[content_types].XML", "ReservedPartName"},
+        NameCase{u"/_rels/.rels", "ReservedPartName"}, NameCase{u"/x/_rels/y.xml.rels", "ReservedPartName"}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
 
 TEST(Packager, bad_relationship_content_type_file_spec_and_text_are_refused) {
@@ -423,7 +432,8 @@ TEST(Packager, read_failure_leaves_the_output_text_unchanged) {
     TempFolder folder;
     writeBytes(folder.file("junk.krdd"), "this is not a zip archive at all, only text");
     std::u16string out = u"kept";
-    EXPECT_NE(thrownKey([&] { KrDDPackager::readString(folder.spec("junk.krdd"), kPart, kRelType, kContentType, out); }), "");
+    EXPECT_NE(
+        thrownKey([&] { KrDDPackager::readString(folder.spec("junk.krdd"), kPart, kRelType, kContentType, out); }), "");
     EXPECT_EQ(out, u"kept");
 }
 
@@ -448,7 +458,8 @@ TEST(Packager, a_written_part_is_deflated_at_the_fast_level) {
     const std::u16string spec = folder.spec("deflated.krdd");
     std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>";
     for (int i = 0; i < 20000; ++i)
-        text += u"<entry name=\"storage class\" value=\"" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\"/>";
+        text += u"<entry name=\"storage class\" value=\"" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                u"\"/>";
     text += u"</r>";
     write(spec, text);
     EXPECT_EQ(read(spec), text);

@@ -55,14 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
         GraphCase{"references_in_stored_order",
                   {{"a.krdd", "c.krdd"}, {"a.krdd", "b.krdd"}, {"b.krdd", "d.krdd"}},
                   {"a.krdd", "c.krdd", "b.krdd", "d.krdd"}},
-        GraphCase{"cycle_of_three", {{"a.krdd", "b.krdd"}, {"b.krdd", "c.krdd"}, {"c.krdd", "a.krdd"}},
+        GraphCase{"cycle_of_three",
+                  {{"a.krdd", "b.krdd"}, {"b.krdd", "c.krdd"}, {"c.krdd", "a.krdd"}},
                   {"a.krdd", "b.krdd", "c.krdd"}},
         GraphCase{"self_reference", {{"a.krdd", "a.krdd"}}, {"a.krdd"}},
-        GraphCase{"diamond", {{"a.krdd", "b.krdd"}, {"a.krdd", "c.krdd"}, {"b.krdd", "d.krdd"}, {"c.krdd", "d.krdd"}},
+        GraphCase{"diamond",
+                  {{"a.krdd", "b.krdd"}, {"a.krdd", "c.krdd"}, {"b.krdd", "d.krdd"}, {"c.krdd", "d.krdd"}},
                   {"a.krdd", "b.krdd", "d.krdd", "c.krdd"}},
-        GraphCase{"cycle_below_the_root", {{"a.krdd", "b.krdd"}, {"b.krdd", "c.krdd"}, {"c.krdd", "b.krdd"}},
+        GraphCase{"cycle_below_the_root",
+                  {{"a.krdd", "b.krdd"}, {"b.krdd", "c.krdd"}, {"c.krdd", "b.krdd"}},
                   {"a.krdd", "b.krdd", "c.krdd"}},
-        GraphCase{"subfolders", {{"a.krdd", "lib/b.krdd"}, {"lib/b.krdd", "c.krdd"}}, {"a.krdd", "lib/b.krdd", "c.krdd"}}),
+        GraphCase{
+            "subfolders", {{"a.krdd", "lib/b.krdd"}, {"lib/b.krdd", "c.krdd"}}, {"a.krdd", "lib/b.krdd", "c.krdd"}}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST(PackageReferences, are_kept_once_in_the_order_added_and_removed_one_by_one) {
@@ -122,15 +126,17 @@ TEST(PackageReferences, absolute_targets_written_by_others_are_taken_as_they_sta
 
 TEST(PackageReferences, a_malformed_list_is_reported) {
     TempFolder folder;
-    const std::vector<std::string> bad = {"<packageReferences><reference/></packageReferences>",
-                                          "<references/>", "<packageReferences><other target=\"x\"/></packageReferences>",
+    const std::vector<std::string> bad = {"<packageReferences><reference/></packageReferences>", "<references/>",
+                                          "<packageReferences><other target=\"x\"/></packageReferences>",
                                           "<packageReferences><reference target=\"x\">", "not xml"};
     for (const std::string& xml : bad) {
         krdd::KrDDPackager::writeString(folder.spec("a.krdd"), krdd::kReferencesPartName,
                                         krdd::kReferencesRelationshipType, krdd::kReferencesContentType,
                                         fl::i18n::to_ustring(xml));
-        EXPECT_EQ(thrownKey([&] { krdd::readPackageReferences(folder.spec("a.krdd")); }), key("ReferencesMalformed")) << xml;
-        EXPECT_EQ(thrownKey([&] { krdd::dependencyClosureOf(folder.spec("a.krdd")); }), key("ReferencesMalformed")) << xml;
+        EXPECT_EQ(thrownKey([&] { krdd::readPackageReferences(folder.spec("a.krdd")); }), key("ReferencesMalformed"))
+            << xml;
+        EXPECT_EQ(thrownKey([&] { krdd::dependencyClosureOf(folder.spec("a.krdd")); }), key("ReferencesMalformed"))
+            << xml;
     }
 }
 

@@ -45,7 +45,8 @@ TEST(WriteBatch, staged_writes_are_seen_on_the_thread_and_reach_the_files_only_a
         EXPECT_EQ(readBytes(folder.file("a.krdd")), aBefore);
         EXPECT_FALSE(fs::exists(folder.file("b.krdd")));
         int replaced = 0;
-        krdd::ScopedAtomicWriteHook hook([&](krdd::AtomicWriteStep s) { replaced += s == krdd::AtomicWriteStep::ReplaceTarget; });
+        krdd::ScopedAtomicWriteHook hook(
+            [&](krdd::AtomicWriteStep s) { replaced += s == krdd::AtomicWriteStep::ReplaceTarget; });
         batch.commit();
         EXPECT_EQ(replaced, 2);
     }

@@ -21,9 +21,7 @@ const ex::IMsgIDException& asMessage(const ex::IException& e) {
     return *m;
 }
 
-std::u16string firstArgument(const ex::IMsgIDException& e) {
-    return std::get<std::u16string>(e.getArguments().at(0));
-}
+std::u16string firstArgument(const ex::IMsgIDException& e) { return std::get<std::u16string>(e.getArguments().at(0)); }
 
 // A host exception that carries no message identifier.
 class PlainFailure : public ex::IException {
@@ -182,8 +180,9 @@ TEST(DiagnosticItemText, gives_a_readable_text_for_every_kind_of_report) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {"message exception", std::make_shared<ex::Exception<CorvennaCoderApp::data::DuplicateName>>(
-                                  CorvennaCoderApp::data::DuplicateName(u"Sig")),
+        {"message exception",
+         std::make_shared<ex::Exception<CorvennaCoderApp::data::DuplicateName>>(
+             CorvennaCoderApp::data::DuplicateName(u"Sig")),
          u"The name 'Sig' is already used by another entry of the dictionary."},
         {"exception with causes",
          std::make_shared<ExceptionWithCauses>(CorvennaCoderApp::data::CannotSetValueForProperty(u"DisplayName")),

@@ -87,8 +87,9 @@ TEST(ExceptionWithCauses, clone_and_rethrow_keep_message_and_causes) {
 }
 
 TEST(ExceptionWithCauses, nested_causes_appear_in_the_text) {
-    auto inner = std::make_shared<ExceptionWithCauses>(CorvennaCoderApp::data::DuplicateName(u"inner"),
-                                                       std::vector<Cause>{messageCause(CorvennaCoderApp::data::InvalidVarName(u"deep"))});
+    auto inner = std::make_shared<ExceptionWithCauses>(
+        CorvennaCoderApp::data::DuplicateName(u"inner"),
+        std::vector<Cause>{messageCause(CorvennaCoderApp::data::InvalidVarName(u"deep"))});
     ExceptionWithCauses outer(CorvennaCoderApp::data::CoderDataEntryIsNull(), {inner});
     const std::u16string text = outer.getText();
     EXPECT_NE(text.find(u"'inner'"), std::u16string::npos);

@@ -24,8 +24,8 @@ TEST(KrFeature, each_live_flag_is_found_and_set_by_its_own_name_and_keeps_its_de
     };
     std::vector<std::unique_ptr<KrFeature>> live;
     for (const auto& f : flags)
-        live.push_back(std::make_unique<KrFeature>(f.name, "desc", "coderdata/feature", "owner", f.identifier,
-                                                   f.defaultValue));
+        live.push_back(
+            std::make_unique<KrFeature>(f.name, "desc", "coderdata/feature", "owner", f.identifier, f.defaultValue));
     for (std::size_t i = 0; i < live.size(); ++i) {
         SCOPED_TRACE(flags[i].name);
         EXPECT_EQ(krfeature::findFeature(flags[i].name), live[i].get());

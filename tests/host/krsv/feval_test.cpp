@@ -7,8 +7,8 @@
 #include "krsv/feval.hpp"
 
 namespace ex = foundation::core::except;
-using krsv::Value;
 using krdiag::util::diagnostics;
+using krsv::Value;
 
 namespace {
 
@@ -75,9 +75,8 @@ TEST(CallByName, failures_give_a_status_and_one_report) {
     krsv::ScopedFunction throwsStd("throwsStd", [](const std::vector<Value>&, int) -> std::vector<Value> {
         throw std::runtime_error("bad state");
     });
-    krsv::ScopedFunction throwsOther("throwsOther", [](const std::vector<Value>&, int) -> std::vector<Value> {
-        throw 42;
-    });
+    krsv::ScopedFunction throwsOther("throwsOther",
+                                     [](const std::vector<Value>&, int) -> std::vector<Value> { throw 42; });
     krsv::ScopedFunction returnsNothing("returnsNothing",
                                         [](const std::vector<Value>&, int) { return std::vector<Value>{}; });
     struct Case {
@@ -90,18 +89,55 @@ TEST(CallByName, failures_give_a_status_and_one_report) {
         std::vector<std::u16string> args;
     };
     const Case cases[] = {
-        {"unknown name", "no.such.function", 0, 0, false, {"Quillon:services", "UndefinedFunction"}, {u"no.such.function"}},
+        {"unknown name",
+         "no.such.function",
+         0,
+         0,
+         false,
+         {"Quillon:services", "UndefinedFunction"},
+         {u"no.such.function"}},
         {"host exception", "throwsMessage", 0, 0, false, {"CorvennaCoderApp:data", "DuplicateName"}, {u"Entry1"}},
-        {"std exception", "throwsStd", 0, 0, false, {"Quillon:services", "FunctionFailed"}, {u"throwsStd", u"bad state"}},
-        {"other exception", "throwsOther", 0, 0, false, {"Quillon:services", "FunctionFailed"},
+        {"std exception",
+         "throwsStd",
+         0,
+         0,
+         false,
+         {"Quillon:services", "FunctionFailed"},
+         {u"throwsStd", u"bad state"}},
+        {"other exception",
+         "throwsOther",
+         0,
+         0,
+         false,
+         {"Quillon:services", "FunctionFailed"},
          {u"throwsOther", u"unknown exception"}},
-        {"too few outputs", "returnsNothing", 2, 0, false, {"Quillon:services", "TooFewOutputs"},
+        {"too few outputs",
+         "returnsNothing",
+         2,
+         0,
+         false,
+         {"Quillon:services", "TooFewOutputs"},
          {u"returnsNothing", u"2", u"0"}},
-        {"negative output count", "returnsNothing", -1, 0, false, {"Quillon:services", "InvalidFunctionCall"},
+        {"negative output count",
+         "returnsNothing",
+         -1,
+         0,
+         false,
+         {"Quillon:services", "InvalidFunctionCall"},
          {u"returnsNothing"}},
-        {"negative input count", "returnsNothing", 0, -3, false, {"Quillon:services", "InvalidFunctionCall"},
+        {"negative input count",
+         "returnsNothing",
+         0,
+         -3,
+         false,
+         {"Quillon:services", "InvalidFunctionCall"},
          {u"returnsNothing"}},
-        {"outputs requested into no array", "returnsNothing", 1, 0, true, {"Quillon:services", "InvalidFunctionCall"},
+        {"outputs requested into no array",
+         "returnsNothing",
+         1,
+         0,
+         true,
+         {"Quillon:services", "InvalidFunctionCall"},
          {u"returnsNothing"}},
     };
     for (const auto& c : cases) {

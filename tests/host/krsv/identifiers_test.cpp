@@ -21,9 +21,9 @@ TEST(Identifiers, variable_name_is_a_letter_then_letters_digits_underscores) {
         {u"a b", false},
         {u"a.b", false},
         {u"$N", false},
-        {u"\u00e9t\u00e9", false},     // letters outside ASCII
+        {u"\u00e9t\u00e9", false},  // letters outside ASCII
         {u"a\u00e9", false},
-        {u"\U0001D400", false},        // outside the BMP
+        {u"\U0001D400", false},  // outside the BMP
         {std::u16string(u"a\0b", 3), false},
     };
     for (const auto& c : cases) {
@@ -32,9 +32,10 @@ TEST(Identifiers, variable_name_is_a_letter_then_letters_digits_underscores) {
 }
 
 TEST(Identifiers, keyword_test_is_exact_and_case_sensitive) {
-    for (const char16_t* keyword : {u"break", u"case", u"catch", u"classdef", u"continue", u"else", u"elseif", u"end",
-                                    u"for", u"function", u"global", u"if", u"otherwise", u"parfor", u"persistent",
-                                    u"return", u"spmd", u"switch", u"try", u"while"}) {
+    for (const char16_t* keyword :
+         {u"break",      u"case",   u"catch",    u"classdef", u"continue", u"else",      u"elseif",
+          u"end",        u"for",    u"function", u"global",   u"if",       u"otherwise", u"parfor",
+          u"persistent", u"return", u"spmd",     u"switch",   u"try",      u"while"}) {
         EXPECT_TRUE(krsv::inIsKeyword(keyword)) << std::u16string(keyword).size();
     }
     for (const char16_t* other : {u"", u"End", u"END", u"ends", u"en", u"end ", u"forx", u"import", u"do", u"then"}) {

@@ -62,7 +62,8 @@ TEST(EnumTable, value_lookup_takes_the_first_row_with_the_value) {
         std::int32_t value;
         const char16_t* expected;  // null: no row
     };
-    const Case cases[] = {{0, u"StorageClass"}, {1, u"LegacyStorageClass"}, {16, u"TimerService"}, {14, nullptr}, {-1, nullptr}};
+    const Case cases[] = {
+        {0, u"StorageClass"}, {1, u"LegacyStorageClass"}, {16, u"TimerService"}, {14, nullptr}, {-1, nullptr}};
     for (const auto& c : cases) {
         const EnumMsgIdPairs* row = table.findFirstByValue(c.value);
         if (c.expected == nullptr) {

@@ -25,23 +25,15 @@ struct LabelCase {
 
 TEST(CorvennaReleaseLabel, only_exact_labels_are_releases) {
     const LabelCase cases[] = {
-        {u"R2019b", 2019, ReleaseLetter::b},
-        {u"R2018a", 2018, ReleaseLetter::a},
-        {u"R0000a", 0, ReleaseLetter::a},
-        {u"R9999b", 9999, ReleaseLetter::b},
-        {u"r2019b", -1, ReleaseLetter::a},
-        {u"R2019B", -1, ReleaseLetter::a},
-        {u"R2019c", -1, ReleaseLetter::a},
-        {u"R2019", -1, ReleaseLetter::a},
-        {u"R19b", -1, ReleaseLetter::a},
-        {u"R02019b", -1, ReleaseLetter::a},
-        {u" R2019b", -1, ReleaseLetter::a},
-        {u"R2019b ", -1, ReleaseLetter::a},
-        {u"R+019b", -1, ReleaseLetter::a},
-        {u"R-019b", -1, ReleaseLetter::a},
+        {u"R2019b", 2019, ReleaseLetter::b},   {u"R2018a", 2018, ReleaseLetter::a},
+        {u"R0000a", 0, ReleaseLetter::a},      {u"R9999b", 9999, ReleaseLetter::b},
+        {u"r2019b", -1, ReleaseLetter::a},     {u"R2019B", -1, ReleaseLetter::a},
+        {u"R2019c", -1, ReleaseLetter::a},     {u"R2019", -1, ReleaseLetter::a},
+        {u"R19b", -1, ReleaseLetter::a},       {u"R02019b", -1, ReleaseLetter::a},
+        {u" R2019b", -1, ReleaseLetter::a},    {u"R2019b ", -1, ReleaseLetter::a},
+        {u"R+019b", -1, ReleaseLetter::a},     {u"R-019b", -1, ReleaseLetter::a},
         {u"R２０１９b", -1, ReleaseLetter::a},  // full-width digits are no digits here
-        {u"", -1, ReleaseLetter::a},
-        {u"2019b", -1, ReleaseLetter::a},
+        {u"", -1, ReleaseLetter::a},           {u"2019b", -1, ReleaseLetter::a},
     };
     for (const auto& c : cases) {
         CorvennaRelease r = CorvennaRelease::fromString(c.text);

@@ -183,10 +183,9 @@ TEST(NamingRuleParse, custom_text_rules_follow_the_flag) {
         bool validAsAnyText;
     };
     const FlagCase cases[] = {
-        {u"$(abc)", true, true},       {u"$(_a1)", true, true},  {u"$(A_Z9)", true, true},
-        {u"$(1abc)", false, true},     {u"$(a b)", false, true}, {u"$(données)", false, true},
-        {u"$(a.h)$N", false, true},    {u"$($N)", false, true},  {u"$()", false, false},
-        {u"$(open", false, false},
+        {u"$(abc)", true, true},  {u"$(_a1)", true, true},      {u"$(A_Z9)", true, true},   {u"$(1abc)", false, true},
+        {u"$(a b)", false, true}, {u"$(données)", false, true}, {u"$(a.h)$N", false, true}, {u"$($N)", false, true},
+        {u"$()", false, false},   {u"$(open", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NamingRuleParsing::parse(c.rule.c_str(), true)->isValid(), c.validAsIdentifier) << utf8(c.rule);
@@ -215,12 +214,8 @@ TEST(NamingRuleSegment, text_is_cut_at_the_end_of_the_rule) {
         std::u16string text;
     };
     const TextCase cases[] = {
-        {{0, 0, 3}, u"abcde", u"abc"},
-        {{1, 3, 10}, u"abcde", u"de"},
-        {{1, 5, 1}, u"abcde", u""},
-        {{1, 9, 1}, u"abcde", u""},
-        {{0, 0, 0}, u"abcde", u""},
-        {{0, 0, 2}, nullptr, u""},
+        {{0, 0, 3}, u"abcde", u"abc"}, {{1, 3, 10}, u"abcde", u"de"}, {{1, 5, 1}, u"abcde", u""},
+        {{1, 9, 1}, u"abcde", u""},    {{0, 0, 0}, u"abcde", u""},    {{0, 0, 2}, nullptr, u""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.segment.toString(c.rule), c.text) << c.segment.start << "+" << c.segment.length;

@@ -49,9 +49,9 @@ TEST_F(ClassSystem, package_initialises_on_the_first_class_lookup_and_only_then)
     const int after = shapes::counters().packageInits.load();
     EXPECT_NE(ozal::COSClass::getClass(ClassName::intern("ozaltest.Circle")), nullptr);
     EXPECT_EQ(shapes::counters().packageInits.load(), after);
-    EXPECT_EQ(env.classesOf("ozaltest"), (std::vector<std::string>{"ozaltest.Shape", "ozaltest.Circle",
-                                                                   "ozaltest.Square", "ozaltest.Color",
-                                                                   "ozaltest.Fragile"}));
+    EXPECT_EQ(env.classesOf("ozaltest"),
+              (std::vector<std::string>{"ozaltest.Shape", "ozaltest.Circle", "ozaltest.Square", "ozaltest.Color",
+                                        "ozaltest.Fragile"}));
     EXPECT_EQ(package->classFlags(), (std::vector<int>{2, 2, 2, 2, 3}));
     EXPECT_TRUE(env.classesOf("ozalnothing").empty());
 }
@@ -155,9 +155,9 @@ TEST_F(ClassSystem, describe_reports_the_declarations_in_order) {
     const ozal::ClassView circle = env.describe("ozaltest.Circle");
     ASSERT_EQ(circle.superclasses.size(), 1u);
     EXPECT_EQ(circle.superclasses[0].name, "ozaltest.Shape");
-    EXPECT_EQ((std::vector<int>{circle.superclasses[0].first, circle.superclasses[0].second,
-                                circle.superclasses[0].third}),
-              (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(
+        (std::vector<int>{circle.superclasses[0].first, circle.superclasses[0].second, circle.superclasses[0].third}),
+        (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(circle.methods[0].name, "Circle");
     EXPECT_EQ(circle.methods[0].argumentNames, "opt_radius");
     EXPECT_EQ(circle.methods[0].result, "ozaltest.Circle");
@@ -209,8 +209,7 @@ TEST_F(ClassSystem, input_counts_honour_the_optional_inputs) {
     expectMessage([&] { env.callStatic("ozaltest.Shape", "count", {five.get()}); }, kClass, "TooManyInputs",
                   {u"count"});
     const zy::ArrayPtr r = zy::int32(1);
-    expectMessage([&] { env.construct("ozaltest.Circle", {r.get(), r.get()}); }, kClass, "TooManyInputs",
-                  {u"Circle"});
+    expectMessage([&] { env.construct("ozaltest.Circle", {r.get(), r.get()}); }, kClass, "TooManyInputs", {u"Circle"});
     EXPECT_EQ(*zy::scalarInt32(*env.get(*env.construct("ozaltest.Circle"), "Radius")), 0);
     EXPECT_EQ(*zy::scalarInt32(*env.get(*c, "Radius")), 16);
 }
@@ -293,8 +292,8 @@ TEST_F(ClassSystem, property_values_of_the_wrong_kind_are_refused_and_change_not
         const char* property;
         zy::ArrayPtr value;
     } cases[] = {
-        {"Radius", zy::number(2.5)},           {"Radius", zy::number(3e9)},   {"Radius", zy::utf8("3")},
-        {"Radius", zy::emptyDouble()},         {"Name", zy::number(1)},       {"Name", zy::cell({zy::utf8("x")})},
+        {"Radius", zy::number(2.5)},          {"Radius", zy::number(3e9)}, {"Radius", zy::utf8("3")},
+        {"Radius", zy::emptyDouble()},        {"Name", zy::number(1)},     {"Name", zy::cell({zy::utf8("x")})},
         {"Radius", zy::cell({zy::int32(1)})},
     };
     for (const auto& k : cases)

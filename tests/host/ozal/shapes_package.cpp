@@ -107,16 +107,15 @@ public:
         ++counters().shapeDefinitions;
         f::detail::initStringDataTypes();
         b.addProperty(std::make_unique<fi::PropertyImpl>(
-            "Name", 0, "",
-            std::make_unique<Getter<std::u16string>>([](const ShapeRef& s) { return s->name; }),
+            "Name", 0, "", std::make_unique<Getter<std::u16string>>([](const ShapeRef& s) { return s->name; }),
             std::make_unique<Setter<std::u16string>>([](const ShapeRef& s, std::u16string v) { s->name = v; })));
         b.addProperty(std::make_unique<fi::PropertyImpl>(
             "Id", 2048, "", std::make_unique<Getter<std::uint32_t>>([](const ShapeRef& s) { return s->id; })));
-        b.addMethod(method<InstanceBody>(
-            "describe", f::MethodAttributes::kInstance, [](const Shape&) { return std::u16string(u"a shape"); },
-            &instanceText, "OzalFactoryString scalar", {"ozaltest.Shape"}));
-        b.addMethod(method<StaticBody>(
-            "count", 0, [] { return circlesMade.load(); }, &staticNumber, "uint32 scalar", {}));
+        b.addMethod(method<InstanceBody>("describe", f::MethodAttributes::kInstance,
+                                         [](const Shape&) { return std::u16string(u"a shape"); }, &instanceText,
+                                         "OzalFactoryString scalar", {"ozaltest.Shape"}));
+        b.addMethod(
+            method<StaticBody>("count", 0, [] { return circlesMade.load(); }, &staticNumber, "uint32 scalar", {}));
         b.addMethod(std::make_unique<Grow>());
         b.addMethod(std::make_unique<Same>());
     }
@@ -127,8 +126,8 @@ void constructCircle(ozal::Client&, int& nOut, zy::ArrayPtr* outs, int nIn, cons
     shape->id = nextId++;
     ++circlesMade;
     if (nIn > 0) shape->radius = f::Marshal<std::int32_t>::fromArray(*ins[0]);
-    ozal::BindingRegistry::getInstance().announceForConstructor(
-        shape.get(), ClassName::intern("ozaltest.Circle"), omGetArrayElement(outs[0].get(), 0), shape);
+    ozal::BindingRegistry::getInstance().announceForConstructor(shape.get(), ClassName::intern("ozaltest.Circle"),
+                                                                omGetArrayElement(outs[0].get(), 0), shape);
     nOut = 1;
 }
 
@@ -144,9 +143,9 @@ public:
         b.addProperty(std::make_unique<fi::PropertyImpl>(
             "Radius", 0, "", std::make_unique<Getter<std::int32_t>>([](const ShapeRef& s) { return s->radius; }),
             std::make_unique<Setter<std::int32_t>>([](const ShapeRef& s, std::int32_t v) { s->radius = v; })));
-        b.addMethod(method<InstanceBody>(
-            "describe", f::MethodAttributes::kInstance, [](const Shape&) { return std::u16string(u"a circle"); },
-            &instanceText, "OzalFactoryString scalar", {"ozaltest.Circle"}));
+        b.addMethod(method<InstanceBody>("describe", f::MethodAttributes::kInstance,
+                                         [](const Shape&) { return std::u16string(u"a circle"); }, &instanceText,
+                                         "OzalFactoryString scalar", {"ozaltest.Circle"}));
     }
 };
 

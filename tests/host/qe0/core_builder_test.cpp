@@ -41,8 +41,18 @@ TEST(Builder, set_or_add_answers_the_index_and_marks_it) {
     const Case cases[] = {
         {"attribute", [&] { return b.setOrAdd(S().rName, Value::createPrimitiveValue(u"n")); }, 1},
         {"second attribute", [&] { return b.setOrAdd(S().rCount, Value::createPrimitiveValue(std::int32_t{3})); }, 2},
-        {"single containment", [&] { auto c = itemBuilder(); return b.setOrAdd(S().rChild, c); }, 3},
-        {"many containment", [&] { auto c = itemBuilder(); return b.setOrAdd(S().rItems, c); }, 4},
+        {"single containment",
+         [&] {
+             auto c = itemBuilder();
+             return b.setOrAdd(S().rChild, c);
+         },
+         3},
+        {"many containment",
+         [&] {
+             auto c = itemBuilder();
+             return b.setOrAdd(S().rItems, c);
+         },
+         4},
         {"child of the wrong class", [&] { return b.setOrAdd(S().rItems, wrongClass); }, -1},
         {"property no level knows", [&] { return b.setOrAdd(S().iLabel, Value::createPrimitiveValue(u"x")); }, -1},
     };
@@ -61,7 +71,8 @@ TEST(Builder, set_or_add_answers_the_index_and_marks_it) {
 TEST(Builder, wrong_value_type_is_refused_and_the_builder_unchanged) {
     Model m = Model::create();
     Root::Builder b(m);
-    EXPECT_EQ(refusal([&] { b.setOrAdd(S().rName, Value::createPrimitiveValue(true)); }), "CannotCastIncompatibleTypes");
+    EXPECT_EQ(refusal([&] { b.setOrAdd(S().rName, Value::createPrimitiveValue(true)); }),
+              "CannotCastIncompatibleTypes");
     EXPECT_FALSE(b.getMask().test(1));
     EXPECT_EQ(b.name, u"");
 }

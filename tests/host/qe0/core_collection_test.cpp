@@ -28,25 +28,69 @@ TEST(ElementSequence, insert_positions_keep_the_requested_order) {
         std::function<std::vector<ModelElement>(Fixture&)> expected;
     };
     const Case cases[] = {
-        {"append", [](Fixture& f) { f.items().add(f.p); f.items().add(f.q); },
-         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.q}; }},
-        {"front", [](Fixture& f) { f.items().add(f.p); f.items().insertFront(f.q); },
-         [](Fixture& f) { return std::vector<ModelElement>{f.q, f.p}; }},
+        {"append",
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().add(f.q);
+         },
+         [](Fixture& f) {
+             return std::vector<ModelElement>{f.p, f.q};
+         }},
+        {"front",
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().insertFront(f.q);
+         },
+         [](Fixture& f) {
+             return std::vector<ModelElement>{f.q, f.p};
+         }},
         {"after an element",
-         [](Fixture& f) { f.items().add(f.p); f.items().add(f.q); f.items().insertAfter(f.p, f.r); },
-         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.r, f.q}; }},
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().add(f.q);
+             f.items().insertAfter(f.p, f.r);
+         },
+         [](Fixture& f) {
+             return std::vector<ModelElement>{f.p, f.r, f.q};
+         }},
         {"after an element not held goes to the end",
-         [](Fixture& f) { f.items().add(f.p); f.items().insertAfter(f.q, f.r); },
-         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.r}; }},
-        {"position past the end appends", [](Fixture& f) { f.items().add(f.p); f.items().insert(9, f.q); },
-         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.q}; }},
-        {"empty handle ignored", [](Fixture& f) { f.items().add(f.p); f.items().add(Item()); },
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().insertAfter(f.q, f.r);
+         },
+         [](Fixture& f) {
+             return std::vector<ModelElement>{f.p, f.r};
+         }},
+        {"position past the end appends",
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().insert(9, f.q);
+         },
+         [](Fixture& f) {
+             return std::vector<ModelElement>{f.p, f.q};
+         }},
+        {"empty handle ignored",
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().add(Item());
+         },
          [](Fixture& f) { return std::vector<ModelElement>{f.p}; }},
-        {"element held ignored by a unique collection", [](Fixture& f) { f.items().add(f.p); f.items().add(f.p); },
+        {"element held ignored by a unique collection",
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().add(f.p);
+         },
          [](Fixture& f) { return std::vector<ModelElement>{f.p}; }},
         {"take out keeps the rest in order",
-         [](Fixture& f) { f.items().add(f.p); f.items().add(f.q); f.items().add(f.r); f.items().takeAt(1); },
-         [](Fixture& f) { return std::vector<ModelElement>{f.p, f.r}; }},
+         [](Fixture& f) {
+             f.items().add(f.p);
+             f.items().add(f.q);
+             f.items().add(f.r);
+             f.items().takeAt(1);
+         },
+         [](Fixture& f) {
+             return std::vector<ModelElement>{f.p, f.r};
+         }},
     };
     for (const Case& c : cases) {
         Fixture f;

@@ -17,7 +17,6 @@ namespace {
 
 using foundation::core::except::IMsgIDException;
 
-
 TEST(Element, nil_uuid_gives_fresh_lower_case_identity) {
     Model m = Model::create();
     Root a = Root::create(m);
@@ -46,7 +45,8 @@ TEST(Element, models_built_and_destroyed_in_several_threads_keep_their_own_eleme
                     Transaction tx = m->beginTransaction();
                     for (int i = 0; i < kItems; ++i) {
                         Item item = Item::create(m);
-                        const std::string label = std::to_string(t) + "/" + std::to_string(round) + "/" + std::to_string(i);
+                        const std::string label =
+                            std::to_string(t) + "/" + std::to_string(round) + "/" + std::to_string(i);
                         item->setLabel(std::u16string(label.begin(), label.end()));
                         places.insert(item.impl());
                         items.push_back(item);
@@ -104,7 +104,6 @@ TEST(Element, destroyed_handle_reads_false_and_uuid_is_no_longer_found) {
     EXPECT_FALSE(r.isNull());
     EXPECT_TRUE(m->findElement(id).isNull());
 }
-
 
 TEST(Element, framework_classes_have_their_qualified_names) {
     EXPECT_EQ(ModelElement::metaClass()->getQualifiedName(), "qe.zero.ModelElement");
@@ -189,7 +188,8 @@ TEST(Reflection, refusals_name_the_property) {
         FAIL() << "no refusal";
     } catch (const IMsgIDException& e) {
         EXPECT_EQ(e.getMessageId().key, "CannotSetReadOnlyProperty");
-        EXPECT_EQ(e.getArguments().at(0), foundation::core::except::MessageArgument(std::u16string(u"qe0test.Root.Summary")));
+        EXPECT_EQ(e.getArguments().at(0),
+                  foundation::core::except::MessageArgument(std::u16string(u"qe0test.Root.Summary")));
     }
     EXPECT_EQ(refusal([&] { r->getPropertyValue(S().iLabel); }), "NoSuchProperty");
     EXPECT_EQ(refusal([&] { r->setPropertyValue(S().rCount, Value::createPrimitiveValue(u"5")); }),

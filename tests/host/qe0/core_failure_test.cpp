@@ -47,7 +47,8 @@ const Composite kComposites[] = {
      }},
     {"replace references through reflection",
      [](World& w) {
-         w.b->setPropertyValue(S().rFavorites, Value::createSequenceValue({Value::createElementValue(w.a->getChild())}));
+         w.b->setPropertyValue(S().rFavorites,
+                               Value::createSequenceValue({Value::createElementValue(w.a->getChild())}));
      }},
     {"re-key a record and relabel items",
      [](World& w) {

@@ -214,9 +214,7 @@ void Item::Impl::copyValue(ModelElement::Impl::Storage& s, std::uint32_t index) 
     switch (index) {
         case 1: st.label = m_label; break;
         case 2: st.setOldContainer(container(), containmentFeature()); break;
-        case 3:
-            st.fans = m_fans.recordContent();
-            break;
+        case 3: st.fans = m_fans.recordContent(); break;
         case 4: st.buddy = m_buddy; break;
         default: ModelElement::Impl::copyValue(s, index);
     }
@@ -480,8 +478,9 @@ std::string dump(const Model& model) {
     std::ostringstream out;
     for (const ModelElement& e : model->getAllElements()) {
         out << fl::i18n::to_string(e->getMetaClass()->getName()) << ' ' << text(e->identifier())
-            << (e ? "" : " invalid") << " in " << (e->container().isNull() ? std::string("-") : text(e->container()->identifier()))
-            << '/' << e->containmentIndex() << ':';
+            << (e ? "" : " invalid") << " in "
+            << (e->container().isNull() ? std::string("-") : text(e->container()->identifier())) << '/'
+            << e->containmentIndex() << ':';
         const std::uint32_t n = e->createChanges()->propertyCount();
         for (std::uint32_t i = 1; i <= n; ++i) {
             meta::Property p = e->getPropertyByIndex(i);

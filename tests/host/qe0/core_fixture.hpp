@@ -80,17 +80,17 @@ class Root;
 class Item;
 class Record;
 
-#define QE0TEST_HANDLE(X)                                                          \
-    class X : public ModelElement {                                                \
-    public:                                                                        \
-        class Impl;                                                                \
-        class Builder;                                                             \
-        X() noexcept = default;                                                    \
-        explicit X(Impl* impl) noexcept;                                           \
-        Impl* impl() const noexcept;                                               \
-        Impl* operator->() const noexcept { return impl(); }                       \
-        static meta::Class metaClass();                                            \
-        static X create(const Model& model, const boost::uuids::uuid& uuid = {});  \
+#define QE0TEST_HANDLE(X)                                                         \
+    class X : public ModelElement {                                               \
+    public:                                                                       \
+        class Impl;                                                               \
+        class Builder;                                                            \
+        X() noexcept = default;                                                   \
+        explicit X(Impl* impl) noexcept;                                          \
+        Impl* impl() const noexcept;                                              \
+        Impl* operator->() const noexcept { return impl(); }                      \
+        static meta::Class metaClass();                                           \
+        static X create(const Model& model, const boost::uuids::uuid& uuid = {}); \
     };
 
 QE0TEST_HANDLE(Root)
@@ -363,7 +363,9 @@ public:
           m_favorites(this, S().rFavorites, true, S().iFans) {}
     Impl(const ModelElement::Builder& builder, const boost::uuids::uuid& uuid);
     // Key function of Labels.
-    static std::string labelKey(const std::u16string& v) { return v.empty() ? std::string() : std::string(1, static_cast<char>(v[0])); }
+    static std::string labelKey(const std::u16string& v) {
+        return v.empty() ? std::string() : std::string(1, static_cast<char>(v[0]));
+    }
     ~Impl() override { m_refCount.store(REFCOUNT_DELETING); }
     Root This() const { return Root(const_cast<Impl*>(this)); }
 

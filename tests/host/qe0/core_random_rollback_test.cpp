@@ -41,13 +41,28 @@ public:
         const std::u16string word = std::u16string(1, static_cast<char16_t>(u'a' + pick(4)));
         try {
             switch (pick(19)) {
-                case 0: if (r) r->setName(word); break;
-                case 1: if (r) r->setCount(static_cast<std::int32_t>(pick(3))); break;
-                case 2: if (i) i->setLabel(word); break;
-                case 3: if (r) r->getItemsMutable().insert(pick(r->getItemsMutable().size() + 1), Item::create(m_model)); break;
-                case 4: if (r && i) r->getItemsMutable().add(i); break;  // may move it from elsewhere
-                case 5: if (r && !r->getItemsMutable().empty()) r->getItemsMutable().erase(pick(r->getItemsMutable().size())); break;
-                case 6: if (r) r->setChild(pick(3) == 0 ? Item() : i); break;
+                case 0:
+                    if (r) r->setName(word);
+                    break;
+                case 1:
+                    if (r) r->setCount(static_cast<std::int32_t>(pick(3)));
+                    break;
+                case 2:
+                    if (i) i->setLabel(word);
+                    break;
+                case 3:
+                    if (r) r->getItemsMutable().insert(pick(r->getItemsMutable().size() + 1), Item::create(m_model));
+                    break;
+                case 4:
+                    if (r && i) r->getItemsMutable().add(i);
+                    break;  // may move it from elsewhere
+                case 5:
+                    if (r && !r->getItemsMutable().empty())
+                        r->getItemsMutable().erase(pick(r->getItemsMutable().size()));
+                    break;
+                case 6:
+                    if (r) r->setChild(pick(3) == 0 ? Item() : i);
+                    break;
                 case 7:
                     if (r) {  // a composite operation: all of it or nothing
                         Transaction t = m_model->beginTransaction(true);
@@ -57,18 +72,31 @@ public:
                         t.commit();
                     }
                     break;
-                case 8: if (c) c->setKey(std::string(1, static_cast<char>('k' + pick(3)))); break;
-                case 9: if (r && i) r->getFavoritesMutable().add(i); break;
-                case 10: if (r && !r->getFavoritesMutable().empty()) r->getFavoritesMutable().erase(pick(r->getFavoritesMutable().size())); break;
-                case 11: if (i) i->setBuddy(any<Item>()); break;
+                case 8:
+                    if (c) c->setKey(std::string(1, static_cast<char>('k' + pick(3))));
+                    break;
+                case 9:
+                    if (r && i) r->getFavoritesMutable().add(i);
+                    break;
+                case 10:
+                    if (r && !r->getFavoritesMutable().empty())
+                        r->getFavoritesMutable().erase(pick(r->getFavoritesMutable().size()));
+                    break;
+                case 11:
+                    if (i) i->setBuddy(any<Item>());
+                    break;
                 case 12: {
                     ModelElement victim = pick(2) ? ModelElement(i) : (pick(2) ? ModelElement(c) : ModelElement(r));
                     if (victim) victim->destroy();
                     break;
                 }
                 case 13: Root::create(m_model)->setName(word); break;
-                case 14: if (r) r->getNotesMutable().add(word); break;
-                case 15: if (i) i->setOwner(r); break;
+                case 14:
+                    if (r) r->getNotesMutable().add(word);
+                    break;
+                case 15:
+                    if (i) i->setOwner(r);
+                    break;
                 case 16:
                     if (r && i && !r->getItemsMutable().empty())
                         r->getItemsMutable().replace(pick(r->getItemsMutable().size()), i);
@@ -78,12 +106,14 @@ public:
                         const CollisionResolution rules[] = {CollisionResolution::KEEP_EXISTING,
                                                              CollisionResolution::REPLACE_EXISTING,
                                                              CollisionResolution::REFUSE};
-                        r->getLabelsMutable().insert(word + std::u16string(1, static_cast<char16_t>(u'0' + pick(3))), rules[pick(3)]);
+                        r->getLabelsMutable().insert(word + std::u16string(1, static_cast<char16_t>(u'0' + pick(3))),
+                                                     rules[pick(3)]);
                     }
                     break;
                 case 18:
-                    if (r) pick(2) ? (void)r->getLabelsMutable().erase(Root::Impl::labelKey(word))
-                                   : r->getLabelsMutable().clear();
+                    if (r)
+                        pick(2) ? (void)r->getLabelsMutable().erase(Root::Impl::labelKey(word))
+                                : r->getLabelsMutable().clear();
                     break;
             }
         } catch (const IMsgIDException&) {

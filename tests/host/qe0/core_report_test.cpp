@@ -350,14 +350,18 @@ TEST(ChangeReport, old_value_of_a_collection_edited_many_times_is_its_content_fr
             switch (pick(seed % 7 == 0 ? 7 : 6)) {
                 case 0: c.add(Item::create(f.m)); break;
                 case 1: c.insert(pick(c.size() + 1), Item::create(f.m)); break;
-                case 2: if (!c.empty()) c.erase(pick(c.size())); break;
+                case 2:
+                    if (!c.empty()) c.erase(pick(c.size()));
+                    break;
                 case 3:
                     if (c.size() > 1) {
                         const ModelElement moved = c.take(pick(c.size()));
                         c.insert(pick(c.size() + 1), moved);
                     }
                     break;
-                case 4: if (!c.empty()) c.replace(pick(c.size()), Item::create(f.m)); break;
+                case 4:
+                    if (!c.empty()) c.replace(pick(c.size()), Item::create(f.m));
+                    break;
                 case 5: {
                     auto& fav = f.a->getFavoritesMutable();
                     if (fav.size() > 0 && pick(2)) fav.erase(pick(fav.size()));
@@ -372,7 +376,8 @@ TEST(ChangeReport, old_value_of_a_collection_edited_many_times_is_its_content_fr
             if (pick(5) == 0) {
                 Transaction inner = f.m->beginTransaction(true);
                 for (int k = 0, n = 1 + static_cast<int>(pick(4)); k < n; ++k) edit();
-                if (pick(2)) inner.commit(); else inner.rollBack();
+                if (pick(2)) inner.commit();
+                else inner.rollBack();
             } else {
                 edit();
             }

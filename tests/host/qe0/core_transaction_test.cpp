@@ -156,9 +156,7 @@ TEST(Transaction, refusals_leave_the_model_unchanged) {
              f.a->setName(u"x");
          },
          "ModelIsFrozen"},
-        {"edit outside any transaction",
-         [](Tree& f) { f.b->getItemsMutable().basicAdd(f.x); },
-         "NoTransaction"},
+        {"edit outside any transaction", [](Tree& f) { f.b->getItemsMutable().basicAdd(f.x); }, "NoTransaction"},
         {"commit of an outer transaction while an inner one is open",
          [](Tree& f) {
              Transaction outer = f.m->beginTransaction(true);

@@ -37,16 +37,24 @@ TEST(Value, reads_its_own_kind_and_refuses_others) {
         bool refused;
     };
     const Case cases[] = {
-        {"utf-16 text", Value::createPrimitiveValue(u"t"), [](const Value& v) { EXPECT_EQ(v.getValue<std::u16string>(), u"t"); }, false},
-        {"8-bit text as utf-16", Value::createPrimitiveValue("t"), [](const Value& v) { v.getValue<std::u16string>(); }, true},
+        {"utf-16 text", Value::createPrimitiveValue(u"t"),
+         [](const Value& v) { EXPECT_EQ(v.getValue<std::u16string>(), u"t"); }, false},
+        {"8-bit text as utf-16", Value::createPrimitiveValue("t"), [](const Value& v) { v.getValue<std::u16string>(); },
+         true},
         {"bool", Value::createPrimitiveValue(true), [](const Value& v) { EXPECT_TRUE(v.getValue<bool>()); }, false},
         {"int as bool", Value::createPrimitiveValue(std::int32_t{1}), [](const Value& v) { v.getValue<bool>(); }, true},
-        {"uint32", Value::createPrimitiveValue(std::uint32_t{7}), [](const Value& v) { EXPECT_EQ(v.getValue<std::uint32_t>(), 7u); }, false},
-        {"uint16", Value::createPrimitiveValue(std::uint16_t{9}), [](const Value& v) { EXPECT_EQ(v.getValue<std::uint16_t>(), 9u); }, false},
-        {"uint64", Value::createPrimitiveValue(std::uint64_t{1} << 40), [](const Value& v) { EXPECT_EQ(v.getValue<std::uint64_t>(), std::uint64_t{1} << 40); }, false},
-        {"uint64 as uint32", Value::createPrimitiveValue(std::uint64_t{1}), [](const Value& v) { v.getValue<std::uint32_t>(); }, true},
-        {"enum as its integer", Value::createEnumValue(S().green), [](const Value& v) { EXPECT_EQ(v.getValue<std::int32_t>(), 1); }, false},
-        {"text as element", Value::createPrimitiveValue(u"t"), [](const Value& v) { v.getValue<ModelElement>(); }, true},
+        {"uint32", Value::createPrimitiveValue(std::uint32_t{7}),
+         [](const Value& v) { EXPECT_EQ(v.getValue<std::uint32_t>(), 7u); }, false},
+        {"uint16", Value::createPrimitiveValue(std::uint16_t{9}),
+         [](const Value& v) { EXPECT_EQ(v.getValue<std::uint16_t>(), 9u); }, false},
+        {"uint64", Value::createPrimitiveValue(std::uint64_t{1} << 40),
+         [](const Value& v) { EXPECT_EQ(v.getValue<std::uint64_t>(), std::uint64_t{1} << 40); }, false},
+        {"uint64 as uint32", Value::createPrimitiveValue(std::uint64_t{1}),
+         [](const Value& v) { v.getValue<std::uint32_t>(); }, true},
+        {"enum as its integer", Value::createEnumValue(S().green),
+         [](const Value& v) { EXPECT_EQ(v.getValue<std::int32_t>(), 1); }, false},
+        {"text as element", Value::createPrimitiveValue(u"t"), [](const Value& v) { v.getValue<ModelElement>(); },
+         true},
     };
     for (const Case& c : cases) {
         std::string key;
@@ -85,11 +93,20 @@ TEST(Value, check_compatible_names_the_wanted_type) {
     const Case cases[] = {
         {"element of the class", Value::createElementValue(i), S().item, {"(no refusal)"}},
         {"element of another class", Value::createElementValue(r), S().item, {"qe0test.Item"}},
-        {"element of a subclass of the root class", Value::createElementValue(i), ModelElement::metaClass(), {"(no refusal)"}},
+        {"element of a subclass of the root class",
+         Value::createElementValue(i),
+         ModelElement::metaClass(),
+         {"(no refusal)"}},
         {"text for text", Value::createPrimitiveValue(u"x"), S().rName->getType(), {"(no refusal)"}},
-        {"bool for text", Value::createPrimitiveValue(false), S().rName->getType(), {S().rName->getType()->getQualifiedName()}},
+        {"bool for text",
+         Value::createPrimitiveValue(false),
+         S().rName->getType(),
+         {S().rName->getType()->getQualifiedName()}},
         {"enum of the enumeration", Value::createEnumValue(S().red), S().color, {"(no refusal)"}},
-        {"integer for the enumeration", Value::createPrimitiveValue(std::int32_t{0}), S().color, {S().color->getQualifiedName()}},
+        {"integer for the enumeration",
+         Value::createPrimitiveValue(std::int32_t{0}),
+         S().color,
+         {S().color->getQualifiedName()}},
         {"empty value for anything", Value(), S().item, {"(no refusal)"}},
     };
     for (const Case& c : cases) {
@@ -116,10 +133,8 @@ TEST(Value, empty_value_of_a_property_has_its_type_and_multiplicity) {
         std::uint32_t flags;
     };
     const Case cases[] = {
-        {S().rName, ValueKind::String16, VALUE_SINGLE},
-        {S().cKey, ValueKind::String8, VALUE_SINGLE},
-        {S().rChild, ValueKind::Element, VALUE_SINGLE},
-        {S().rItems, ValueKind::Element, VALUE_MANY},
+        {S().rName, ValueKind::String16, VALUE_SINGLE},  {S().cKey, ValueKind::String8, VALUE_SINGLE},
+        {S().rChild, ValueKind::Element, VALUE_SINGLE},  {S().rItems, ValueKind::Element, VALUE_MANY},
         {S().rRecords, ValueKind::Element, VALUE_KEYED},
     };
     for (const Case& c : cases) {
@@ -132,9 +147,10 @@ TEST(Value, empty_value_of_a_property_has_its_type_and_multiplicity) {
 }
 
 TEST(Value, empty_value_of_a_type_is_typed_and_single) {
-    const std::pair<meta::Type, ValueKind> cases[] = {
-        {S().info, ValueKind::DataType}, {S().color, ValueKind::Enum}, {S().item, ValueKind::Element},
-        {S().rName->getType(), ValueKind::String16}};
+    const std::pair<meta::Type, ValueKind> cases[] = {{S().info, ValueKind::DataType},
+                                                      {S().color, ValueKind::Enum},
+                                                      {S().item, ValueKind::Element},
+                                                      {S().rName->getType(), ValueKind::String16}};
     for (const auto& [type, kind] : cases) {
         Value v = Value::createEmptyValue(type);
         EXPECT_EQ(v.kind(), kind) << type->getQualifiedName();
@@ -164,7 +180,8 @@ TEST(Value, equality_and_hash_follow_kind_and_payload) {
         {Value::createPrimitiveValue(u"x"), Value::createPrimitiveValue(u"x")},
         {Value::createElementValue(i), Value::createElementValue(i)},
         {Value::createEnumValue(S().green), Value::createEnumValue(S().color, 1)},
-        {Value::createSequenceValue({Value::createPrimitiveValue(true)}), Value::createSequenceValue({Value::createPrimitiveValue(true)})},
+        {Value::createSequenceValue({Value::createPrimitiveValue(true)}),
+         Value::createSequenceValue({Value::createPrimitiveValue(true)})},
     };
     for (const auto& [x, y] : equal) {
         EXPECT_EQ(x, y);

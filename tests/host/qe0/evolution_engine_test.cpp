@@ -38,7 +38,9 @@ public:
 class Failing : public OperationNativeImplementation {
 public:
     std::u16string getName() const override { return u"fails"; }
-    void postProcess(const ActionParameters&, Model&, Model&) const override { throw std::runtime_error("step failed"); }
+    void postProcess(const ActionParameters&, Model&, Model&) const override {
+        throw std::runtime_error("step failed");
+    }
 };
 
 class EvolutionEngineTest : public ::testing::Test {

@@ -166,8 +166,7 @@ TEST_F(EnumSerializers, value_of_another_type_is_refused_on_write) {
     const Enums& e = *s_enums;
     const auto s = serializer("", e.status);
     EXPECT_EQ(messageKeyOf([&] { s->toString(Value::createEnumValue(e.when, 1)); }), "CannotCastIncompatibleTypes");
-    EXPECT_EQ(messageKeyOf([&] { s->toString(Value::createPrimitiveValue(u"Ready")); }),
-              "CannotCastIncompatibleTypes");
+    EXPECT_EQ(messageKeyOf([&] { s->toString(Value::createPrimitiveValue(u"Ready")); }), "CannotCastIncompatibleTypes");
 }
 
 }  // namespace

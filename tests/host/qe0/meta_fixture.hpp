@@ -79,8 +79,8 @@ inline Shop buildShop(const char* rootId = kShopRootId, std::u16string shopName 
         r.registerTypeNames(c, "test::" + c->getName8(), c->getQualifiedName(), "");
     }
 
-    auto prop = [&](const Class& owner, const char16_t* n, std::uint32_t kind, bool containment,
-                    const Type& type, std::uint32_t index) {
+    auto prop = [&](const Class& owner, const char16_t* n, std::uint32_t kind, bool containment, const Type& type,
+                    std::uint32_t index) {
         Property p = b.mp.createProperty(n, kind, containment, "");
         p->setOwningType(owner);
         p->setType(type);

@@ -101,9 +101,8 @@ protected:
         s.add = op(u"add", r.getType("Integer"));
         s.add->setInvoker(std::make_shared<Invoker<std::int32_t, Counter, std::int32_t>>(s.add, &Counter::Impl::add));
         s.describe = op(u"describe", r.getType("String"));
-        s.describe->setInvoker(
-            std::make_shared<ConstInvoker<std::u16string, Counter, const std::u16string&, bool>>(
-                s.describe, &Counter::Impl::describe));
+        s.describe->setInvoker(std::make_shared<ConstInvoker<std::u16string, Counter, const std::u16string&, bool>>(
+            s.describe, &Counter::Impl::describe));
         s.reset = op(u"reset", Type());
         s.reset->setInvoker(std::make_shared<Invoker<void, Counter>>(s.reset, &Counter::Impl::reset));
         s.self = op(u"self", s.counter);
@@ -114,8 +113,7 @@ protected:
         s.moodOp = op(u"mood", s.mood);
         s.moodOp->setInvoker(std::make_shared<ConstInvoker<Mood, Counter>>(s.moodOp, &Counter::Impl::mood));
         s.total = op(u"total", r.getType("UnlimitedNatural"));
-        s.total->setInvoker(
-            std::make_shared<ConstInvoker<std::uint32_t, Counter>>(s.total, &Counter::Impl::total));
+        s.total->setInvoker(std::make_shared<ConstInvoker<std::uint32_t, Counter>>(s.total, &Counter::Impl::total));
         s.noInvoker = op(u"noInvoker", Type());
         b.transaction.commit();
     }

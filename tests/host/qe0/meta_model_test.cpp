@@ -73,13 +73,12 @@ TEST_F(MetaModel, conformance_is_the_class_or_a_subclass) {
         bool conforms;
     };
     const Case cases[] = {
-        {s.book, s.book, true},     {s.book, s.item, true},   {s.book, modelElement, true},
-        {s.item, s.book, false},    {s.book, s.shelf, false}, {s.label, s.item, false},
-        {s.book, s.colorEnum, false}, {s.book, Type(), false},
+        {s.book, s.book, true},   {s.book, s.item, true},   {s.book, modelElement, true}, {s.item, s.book, false},
+        {s.book, s.shelf, false}, {s.label, s.item, false}, {s.book, s.colorEnum, false}, {s.book, Type(), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.cls->conformsTo(c.target), c.conforms) << c.cls->getName8() << " to "
-                                                           << (c.target ? c.target->getName8() : "empty");
+        EXPECT_EQ(c.cls->conformsTo(c.target), c.conforms)
+            << c.cls->getName8() << " to " << (c.target ? c.target->getName8() : "empty");
     EXPECT_TRUE(s.colorEnum->conformsTo(s.colorEnum));
     EXPECT_FALSE(s.colorEnum->conformsTo(s.ruleEnum));
 }

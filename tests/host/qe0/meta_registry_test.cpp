@@ -18,9 +18,8 @@ TEST(MetaRegistryPrimitives, each_primitive_is_found_by_name_and_value_kind) {
         ValueKind kind;
     };
     const Case cases[] = {
-        {"String", ValueKind::String16},   {"StdString", ValueKind::String8},
-        {"Boolean", ValueKind::Boolean},   {"Integer", ValueKind::Int32},
-        {"UnlimitedNatural", ValueKind::UInt32}, {"UUID", ValueKind::Uuid},
+        {"String", ValueKind::String16},   {"StdString", ValueKind::String8},       {"Boolean", ValueKind::Boolean},
+        {"Integer", ValueKind::Int32},     {"UnlimitedNatural", ValueKind::UInt32}, {"UUID", ValueKind::Uuid},
         {"UInteger16", ValueKind::UInt16}, {"UInteger64", ValueKind::UInt64},
     };
     for (const Case& c : cases) {
@@ -233,12 +232,9 @@ TEST(MetaRegistryBuild, identifier_text_must_be_8_4_4_4_12_hex) {
         bool valid;
     };
     const Case cases[] = {
-        {"6cadcfa2-4f2e-37a6-a15e-ae556828ecc5", true},
-        {"6CADCFA2-4F2E-37A6-A15E-AE556828ECC5", true},
-        {"6cadcfa24f2e37a6a15eae556828ecc5", false},
-        {"{6cadcfa2-4f2e-37a6-a15e-ae556828ecc5}", false},
-        {"6cadcfa2-4f2e-37a6-a15e-ae556828ecc", false},
-        {"6cadcfa2-4f2e-37a6-a15e-ae556828ecg5", false},
+        {"6cadcfa2-4f2e-37a6-a15e-ae556828ecc5", true},  {"6CADCFA2-4F2E-37A6-A15E-AE556828ECC5", true},
+        {"6cadcfa24f2e37a6a15eae556828ecc5", false},     {"{6cadcfa2-4f2e-37a6-a15e-ae556828ecc5}", false},
+        {"6cadcfa2-4f2e-37a6-a15e-ae556828ecc", false},  {"6cadcfa2-4f2e-37a6-a15e-ae556828ecg5", false},
         {"6cadcfa2+4f2e-37a6-a15e-ae556828ecc5", false},
     };
     for (const Case& c : cases) {
@@ -344,8 +340,8 @@ TEST(PropertySerializers, registry_keeps_one_serializer_per_type_and_key) {
     r.registerPropertySerializer(s.colorEnum, std::make_unique<CountingSerializer>(s.colorEnum), "");
     r.registerPropertySerializer(s.colorEnum, std::make_unique<EnumPropertySerializerAsValue<Color>>(s.colorEnum),
                                  "ID");
-    r.registerPropertySerializer(s.colorEnum,
-                                 std::make_unique<EnumPropertySerializerAsPublicId<Color>>(s.colorEnum), "PublicID");
+    r.registerPropertySerializer(s.colorEnum, std::make_unique<EnumPropertySerializerAsPublicId<Color>>(s.colorEnum),
+                                 "PublicID");
     EXPECT_EQ(r.getFormatKeys(s.colorEnum), (std::vector<std::string>{"", "ID", "PublicID"}));
     ASSERT_NE(r.getPropertySerializer(s.colorEnum, "ID"), nullptr);
     EXPECT_EQ(r.getPropertySerializer(s.colorEnum, "ID")->toString(Value::createEnumValue(s.green)), u"1");

@@ -236,12 +236,10 @@ struct Builder {
             if (t->isClass()) {
                 pi.elementType = meta::Class::cast(t);
                 const meta::Property& o = p->getOpposite();
-                if (o && o->isContainment() && !p->isContainment())
-                    pi.slot = Slot::Owner;
+                if (o && o->isContainment() && !p->isContainment()) pi.slot = Slot::Owner;
                 else if (p->isContainment())
                     pi.slot = p->isKeyed() ? Slot::ContainMap : p->isMany() ? Slot::ContainMany : Slot::ContainOne;
-                else
-                    pi.slot = p->isMany() ? Slot::RefMany : Slot::RefOne;
+                else pi.slot = p->isMany() ? Slot::RefMany : Slot::RefOne;
                 if (pi.slot == Slot::ContainMap) pi.keyIndex = p->getQualifiedBy()->getIndex();
                 continue;
             }
@@ -293,9 +291,12 @@ Schema buildSchema() {
     reg.registerRootPackage(b.s.oldRoot);
     meta::PropertySerializerRegistry& ser = meta::PropertySerializerRegistry::getInstance();
     ser.registerDatatypeSerializer(b.s.size, std::make_unique<SizeSerializer>());
-    ser.registerPropertySerializer(b.s.color, std::make_unique<meta::EnumPropertySerializerAsName<Color>>(b.s.color), "");
-    ser.registerPropertySerializer(b.s.color, std::make_unique<meta::EnumPropertySerializerAsValue<Color>>(b.s.color), "ID");
-    ser.registerPropertySerializer(b.s.rule, std::make_unique<meta::EnumPropertySerializerAsValue<Rule>>(b.s.rule), "ID");
+    ser.registerPropertySerializer(b.s.color, std::make_unique<meta::EnumPropertySerializerAsName<Color>>(b.s.color),
+                                   "");
+    ser.registerPropertySerializer(b.s.color, std::make_unique<meta::EnumPropertySerializerAsValue<Color>>(b.s.color),
+                                   "ID");
+    ser.registerPropertySerializer(b.s.rule, std::make_unique<meta::EnumPropertySerializerAsValue<Rule>>(b.s.rule),
+                                   "ID");
     ser.registerPropertySerializer(b.s.rule, std::make_unique<meta::EnumPropertySerializerAsName<Rule>>(b.s.rule), "");
     b.fill(kLibrary, b.s.library);
     b.fill(kShelf, b.s.shelf);
@@ -318,7 +319,8 @@ const Schema& Schema::get() {
 meta::Property prop(const meta::Class& cls, const char16_t* name) {
     meta::Property p = cls->getProperty(name);
     if (!p) {
-        std::fprintf(stderr, "xml fixture: no property %s\n", std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        std::fprintf(stderr, "xml fixture: no property %s\n",
+                     std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         std::abort();
     }
     return p;
@@ -359,7 +361,8 @@ void ValueList::copyValuesFrom(const AbstractPrimitiveCollection* source) {
     const auto* src = dynamic_cast<const ValueList*>(source);
     if (src ? src->m_values == m_values : m_values.empty()) return;
     modifying();
-    if (src) m_values = src->m_values; else m_values.clear();
+    if (src) m_values = src->m_values;
+    else m_values.clear();
 }
 
 // ---- Node ----
@@ -394,8 +397,7 @@ void Node::Impl::initCells(const Node::Builder* builder) {
             case Slot::AttrMany:
                 if (pi.property->getType() == meta::MetaRegistry::getInstance().getType("String"))
                     c.collection = std::make_unique<PrimitiveSequence<std::u16string>>(this, pi.property);
-                else
-                    c.collection = std::make_unique<ValueList>(this, pi.property);
+                else c.collection = std::make_unique<ValueList>(this, pi.property);
                 break;
             case Slot::AttrMap:
                 c.collection = std::make_unique<PrimitiveMap<std::u16string, SizeInfo>>(
@@ -403,13 +405,14 @@ void Node::Impl::initCells(const Node::Builder* builder) {
                 break;
             case Slot::ContainMany:
             case Slot::RefMany:
-                c.collection = std::make_unique<ElementSequence<Node>>(this, pi.property, pi.property->isUnique(), opposite);
+                c.collection =
+                    std::make_unique<ElementSequence<Node>>(this, pi.property, pi.property->isUnique(), opposite);
                 break;
             case Slot::ContainMap: {
                 const std::uint32_t key = pi.keyIndex;
                 c.collection = std::make_unique<ElementMap<std::string, Node>>(
-                    this, pi.property, [key](const Node::Impl& n) { return n.m_cells[key].value.getValue<std::string>(); },
-                    opposite);
+                    this, pi.property,
+                    [key](const Node::Impl& n) { return n.m_cells[key].value.getValue<std::string>(); }, opposite);
                 break;
             }
             default: break;
@@ -469,7 +472,8 @@ Value Node::Impl::getPropertyValue(const meta::Property& p, Tag tag) const {
         case Slot::ContainOne: return Value::createElementValue(c.element, type);
         case Slot::RefOne: return Value::createElementValue(raw ? c.element : resolvedRef(i), type);
         case Slot::Owner:
-            return Value::createElementValue(containmentFeature() == p->getOpposite() ? container() : ModelElement(), type);
+            return Value::createElementValue(containmentFeature() == p->getOpposite() ? container() : ModelElement(),
+                                             type);
         case Slot::ContainMany:
         case Slot::ContainMap:
         case Slot::RefMany:
@@ -804,10 +808,8 @@ int Node::Builder::setOrAdd(const meta::Property& p, const Value& v) {
         return ModelElement::Builder::setOrAdd(p, v);
     v.checkCompatible(p->getType());
     const auto i = static_cast<int>(p->getIndex());
-    if (pi->slot == Slot::Attr)
-        slots[i].value = v.hasPayload() ? v : pi->defaultValue;
-    else
-        slots[i].list.push_back(v);
+    if (pi->slot == Slot::Attr) slots[i].value = v.hasPayload() ? v : pi->defaultValue;
+    else slots[i].list.push_back(v);
     getMask().set(i);
     return i;
 }
@@ -835,8 +837,7 @@ ModelElement Node::Builder::doCreate(bool flag, const boost::uuids::uuid& uuid) 
                 ModelElement child = b->create();
                 if (m_info->props[i].slot == Slot::ContainOne)
                     e.setPropertyValue(p, Value::createElementValue(child), ModelElement::Impl::PUBLIC_ACCESS);
-                else
-                    static_cast<AbstractElementCollection&>(e.collection(p->getName().c_str())).add(child);
+                else static_cast<AbstractElementCollection&>(e.collection(p->getName().c_str())).add(child);
             }
         }
     });
@@ -872,20 +873,16 @@ std::string valueText(const Value& v) {
         case ValueKind::String16:
             out << "u\"";
             for (char16_t c : v.getValue<std::u16string>()) {
-                if (c >= 0x20 && c < 0x7F && c != '\\')
-                    out << static_cast<char>(c);
-                else
-                    out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec << ';';
+                if (c >= 0x20 && c < 0x7F && c != '\\') out << static_cast<char>(c);
+                else out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec << ';';
             }
             out << '"';
             break;
         case ValueKind::String8:
             out << '"';
             for (unsigned char c : v.getValue<std::string>()) {
-                if (c >= 0x20 && c < 0x7F && c != '\\')
-                    out << static_cast<char>(c);
-                else
-                    out << "\\x" << std::hex << static_cast<unsigned>(c) << std::dec << ';';
+                if (c >= 0x20 && c < 0x7F && c != '\\') out << static_cast<char>(c);
+                else out << "\\x" << std::hex << static_cast<unsigned>(c) << std::dec << ';';
             }
             out << '"';
             break;
@@ -903,17 +900,16 @@ std::string valueText(const Value& v) {
         }
         case ValueKind::Element: {
             const ModelElement e = v.getElement();
-            if (e.isNull())
-                out << "-";
-            else
-                out << (e->isProxy() ? "proxy " : "element ") << uuidText(e->identifier());
+            if (e.isNull()) out << "-";
+            else out << (e->isProxy() ? "proxy " : "element ") << uuidText(e->identifier());
             break;
         }
         case ValueKind::Collection: {
             out << '[';
             AbstractOwnedCollection* c = v.getCollection();
             if (auto* ec = dynamic_cast<AbstractElementCollection*>(c)) {
-                for (std::size_t i = 0; i < ec->size(); ++i) out << valueText(Value::createElementValue(ec->rawAt(i))) << "; ";
+                for (std::size_t i = 0; i < ec->size(); ++i)
+                    out << valueText(Value::createElementValue(ec->rawAt(i))) << "; ";
             } else {
                 for (const Value& item : c->getValues()) out << valueText(item) << "; ";
             }

@@ -231,7 +231,11 @@ TEST(XmlParser, a_failing_hook_fails_the_parse_and_destroys_the_parsed_model) {
     };
     Model parsedSeen;
     const Case cases[] = {
-        {"no model", [&](const Model& m, const io::EvolutionRequest&) { parsedSeen = m; return Model(); },
+        {"no model",
+         [&](const Model& m, const io::EvolutionRequest&) {
+             parsedSeen = m;
+             return Model();
+         },
          "XmlEvolutionFailed"},
         {"a refusal",
          [&](const Model& m, const io::EvolutionRequest&) -> Model {

@@ -65,7 +65,8 @@ TEST(XmlReferences, elements_outside_the_written_tree_are_referenced_as_proxies)
     EXPECT_NE(xml.find("<Sequel qe:proxy=\"" + idText(m.outside) + "\" qe:class=\"Book\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Sequel qe:proxy=\"" + idText(m.draft) + "\" qe:class=\"Book\"/>"), std::string::npos) << xml;
     const Doc back = read(xml);
-    const ModelElement sequel = m.shelfBook(0, back)->getPropertyValue(prop(S().book, u"Sequel"), Tag::IN_MEMORY_ONLY).getElement();
+    const ModelElement sequel =
+        m.shelfBook(0, back)->getPropertyValue(prop(S().book, u"Sequel"), Tag::IN_MEMORY_ONLY).getElement();
     ASSERT_FALSE(sequel.isNull());
     EXPECT_TRUE(sequel->isProxy());
     EXPECT_EQ(sequel->identifier(), m.outside->identifier());
@@ -74,7 +75,8 @@ TEST(XmlReferences, elements_outside_the_written_tree_are_referenced_as_proxies)
 TEST(XmlReferences, proxies_come_back_by_uuid_unresolved_until_read) {
     TwoModels m;
     const Doc back = read(write8(m.lib));
-    const ModelElement favorite = back->getPropertyValue(prop(S().library, u"Favorite"), Tag::IN_MEMORY_ONLY).getElement();
+    const ModelElement favorite =
+        back->getPropertyValue(prop(S().library, u"Favorite"), Tag::IN_MEMORY_ONLY).getElement();
     ASSERT_FALSE(favorite.isNull());
     EXPECT_TRUE(favorite->isProxy());
     EXPECT_EQ(favorite->identifier(), m.b1->identifier());
@@ -106,7 +108,8 @@ TEST(XmlReferences, proxies_resolve_through_the_models_resolver) {
 TEST(XmlReferences, references_to_one_uuid_share_one_proxy) {
     TwoModels m;
     const Doc back = read(write8(m.lib));
-    const ModelElement favorite = back->getPropertyValue(prop(S().library, u"Favorite"), Tag::IN_MEMORY_ONLY).getElement();
+    const ModelElement favorite =
+        back->getPropertyValue(prop(S().library, u"Favorite"), Tag::IN_MEMORY_ONLY).getElement();
     EXPECT_TRUE(back->elements(u"Featured").rawAt(1) == favorite);
 }
 

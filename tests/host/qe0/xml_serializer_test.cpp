@@ -113,9 +113,15 @@ TEST(XmlSerializer, prefixes_must_be_names_of_their_own) {
         const char* key;
     };
     const Case cases[] = {
-        {u"o", ""},       {u"other_2", ""},  {u"qe", "XmlInvalidPrefix"}, {u"xmlfoo", "XmlInvalidPrefix"},
-        {u"XmL", "XmlInvalidPrefix"}, {u"1st", "XmlInvalidPrefix"}, {u"a:b", "XmlInvalidPrefix"},
-        {u"a b", "XmlInvalidPrefix"}, {u"lib", "XmlInvalidPrefix"},  // held by the package "lib"
+        {u"o", ""},
+        {u"other_2", ""},
+        {u"qe", "XmlInvalidPrefix"},
+        {u"xmlfoo", "XmlInvalidPrefix"},
+        {u"XmL", "XmlInvalidPrefix"},
+        {u"1st", "XmlInvalidPrefix"},
+        {u"a:b", "XmlInvalidPrefix"},
+        {u"a b", "XmlInvalidPrefix"},
+        {u"lib", "XmlInvalidPrefix"},  // held by the package "lib"
     };
     for (const Case& c : cases) {
         io::XmlSerializer s;
@@ -145,7 +151,8 @@ TEST(XmlSerializer, class_references_follow_the_customizer) {
         std::vector<std::string> present, absent;
     };
     const Case cases[] = {
-        {true, true,
+        {true,
+         true,
          {"<Library xmlns=", "qe:package=\"lib\"", "qe:class=\"Shelf\"", "qe:class=\"o:Tag\"",
           "xmlns:o=\"http://xmltest.invalid/qe0/other/O1/other\""},
          {}},

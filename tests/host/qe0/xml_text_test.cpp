@@ -85,7 +85,8 @@ TEST(XmlText, resizing_for_writing_keeps_the_text_before_and_gives_the_size_aske
         ASSERT_EQ(wide.size(), c.size);
         const std::size_t kept = std::min(c.before, c.size);
         EXPECT_EQ(narrow.find_first_not_of('n'), kept < c.size ? kept : std::string::npos) << c.before << " " << c.size;
-        EXPECT_EQ(wide.find_first_not_of(u'w'), kept < c.size ? kept : std::u16string::npos) << c.before << " " << c.size;
+        EXPECT_EQ(wide.find_first_not_of(u'w'), kept < c.size ? kept : std::u16string::npos)
+            << c.before << " " << c.size;
         // All of it can be written.
         narrow.back() = 'z';
         wide.back() = u'z';
@@ -99,10 +100,10 @@ TEST(XmlText, document_to_utf8_reports_the_first_unpaired_surrogate_with_the_tex
         std::string before;
     };
     const Case cases[] = {
-        {u"abcdefg" + std::u16string(1, u'\xD800'), 7, "abcdefg"},               // high at the end
-        {u"abcd" + std::u16string(1, u'\xD83D') + u"xyz", 4, "abcd"},            // high before a non-low
-        {u"ab" + std::u16string(1, u'\xDC00') + u"cdefgh", 2, "ab"},             // lone low
-        {u"\u00e9" + std::u16string(1, u'\xDE00'), 1, "\xC3\xA9"},                // low after a non-high
+        {u"abcdefg" + std::u16string(1, u'\xD800'), 7, "abcdefg"},              // high at the end
+        {u"abcd" + std::u16string(1, u'\xD83D') + u"xyz", 4, "abcd"},           // high before a non-low
+        {u"ab" + std::u16string(1, u'\xDC00') + u"cdefgh", 2, "ab"},            // lone low
+        {u"\u00e9" + std::u16string(1, u'\xDE00'), 1, "\xC3\xA9"},              // low after a non-high
         {u"\U0001F600" + std::u16string(2, u'\xDBFF'), 2, "\xF0\x9F\x98\x80"},  // two highs after a pair
     };
     for (const Case& c : cases) {
@@ -122,14 +123,9 @@ TEST(XmlText, document_check_finds_a_fault_at_every_offset_of_its_fast_paths) {
         std::size_t at;  // within the text
     };
     const Fault faults[] = {
-        {"\x01", 0},
-        {"\x1f", 0},
-        {"\xff", 0},
-        {"\xC3", 0},            // truncated sequence
-        {"ok\xEF\xBF\xBE", 2},  // U+FFFE
-        {"&bogus;", 0},
-        {"&#1;", 0},
-        {"<!DOCTYPE x>", 0},
+        {"\x01", 0},           {"\x1f", 0}, {"\xff", 0},         {"\xC3", 0},  // truncated sequence
+        {"ok\xEF\xBF\xBE", 2},                                                 // U+FFFE
+        {"&bogus;", 0},        {"&#1;", 0}, {"<!DOCTYPE x>", 0},
     };
     for (const Fault& f : faults) {
         for (std::size_t before = 0; before < 40; ++before) {
@@ -142,8 +138,8 @@ TEST(XmlText, document_check_finds_a_fault_at_every_offset_of_its_fast_paths) {
 }
 
 TEST(XmlText, document_check_lets_allowed_text_pass_at_every_offset) {
-    const std::string allowed[] = {"\t", "\n", "\r", "\xC3\xA9", "\xF0\x9F\x98\x80", "&amp;", "&#x20AC;", "<a/>",
-                                   "<!-- note -->", "<?pi x?>"};
+    const std::string allowed[] = {"\t",    "\n",       "\r",   "\xC3\xA9",      "\xF0\x9F\x98\x80",
+                                   "&amp;", "&#x20AC;", "<a/>", "<!-- note -->", "<?pi x?>"};
     for (const std::string& a : allowed) {
         for (std::size_t before = 0; before < 40; ++before) {
             const std::string doc = std::string(before, 'a') + a + std::string(20, 'b');

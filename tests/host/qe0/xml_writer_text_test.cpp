@@ -26,7 +26,8 @@ Node largeLibrary(const Model& model) {
     Transaction t = model->beginTransaction(true);
     const Node lib = make(model, S().library);
     for (int i = 0; i < 3000; ++i)
-        lib->collection(u"Tags").addValue(Value::createPrimitiveValue(kinds[i % 7] + fl::i18n::to_ustring(std::to_string(i))));
+        lib->collection(u"Tags").addValue(
+            Value::createPrimitiveValue(kinds[i % 7] + fl::i18n::to_ustring(std::to_string(i))));
     lib->set(u"Name", Value::createPrimitiveValue(std::u16string(50000, u'n') + u"\u0002"));
     lib->set(u"Note", Value::createPrimitiveValue(std::string(40000, 'b') + "\xFF"));
     t.commit();

@@ -61,9 +61,11 @@ public:
         ctor->setSignature(fi::Invoker::createSignature("model", "qe0test.Root", {ji::kModelClass}));
         b.addMethod(std::move(ctor));
         b.addProperty(property<std::u16string, Root>(
-            "Name", [](const Root& r) { return r->getName(); }, [](const Root& r, std::u16string v) { r->setName(v); }));
+            "Name", [](const Root& r) { return r->getName(); },
+            [](const Root& r, std::u16string v) { r->setName(v); }));
         b.addProperty(property<std::int32_t, Root>(
-            "Count", [](const Root& r) { return r->getCount(); }, [](const Root& r, std::int32_t v) { r->setCount(v); }));
+            "Count", [](const Root& r) { return r->getCount(); },
+            [](const Root& r, std::int32_t v) { r->setCount(v); }));
         b.addProperty(property<Item, Root>(
             "Child", [](const Root& r) { return r->getChild(); }, [](const Root& r, Item v) { r->setChild(v); }));
         b.addProperty(getOnly<const qe::zero::ElementSequence<Item>&, Root>(
@@ -94,7 +96,8 @@ public:
         b.setSuperclass(ozal::internal::makeInterned(ji::kModelElementClass), 1, 0, 1);
         QE0WrapperInfo::define(b, client);
         b.addProperty(property<std::u16string, Item>(
-            "Label", [](const Item& i) { return i->getLabel(); }, [](const Item& i, std::u16string v) { i->setLabel(v); }));
+            "Label", [](const Item& i) { return i->getLabel(); },
+            [](const Item& i, std::u16string v) { i->setLabel(v); }));
     }
 };
 

@@ -111,9 +111,8 @@ TEST_F(BridgeEnumerations, input_is_read_from_an_object_of_the_class_text_or_not
         {"empty object array", [] { return zy::adopt(omCreateOZALEmpty(kColor)); }, Color::Red, ""},
         {"no literal's name", [] { return zy::utf8("Nope"); }, std::nullopt, "CannotCastIncompatibleTypes"},
         {"number", [] { return zy::number(1); }, std::nullopt, "CannotCastIncompatibleTypes"},
-        {"object of another class",
-         [] { return ji::enumToArray(ozal::ClassName::intern("qe0test.Other"), 1); }, std::nullopt,
-         "CannotCastIncompatibleTypes"},
+        {"object of another class", [] { return ji::enumToArray(ozal::ClassName::intern("qe0test.Other"), 1); },
+         std::nullopt, "CannotCastIncompatibleTypes"},
         {"number without a literal", [] { return ji::enumToArray(kColor, 7); }, std::nullopt, "InvalidValue"},
     };
     for (const Case& c : cases) {

@@ -64,20 +64,53 @@ TEST_F(BridgeStructBuilder, bad_structures_are_refused_before_anything_is_create
     };
     const Case cases[] = {
         {"no structure", [] { return zy::utf8("x"); }, "InvalidValue", {}},
-        {"two elements", [] { return zy::structures(2, {{"Name", zy::text(u"n")}}); }, "InvalidValue", {}},
-        {"unknown field", [] { return zy::structure({{"Nope", zy::text(u"n")}}); }, "NoSuchProperty",
+        {"two elements",
+         [] {
+             return zy::structures(2, {{"Name", zy::text(u"n")}});
+         },
+         "InvalidValue",
+         {}},
+        {"unknown field",
+         [] {
+             return zy::structure({{"Nope", zy::text(u"n")}});
+         },
+         "NoSuchProperty",
          {u"Nope", u"qe0test.Root"}},
-        {"derived field", [] { return zy::structure({{"Summary", zy::text(u"n")}}); }, "NoSuchProperty",
+        {"derived field",
+         [] {
+             return zy::structure({{"Summary", zy::text(u"n")}});
+         },
+         "NoSuchProperty",
          {u"Summary", u"qe0test.Root"}},
-        {"text for a number", [] { return zy::structure({{"Count", zy::utf8("3")}}); },
-         "CannotCastIncompatibleTypes", {u"qe.zero.Integer"}},
-        {"fraction for a number", [] { return zy::structure({{"Count", zy::number(2.5)}}); },
-         "CannotCastIncompatibleTypes", {u"qe.zero.Integer"}},
-        {"number for text", [] { return zy::structure({{"Name", zy::number(1)}}); }, "CannotCastIncompatibleTypes",
+        {"text for a number",
+         [] {
+             return zy::structure({{"Count", zy::utf8("3")}});
+         },
+         "CannotCastIncompatibleTypes",
+         {u"qe.zero.Integer"}},
+        {"fraction for a number",
+         [] {
+             return zy::structure({{"Count", zy::number(2.5)}});
+         },
+         "CannotCastIncompatibleTypes",
+         {u"qe.zero.Integer"}},
+        {"number for text",
+         [] {
+             return zy::structure({{"Name", zy::number(1)}});
+         },
+         "CannotCastIncompatibleTypes",
          {u"qe.zero.String"}},
-        {"non-conforming class", [] { return zy::structure({{jd::kMetaClassField, zy::utf8("Item")}}); },
-         "InvalidValue", {}},
-        {"unknown class", [] { return zy::structure({{jd::kMetaClassField, zy::utf8("Nope")}}); }, "InvalidValue",
+        {"non-conforming class",
+         [] {
+             return zy::structure({{jd::kMetaClassField, zy::utf8("Item")}});
+         },
+         "InvalidValue",
+         {}},
+        {"unknown class",
+         [] {
+             return zy::structure({{jd::kMetaClassField, zy::utf8("Nope")}});
+         },
+         "InvalidValue",
          {}},
     };
     const std::size_t before = model->elementCount();

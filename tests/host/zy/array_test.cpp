@@ -32,17 +32,35 @@ TEST(ZyArrayCreation, each_creator_gives_its_class_and_dimensions) {
     const std::size_t trailing[] = {2, 3, 1, 1};
     const std::size_t one[] = {5};
     const ShapeCase cases[] = {
-        {"double matrix", [] { return zy::adopt(zyCreateNumericMatrix(2, 3, ClassId::Double)); }, ClassId::Double,
-         "double", {2, 3}},
-        {"single matrix", [] { return zy::adopt(zyCreateNumericMatrix(1, 1, ClassId::Single)); }, ClassId::Single,
-         "single", {1, 1}},
-        {"int32 row", [] { return zy::adopt(zyCreateNumericMatrix(1, 4, ClassId::Int32)); }, ClassId::Int32, "int32",
+        {"double matrix",
+         [] { return zy::adopt(zyCreateNumericMatrix(2, 3, ClassId::Double)); },
+         ClassId::Double,
+         "double",
+         {2, 3}},
+        {"single matrix",
+         [] { return zy::adopt(zyCreateNumericMatrix(1, 1, ClassId::Single)); },
+         ClassId::Single,
+         "single",
+         {1, 1}},
+        {"int32 row",
+         [] { return zy::adopt(zyCreateNumericMatrix(1, 4, ClassId::Int32)); },
+         ClassId::Int32,
+         "int32",
          {1, 4}},
-        {"uint32 empty", [] { return zy::adopt(zyCreateNumericMatrix(0, 3, ClassId::UInt32)); }, ClassId::UInt32,
-         "uint32", {0, 3}},
-        {"logical column", [] { return zy::adopt(zyCreateNumericMatrix(3, 1, ClassId::Logical)); }, ClassId::Logical,
-         "logical", {3, 1}},
-        {"char matrix", [] { return zy::adopt(zyCreateNumericMatrix(2, 2, ClassId::Char)); }, ClassId::Char, "char",
+        {"uint32 empty",
+         [] { return zy::adopt(zyCreateNumericMatrix(0, 3, ClassId::UInt32)); },
+         ClassId::UInt32,
+         "uint32",
+         {0, 3}},
+        {"logical column",
+         [] { return zy::adopt(zyCreateNumericMatrix(3, 1, ClassId::Logical)); },
+         ClassId::Logical,
+         "logical",
+         {3, 1}},
+        {"char matrix",
+         [] { return zy::adopt(zyCreateNumericMatrix(2, 2, ClassId::Char)); },
+         ClassId::Char,
+         "char",
          {2, 2}},
         {"double scalar", [] { return zy::number(2.5); }, ClassId::Double, "double", {1, 1}},
         {"logical scalar", [] { return zy::logical(true); }, ClassId::Logical, "logical", {1, 1}},
@@ -51,17 +69,37 @@ TEST(ZyArrayCreation, each_creator_gives_its_class_and_dimensions) {
         {"empty double", [] { return zy::emptyDouble(); }, ClassId::Double, "double", {0, 0}},
         {"text", [] { return zy::text(u"abc"); }, ClassId::Char, "char", {1, 3}},
         {"empty text", [] { return zy::utf8(""); }, ClassId::Char, "char", {1, 0}},
-        {"cell of three dimensions", [&] { return zy::adopt(zyCreateCellArray(3, dims3)); }, ClassId::Cell, "cell",
+        {"cell of three dimensions",
+         [&] { return zy::adopt(zyCreateCellArray(3, dims3)); },
+         ClassId::Cell,
+         "cell",
          {2, 3, 4}},
-        {"cell, trailing 1s dropped", [&] { return zy::adopt(zyCreateCellArray(4, trailing)); }, ClassId::Cell, "cell",
+        {"cell, trailing 1s dropped",
+         [&] { return zy::adopt(zyCreateCellArray(4, trailing)); },
+         ClassId::Cell,
+         "cell",
          {2, 3}},
         {"cell of one dimension", [&] { return zy::adopt(zyCreateCellArray(1, one)); }, ClassId::Cell, "cell", {5, 1}},
-        {"cell of no dimension", [] { return zy::adopt(zyCreateCellArray(0, nullptr)); }, ClassId::Cell, "cell",
+        {"cell of no dimension",
+         [] { return zy::adopt(zyCreateCellArray(0, nullptr)); },
+         ClassId::Cell,
+         "cell",
          {1, 1}},
         {"empty cell row", [] { return zy::cell({}); }, ClassId::Cell, "cell", {1, 0}},
-        {"structure", [] { return zy::structure({{"Name", zy::utf8("x")}}); }, ClassId::Struct, "struct", {1, 1}},
-        {"structure matrix", [] { return zy::adopt(zyCreateStructMatrix(3, 2, {"A", "B"})); }, ClassId::Struct,
-         "struct", {3, 2}},
+        {"structure",
+         [] {
+             return zy::structure({{"Name", zy::utf8("x")}});
+         },
+         ClassId::Struct,
+         "struct",
+         {1, 1}},
+        {"structure matrix",
+         [] {
+             return zy::adopt(zyCreateStructMatrix(3, 2, {"A", "B"}));
+         },
+         ClassId::Struct,
+         "struct",
+         {3, 2}},
         {"object row", [] { return zy_test::objects("pkg.Thing", 2); }, ClassId::Object, "pkg.Thing", {1, 2}},
     };
     for (const auto& c : cases) {
@@ -97,22 +135,14 @@ TEST(ZyArrayCreation, numeric_scalar_holds_only_exactly_representable_values) {
         bool made;
     };
     const Case cases[] = {
-        {ClassId::Double, 2.5, true},
-        {ClassId::Double, -1e300, true},
-        {ClassId::Single, 0.5, true},
-        {ClassId::Single, 0.1, false},
-        {ClassId::Single, 1e300, false},
-        {ClassId::Int32, -2147483648.0, true},
-        {ClassId::Int32, 2147483647.0, true},
-        {ClassId::Int32, 2147483648.0, false},
-        {ClassId::Int32, 2.5, false},
-        {ClassId::Int32, std::nan(""), false},
-        {ClassId::UInt32, 4294967295.0, true},
-        {ClassId::UInt32, 4294967296.0, false},
-        {ClassId::UInt32, -1.0, false},
-        {ClassId::Logical, 1.0, false},
-        {ClassId::Char, 65.0, false},
-        {ClassId::Cell, 0.0, false},
+        {ClassId::Double, 2.5, true},          {ClassId::Double, -1e300, true},
+        {ClassId::Single, 0.5, true},          {ClassId::Single, 0.1, false},
+        {ClassId::Single, 1e300, false},       {ClassId::Int32, -2147483648.0, true},
+        {ClassId::Int32, 2147483647.0, true},  {ClassId::Int32, 2147483648.0, false},
+        {ClassId::Int32, 2.5, false},          {ClassId::Int32, std::nan(""), false},
+        {ClassId::UInt32, 4294967295.0, true}, {ClassId::UInt32, 4294967296.0, false},
+        {ClassId::UInt32, -1.0, false},        {ClassId::Logical, 1.0, false},
+        {ClassId::Char, 65.0, false},          {ClassId::Cell, 0.0, false},
     };
     for (const auto& c : cases) {
         const ArrayPtr a = zy::adopt(zyCreateNumericScalar(c.id, c.value));
@@ -158,9 +188,9 @@ TEST(ZyClassNames, is_class_matches_the_exact_name_only) {
         bool is;
     };
     const Case cases[] = {
-        {d.get(), "double", true},   {d.get(), "Double", false},       {d.get(), "single", false},
-        {d.get(), "", false},        {d.get(), nullptr, false},        {o.get(), "pkg.Derived", true},
-        {o.get(), "pkg", false},     {o.get(), "pkg.Derived.X", false}, {o.get(), "struct", false},
+        {d.get(), "double", true}, {d.get(), "Double", false},        {d.get(), "single", false},
+        {d.get(), "", false},      {d.get(), nullptr, false},         {o.get(), "pkg.Derived", true},
+        {o.get(), "pkg", false},   {o.get(), "pkg.Derived.X", false}, {o.get(), "struct", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zyIsClass(c.array, c.name), c.is) << zy::className(*c.array) << " as " << (c.name ? c.name : "null");
@@ -188,8 +218,8 @@ TEST(ZyScalarReaders, refuse_what_is_not_one_exact_value) {
         {"double infinity", [] { return zy::number(std::numeric_limits<double>::infinity()); }, none, none, none,
          std::numeric_limits<double>::infinity()},
         {"double 2^31", [] { return zy::number(2147483648.0); }, none, none, 2147483648u, 2147483648.0},
-        {"double -2^31", [] { return zy::number(-2147483648.0); }, none, std::numeric_limits<std::int32_t>::min(),
-         none, -2147483648.0},
+        {"double -2^31", [] { return zy::number(-2147483648.0); }, none, std::numeric_limits<std::int32_t>::min(), none,
+         -2147483648.0},
         {"double 2^32", [] { return zy::number(4294967296.0); }, none, none, none, 4294967296.0},
         {"int32 -5", [] { return zy::int32(-5); }, none, -5, none, -5.0},
         {"uint32 max", [] { return zy::uint32(4294967295u); }, none, none, 4294967295u, 4294967295.0},
@@ -198,7 +228,11 @@ TEST(ZyScalarReaders, refuse_what_is_not_one_exact_value) {
         {"1x2 double", [] { return zy::adopt(zyCreateNumericMatrix(1, 2, ClassId::Double)); }, none, none, none, none},
         {"1x1 char", [] { return zy::text(u"1"); }, none, none, none, none},
         {"1x1 cell", [] { return zy::cell({zy::number(1)}); }, none, none, none, none},
-        {"1x1 structure", [] { return zy::structure({{"V", zy::number(1)}}); }, none, none, none, none},
+        {"1x1 structure",
+         [] {
+             return zy::structure({{"V", zy::number(1)}});
+         },
+         none, none, none, none},
         {"1x1 object", [] { return zy_test::objects("pkg.Thing", 1); }, none, none, none, none},
     };
     for (const auto& c : cases) {
@@ -244,9 +278,8 @@ TEST(ZyObjectArrays, payload_must_give_every_element) {
 
 TEST(ZyObjectArrays, slots_give_their_elements_and_null_for_empty_entries) {
     auto first = std::make_shared<zy_test::CountedElement>("pkg.A");
-    const ArrayPtr a =
-        zy::makeObjectArray({1, 3}, zy::ObjectPayload{"quillon.mixin.Heterogeneous", {first, nullptr, first}, nullptr,
-                                                      true});
+    const ArrayPtr a = zy::makeObjectArray(
+        {1, 3}, zy::ObjectPayload{"quillon.mixin.Heterogeneous", {first, nullptr, first}, nullptr, true});
     EXPECT_EQ(zy::objectAt(*a, 0), first.get());
     EXPECT_EQ(zy::objectAt(*a, 1), nullptr);
     EXPECT_EQ(zy::objectAt(*a, 2), first.get());

@@ -61,10 +61,8 @@ TEST_F(ZyOwnership, refused_set_still_takes_the_value_over) {
     };
     for (const auto& k : cases) {
         zyArray_tag* value = zy_test::objects("pkg.T", 1).release();
-        if (k.outOfRange)
-            EXPECT_THROW(k.set(value), std::out_of_range) << k.what;
-        else
-            EXPECT_THROW(k.set(value), std::invalid_argument) << k.what;
+        if (k.outOfRange) EXPECT_THROW(k.set(value), std::out_of_range) << k.what;
+        else EXPECT_THROW(k.set(value), std::invalid_argument) << k.what;
         EXPECT_EQ(made(), 0) << k.what;
     }
     EXPECT_EQ(zy::scalarDouble(*zyGetCell(c.get(), 0)), 1.0);

@@ -29,9 +29,13 @@ TEST(ZyErrors, catalog_messages_keep_their_arguments) {
         {[] { zyErrMsgId<Quillon::class_::InvalidHandle>(); }, "Quillon:class", "InvalidHandle", {}},
         {[] { zyErrMsgId<qe0::messages::InvalidValue>(); }, "qe0:messages", "InvalidValue", {}},
         {[] { zyErrMsgId<qe0::messages::CannotCastIncompatibleTypes>(std::string("velmark.data.E")); },
-         "qe0:messages", "CannotCastIncompatibleTypes", {u"velmark.data.E"}},
+         "qe0:messages",
+         "CannotCastIncompatibleTypes",
+         {u"velmark.data.E"}},
         {[] { zyErrMsgId<qe0::messages::NoSuchProperty>(std::u16string(u"Nom\u00E9"), std::string("pkg.C")); },
-         "qe0:messages", "NoSuchProperty", {u"Nom\u00E9", u"pkg.C"}},
+         "qe0:messages",
+         "NoSuchProperty",
+         {u"Nom\u00E9", u"pkg.C"}},
     };
     for (const auto& c : cases) velmark_test::expectMessage(c.raise, c.catalog, c.key, c.arguments);
 }

@@ -16,7 +16,7 @@
 namespace qe::zero {
 class ModelElement;
 class Model;
-}
+}  // namespace qe::zero
 
 namespace qe::zero::meta {
 
@@ -52,18 +52,18 @@ class Class;
 // gives an empty handle when the meta-object is of another kind; fromElement
 // does the same for a framework element. metaClass() is the framework's
 // meta-class of that kind of meta-object ("qe.zero.meta.Class", ...).
-#define QE0_META_DECLARE_HANDLE(Name, Base, ...)                            \
-    class Name : public Base {                                              \
-    public:                                                                 \
-        class Impl;                                                         \
-        __VA_ARGS__                                                         \
-        Name() noexcept = default;                                          \
-        explicit Name(Impl* impl) noexcept;                                 \
-        Impl* impl() const noexcept;                                        \
-        Impl* operator->() const noexcept { return impl(); }                \
-        static Name cast(const Object& object) noexcept;                    \
-        static Name fromElement(const ::qe::zero::ModelElement& element);   \
-        static Class metaClass();                                           \
+#define QE0_META_DECLARE_HANDLE(Name, Base, ...)                          \
+    class Name : public Base {                                            \
+    public:                                                               \
+        class Impl;                                                       \
+        __VA_ARGS__                                                       \
+        Name() noexcept = default;                                        \
+        explicit Name(Impl* impl) noexcept;                               \
+        Impl* impl() const noexcept;                                      \
+        Impl* operator->() const noexcept { return impl(); }              \
+        static Name cast(const Object& object) noexcept;                  \
+        static Name fromElement(const ::qe::zero::ModelElement& element); \
+        static Class metaClass();                                         \
     };
 
 // Package::create makes a package element in `model` (the nil UUID gives a
@@ -94,9 +94,7 @@ enum class TypeKind { Class, DataType, Enumeration, Primitive };
 }  // namespace qe::zero::meta
 
 template <class T>
-    requires std::is_base_of_v<qe::zero::meta::Object, T>
+requires std::is_base_of_v<qe::zero::meta::Object, T>
 struct std::hash<T> {
-    std::size_t operator()(const T& o) const noexcept {
-        return std::hash<const void*>()(o.impl());
-    }
+    std::size_t operator()(const T& o) const noexcept { return std::hash<const void*>()(o.impl()); }
 };

@@ -67,14 +67,11 @@ public:
     };
 
     std::unique_ptr<ModelElement::Impl::Storage> createStorage() const override {
-        return std::make_unique<LevelStorage>(this->identifier(), this->getModel(), this->getMetaClass(),
-                                              kLevel + 1);
+        return std::make_unique<LevelStorage>(this->identifier(), this->getModel(), this->getMetaClass(), kLevel + 1);
     }
     void copyValue(ModelElement::Impl::Storage& storage, std::uint32_t index) const override {
-        if (index == kLevel)
-            static_cast<LevelStorage&>(storage).saved = static_cast<const F&>(*this);
-        else
-            Base::copyValue(storage, index);
+        if (index == kLevel) static_cast<LevelStorage&>(storage).saved = static_cast<const F&>(*this);
+        else Base::copyValue(storage, index);
     }
     void copyStateFromStorage(const ModelElement::Impl::Storage& storage) override {
         if (storage.hasMark(kLevel)) static_cast<F&>(*this) = static_cast<const LevelStorage&>(storage).saved;
@@ -302,9 +299,7 @@ public:
 
     // Own properties in declaration order, and the same by name.
     const std::vector<Property>& getOwnProperties() const noexcept { return m_ownProperties; }
-    const std::map<std::u16string, Property>& getOwnPropertiesByName() const noexcept {
-        return m_ownPropertiesByName;
-    }
+    const std::map<std::u16string, Property>& getOwnPropertiesByName() const noexcept { return m_ownPropertiesByName; }
     // By exact name among own and inherited properties (own first); empty when absent.
     virtual Property getProperty(std::u16string_view name) const;
     // Inherited properties (superclass first), then own ones.

@@ -24,8 +24,19 @@ namespace qe::zero::meta {
 
 // The kinds of meta-object, each with its framework meta-class.
 enum class MetaKind {
-    Object, Package, Type, PrimitiveType, Enum, StructuredType, Class, DataType,
-    EnumLiteral, TypedElement, Property, Operation, Argument
+    Object,
+    Package,
+    Type,
+    PrimitiveType,
+    Enum,
+    StructuredType,
+    Class,
+    DataType,
+    EnumLiteral,
+    TypedElement,
+    Property,
+    Operation,
+    Argument
 };
 inline constexpr int kMetaKindCount = 13;
 
@@ -69,8 +80,7 @@ public:
     void registerType(const Type& type, CollectionFactory collectionFactory, BuilderFactory builderFactory);
     // Makes the type known under its native and qualified names. A name taken
     // by another type hides it until this one is destroyed.
-    void registerTypeNames(const Type& type, std::string nativeName, std::string qualifiedName,
-                           std::string thirdName);
+    void registerTypeNames(const Type& type, std::string nativeName, std::string qualifiedName, std::string thirdName);
 
     // Splits a namespace URI into (version, family): the version is the last
     // path segment, the family everything before its "/". A URI without "/"
@@ -150,8 +160,7 @@ public:
     MetaRegistry& getRegistry() const noexcept { return m_registry; }
 
     Package createPackage(std::u16string name, std::u16string uri) const;
-    Class createClass(std::u16string name, std::string qualifiedName, bool isAbstract,
-                      std::string_view idText) const;
+    Class createClass(std::u16string name, std::string qualifiedName, bool isAbstract, std::string_view idText) const;
     DataType createDataType(std::u16string name, std::string qualifiedName, std::string_view idText) const;
     // valueKind: VALUE_SINGLE (one value), VALUE_MANY (upper bound unlimited) or VALUE_KEYED.
     Property createProperty(std::u16string name, std::uint32_t valueKind, bool containment,
