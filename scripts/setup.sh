@@ -3,7 +3,7 @@
 set -eu
 PKGS="cmake ninja-build g++ python3 pkg-config \
 libboost-dev libboost-regex-dev libboost-thread-dev libboost-locale-dev \
-libpugixml-dev libzip-dev zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev"
+libpugixml-dev libzip-dev zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev clang-format"
 missing=""
 for p in $PKGS; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
