@@ -534,15 +534,16 @@ TEST_F(ApiTest, ACutRefusedForAShippingEntryLeavesTheClipboardAndEveryDictionary
 // and an edit of the target it makes before it fails, if told to.
 struct FakePaste {
     int calls = 0;
-    const ozal::Object* source = nullptr;
-    const ozal::Object* target = nullptr;
+    // Held, so the objects the function was given outlive the call.
+    ozal::ObjectRef source;
+    ozal::ObjectRef target;
     std::optional<std::u16string> mode;
     std::function<void()> onCall;
     krsv::ScopedFunction installed{vd::Clipboard::kPasteFunction, [this](const std::vector<krsv::Value>& in, int) {
                                        ++calls;
                                        if (in.size() == 3) {
-                                           if (const auto* s = in[0].objectAs<ozal::ObjectRef>()) source = s->get();
-                                           if (const auto* t = in[1].objectAs<ozal::ObjectRef>()) target = t->get();
+                                           if (const auto* s = in[0].objectAs<ozal::ObjectRef>()) source = *s;
+                                           if (const auto* t = in[1].objectAs<ozal::ObjectRef>()) target = *t;
                                            mode = in[2].text();
                                        }
                                        if (onCall) onCall();
@@ -560,9 +561,9 @@ TEST_F(ApiTest, PasteHandsTheClipboardAndTheTargetToThePasteFunction) {
     run("copy", {addFunctionClass(*container, u"A").get()});
     run("paste", {targetObject.get()});
     ASSERT_EQ(paste.calls, 1);
-    EXPECT_EQ(paste.target, zy::objectAt(*targetObject, 0)) << "the script's own object of the target";
+    EXPECT_EQ(paste.target.get(), zy::objectAt(*targetObject, 0)) << "the script's own object of the target";
     ASSERT_NE(paste.source, nullptr);
-    EXPECT_EQ(paste.source, zy::objectAt(*objectOf(clipboard()), 0));
+    EXPECT_EQ(paste.source.get(), zy::objectAt(*objectOf(clipboard()), 0));
     EXPECT_EQ(paste.source->className(), "velmark.data.Container");
     EXPECT_EQ(paste.mode, u"paste");
 }
