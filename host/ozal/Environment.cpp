@@ -50,15 +50,11 @@ std::vector<zy::ArrayPtr> run(Client& client, OzalMethod& method, std::size_t co
     return outs;
 }
 
-// The class name of an array and, for an object array of a known class, the class.
-struct Target {
-    std::string_view className;
-    const COSClass* cls;
-};
-Target targetOf(const zyArray_tag& object) {
-    const std::string_view name = zy::className(object);
-    if (const COSClass* tagged = detail::taggedClass(object)) return {name, tagged};
-    return {name, omIsOZAL(&object) ? COSClass::getClass(ClassName::intern(name)) : nullptr};
+// The class of an object array of a known class; null otherwise. Callers
+// name the array's class (zy::className) only when they refuse it.
+const COSClass* classOf(const zyArray_tag& object) {
+    if (const COSClass* tagged = detail::taggedClass(object)) return tagged;
+    return omIsOZAL(&object) ? COSClass::getClass(ClassName::intern(zy::className(object))) : nullptr;
 }
 
 // Element 0 of the object array, which holds it for the call.
@@ -97,9 +93,9 @@ zy::ArrayPtr Environment::constructFrom(std::string_view cls, std::size_t count,
 std::vector<zy::ArrayPtr> Environment::call(std::string_view method, Args args, int nargout) {
     const zyArray_tag* first = args.size() == 0 ? nullptr : *args.begin();
     if (first == nullptr) zyErrMsgId<qc::UndefinedMethod>(std::string(method), std::string());
-    const Target target = targetOf(*first);
-    OzalMethod* m = target.cls == nullptr ? nullptr : target.cls->findMethod(method);
-    if (m == nullptr) zyErrMsgId<qc::UndefinedMethod>(std::string(method), std::string(target.className));
+    const COSClass* cls = classOf(*first);
+    OzalMethod* m = cls == nullptr ? nullptr : cls->findMethod(method);
+    if (m == nullptr) zyErrMsgId<qc::UndefinedMethod>(std::string(method), std::string(zy::className(*first)));
     return run(*this, *m, args.size(), args.begin(), nargout);
 }
 
@@ -113,17 +109,17 @@ std::vector<zy::ArrayPtr> Environment::callStatic(std::string_view cls, std::str
 }
 
 zy::ArrayPtr Environment::get(const zyArray_tag& object, std::string_view property) {
-    const Target target = targetOf(object);
-    const auto* p = target.cls == nullptr ? nullptr : target.cls->findProperty(property);
-    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), std::string(target.className));
+    const COSClass* cls = classOf(object);
+    const auto* p = cls == nullptr ? nullptr : cls->findProperty(property);
+    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), std::string(zy::className(object)));
     return p->get(firstElementOrRaise(object));
 }
 
 void Environment::set(const zyArray_tag& object, std::string_view property, const zyArray_tag& value) {
-    const Target target = targetOf(object);
-    const auto* p = target.cls == nullptr ? nullptr : target.cls->findProperty(property);
-    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), std::string(target.className));
-    if (!p->hasSetter()) zyErrMsgId<qc::SetProhibited>(std::string(property), std::string(target.className));
+    const COSClass* cls = classOf(object);
+    const auto* p = cls == nullptr ? nullptr : cls->findProperty(property);
+    if (p == nullptr) zyErrMsgId<qc::UndefinedProperty>(std::string(property), std::string(zy::className(object)));
+    if (!p->hasSetter()) zyErrMsgId<qc::SetProhibited>(std::string(property), std::string(zy::className(object)));
     p->set(firstElementOrRaise(object), value);
 }
 

@@ -66,7 +66,8 @@ meta::Class ModelElement::metaClass() { return meta::MetaRegistry::getInstance()
 bool elementConformsTo(const ModelElement& element, const meta::Class& type) {
     if (element.isNull() || !type) return false;
     meta::Class c = element->getMetaClass();
-    return c && c->conformsTo(type);
+    // Most casts name the element's own class: no walk up the superclasses.
+    return c && (c == type || c->conformsTo(type));
 }
 
 // ---- ModelElement::Impl ----

@@ -47,7 +47,8 @@ zyArray_tag* make(Dims dims, Payload payload) { return new zyArray_tag{std::move
 
 zyArray_tag* makeText(std::u16string text) {
     const std::size_t n = text.size();
-    return make({1, n}, std::move(text));
+    // Built in place: the text is moved once, into the new array.
+    return new zyArray_tag{Dims{1, n}, Payload(std::in_place_type<std::u16string>, std::move(text))};
 }
 
 }  // namespace detail
