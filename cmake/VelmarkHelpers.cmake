@@ -61,3 +61,50 @@ function(velmark_test_folder name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
   endif()
 endfunction()
+
+# Runs tools/velmark_gen.py on the schema table TABLE into OUTDIR as a build
+# step (with OPTIONS, such as --framework). The outputs are listed at configure
+# time, into the variable FILES and their sources into SOURCES; a change of the
+# table, the generator or the table check regenerates, and files whose content
+# did not change keep their time stamps. TARGET names a custom target of the step.
+function(velmark_generate)
+  cmake_parse_arguments(ARG "" "TABLE;OUTDIR;TARGET;FILES;SOURCES;COMMENT" "OPTIONS" ${ARGN})
+  set(_gen ${PROJECT_SOURCE_DIR}/tools/velmark_gen.py)
+  # The generator's modules for families of outputs (tools/velmark_gen_*.py).
+  file(GLOB _modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/velmark_gen_*.py)
+  set(_deps ${ARG_TABLE} ${_gen} ${_modules} ${PROJECT_SOURCE_DIR}/tools/schema_table_check.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_deps})
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${_gen} ${ARG_TABLE} ${ARG_OUTDIR} ${ARG_OPTIONS} --list
+    OUTPUT_VARIABLE _files RESULT_VARIABLE _rc ERROR_VARIABLE _err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "velmark_gen.py ${ARG_TABLE} --list failed:\n${_err}")
+  endif()
+  string(REPLACE "\n" ";" _files "${_files}")
+  set(_sources ${_files})
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  add_custom_command(
+    OUTPUT ${_files} ${ARG_OUTDIR}/velmark_gen.stamp
+    COMMAND ${Python3_EXECUTABLE} ${_gen} ${ARG_TABLE} ${ARG_OUTDIR} ${ARG_OPTIONS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${ARG_OUTDIR}/velmark_gen.stamp
+    DEPENDS ${_deps}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+  add_custom_target(${ARG_TARGET} DEPENDS ${ARG_OUTDIR}/velmark_gen.stamp)
+  set(${ARG_FILES} ${_files} PARENT_SCOPE)
+  set(${ARG_SOURCES} ${_sources} PARENT_SCOPE)
+endfunction()
+
+# Element classes written by tools/velmark_gen.py --framework from the schema
+# table TABLE under OUTDIR, built with the table's hand-written halves
+# (SOURCES) as the static library `target`, on the host layers in LIBS only.
+function(velmark_framework_model target)
+  cmake_parse_arguments(ARG "" "TABLE;OUTDIR" "SOURCES;LIBS" ${ARGN})
+  velmark_generate(TABLE ${ARG_TABLE} OUTDIR ${ARG_OUTDIR} OPTIONS --framework TARGET ${target}_generated
+    FILES _files SOURCES _sources COMMENT "Generating the element classes of ${target}")
+  add_library(${target} STATIC ${_sources} ${ARG_SOURCES})
+  add_dependencies(${target} ${target}_generated)
+  target_include_directories(${target} PUBLIC ${ARG_OUTDIR}/include)
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  velmark_target_settings(${target})
+endfunction()

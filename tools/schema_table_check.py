@@ -172,8 +172,13 @@ def _typed(value, types):
 
 
 class Checker:
-    def __init__(self, table):
+    """pinned: the dictionary's own table, held to the counts, positions,
+    identifiers, names and URIs above. A table of the framework's own tests is
+    checked for holding together only, under its own package names."""
+
+    def __init__(self, table, pinned=True):
         self.t = table
+        self.pinned = pinned
         self.errors = []
 
     def error(self, where, msg):
@@ -379,12 +384,15 @@ class Checker:
                 where = f"{group}[{row['name']}]"
                 if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", row["name"]):
                     self.error(where, "name is not an identifier")
-                if row["qualified_name"] != "velmark.data." + row["name"]:
-                    self.error(where, f"qualified_name {row['qualified_name']!r} is not 'velmark.data.{row['name']}'")
-                if row["native_name"] != "velmark::data::" + row["name"]:
-                    self.error(where, f"native_name {row['native_name']!r} is not 'velmark::data::{row['name']}'")
-                if row["package"] != "data":
-                    self.error(where, f"package {row['package']!r} is not 'data'")
+                qualified = "velmark.data" if self.pinned else t["PACKAGES"][-1]["qualified_name"]
+                native = qualified.replace(".", "::")
+                if row["qualified_name"] != f"{qualified}." + row["name"]:
+                    self.error(where, f"qualified_name {row['qualified_name']!r} is not '{qualified}.{row['name']}'")
+                if row["native_name"] != f"{native}::" + row["name"]:
+                    self.error(where, f"native_name {row['native_name']!r} is not '{native}::{row['name']}'")
+                package = "data" if self.pinned else t["PACKAGES"][-1]["name"]
+                if row["package"] != package:
+                    self.error(where, f"package {row['package']!r} is not '{package}'")
         for c in t["CLASSES"]:
             where = f"CLASSES[{c['name']}]"
             inherited = {}
@@ -451,7 +459,7 @@ class Checker:
             if p["handle_position"] != expected.get(p["name"]):
                 self.error(f"PRIMITIVES[{p['name']}]",
                            f"handle_position {p['handle_position']} is not {expected.get(p['name'])}")
-        for name, want in CHECK_POSITIONS.items():
+        for name, want in CHECK_POSITIONS.items() if self.pinned else ():
             got = expected.get(name)
             if got != want:
                 self.error(f"position of {name}", f"creation order puts it at {got}, expected {want}")
@@ -459,9 +467,9 @@ class Checker:
     def check_packages(self):
         t = self.t
         pk = t["PACKAGES"]
-        if t["SCHEMA_HOST"] != SCHEMA_HOST:
+        if self.pinned and t["SCHEMA_HOST"] != SCHEMA_HOST:
             self.error("SCHEMA_HOST", f"{t['SCHEMA_HOST']!r} is not {SCHEMA_HOST!r}")
-        if t["ROOT_URI_PATH"] != ROOT_URI_PATH:
+        if self.pinned and t["ROOT_URI_PATH"] != ROOT_URI_PATH:
             self.error("ROOT_URI_PATH", f"{t['ROOT_URI_PATH']!r} is not {ROOT_URI_PATH!r}")
         by_name = {p["name"]: p for p in pk}
         roots = [p for p in pk if p["parent"] is None]
@@ -478,8 +486,10 @@ class Checker:
                 want = p["name"] if not parent["qualified_name"] else parent["qualified_name"] + "." + p["name"]
                 if p["qualified_name"] != want:
                     self.error(where, f"qualified_name {p['qualified_name']!r} is not {want!r}")
-        if "data" not in by_name:
+        if self.pinned and "data" not in by_name:
             self.error("PACKAGES", "no package 'data'")
+        if not self.pinned and len(pk) != 3:
+            self.error("PACKAGES", f"{len(pk)} packages, expected the root, one package and its data package")
 
     def _type_kind(self, name):
         if name in self.primitives:
@@ -834,11 +844,13 @@ class Checker:
             take(w, e["identifier"], e["name"])
             for lit in e["literals"]:
                 take(f"{w}.literals[{lit['name']}]", lit["identifier"], f"{e['name']}.{lit['name']}")
-        for key, want in CHECK_IDENTIFIERS.items():
+        for key, want in CHECK_IDENTIFIERS.items() if self.pinned else ():
             if found.get(key) != want:
                 self.error(f"identifier of {key or 'the root package'}", f"{found.get(key)} is not {want}")
 
     def check_counts(self):
+        if not self.pinned:
+            return
         t = self.t
         classes = t["CLASSES"]
         ops = [o for c in classes for o in c["operations"]]

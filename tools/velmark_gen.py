@@ -2,8 +2,14 @@
 """Build-time generator of the dictionary's element classes and schema object.
 
 Usage:
-    velmark_gen.py TABLE.py OUTDIR           write every generated file under OUTDIR
-    velmark_gen.py TABLE.py OUTDIR --list    print the files it would write, one a line
+    velmark_gen.py TABLE.py OUTDIR [--framework]           write every generated file under OUTDIR
+    velmark_gen.py TABLE.py OUTDIR [--framework] --list    print the files it would write, one a line
+
+--framework writes the form for a table of the framework's own tests: classes
+that need the modelling framework only (no export markings, no class-system
+wrappers, a support header of their own instead of the library's), under the
+namespace and include folder of the table's data package. The table's counts,
+positions and published identifiers are then its own, not pinned.
 
 The table is parsed as literal data (never executed) and checked with
 tools/schema_table_check.py before anything is written. Under OUTDIR:
@@ -39,8 +45,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from schema_table_check import Checker, TableError, load_table  # noqa: E402
 # banner, header, q and source are what further families' modules are handed.
-from velmark_gen_common import banner, header, q, source, write_if_changed  # noqa: E402,F401
-from velmark_gen_elements import gen_class_header, gen_class_source, gen_enumerations, gen_handles  # noqa: E402
+from velmark_gen_common import PROFILE, banner, header, q, set_profile, source, write_if_changed  # noqa: E402,F401
+from velmark_gen_elements import gen_class_header, gen_class_source, gen_enumerations, gen_handles, gen_support  # noqa: E402
 from velmark_gen_factories import gen_serializer_header, gen_serializer_source, gen_weave_source  # noqa: E402
 from velmark_gen_model import Schema  # noqa: E402
 from velmark_gen_schema_object import gen_schema_header, gen_schema_source  # noqa: E402
@@ -50,12 +56,12 @@ import velmark_gen_binding_enums  # noqa: E402
 
 def outputs(s):
     """Every generated file: (relative path, producer)."""
-    inc = "include/velmark/data/"
+    inc = f"include/{PROFILE['inc']}/"
     out = [(inc + "Enumerations.hpp", lambda: gen_enumerations(s)),
            (inc + "Handles.hpp", lambda: gen_handles(s)),
-           (inc + "MetaPackageVelmark_data.hpp", lambda: gen_schema_header(s)),
-           ("src/MetaPackageVelmark_data.gen.cpp", lambda: gen_schema_source(s)),
-           ("src/MetaPackageVelmark_data_weave.gen.cpp", lambda: gen_weave_source(s))]
+           (inc + f"{PROFILE['schema_cls']}.hpp", lambda: gen_schema_header(s)),
+           (f"src/{PROFILE['schema_cls']}.gen.cpp", lambda: gen_schema_source(s)),
+           (f"src/{PROFILE['schema_cls']}_weave.gen.cpp", lambda: gen_weave_source(s))]
     for c in s.class_list:
         out.append((inc + f"{c.name}.hpp", lambda c=c: gen_class_header(s, c)))
         out.append((f"src/{c.name}.gen.cpp", lambda c=c: gen_class_source(s, c)))
@@ -63,29 +69,34 @@ def outputs(s):
         cls = d.row["serializer"].split("::")[-1]
         out.append((inc + f"{cls}.hpp", lambda d=d: gen_serializer_header(s, d)))
         out.append((f"src/{cls}.gen.cpp", lambda d=d: gen_serializer_source(s, d)))
+    if PROFILE["framework"]:
+        return out + [(inc + "ElementSupport.hpp", lambda: gen_support(s))]
     out += velmark_gen_binding_enums.outputs(s, header, source, q)
     out += velmark_gen_binding.outputs(s, banner(s))
     return out
 
 
 def main(argv):
-    if len(argv) not in (3, 4) or (len(argv) == 4 and argv[3] != "--list"):
+    options = set(argv[3:])
+    if len(argv) < 3 or not options <= {"--list", "--framework"} or len(options) != len(argv) - 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     table_path, outdir = argv[1], argv[2]
+    framework = "--framework" in options
     try:
         table = load_table(table_path)
     except (OSError, SyntaxError, TableError) as e:
         print(f"velmark_gen: {e}", file=sys.stderr)
         return 1
-    errors = Checker(table).run()
+    errors = Checker(table, pinned=not framework).run()
     if errors:
         for e in errors:
             print(f"velmark_gen: {e}", file=sys.stderr)
         return 1
-    s = Schema(table, "schema/" + os.path.basename(table_path))
+    set_profile(table["PACKAGES"], framework)
+    s = Schema(table, os.path.relpath(os.path.abspath(table_path), os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
     files = outputs(s)
-    if len(argv) == 4:
+    if "--list" in options:
         for rel, _ in files:
             print(os.path.join(outdir, rel))
         return 0

@@ -12,7 +12,7 @@ from velmark_gen_reflection import value_of
 STORAGE_DECL = """\
 // Values of $x's own stored properties from before the current transaction;
 // a collection is kept only when it was recorded non-empty.
-class VELMARK_API $x::Impl::Storage : public $base {
+class ${api}$x::Impl::Storage : public $base {
 public:
     using $base::Storage;
     ~Storage() override;
@@ -69,7 +69,7 @@ $reverts
 
 qe::zero::Value $x::Impl::Storage::getOldValue(const qe::zero::meta::Property& property,
                                             qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) const {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $old_values
     return $base_storage::getOldValue(property, tag);
 }
@@ -180,7 +180,7 @@ def gen_storage(s, c):
 
 BUILDER_IMPL_DECL = """\
 // $x's level of a builder: the values and nested builders given for its own properties.
-class VELMARK_API $x::Impl::BuilderImpl {
+class ${api}$x::Impl::BuilderImpl {
 public:
 $ctor
     BuilderImpl(const BuilderImpl&) = delete;
@@ -296,8 +296,8 @@ BUILDER_BASE_DERIVED_CTOR = """\
 """
 
 BUILDER_DECL = """\
-// Builder of "velmark.data.$x": $marks marks, one per stored index.
-class VELMARK_API $x::Builder : public $x::Impl::BuilderBase<$x::Builder> {
+// Builder of "${qpkg}.$x": $marks marks, one per stored index.
+class ${api}$x::Builder : public $x::Impl::BuilderBase<$x::Builder> {
 public:
     Builder();
     explicit Builder(const qe::zero::Model& model);
@@ -496,7 +496,7 @@ $cascade
 }
 """
 
-SCHEMA_LOCAL = "    const MetaPackageVelmark_data& s = detail::schema();"
+SCHEMA_LOCAL = "    const ${schema_cls}& s = detail::schema();"
 MASK_LOCAL = "    const boost::dynamic_bitset<>& mask = builder.frameworkBuilder().getMask();"
 
 CONCRETE_BUILDER_DEFS = """\
@@ -562,8 +562,8 @@ def gen_builder(s, c):
     adopt += with_local(MASK_LOCAL, per_property(ADOPT, [p for p in fields if p.kind in ADOPT]))
     cascade = with_local(MASK_LOCAL, per_property(CASCADE, [p for p in fields if p.kind in CASCADE]))
     cascade += [f"    {c.base_impl}::cascadeCreation(builder.base());"] if c.sup else []
-    out = block(BUILDER_LEVEL_DEFS, x=c.name, bi=bi, ops=ops, values=with_local(SCHEMA_LOCAL, values),
-                children=with_local(SCHEMA_LOCAL, children),
+    out = block(BUILDER_LEVEL_DEFS, x=c.name, bi=bi, ops=ops, values=with_local(block(SCHEMA_LOCAL)[0], values),
+                children=with_local(block(SCHEMA_LOCAL)[0], children),
                 lower_value="m_base.setOrAddChain(property, value)" if c.sup else "-1",
                 lower_child="m_base.setOrAddChain(property, child)" if c.sup else "-1",
                 resets=resets, adopt=adopt, cascade=cascade) + [""]

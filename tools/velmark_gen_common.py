@@ -8,7 +8,28 @@ from string import Template
 UNBOUNDED = 4294967295
 VALUE_KIND = {"single": 1, "many": 2, "keyed": 6}
 BY_VALUE = {"bool", "int", "std::uint32_t", "std::int32_t"}
-NS = "::velmark::data::"
+
+# The names the C++ of one table lives under, set once per run by set_profile
+# and filled into every template (as $ns, $nsq, $qpkg, $api, $schema_cls,
+# $outer and $inner, the names of the two packages):
+# the namespace and include folder follow from the table's data package; the
+# product form exports its classes and uses the library's element support, the
+# framework form (for tables of the framework's own tests) needs the framework
+# only and gets a support header of its own.
+PROFILE = {}
+
+
+def set_profile(packages, framework=False):
+    """packages: the table's root package, its package and that one's data package."""
+    qualified_package = packages[2]["qualified_name"]
+    ns = qualified_package.replace(".", "::")
+    inc = qualified_package.replace(".", "/")
+    PROFILE.clear()
+    PROFILE.update(outer=packages[1]["name"], inner=packages[2]["name"], ns=ns, nsq=f"::{ns}::", qpkg=qualified_package, inc=inc, framework=framework,
+                   schema_cls="MetaPackage" + cap(qualified_package.replace(".", "_")),
+                   api="" if framework else "VELMARK_API ",
+                   export=[] if framework else [q("velmark/export.hpp")],
+                   support=q(f"{inc}/ElementSupport.hpp"))
 
 
 def cap(s):
@@ -52,7 +73,7 @@ def q(path):
 
 
 def hdr(name):
-    return q(f"velmark/data/{name}.hpp")
+    return q(f"{PROFILE['inc']}/{name}.hpp")
 
 
 def block(template, **values):
@@ -66,7 +87,7 @@ def block(template, **values):
         if name in values and isinstance(values[name], list):
             out += values[name]
         else:
-            out += Template(line).substitute(values).split("\n")
+            out += Template(line).substitute(PROFILE, **values).split("\n")
     return out
 
 

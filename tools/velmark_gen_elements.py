@@ -4,30 +4,30 @@ inverse ends of relations, query constrainables). The builder, storage and
 reflection parts of those files come from their own modules."""
 
 from velmark_gen_builders import builder_base_decl, builder_decl, builder_impl_decl, gen_builder, gen_storage, storage_decl
-from velmark_gen_common import block, hdr, header, join, literal_guard, q, source
+from velmark_gen_common import PROFILE, block, hdr, header, join, literal_guard, q, source
 from velmark_gen_reflection import gen_reflection
 
 
 ENUMERATIONS = """\
-namespace velmark::data {
+namespace $ns {
 
 $enums
 
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 HANDLES = """\
-namespace velmark::data {
+namespace $ns {
 
 $forward
 
 $handles
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 HANDLE = """\
-// Handle of "velmark.data.$x"$abstract: one counted pointer to an $x::Impl.
-class VELMARK_API $x : public $base {
+// Handle of "${qpkg}.$x"$abstract: one counted pointer to an $x::Impl.
+class ${api}$x : public $base {
 public:
     class Impl;
     class Constrainables;
@@ -81,11 +81,11 @@ def gen_handles(s):
                                  builder=[] if c.abstract else ["    class Builder;"], statics=handle_statics(s, c))]
     body = block(HANDLES, forward=[f"class {c.name};" for c in s.class_list], handles=handles)
     return header(s, ["<string>", "<vector>", "<boost/uuid/uuid.hpp>", q("qe0/ModelElement.hpp"),
-                      q("qe0/query/Query.hpp"), q("velmark/export.hpp"), hdr("Enumerations")], join(body))
+                      q("qe0/query/Query.hpp"), *PROFILE["export"], hdr("Enumerations")], join(body))
 
 
 IMPL_DECL = """\
-class VELMARK_API $x::Impl : public $base {
+class ${api}$x::Impl : public $base {
 public:
     class Storage;
     class BuilderImpl;
@@ -267,7 +267,7 @@ def constrainable_members(c):
 
 CONSTRAINABLES_DECL = """\
 // Query support: one constrainable per own stored property, attached to the query.
-class VELMARK_API $x::Constrainables : public $base {
+class ${api}$x::Constrainables : public $base {
 public:
     Constrainables(qe::zero::query::AbstractQuery& query, const qe::zero::meta::Class& metaClass,
                    qe::zero::query::SearchClassMatchMode mode);
@@ -301,7 +301,7 @@ def gen_constrainables(c):
 
 
 CLASS_HEADER = """\
-namespace velmark::data {
+namespace $ns {
 
 $impl
 
@@ -317,14 +317,14 @@ $constrainables
 inline $x::$x(Impl* impl) noexcept : $base(impl) {}
 inline $x::Impl* $x::impl() const noexcept { return static_cast<Impl*>(m_impl); }
 
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 
 def gen_class_header(s, c):
     includes = ["<cstdint>", "<memory>", "<optional>", "<string>", "<vector>", "<boost/uuid/uuid.hpp>",
                 q("qe0/Collections.hpp"), q("qe0/Model.hpp"), q("qe0/ModelElement.hpp"), q("qe0/Value.hpp"),
-                q("qe0/query/Query.hpp"), q("velmark/export.hpp"), hdr("Handles")]
+                q("qe0/query/Query.hpp"), *PROFILE["export"], hdr("Handles")]
     if any(p.kind == "attrmap" for p in c.props):
         includes.append(hdr("DisplayNameInfo"))
     if c.sup:
@@ -604,7 +604,7 @@ def rekey_body(c, p, owners):
 
 INVERSE = """\
 void $x::Impl::$name(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $cases
     $base::$name(other, property);
 }
@@ -681,7 +681,7 @@ CONTAINS_PROXY = {
 
 CONTAINS_PROXY_DEF = """\
 bool $x::Impl::inverseContainsProxyTo(const qe::zero::ModelElement& other, const qe::zero::meta::Property& property) {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $cases
     return $base::inverseContainsProxyTo(other, property);
 }
@@ -796,10 +796,10 @@ def referenced_classes(s, c):
 
 
 CLASS_SOURCE = """\
-namespace velmark::data {
+namespace $ns {
 
 $parts
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 
@@ -807,8 +807,24 @@ def gen_class_source(s, c):
     includes = [hdr(c.name)] + [hdr(n) for n in referenced_classes(s, c)] + \
                ["<memory>", "<utility>", "<vector>", "<boost/dynamic_bitset.hpp>", q("fl/messages.hpp"),
                 q("qe0/Collections.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp"),
-                q("velmark/data/ElementSupport.hpp"), hdr("MetaPackageVelmark_data")]
+                PROFILE["support"], hdr(PROFILE["schema_cls"])]
     parts = (gen_impl_core(s, c) + gen_setters(s, c) + gen_reflection(s, c) + gen_inverse(s, c) + gen_invalidate(c)
              + gen_storage(s, c) + gen_builder(s, c) + gen_constrainables(c))
     body = block(CLASS_SOURCE, parts=parts)
     return source(s, includes, join(body))
+
+
+SUPPORT = """\
+namespace $ns::detail {
+
+inline const ${schema_cls}& schema() { return ${schema_cls}::getInstance(); }
+
+using namespace qe::zero::generated;
+
+}  // namespace $ns::detail
+"""
+
+
+def gen_support(s):
+    """The framework form's support header: the schema object and the framework's support of generated classes."""
+    return header(s, [q("qe0/GeneratedSupport.hpp"), hdr(PROFILE["schema_cls"])], join(block(SUPPORT)))

@@ -2,15 +2,15 @@
 the meta-objects and registers each type's factories, invokers and
 serializers, so it alone needs every class."""
 
-from velmark_gen_common import NS, UNBOUNDED, block, cpp_str, hdr, header, join, q, source
+from velmark_gen_common import PROFILE, UNBOUNDED, block, cpp_str, hdr, header, join, q, source
 
 
 SERIALIZER_HEADER = """\
-namespace velmark::data {
+namespace $ns {
 
-// The framework's serializer of the datatype "velmark.data.$D": values of the
+// The framework's serializer of the datatype "${qpkg}.$D": values of the
 // datatype, property access by meta-object, and unmanaged collections of records.
-class VELMARK_API $cls : public qe::zero::meta::DatatypeSerializer {
+class ${api}$cls : public qe::zero::meta::DatatypeSerializer {
 public:
     ~$cls() override;
     qe::zero::Value getPropertyValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) const override;
@@ -29,7 +29,7 @@ public:
                                    const qe::zero::Value& newValue);
 };
 
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 SERIALIZER_GET = """\
@@ -44,7 +44,7 @@ SERIALIZER_SET = """\
 """
 
 SERIALIZER_SOURCE = """\
-namespace velmark::data {
+namespace $ns {
 
 namespace {
 [[noreturn]] void noSuchProperty(const qe::zero::meta::Property& property) {
@@ -56,14 +56,14 @@ namespace {
 $cls::~$cls() = default;
 
 qe::zero::Value $cls::doGetPropertyValue(const $D& record, const qe::zero::meta::Property& property) {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $gets
     noSuchProperty(property);
 }
 
 void $cls::doSetPropertyValue($D& record, const qe::zero::meta::Property& property,
                                  const qe::zero::Value& newValue) {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $sets
     noSuchProperty(property);
 }
@@ -103,7 +103,7 @@ qe::zero::Value $cls::combineAsUnmanagedSetValue(const qe::zero::meta::Type& typ
     return qe::zero::Value::createSetValue(std::move(records), type);
 }
 
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 
@@ -124,7 +124,7 @@ def gen_serializer_source(s, d):
     body = block(SERIALIZER_SOURCE, cls=serializer_class(d), D=d.name, dt=f"detail::schema().dt_{d.name}",
                  gets=gets, sets=sets)
     return source(s, [hdr(serializer_class(d)), "<set>", "<string>", "<utility>", q("fl/messages.hpp"),
-                      q("qe0/Exceptions.hpp"), q("velmark/data/ElementSupport.hpp"), hdr("MetaPackageVelmark_data")],
+                      q("qe0/Exceptions.hpp"), PROFILE["support"], hdr(PROFILE["schema_cls"])],
                   join(body))
 
 
@@ -139,15 +139,15 @@ def type_handle(s, t, kind):
 
 
 WEAVE_SOURCE = """\
-namespace velmark::data {
+namespace $ns {
 
-void MetaPackageVelmark_data::weave_velmark(qe::zero::meta::MetaRegistry*, qe::zero::meta::PropertySerializerRegistry*) {
-    pkg_velmark->setParentPackage(pkg_root);
+void ${schema_cls}::weave_${outer}(qe::zero::meta::MetaRegistry*, qe::zero::meta::PropertySerializerRegistry*) {
+    pkg_${outer}->setParentPackage(pkg_root);
 }
 
-void MetaPackageVelmark_data::weave_velmark_data(qe::zero::meta::MetaRegistry* registry,
+void ${schema_cls}::weave_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry,
                                                  qe::zero::meta::PropertySerializerRegistry* serializers) {
-    pkg_data->setParentPackage(pkg_velmark);
+    pkg_${inner}->setParentPackage(pkg_${outer});
 $primitives
 $types
     if (!qe::zero::meta::StandardTypes::integerMeta)
@@ -155,7 +155,7 @@ $types
 $enums
 }
 
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 LINK_ARGUMENT = """\
@@ -177,7 +177,7 @@ REGISTER_CLASS = """\
 """
 
 WEAVE_ENUM = """\
-    $handle->setOwningPackage(pkg_data);
+    $handle->setOwningPackage(pkg_${inner});
     $handle->setUnderlyingType(qe::zero::meta::StandardTypes::integerMeta);
 $literals
     registry->registerType($handle, &detail::makeValueCollection<$native>, nullptr);
@@ -210,7 +210,7 @@ def weave_type(s, c):
     """A class or the datatype: linked into the package, its properties typed, its factories registered."""
     is_dt = c.name in s.datatypes
     h = ("dt_" if is_dt else "cls_") + c.name
-    out = [f"    {h}->setOwningPackage(pkg_data);"]
+    out = [f"    {h}->setOwningPackage(pkg_{PROFILE['inner']});"]
     if not is_dt:
         sup = f"cls_{c.sup.name}" if c.sup else "qe::zero::ModelElement::metaClass()"
         out.append(f"    {h}->setSuperclass({sup});")
@@ -236,7 +236,7 @@ def weave_type(s, c):
 
 
 def weave_enum(s, e):
-    h, n = f"enum_{e['name']}", NS + e["name"]
+    h, n = f"enum_{e['name']}", PROFILE["nsq"] + e["name"]
     return block(WEAVE_ENUM, handle=h, native=n, native_name=cpp_str(e["native_name"]),
                  qualified=cpp_str(e["qualified_name"]),
                  literals=[f"    lit_{e['name']}_{lit['name']}->setParentEnum({h});" for lit in e["literals"]],
@@ -257,8 +257,8 @@ def gen_weave(s):
 def gen_weave_source(s):
     """The weave step apart from the rest: it alone needs every class (invokers, factories)."""
     body = gen_weave(s)
-    includes = [hdr("MetaPackageVelmark_data"), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
-                q("velmark/data/ElementSupport.hpp")]
+    includes = [hdr(PROFILE["schema_cls"]), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
+                PROFILE["support"]]
     includes += [hdr(c.name) for c in s.class_list]
     includes += [hdr(serializer_class(d)) for d in s.datatype_list]
     return source(s, includes, join(body))

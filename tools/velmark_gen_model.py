@@ -4,7 +4,7 @@ properties, creation order) computed once."""
 
 import functools
 
-from velmark_gen_common import BY_VALUE, NS, UNBOUNDED, cap, cpp_str, cpp_u16, low
+from velmark_gen_common import BY_VALUE, PROFILE, UNBOUNDED, cap, cpp_str, cpp_u16, low
 
 
 class Prop:
@@ -154,7 +154,7 @@ class Cls:
 
     @property
     def base_handle(self):
-        return NS + self.sup.name if self.sup else "qe::zero::ModelElement"
+        return PROFILE["nsq"] + self.sup.name if self.sup else "qe::zero::ModelElement"
 
     @property
     def base_impl(self):
@@ -170,7 +170,7 @@ class Cls:
 
     @property
     def q(self):
-        return NS + self.name
+        return PROFILE["nsq"] + self.name
 
     def destroy_order(self):
         conts = [p for p in self.stored if p.containment]
@@ -245,7 +245,7 @@ class Schema:
     def native(self, t, kind):
         if kind == "primitive":
             return self.prims[t]["native"]
-        return NS + t
+        return PROFILE["nsq"] + t
 
     def param(self, t, kind):
         n = self.native(t, kind)
@@ -300,7 +300,8 @@ class Schema:
 
     def creation_order(self):
         """(position, C++ type, member) for every handle of the schema object."""
-        out = [(0, "Package", "pkg_root"), (1, "Package", "pkg_velmark"), (2, "Package", "pkg_data")]
+        out = [(0, "Package", "pkg_root"), (1, "Package", f"pkg_{PROFILE['outer']}"),
+               (2, "Package", f"pkg_{PROFILE['inner']}")]
         pos = 3
         for c in sorted(self.class_list + self.datatype_list, key=lambda r: r.name.encode()):
             is_dt = c.name in self.datatypes

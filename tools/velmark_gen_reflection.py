@@ -15,20 +15,20 @@ def value_of(p, field):
 
 REFLECTION = """\
 bool $x::Impl::hasPropertyValue(const qe::zero::meta::Property& property, ReflectionPrivateTag tag) const {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $has
     return $base::hasPropertyValue(property, tag);
 }
 
 qe::zero::Value $x::Impl::getPropertyValue(const qe::zero::meta::Property& property, ReflectionPrivateTag tag) const {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $get
     return $base::getPropertyValue(property, tag);
 }
 
 void $x::Impl::setPropertyValue(const qe::zero::meta::Property& property, const qe::zero::Value& value,
                                 ReflectionPrivateTag tag) {
-    const MetaPackageVelmark_data& s = detail::schema();
+    const ${schema_cls}& s = detail::schema();
 $set
     $base::setPropertyValue(property, value, tag);
 }

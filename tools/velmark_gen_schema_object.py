@@ -1,28 +1,28 @@
 """The schema object MetaPackageVelmark_data: its header (the handle table in
 creation order) and the source that builds the meta-objects of the table."""
 
-from velmark_gen_common import VALUE_KIND, block, cpp_str, cpp_u16, hdr, header, join, q, source, uuid_bytes
+from velmark_gen_common import PROFILE, VALUE_KIND, block, cpp_str, cpp_u16, hdr, header, join, q, source, uuid_bytes
 
 
 SCHEMA_HEADER = """\
-namespace velmark::data {
+namespace $ns {
 
 // The dictionary's meta-model in the framework's meta registry: built, linked and
 // registered on first use, then kept for the life of the process. Every element
 // class reaches its meta-objects through the handles below, never by name.
-class VELMARK_API MetaPackageVelmark_data : public qe::zero::meta::AbstractMetaPackage {
+class ${api}${schema_cls} : public qe::zero::meta::AbstractMetaPackage {
 public:
     static constexpr std::size_t kHandleCount = $count;
 
     // The process-wide object, built by the first call. A failed build leaves no
     // object behind; the next call builds again.
-    static const MetaPackageVelmark_data& getInstance();
+    static const ${schema_cls}& getInstance();
 
     // Builds and registers the schema, replacing a registration of the same root
     // identifier left by an earlier build; on failure nothing of it stays registered.
-    MetaPackageVelmark_data();
-    MetaPackageVelmark_data(const MetaPackageVelmark_data&) = delete;
-    MetaPackageVelmark_data& operator=(const MetaPackageVelmark_data&) = delete;
+    ${schema_cls}();
+    ${schema_cls}(const ${schema_cls}&) = delete;
+    ${schema_cls}& operator=(const ${schema_cls}&) = delete;
 
     // The handle at a position of the creation order; an empty handle past the end.
     const qe::zero::meta::Object& at(std::size_t position) const noexcept;
@@ -32,17 +32,17 @@ $members
 
 private:
     void initialize();
-    void instantiate_velmark(qe::zero::meta::MetaRegistry* registry);
-    void instantiate_velmark_data(qe::zero::meta::MetaRegistry* registry);
-    void weave_velmark(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
-    void weave_velmark_data(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
+    void instantiate_${outer}(qe::zero::meta::MetaRegistry* registry);
+    void instantiate_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry);
+    void weave_${outer}(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
+    void weave_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
 };
 
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 SCHEMA_SOURCE = """\
-namespace velmark::data {
+namespace $ns {
 
 namespace {
 const boost::uuids::uuid kRootIdentifier = $root_identifier;
@@ -51,15 +51,15 @@ const boost::uuids::uuid kRootIdentifier = $root_identifier;
 constexpr char16_t kRootUri[] = $root_uri;
 }  // namespace
 
-const MetaPackageVelmark_data& MetaPackageVelmark_data::getInstance() {
+const ${schema_cls}& ${schema_cls}::getInstance() {
     // A throwing constructor abandons the guard, so the next call builds again.
-    static const MetaPackageVelmark_data* const instance = new MetaPackageVelmark_data();
+    static const ${schema_cls}* const instance = new ${schema_cls}();
     return *instance;
 }
 
-MetaPackageVelmark_data::MetaPackageVelmark_data() { initialize(); }
+${schema_cls}::${schema_cls}() { initialize(); }
 
-const qe::zero::meta::Object& MetaPackageVelmark_data::at(std::size_t position) const noexcept {
+const qe::zero::meta::Object& ${schema_cls}::at(std::size_t position) const noexcept {
     static const qe::zero::meta::Object none;
     switch (position) {
 $cases
@@ -67,7 +67,7 @@ $cases
     }
 }
 
-void MetaPackageVelmark_data::initialize() {
+void ${schema_cls}::initialize() {
     qe::zero::meta::MetaRegistry& registry = getRegistry();
     std::lock_guard<std::recursive_mutex> lock(registry.getMutex());
     const qe::zero::Model model = registry.getModel();
@@ -86,30 +86,30 @@ void MetaPackageVelmark_data::initialize() {
     pkg_root = qe::zero::meta::Package::create(model, kRootIdentifier);
     pkg_root->setName(std::u16string());
     pkg_root->setUri(kRootUri);
-    instantiate_velmark(&registry);
-    instantiate_velmark_data(&registry);
-    weave_velmark(&registry, &serializers);
-    weave_velmark_data(&registry, &serializers);
+    instantiate_${outer}(&registry);
+    instantiate_${outer}_${inner}(&registry);
+    weave_${outer}(&registry, &serializers);
+    weave_${outer}_${inner}(&registry, &serializers);
     build.commit();
     registry.registerRootPackage(pkg_root);
 }
 
-void MetaPackageVelmark_data::instantiate_velmark(qe::zero::meta::MetaRegistry* registry) {
+void ${schema_cls}::instantiate_${outer}(qe::zero::meta::MetaRegistry* registry) {
     std::lock_guard<std::recursive_mutex> lock(registry->getMutex());
     const qe::zero::Model model = registry->getModel();
     const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
-    pkg_velmark = createPackage(u"velmark", std::u16string(kRootUri) + $velmark_suffix);
+    pkg_${outer} = createPackage($outer_name, std::u16string(kRootUri) + $velmark_suffix);
 }
 
-void MetaPackageVelmark_data::instantiate_velmark_data(qe::zero::meta::MetaRegistry* registry) {
+void ${schema_cls}::instantiate_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry) {
     std::lock_guard<std::recursive_mutex> lock(registry->getMutex());
     const qe::zero::Model model = registry->getModel();
     const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
-    pkg_data = createPackage(u"data", std::u16string(kRootUri) + $data_suffix);
+    pkg_${inner} = createPackage($data_name, std::u16string(kRootUri) + $data_suffix);
 $creations
 }
 
-}  // namespace velmark::data
+}  // namespace $ns
 """
 
 CREATE_CLASS = "    $member = createClass($name, $qualified, $abstract, $identifier);\n"
@@ -144,7 +144,7 @@ def cpp_bool(value):
 def gen_schema_header(s):
     members = [f"    qe::zero::meta::{t} {m};  // {pos}" for pos, t, m in s.creation_order()]
     body = block(SCHEMA_HEADER, count=len(members), members=members)
-    return header(s, ["<cstddef>", q("qe0/meta/Meta.hpp"), q("qe0/meta/MetaRegistry.hpp"), q("velmark/export.hpp")],
+    return header(s, ["<cstddef>", q("qe0/meta/Meta.hpp"), q("qe0/meta/MetaRegistry.hpp"), *PROFILE["export"]],
                   join(body))
 
 
@@ -200,7 +200,8 @@ def gen_schema_source(s):
                  root_uri=cpp_u16(s.t["SCHEMA_HOST"] + s.t["ROOT_URI_PATH"]),
                  cases=[f"    case {pos}: return {m};" for pos, _, m in s.creation_order()],
                  velmark_suffix=cpp_u16(packages[1]["uri_suffix"]), data_suffix=cpp_u16(packages[2]["uri_suffix"]),
+                 outer_name=cpp_u16(packages[1]["name"]), data_name=cpp_u16(packages[2]["name"]),
                  creations=creations(s))
-    includes = [hdr("MetaPackageVelmark_data"), "<mutex>", "<string>", "<boost/uuid/uuid.hpp>",
+    includes = [hdr(PROFILE["schema_cls"]), "<mutex>", "<string>", "<boost/uuid/uuid.hpp>",
                 q("fl/messages.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp")]
     return source(s, includes, join(body))
