@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "LabelRules.hpp"
+#include "fl/i18n.hpp"
 #include "ModelXml.hpp"
 #include "qe0/Exceptions.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/Transaction.hpp"
+#include "qe0test/model/Dict.hpp"
 #include "qe0test/model/Item.hpp"
 #include "qe0test/model/MetaPackageQe0test_model.hpp"
 #include "qe0test/model/Node.hpp"
 #include "qe0test/model/Record.hpp"
 #include "qe0test/model/Root.hpp"
+#include "qe0test/model/Store.hpp"
 
 namespace qe0test::model {
 namespace {
@@ -88,7 +91,8 @@ TEST(GeneratedModel, new_elements_start_from_the_table_defaults) {
         Value expected;
     };
     const Case cases[] = {
-        {"inherited String without default", r, S().prop_NamedThing_Name, Value::createPrimitiveValue(std::u16string())},
+        {"inherited String without default", r, S().prop_NamedThing_Name,
+         Value::createPrimitiveValue(std::u16string())},
         {"inherited enumeration default", i, S().prop_NamedThing_Color,
          Value::createEnumValue(S().enum_Color, static_cast<std::int32_t>(Color::Green))},
         {"Integer without default", r, S().prop_Root_Count, Value::createPrimitiveValue(0)},
@@ -130,8 +134,7 @@ TEST(GeneratedModel, reflection_writes_reach_the_typed_fields_and_refuse_what_do
         {"a read-only derived property",
          [&] { f.a->setPropertyValue(S().prop_Root_Summary, Value::createPrimitiveValue(std::u16string(u"s"))); },
          "CannotSetReadOnlyProperty"},
-        {"an enumeration value no literal carries", [&] { f.x->setColor(static_cast<Color>(7)); },
-         "InvalidValue"},
+        {"an enumeration value no literal carries", [&] { f.x->setColor(static_cast<Color>(7)); }, "InvalidValue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +162,8 @@ TEST(GeneratedModel, a_rollback_restores_every_kind_of_property) {
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"attributes", [&] {
+        {"attributes",
+         [&] {
              f.a->setName(u"other");
              f.a->setCount(9);
              f.a->setEnabled(false);
@@ -167,12 +171,14 @@ TEST(GeneratedModel, a_rollback_restores_every_kind_of_property) {
         {"single containment", [&] { f.a->setChild(f.x); }},
         {"a move between containments", [&] { f.b->getItemsMutable().add(f.y); }},
         {"a keyed map and its key", [&] { r->setKey("renamed"); }},
-        {"a new record", [&] {
+        {"a new record",
+         [&] {
              Record extra = Record::create(f.m);
              extra->setKey("new");
              f.b->getRecordsMutable().insert(extra);
          }},
-        {"references and their opposites", [&] {
+        {"references and their opposites",
+         [&] {
              f.b->getFavoritesMutable().add(f.x);
              f.a->getFavoritesMutable().remove(f.y);
          }},
@@ -327,6 +333,47 @@ TEST(GeneratedModel, the_xml_form_reads_back_as_the_same_model) {
     EXPECT_EQ(x->getBuddy(), back->getItems().back());
     EXPECT_EQ(back->getRecords().lookup("k1")->getText(), u"text of k1");
     EXPECT_EQ(writeXml(back, true), xml);
+}
+
+TEST(GeneratedModel, every_primitive_kind_reads_back_from_the_xml_form) {
+    Model m = Model::create();
+    Transaction t = m->beginTransaction(true);
+    const Dict dict = Dict::create(m);
+    const Store store = Store::create(m);
+    dict->getStoresMutable().add(store);
+    boost::uuids::uuid key{};
+    key.data[0] = 0x7b;
+    key.data[15] = 0x2a;
+    struct Case {
+        meta::Property property;
+        Value value;
+    };
+    const Case cases[] = {
+        {S().prop_Store_Name, Value::createPrimitiveValue(std::u16string(u"n\u00e4me <&> \"q\""))},
+        {S().prop_Store_Note, Value::createPrimitiveValue(std::string("eight-bit"))},
+        {S().prop_Store_Access, Value::createEnumValue(S().enum_Access, 2)},
+        {S().prop_Store_Scope, Value::createEnumValue(S().enum_Scope, 1)},
+        {S().prop_Store_Active, Value::createPrimitiveValue(true)},
+        {S().prop_Store_Alignment, Value::createPrimitiveValue(-8)},
+        {S().prop_Store_Width, Value::createPrimitiveValue(std::uint32_t{4000000000u})},
+        {S().prop_Store_Key, Value::createPrimitiveValue(key)},
+    };
+    for (const Case& c : cases) store->setPropertyValue(c.property, c.value);
+    t.commit();
+    EXPECT_EQ(store->getWidth(), 4000000000u);
+    EXPECT_EQ(store->getKey(), key);
+
+    const ReadXml read = readXml(writeXml(dict, true));
+    ASSERT_EQ(read.top.size(), 1u);
+    const Dict back = handle_cast<Dict>(read.top.front());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getStores().size(), 1u);
+    const Store again = back->getStores().front();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fl::i18n::to_string(c.property->getName()));
+        EXPECT_EQ(again->getPropertyValue(c.property), c.value);
+    }
+    EXPECT_EQ(again->getOwner(), back);
 }
 
 }  // namespace
