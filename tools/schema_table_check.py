@@ -907,8 +907,8 @@ class Checker:
         return self.errors
 
 
-def check(table):
-    return Checker(table).run()
+def check(table, pinned=True):
+    return Checker(table, pinned).run()
 
 
 # -- self test ---------------------------------------------------------------
@@ -1125,6 +1125,46 @@ def _derivation_failures(table):
     return failures
 
 
+def _moved_to_other_packages(t):
+    """The table under the packages "other" and "other.pkg" on another URI, every other row alike."""
+    t.update(SCHEMA_HOST="http://other.invalid", ROOT_URI_PATH="/other/1")
+    t["PACKAGES"][1].update(name="other", qualified_name="other", uri_suffix="/other")
+    t["PACKAGES"][2].update(name="pkg", qualified_name="other.pkg", parent="other", uri_suffix="/other.pkg")
+    for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
+        for r in t[group]:
+            r["package"] = "pkg"
+
+
+# A table that is not the dictionary's own is held to its own package names
+# and to nothing that is pinned above.
+UNPINNED_CASES = [
+    ("moved to other packages, checked as the dictionary's table", _moved_to_other_packages, True,
+     "package 'pkg' is not 'data'"),
+    ("a class filed under another package", lambda t: (_moved_to_other_packages(t), _cls(t, "Container").update(
+        package="data")), False, "package 'data' is not 'pkg'"),
+    ("a fourth package", lambda t: t["PACKAGES"].append(dict(t["PACKAGES"][2], name="more", qualified_name=
+        "velmark.data.more", parent="data")), False, "4 packages, expected the root"),
+]
+
+
+def _unpinned_failures(table):
+    failures = []
+    moved = copy.deepcopy(table)
+    _moved_to_other_packages(moved)
+    # One class less changes every pinned count and position, which only the dictionary's table is held to.
+    moved["CLASSES"] = [c for c in moved["CLASSES"] if c["name"] != "UnstructuredImplementation"]
+    errors = check(moved, pinned=False)
+    if errors:
+        failures.append(f"unpinned: the moved table with one class less does not pass: {errors[:3]}")
+    for title, mutate, pinned, fragment in UNPINNED_CASES:
+        broken = copy.deepcopy(table)
+        mutate(broken)
+        errors = check(broken, pinned)
+        if not any(fragment in e for e in errors):
+            failures.append(f"unpinned: {title}: no error containing {fragment!r}; got {errors[:3]}")
+    return failures
+
+
 def self_test(table):
     grown = _derivation_failures(table)
     failures = [f"one more row: {'; '.join(grown)}"] if grown else []
@@ -1140,7 +1180,7 @@ def self_test(table):
         errors = check(broken)
         if not any(fragment in e for e in errors):
             failures.append(f"{title}: no error containing {fragment!r}; got {errors[:3]}")
-    return failures
+    return failures + _unpinned_failures(table)
 
 
 def pins_header():
@@ -1176,7 +1216,7 @@ def main(argv):
         failures = self_test(table)
         for f in failures:
             print(f"self-test: {f}", file=sys.stderr)
-        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + 1
+        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + len(UNPINNED_CASES) + 2
         print(f"self-test: {total - len(failures)} of {total} faults caught")
         return 1 if failures else 0
     errors = check(table)
