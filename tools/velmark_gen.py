@@ -94,7 +94,9 @@ def main(argv):
             print(f"velmark_gen: {e}", file=sys.stderr)
         return 1
     set_profile(table["PACKAGES"], framework)
-    s = Schema(table, os.path.relpath(os.path.abspath(table_path), os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+    # The banner names the table by its path from the source root.
+    source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    s = Schema(table, os.path.relpath(os.path.abspath(table_path), source_root))
     files = outputs(s)
     if "--list" in options:
         for rel, _ in files:

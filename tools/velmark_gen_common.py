@@ -25,7 +25,8 @@ def set_profile(packages, framework=False):
     ns = qualified_package.replace(".", "::")
     inc = qualified_package.replace(".", "/")
     PROFILE.clear()
-    PROFILE.update(outer=packages[1]["name"], inner=packages[2]["name"], ns=ns, nsq=f"::{ns}::", qpkg=qualified_package, inc=inc, framework=framework,
+    PROFILE.update(outer=packages[1]["name"], inner=packages[2]["name"], ns=ns, nsq=f"::{ns}::",
+                   qpkg=qualified_package, inc=inc, framework=framework,
                    schema_cls="MetaPackage" + cap(qualified_package.replace(".", "_")),
                    api="" if framework else "VELMARK_API ",
                    export=[] if framework else [q("velmark/export.hpp")],
