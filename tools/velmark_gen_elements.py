@@ -59,7 +59,7 @@ def gen_enumerations(s):
 
 def handle_statics(s, c):
     """The static members of handle X: metaClass, create, query accessors, Uuid, static operations."""
-    out = ["    static qe::zero::meta::Class metaClass();"]
+    out = ["    static const qe::zero::meta::Class& metaClass();"]
     if not c.abstract:
         out += block(CREATE_DECL, X=c.q)
     out += [f"    static const {constrainable_type(p)}& {p.accessor}();" for p in c.accessor_props]
@@ -202,7 +202,8 @@ def impl_decl(s, c):
 
 
 def framework_slot_decls(c):
-    out = ["    qe::zero::meta::Class getMetaClass() const override;"]
+    out = ["    qe::zero::meta::Class getMetaClass() const override;",
+           "    const void* metaClassIdentity() const override;"]
     if any(p.many_element or p.kind == "attrmap" for p in c.stored):
         out.append("    void invalidate() override;")
     if c.props:
@@ -366,6 +367,8 @@ $X $x::Impl::This() const { return $X(const_cast<Impl*>(this)); }
 
 qe::zero::meta::Class $x::Impl::getMetaClass() const { return detail::schema().$member; }
 
+const void* $x::Impl::metaClassIdentity() const { return detail::schema().$member.impl(); }
+
 std::unique_ptr<qe::zero::ModelElement::Impl::Changes> $x::Impl::createChanges() const {
     return std::make_unique<Changes>(identifier(), getModel(), getMetaClass(), $n);
 }
@@ -376,7 +379,7 @@ std::unique_ptr<qe::zero::ModelElement::Impl::Storage> $x::Impl::createStorage()
 
 $x::Impl::Storage::~Storage() = default;
 
-qe::zero::meta::Class $x::metaClass() { return detail::schema().$member; }
+const qe::zero::meta::Class& $x::metaClass() { return detail::schema().$member; }
 
 $create
 $accessors

@@ -42,11 +42,6 @@ using GetResult = typename GetterOf<decltype(Get)>::Result;
 template <auto Set>
 using SetValue = typename SetterOf<decltype(Set)>::Value;
 
-template <class C, auto Get>
-GetResult<Get> read(const C& self) {
-    return (self.impl()->*Get)();
-}
-
 template <class C, auto Set>
 void write(const C& self, SetValue<Set> value) {
     (self.impl()->*Set)(value);
@@ -59,9 +54,20 @@ void writeInTransaction(const C& self, SetValue<Set> value) {
     transaction.commit();
 }
 
+// Reads the member on the element in place: a property read through the
+// environment counts no handle of the element.
+template <class C, auto Get>
+class MemberGetter final : public ozal::factory::impl::Getter {
+public:
+    std::string typeWord() const override { return ozal::factory::Marshal<GetResult<Get>>::typeWord(); }
+    zy::ArrayPtr get(const ozal::Object& object) const override {
+        return ozal::factory::Marshal<GetResult<Get>>::toArray((qe::zero::ji::heldImpl<C>(object).*Get)());
+    }
+};
+
 template <class C, auto Get>
 std::unique_ptr<ozal::factory::impl::Getter> getter() {
-    return std::make_unique<ozal::factory::impl::AdaptedClassGetter<GetResult<Get>, C>>(&read<C, Get>);
+    return std::make_unique<MemberGetter<C, Get>>();
 }
 
 void addProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t word,

@@ -53,7 +53,7 @@ void declareConstructor(ozal::ClassBuilder& builder) {
 // "StaticMetaClass" of class C: static, overriding all signatures, no inputs.
 template <class C>
 void declareStaticMetaClass(ozal::ClassBuilder& builder) {
-    using Body = qe::zero::meta::Class (*)();
+    using Body = const qe::zero::meta::Class& (*)();
     auto method = std::make_unique<ozal::factory::impl::MethodImpl<Body>>(
         "StaticMetaClass", ozal::factory::MethodAttributes::kOverridesAllSignatures, "", &invokeStaticMetaClass,
         &C::metaClass);

@@ -48,7 +48,7 @@ ozal::ClassName makeInternedName(const char* text);
 [[noreturn]] void raiseInvalidValue();
 
 // "StaticMetaClass": the meta-class object of the class whose metaClass() is `body`.
-void invokeStaticMetaClass(qe::zero::meta::Class (*const& body)(), ozal::Client&, int& nOut, zy::ArrayPtr* outs,
+void invokeStaticMetaClass(const qe::zero::meta::Class& (*const& body)(), ozal::Client&, int& nOut, zy::ArrayPtr* outs,
                            int nIn, const zyArray_tag* const* ins);
 
 namespace detail {

@@ -61,7 +61,7 @@ void raiseMissingModel() { qe::zero::reportException<::qe0::messages::CannotCrea
 
 void raiseInvalidValue() { zyErrMsgId<::qe0::messages::InvalidValue>(); }
 
-void invokeStaticMetaClass(Class (*const& body)(), ozal::Client&, int& nOut, zy::ArrayPtr* outs, int,
+void invokeStaticMetaClass(const Class& (*const& body)(), ozal::Client&, int& nOut, zy::ArrayPtr* outs, int,
                            const zyArray_tag* const*) {
     outs[0] = qe::zero::ji::toArray(body());
     nOut = std::max(nOut, 1);

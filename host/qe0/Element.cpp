@@ -65,9 +65,10 @@ meta::Class ModelElement::metaClass() { return meta::MetaRegistry::getInstance()
 
 bool elementConformsTo(const ModelElement& element, const meta::Class& type) {
     if (element.isNull() || !type) return false;
-    meta::Class c = element->getMetaClass();
-    // Most casts name the element's own class: no walk up the superclasses.
-    return c && (c == type || c->conformsTo(type));
+    // Most casts name the element's own class: no handle counted, no walk.
+    if (element.impl()->metaClassIdentity() == type.impl()) return true;
+    const meta::Class c = element->getMetaClass();
+    return c && c->conformsTo(type);
 }
 
 // ---- ModelElement::Impl ----
@@ -96,6 +97,7 @@ Model::Impl* ModelElement::Impl::getModelImpl() const noexcept { return m_model;
 meta::Class ModelElement::Impl::getMetaClass() const {
     return meta::MetaRegistry::getInstance().getModelElementClass();
 }
+const void* ModelElement::Impl::metaClassIdentity() const { return getMetaClass().impl(); }
 void ModelElement::Impl::removeRef() const noexcept { ElementImpl::removeRef(); }
 void ModelElement::Impl::invalidate() { m_flags &= ~kValid; }
 

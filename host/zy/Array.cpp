@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +13,69 @@
 namespace zy {
 
 void Destroy::operator()(zyArray_tag* array) const noexcept { zyDestroyArray(array); }
+
+namespace {
+
+// The freed blocks a thread keeps: a list threaded through the blocks
+// themselves. Plain data, so that arrays freed while the thread or the
+// program ends (after the drain) still find it and go to the heap.
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct FreeBlocks {
+    FreeBlock* first = nullptr;
+    unsigned count = 0;
+    bool draining = false;  // the thread's drain is set up
+    bool drained = false;
+};
+constexpr unsigned kKeptBlocks = 32;
+// Initial-exec: read at a fixed offset, without a call into the loader.
+[[gnu::tls_model("initial-exec")]] thread_local constinit FreeBlocks t_free;
+
+// Gives the kept blocks back when the thread ends; made on the first block kept.
+struct DrainAtThreadEnd {
+    ~DrainAtThreadEnd() {
+        FreeBlocks& free = t_free;
+        free.drained = true;
+        while (FreeBlock* block = free.first) {
+            free.first = block->next;
+            ::operator delete(block);
+        }
+        free.count = 0;
+    }
+};
+
+// Sanitizers see each array's own allocation: a use after free stays visible.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kKeepBlocks = false;
+#else
+constexpr bool kKeepBlocks = true;
+#endif
+
+void* takeKeptBlock() noexcept {
+    FreeBlocks& free = t_free;
+    FreeBlock* block = free.first;
+    if (!kKeepBlocks || block == nullptr) return nullptr;
+    free.first = block->next;
+    --free.count;
+    return block;
+}
+
+// Whether the block was kept (else the caller frees it).
+bool keepBlock(void* block) noexcept {
+    FreeBlocks& free = t_free;
+    if (!kKeepBlocks || free.drained || free.count == kKeptBlocks) return false;
+    if (!free.draining) {
+        thread_local DrainAtThreadEnd drain;
+        (void)drain;
+        free.draining = true;
+    }
+    free.first = new (block) FreeBlock{free.first};
+    ++free.count;
+    return true;
+}
+
+}  // namespace
 
 namespace detail {
 
@@ -45,7 +109,7 @@ std::size_t elementCount(const Dims& dims) noexcept { return product(dims); }
 
 zyArray_tag* make(Dims dims, Payload payload) { return new zyArray_tag{std::move(dims), std::move(payload)}; }
 
-zyArray_tag* makeText(std::u16string text) {
+zyArray_tag* makeText(std::u16string&& text) {
     const std::size_t n = text.size();
     // Built in place: the text is moved once, into the new array.
     return new zyArray_tag{Dims{1, n}, Payload(std::in_place_type<std::u16string>, std::move(text))};
@@ -189,6 +253,16 @@ zyArray_tag* zyCreateDoubleScalar(double value) { return zy::detail::make({1, 1}
 zyArray_tag* zyCreateLogicalScalar(bool value) { return zy::detail::make({1, 1}, std::vector<bool>{value}); }
 
 void zyDestroyArray(zyArray_tag* array) noexcept { delete array; }
+
+void* zyArray_tag::operator new(std::size_t size) {
+    if (size == sizeof(zyArray_tag))
+        if (void* block = zy::takeKeptBlock()) return block;
+    return ::operator new(size);
+}
+
+void zyArray_tag::operator delete(void* block, std::size_t size) noexcept {
+    if (size != sizeof(zyArray_tag) || !zy::keepBlock(block)) ::operator delete(block);
+}
 
 zyArray_tag* zyDuplicateArray(const zyArray_tag* array) {
     if (!array) return nullptr;

@@ -32,7 +32,14 @@ std::vector<std::size_t> normalDims(std::vector<std::size_t> dims);
 // Stored dimensions, normalised as above; a matrix's two need no allocation.
 class Dims {
 public:
-    Dims(std::initializer_list<std::size_t> dims) { assign(dims.begin(), dims.size()); }
+    Dims(std::initializer_list<std::size_t> dims) {
+        if (dims.size() == 2) {
+            m_two[0] = dims.begin()[0];
+            m_two[1] = dims.begin()[1];
+        } else {
+            assign(dims.begin(), dims.size());
+        }
+    }
     Dims(const std::vector<std::size_t>& dims) { assign(dims.data(), dims.size()); }
 
     std::size_t size() const noexcept { return m_more.empty() ? 2 : m_more.size(); }
@@ -54,11 +61,16 @@ std::size_t elementCount(const Dims& dims) noexcept;
 // A new array; the payload must hold elementCount(dims) elements.
 zyArray_tag* make(Dims dims, Payload payload);
 // A 1xN char row.
-zyArray_tag* makeText(std::u16string text);
+zyArray_tag* makeText(std::u16string&& text);
 
 }  // namespace zy::detail
 
 struct zyArray_tag {
     zy::detail::Dims dims;
     zy::detail::Payload payload;
+
+    // Each value crossing the environment is an array made and freed at
+    // once, so each thread keeps a few freed blocks for the next ones.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 };

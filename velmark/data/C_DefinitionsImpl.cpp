@@ -281,7 +281,7 @@ std::vector<::velmark::data::CoderDataEntry> C_Definitions::Impl::findEntriesByC
     const std::u16string& CoderDataType, const std::u16string& CoderDataName) const {
     // Legacy entries answer to their ClassName, every other one to its Name;
     // over the closure, each dictionary's in the order of its collection.
-    const auto collect = [&](EntryKey byName, EntryKey byClassName, qe::zero::meta::Class (*legacyClass)()) {
+    const auto collect = [&](EntryKey byName, EntryKey byClassName, const qe::zero::meta::Class& (*legacyClass)()) {
         std::vector<CoderDataEntry> out;
         for (const C_Definitions& definitions : closureOf(*this)) {
             std::vector<qe::zero::ModelElement> found = detail::indexedEntries(definitions, byName, CoderDataName);

@@ -196,6 +196,9 @@ public:
     virtual Model getModel() const;
     // Root answer: "qe.zero.ModelElement".
     virtual meta::Class getMetaClass() const;
+    // The meta-class's address, only to compare (never read through); a
+    // generated class gives it without counting a handle.
+    virtual const void* metaClassIdentity() const;
     void removeRef() const noexcept override;
     // Clears the validity flag; every handle on the element then reads false.
     virtual void invalidate();

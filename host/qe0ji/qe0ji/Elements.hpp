@@ -65,6 +65,15 @@ ModelElement elementFromArray(const zyArray_tag& array, ozal::ClassName declared
 // Every element of the array in column order, each read as above.
 std::vector<ModelElement> elementsFromArray(const zyArray_tag& array, ozal::ClassName declared);
 
+// The element the object holds under C (or a subclass), read in place: no
+// handle counted. Raises "InvalidHandle" where SelfOf<C> gives an empty handle.
+template <ElementHandle C>
+const typename C::Impl& heldImpl(const ozal::Object& object) {
+    const ModelElement* element = heldElement(object, classNameOf<C>());
+    if (element == nullptr || !elementConformsTo(*element, C::metaClass())) ozal::factory::impl::raiseInvalidHandle();
+    return *static_cast<const typename C::Impl*>(element->impl());
+}
+
 template <ElementHandle C>
 C extract(const zyArray_tag& array) {
     return handle_cast<C>(elementFromArray(array, classNameOf<C>()));

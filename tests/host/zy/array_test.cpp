@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CountedElement.hpp"
@@ -322,4 +323,48 @@ TEST(ZyDuplicate, builtin_based_array_gets_its_own_underlying_values) {
     EXPECT_NE(p->underlying.get(), zy::objectPayload(e.get())->underlying.get());
     EXPECT_EQ(zy::scalarInt32(*p->underlying), 4);
     EXPECT_EQ(p->className, "pkg.E");
+}
+
+// Freed arrays are reused by the thread that frees them: every array made
+// while others are freed and reused keeps its own value, whichever thread
+// made it, whichever frees it, and whether or not that thread has ended.
+TEST(ZyArrayReuse, arrays_keep_their_values_across_reuse_and_threads) {
+    const auto make = [](int i) { return zy::ArrayPtr(zyCreateDoubleScalar(i)); };
+    const auto expectValues = [](const std::vector<zy::ArrayPtr>& arrays, int first) {
+        for (std::size_t i = 0; i < arrays.size(); ++i)
+            ASSERT_EQ(zy::scalarDouble(*arrays[i]), std::optional<double>(first + static_cast<int>(i))) << i;
+    };
+    std::vector<zy::ArrayPtr> kept;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<zy::ArrayPtr> batch;
+        for (int i = 0; i < 100; ++i) batch.push_back(make(1000 * round + i));
+        // Free every other one, then make as many again: reused blocks.
+        for (int i = 0; i < 100; i += 2) batch[static_cast<std::size_t>(i)].reset();
+        for (int i = 0; i < 100; i += 2) batch[static_cast<std::size_t>(i)] = make(1000 * round + i);
+        expectValues(batch, 1000 * round);
+        for (zy::ArrayPtr& a : batch) kept.push_back(std::move(a));
+    }
+    for (int round = 0; round < 4; ++round)
+        expectValues({std::make_move_iterator(kept.begin() + 100 * round),
+                      std::make_move_iterator(kept.begin() + 100 * (round + 1))},
+                     1000 * round);
+
+    // Made in one thread, freed in another after the first has ended.
+    std::vector<zy::ArrayPtr> fromThread;
+    std::thread maker([&] {
+        std::vector<zy::ArrayPtr> scratch;
+        for (int i = 0; i < 64; ++i) scratch.push_back(make(-1));
+        scratch.clear();  // the maker keeps some blocks until it ends
+        for (int i = 0; i < 64; ++i) fromThread.push_back(make(i));
+    });
+    maker.join();
+    expectValues(fromThread, 0);
+    std::thread freer([&] {
+        fromThread.clear();
+        std::vector<zy::ArrayPtr> again;
+        for (int i = 0; i < 64; ++i) again.push_back(make(i));
+        expectValues(again, 0);
+    });
+    freer.join();
+    EXPECT_TRUE(fromThread.empty());
 }

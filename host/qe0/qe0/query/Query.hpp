@@ -55,7 +55,9 @@ public:
 template <class X>
 class MetaclassAttachment : public Attachment {
 public:
-    MetaclassAttachment() noexcept : Attachment(nullptr, &X::metaClass) {}
+    MetaclassAttachment() noexcept
+        : Attachment(
+              nullptr, +[]() -> meta::Class { return X::metaClass(); }) {}
 };
 
 // One property of a class as a query constraint. Building it with an instance
