@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "LifecycleTestSupport.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/io/IOFormatProvider.hpp"

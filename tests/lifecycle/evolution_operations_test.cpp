@@ -9,7 +9,7 @@
 
 #include "EvolutionTestSupport.hpp"
 #include "qe0/Transaction.hpp"
-#include "lifecycle/DataModelVersioningManager.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"

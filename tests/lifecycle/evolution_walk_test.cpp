@@ -11,7 +11,7 @@
 #include <boost/any.hpp>
 
 #include "EvolutionTestSupport.hpp"
-#include "lifecycle/evolution/EvolutionWalk.hpp"
+#include "coderdata/evolution/EvolutionWalk.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/CoderDataEntry.hpp"
 #include "velmark/data/DataConfiguration.hpp"

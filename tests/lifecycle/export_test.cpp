@@ -15,6 +15,7 @@
 
 #include "krdd/KrDDPackager.hpp"
 #include "krsv/warnings.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "LifecycleTestSupport.hpp"
