@@ -19,11 +19,10 @@
 #include "qe0/evolution/EvolutionEngine.hpp"
 #include "qe0/meta/Meta.hpp"
 #include "velmark/data/VelmarkVersions.hpp"
-#include "velmark/export.hpp"
 
 namespace velmark::data {
 
-class VELMARK_API DataModelVersioningManager {
+class DataModelVersioningManager {
 public:
     // Family and version from the package's namespace URI (MetaRegistry::parseUri).
     DataModelVersioningManager(const qe::zero::meta::Package& schema,
@@ -57,7 +56,7 @@ private:
     std::map<std::u16string, DataModelVersionSpecification> m_versions;
 };
 
-class VELMARK_API VelmarkManagerFactory {
+class VelmarkManagerFactory {
 public:
     static std::shared_ptr<DataModelVersioningManager> getVelmarkDataModelVersioningManager();
 

@@ -13,6 +13,7 @@
 
 #include "krdd/DDConnection.hpp"
 #include "krdiag/diagnostics.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "velmark/data/Handles.hpp"
 
 namespace velmark::data {
@@ -22,8 +23,7 @@ class CalculatedStorageClasses;
 
 namespace velmark::data::lifecycle {
 
-// The dictionary's part in every package file.
-inline constexpr char16_t kDictionaryPartName[] = u"/coderData/velmark.xml";
+using ::velmark::data::kDictionaryPartName;
 
 // What the package part handler's source provides. Failures of the host's
 // closure queries are thrown as message exceptions; two different

@@ -2,19 +2,19 @@
 // The five model-evolution operations the versioning manager schedules. They
 // walk entries as query references, so they live with the query interface,
 // which registers them with the evolution engine whenever a manager registers
-// its schedule (the lifecycle's seam, registerEvolutionOperations).
+// its schedule (the lifecycle's seam, registerEvolutionOperations). Tests
+// reach them through the engine by name (EvolutionEngine::createOperation).
 
 #include <string>
 
 #include "qe0/Model.hpp"
 #include "qe0/evolution/EvolutionEngine.hpp"
-#include "velmark/export.hpp"
 
 namespace velmark::data {
 
 // The five operations; each edits only the model after the step.
 #define VELMARK_EVOLUTION_OPERATION(Name)                                                                  \
-    class VELMARK_API Name : public qe::zero::evolution::OperationNativeImplementation {                   \
+    class Name : public qe::zero::evolution::OperationNativeImplementation {                               \
     public:                                                                                                \
         std::u16string getName() const override;                                                           \
         void postProcess(const qe::zero::evolution::ActionParameters& parameters, qe::zero::Model& before, \
