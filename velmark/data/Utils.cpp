@@ -1,7 +1,6 @@
 #include "velmark/data/Utils.hpp"
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -12,7 +11,6 @@
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
-#include "krdiag/except.hpp"
 #include "krsv/messages.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
