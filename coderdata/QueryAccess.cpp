@@ -1,4 +1,6 @@
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/except.hpp"
@@ -32,6 +34,30 @@ bool offered(const ConstraintCheckerInterface& checker, const std::string& categ
     }
 }
 
+class ReferenceProperties final : public NamedProperties {
+public:
+    explicit ReferenceProperties(const CoderDataEntry& entry) : m_reference(entry) {}
+    std::string className() const override { return m_reference.getCoderDataReferenceClass(); }
+    std::vector<std::string> propertyNamesForClass(const std::string& qualifiedClassName) const override {
+        return m_reference.getPropertyNamesForClass(qualifiedClassName);
+    }
+    bool isReadOnly(const std::string& name) const override { return m_reference.isTypeReadOnly(name); }
+    bool isDerived(const std::string& name) const override { return m_reference.isTypeDerived(name); }
+    bool isAssociation(const std::string& name) const override {
+        return m_reference.isTypeSingleAssociation(name) || m_reference.isTypeMultiAssociation(name);
+    }
+    bool isBoolean(const std::string& name) const override { return m_reference.isTypeBoolean(name); }
+    boost::any get(const std::string& name, krdiag::util::diagnostics& diag) const override {
+        return m_reference.getProperty(name, diag);
+    }
+    void set(const std::string& name, boost::any value, krdiag::util::diagnostics& diag) override {
+        m_reference.setProperty(name, std::move(value), diag);
+    }
+
+private:
+    CoderDataReference m_reference;
+};
+
 CandidateVerdict judgeByCheckers(const std::string& category, const AbstractStorageClass& candidate) {
     const StorageClassConstraintChecker storageClassChecker;
     const LegacyStorageClassConstraintChecker legacyChecker;
@@ -55,6 +81,9 @@ CandidateVerdict judgeByCheckers(const std::string& category, const AbstractStor
         std::vector<CoderDataReference> references{CoderDataReference(entry)};
         krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
         return CoderDataClient::getInstance()->getCoderDataCheckSum(references, diag);
+    };
+    access.namedProperties = [](const CoderDataEntry& entry) -> std::unique_ptr<NamedProperties> {
+        return std::make_unique<ReferenceProperties>(entry);
     };
     return true;
 }();

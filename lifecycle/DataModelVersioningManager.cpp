@@ -43,11 +43,6 @@ const std::vector<StepRow>& stepTable() {
     return rows;
 }
 
-template <class Op>
-void registerOperation() {
-    evo::EvolutionEngine::registerOperation([] { return std::make_unique<Op>(); });
-}
-
 std::pair<std::u16string, std::u16string> familyOf(const qe::zero::meta::Package& schema) {
     return qe::zero::meta::MetaRegistry::parseUri(schema->getUri());
 }
@@ -69,11 +64,8 @@ DataModelVersioningManager::DataModelVersioningManager(const qe::zero::meta::Pac
 }
 
 void DataModelVersioningManager::registerSchedule(const qe::zero::meta::Package& schema) const {
-    registerOperation<RemoveConstraintsForR2018a>();
-    registerOperation<ReduceToSinglePackageForR2018b>();
-    registerOperation<RemovePolymorphicForR2018b>();
-    registerOperation<RemoveShippedStorageClassesForR2019a>();
-    registerOperation<ExplicitDynamicForR2021a>();
+    if (const auto& registerOperations = lifecycle::registryCollaborators().registerEvolutionOperations)
+        registerOperations();
     evo::FamilySchedule schedule;
     // Version strings sort in release order, so the map gives them oldest first.
     for (const auto& [version, spec] : m_versions) schedule.versions.push_back(version);

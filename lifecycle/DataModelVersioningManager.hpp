@@ -5,7 +5,9 @@
 //
 // The five model-evolution operations run after the engine's steps (which
 // step runs which is documented in "qe0/evolution/EvolutionEngine.hpp"; the
-// schedule is registered by the manager's constructor).
+// schedule is registered by the manager's constructor). They read entries
+// through the query interface, which defines them and registers them with the
+// engine when the manager asks (coderdata/evolution/EvolutionOperations.hpp).
 
 #include <map>
 #include <memory>
@@ -17,11 +19,10 @@
 #include "qe0/evolution/EvolutionEngine.hpp"
 #include "qe0/meta/Meta.hpp"
 #include "velmark/data/VelmarkVersions.hpp"
-#include "velmark/export.hpp"
 
 namespace velmark::data {
 
-class VELMARK_API DataModelVersioningManager {
+class DataModelVersioningManager {
 public:
     // Family and version from the package's namespace URI (MetaRegistry::parseUri).
     DataModelVersioningManager(const qe::zero::meta::Package& schema,
@@ -55,7 +56,7 @@ private:
     std::map<std::u16string, DataModelVersionSpecification> m_versions;
 };
 
-class VELMARK_API VelmarkManagerFactory {
+class VelmarkManagerFactory {
 public:
     static std::shared_ptr<DataModelVersioningManager> getVelmarkDataModelVersioningManager();
 
@@ -64,29 +65,5 @@ private:
     static std::once_flag initialized;
     static std::shared_ptr<DataModelVersioningManager> m_VelmarkVersioningManager;
 };
-
-// The five operations; each edits only the model after the step.
-#define VELMARK_EVOLUTION_OPERATION(Name)                                                                  \
-    class VELMARK_API Name : public qe::zero::evolution::OperationNativeImplementation {                   \
-    public:                                                                                                \
-        std::u16string getName() const override;                                                           \
-        void postProcess(const qe::zero::evolution::ActionParameters& parameters, qe::zero::Model& before, \
-                         qe::zero::Model& after) const override;                                           \
-    };
-// "removeConstraints": every storage class becomes allowable in every data
-// configuration of its dictionary's first template.
-VELMARK_EVOLUTION_OPERATION(RemoveConstraintsForR2018a)
-// "reduceToSinglePackage": legacy entries of all non-built-in packages but the
-// first (in code-unit order) are destroyed; built-in entries always stay.
-VELMARK_EVOLUTION_OPERATION(ReduceToSinglePackageForR2018b)
-// "removePolymorphicStorageClass": polymorphic storage classes become plain
-// ones with structured single-instance implementations.
-VELMARK_EVOLUTION_OPERATION(RemovePolymorphicForR2018b)
-// "removeShippedStorageClasses": owned storage classes with an implementation
-// whose data initialisation is Auto are destroyed.
-VELMARK_EVOLUTION_OPERATION(RemoveShippedStorageClassesForR2019a)
-// "explicitDynamicForR2021a": such implementations get Dynamic instead.
-VELMARK_EVOLUTION_OPERATION(ExplicitDynamicForR2021a)
-#undef VELMARK_EVOLUTION_OPERATION
 
 }  // namespace velmark::data

@@ -10,18 +10,19 @@
 // spec and time stamp), and that register, load and save the part through a
 // connection. Two different dictionaries in one closure are refused with
 // "OneDictionaryPerClosure". Host failures reported into diagnostics are
-// thrown as one message exception.
+// thrown as one message exception. Internal to the lifecycle; its tests reach
+// the handler and the load, save and closure walk through
+// "velmark/testing/LifecycleTesting.hpp".
 
 #include <string>
 #include <vector>
 
 #include "krdd/DDConnection.hpp"
 #include "krdd/KrDDCustomPart.hpp"
-#include "velmark/export.hpp"
 
 namespace velmark::data {
 
-class VELMARK_API KrddVelmarkPartHandler : public krdd::KrDDCustomPart {
+class KrddVelmarkPartHandler : public krdd::KrDDCustomPart {
 public:
     explicit KrddVelmarkPartHandler(std::u16string fileSpec);
     ~KrddVelmarkPartHandler() override;
@@ -51,8 +52,8 @@ public:
 namespace lifecycle {
 
 // The relationship type and content type of the dictionary part.
-VELMARK_API const std::u16string& dictionaryRelationshipType();
-VELMARK_API const std::u16string& dictionaryContentType();
+const std::u16string& dictionaryRelationshipType();
+const std::u16string& dictionaryContentType();
 
 struct PartHolder {
     bool found = false;
@@ -62,27 +63,27 @@ struct PartHolder {
 // The closure scan: the last member holding the one dictionary of the closure.
 // A registered dictionary's state wins over its file; a member whose time
 // stamp is unchanged keeps its cached answer.
-VELMARK_API PartHolder findPartHolder(const krdd::DDConnection& connection);
+PartHolder findPartHolder(const krdd::DDConnection& connection);
 // The scan's holder, else the connection's own file spec.
-VELMARK_API std::u16string getPartHolderFileSpec(const krdd::DDConnection& connection);
-VELMARK_API bool closureHasPart(const krdd::DDConnection& connection);
+std::u16string getPartHolderFileSpec(const krdd::DDConnection& connection);
+bool closureHasPart(const krdd::DDConnection& connection);
 // True unless both closures hold a dictionary and they differ.
-VELMARK_API bool isOneDictionaryPerClosure(const krdd::DDConnection& first, const krdd::DDConnection& second);
+bool isOneDictionaryPerClosure(const krdd::DDConnection& first, const krdd::DDConnection& second);
 // With both registered: their container IDs are equal; otherwise the specs are.
-VELMARK_API bool isSameDictionary(const std::u16string& first, const std::u16string& second);
+bool isSameDictionary(const std::u16string& first, const std::u16string& second);
 // A new handler for the part holder, handed to the connection.
-VELMARK_API void registerPartHandler(const krdd::DDConnection& connection);
+void registerPartHandler(const krdd::DDConnection& connection);
 // Nothing when the closure holds no part; else registers a handler and loads through it.
-VELMARK_API void loadDictionaryPart(const krdd::DDConnection& connection);
+void loadDictionaryPart(const krdd::DDConnection& connection);
 // Saves through the handler registered with the connection.
-VELMARK_API void saveDictionaryPart(const krdd::DDConnection& connection);
+void saveDictionaryPart(const krdd::DDConnection& connection);
 // The closure members holding a part (not removed), but the first.
-VELMARK_API std::vector<std::u16string> getFurtherPartHolders(const krdd::DDConnection& connection);
+std::vector<std::u16string> getFurtherPartHolders(const krdd::DDConnection& connection);
 // Through ModelRegistry::getContainer(fileSpec), which registers an empty
 // dictionary under a file spec that is not registered.
-VELMARK_API bool isContainerEmpty(const std::u16string& fileSpec);
+bool isContainerEmpty(const std::u16string& fileSpec);
 // False for a file spec that is not registered; registers nothing.
-VELMARK_API bool isContainerRemoved(const std::u16string& fileSpec);
+bool isContainerRemoved(const std::u16string& fileSpec);
 
 }  // namespace lifecycle
 

@@ -28,12 +28,9 @@ namespace {
 
 using krdiag::util::diagnostics;
 
-// The host the maker's schemas (and so the relationship types) live on.
-constexpr char16_t kSchemasHost[] = u"http://schemas.velmark.invalid";
-
-const std::u16string kPartName = lifecycle::kDictionaryPartName;
-const std::u16string kRelationshipType = std::u16string(kSchemasHost) + u"/corvennaModel/2017/relationships/velmark";
-const std::u16string kContentType = u"application/vnd.zorvane.corvenna.qe0+xml";
+const std::u16string kPartName = kDictionaryPartName;
+const std::u16string kRelationshipType = kDictionaryPartRelationshipType;
+const std::u16string kContentType = kDictionaryPartContentType;
 
 struct ClosureCacheEntry {
     boost::posix_time::ptime stamp;

@@ -13,6 +13,7 @@ RegistryCollaborators& registryCollaborators() {
         nullptr,
         nullptr,
         nullptr,
+        nullptr,
         [](const Container& c) { api::initializeTransients(c); },
         [](const Container&, CalculatedStorageClasses& calculated) { calculated.update(); },
         nullptr,

@@ -1,10 +1,11 @@
 #pragma once
 // The seam between the registry and the lifecycle pieces that live in other
 // source files: the package part handler (closure scan, handler
-// registration), the versioning manager, the shipping dictionaries and the
-// recomputation of calculated data. Each provider installs itself here from
-// its own file at load time; tests install fakes. Only the registry, its
-// listeners, the data-dictionary event handler, the facade and the api read it.
+// registration), the versioning manager, the model-evolution operations, the
+// shipping dictionaries and the recomputation of calculated data. Each
+// provider installs itself here from its own file at load time; tests install
+// fakes. Only the registry, its listeners, the data-dictionary event handler,
+// the versioning manager, the facade and the api read it.
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "krdd/DDConnection.hpp"
 #include "krdiag/diagnostics.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "velmark/data/Handles.hpp"
 
 namespace velmark::data {
@@ -21,8 +23,7 @@ class CalculatedStorageClasses;
 
 namespace velmark::data::lifecycle {
 
-// The dictionary's part in every package file.
-inline constexpr char16_t kDictionaryPartName[] = u"/coderData/velmark.xml";
+using ::velmark::data::kDictionaryPartName;
 
 // What the package part handler's source provides. Failures of the host's
 // closure queries are thrown as message exceptions; two different
@@ -46,6 +47,10 @@ struct VELMARK_API RegistryCollaborators {
     std::shared_ptr<PackagePartAccess> packageParts;
     // Run by every ModelRegistry::getInstance(); nothing while not installed.
     std::function<void()> fetchVersioningManager;
+    // Run by each versioning manager before it registers its schedule: puts
+    // the model-evolution operations into the evolution engine. Installed by
+    // coderdata/evolution/EvolutionOperations.cpp; nothing while not installed.
+    std::function<void()> registerEvolutionOperations;
     // Run by the first ModelRegistry::getInstance(); nothing while not installed.
     std::function<void()> loadShippingDictionaries;
     // Run inside the registry's preparing transaction (api::initializeTransients).

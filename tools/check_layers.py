@@ -33,17 +33,11 @@ GENERATED_FOLDERS = {"src": DATA, "binding": BINDING}
 # Folders of the public headers (include/velmark/...), with their layers.
 PUBLIC_FOLDERS = {"data": DATA, "coderdata": QUERY, "binding": BINDING, "": DATA}
 
-# Upward includes that exist today: (including file, included file), both
-# relative to their root, and why the edge is still there. An edge that is gone
-# must leave this list too, so the list only shrinks.
-KNOWN_UPWARD = {
-    ("lifecycle/evolution/EvolutionWalk.hpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "the version steps walk entries as query references",
-    ("velmark/data/StorageClassImpl.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "setComponentInstanceProperty converts and writes its texts through a query reference",
-    ("velmark/data/Utils.cpp", "include/velmark/coderdata/CoderDataReference.hpp"):
-        "the property copy and the comparisons read and write entries as query references",
-}
+# Upward includes tolerated while they are being taken out, none today:
+# (including file, included file), both relative to their root, mapped to why
+# the edge is still there. An edge that is gone must leave this list too, so
+# the list only shrinks.
+KNOWN_UPWARD = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)
 EXTENSIONS = (".hpp", ".cpp", ".h", ".inc")

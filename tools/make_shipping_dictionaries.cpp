@@ -25,7 +25,7 @@
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Model.hpp"
 #include "velmark/data/C_Definitions.hpp"
@@ -132,9 +132,9 @@ void writeShippingFile(const std::filesystem::path& folder, const ShippingFile& 
     const std::filesystem::path path = folder / file.fileName;
     // A package written anew: no part of an earlier build survives.
     std::filesystem::remove(path);
-    krdd::KrDDPackager::writeString(fl::i18n::to_ustring(path.string()), velmark::data::lifecycle::kDictionaryPartName,
-                                    velmark::data::lifecycle::dictionaryRelationshipType(),
-                                    velmark::data::lifecycle::dictionaryContentType(),
+    krdd::KrDDPackager::writeString(fl::i18n::to_ustring(path.string()), velmark::data::kDictionaryPartName,
+                                    velmark::data::kDictionaryPartRelationshipType,
+                                    velmark::data::kDictionaryPartContentType,
                                     dictionaryText(file.content, file.dictionaryName));
 }
 

@@ -582,9 +582,8 @@ TEST(ClientConnection, a_package_file_without_a_dictionary_part_has_no_dictionar
 TEST(ClientConnection, a_dictionary_part_that_cannot_be_read_raises_its_read_error_from_every_query) {
     static_cast<void>(vd::Container::metaClass());
     SavedDictionary file;
-    krdd::KrDDPackager::writeString(file.spec, vd::lifecycle::kDictionaryPartName,
-                                    vd::lifecycle::dictionaryRelationshipType(), vd::lifecycle::dictionaryContentType(),
-                                    u"<not a dictionary");
+    krdd::KrDDPackager::writeString(file.spec, vd::kDictionaryPartName, velmark::data::kDictionaryPartRelationshipType,
+                                    velmark::data::kDictionaryPartContentType, u"<not a dictionary");
     krdiag::util::diagnostics diag;
     velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(file.spec, 0, diag);
     ASSERT_FALSE(diag.hasAny());
@@ -630,9 +629,9 @@ TEST(ClientConnection, an_empty_dictionary_is_empty_before_and_after_it_is_opene
         const Dictionary empty;
         SavedDictionary file(empty);
         if (emptyPart)
-            krdd::KrDDPackager::writeString(file.spec, vd::lifecycle::kDictionaryPartName,
-                                            vd::lifecycle::dictionaryRelationshipType(),
-                                            vd::lifecycle::dictionaryContentType(), u"");
+            krdd::KrDDPackager::writeString(file.spec, vd::kDictionaryPartName,
+                                            velmark::data::kDictionaryPartRelationshipType,
+                                            velmark::data::kDictionaryPartContentType, u"");
         krdiag::util::diagnostics diag;
         velmark::DataModelConnection conn = krdd::theKRDDMgr()->connectToDD(file.spec, 0, diag);
         ASSERT_FALSE(vd::ModelRegistry::getInstance()->hasModelInstance(file.spec));

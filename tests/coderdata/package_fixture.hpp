@@ -14,8 +14,7 @@
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
-#include "lifecycle/RegistryCollaborators.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/data/api.hpp"
 
@@ -51,16 +50,15 @@ public:
                    ("coderdata-package-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::create_directories(m_folder);
         spec = fl::i18n::to_ustring((m_folder / "dictionary.krdd").string());
-        krdd::KrDDPackager::writeString(spec, vd::lifecycle::kDictionaryPartName, u"urn:coderdata-test:other",
-                                        u"application/xml", u"");
+        krdd::KrDDPackager::writeString(spec, vd::kDictionaryPartName, u"urn:coderdata-test:other", u"application/xml",
+                                        u"");
     }
     // The part rewritten to hold `d`; the package's references stay.
     void write(const Dictionary& d) const {
         std::u16string xml;
         vd::XMLSerializationHelper::serializeContainerAsUTF16String(d.container, xml);
-        krdd::KrDDPackager::writeString(spec, vd::lifecycle::kDictionaryPartName,
-                                        vd::lifecycle::dictionaryRelationshipType(),
-                                        vd::lifecycle::dictionaryContentType(), xml);
+        krdd::KrDDPackager::writeString(spec, vd::kDictionaryPartName, velmark::data::kDictionaryPartRelationshipType,
+                                        velmark::data::kDictionaryPartContentType, xml);
     }
     ~SavedDictionary() {
         vd::ModelRegistry& registry = *vd::ModelRegistry::getInstance();

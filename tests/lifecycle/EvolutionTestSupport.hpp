@@ -1,9 +1,12 @@
 #pragma once
 // Dictionaries and step parameters for the tests of the model-evolution operations.
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "LifecycleTestSupport.hpp"
+#include "fl/i18n.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/evolution/EvolutionEngine.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
@@ -23,6 +26,16 @@ inline qe::zero::evolution::pathfinder::LinkedMetamodel currentSchema() {
 // gives the enumerations and classes.
 inline qe::zero::evolution::ActionParameters currentStep() {
     return qe::zero::evolution::ActionParameters({}, currentSchema());
+}
+
+// The model-evolution operation of that name, as the versioning manager has
+// the engine make it.
+inline std::unique_ptr<qe::zero::evolution::OperationNativeImplementation> operation(const std::u16string& name) {
+    vd::lifecycle::registryCollaborators().registerEvolutionOperations();
+    std::unique_ptr<qe::zero::evolution::OperationNativeImplementation> op =
+        qe::zero::evolution::EvolutionEngine::createOperation(name);
+    if (!op) throw std::logic_error("no model-evolution operation " + fl::i18n::to_string(name));
+    return op;
 }
 
 // A storage class made by the dictionary's entry factory.

@@ -20,9 +20,8 @@
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
-#include "velmark/data/CalculatedStorageClasses.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
@@ -70,13 +69,13 @@ inline std::vector<std::u16string> storageClassNames(const vd::Container& c) {
 
 // The dictionary part of a package file, written or read directly.
 inline void writePart(const std::u16string& spec, const std::u16string& text) {
-    krdd::KrDDPackager::writeString(spec, kPart, vd::lifecycle::dictionaryRelationshipType(),
-                                    vd::lifecycle::dictionaryContentType(), text);
+    krdd::KrDDPackager::writeString(spec, kPart, vd::kDictionaryPartRelationshipType, vd::kDictionaryPartContentType,
+                                    text);
 }
 inline std::u16string readPart(const std::u16string& spec) {
     std::u16string text;
-    krdd::KrDDPackager::readString(spec, kPart, vd::lifecycle::dictionaryRelationshipType(),
-                                   vd::lifecycle::dictionaryContentType(), text);
+    krdd::KrDDPackager::readString(spec, kPart, vd::kDictionaryPartRelationshipType, vd::kDictionaryPartContentType,
+                                   text);
     return text;
 }
 

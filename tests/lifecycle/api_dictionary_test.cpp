@@ -19,7 +19,7 @@
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdd/PackageLimits.hpp"
 #include "krdd/PartText.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
@@ -281,8 +281,8 @@ protected:
         }
         addStorageClass(d.container, u"Entry");
         const std::u16string spec = folder.spec(name);
-        krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lc::dictionaryRelationshipType(),
-                                        lc::dictionaryContentType(), xmlOf(d.container));
+        krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, vd::kDictionaryPartRelationshipType,
+                                        vd::kDictionaryPartContentType, xmlOf(d.container));
         return spec;
     }
 };

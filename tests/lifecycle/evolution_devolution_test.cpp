@@ -4,13 +4,14 @@
 
 #include <stdexcept>
 
+#include "EvolutionTestSupport.hpp"
 #include "LifecycleTestSupport.hpp"
-#include "lifecycle/DataModelVersioningManager.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/io/IOFormatProvider.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/testing/LifecycleTesting.hpp"
 
 namespace {
 
@@ -38,10 +39,9 @@ TEST(Devolution, each_known_version_gives_a_new_model_and_the_dictionary_stays) 
         t.commit();
     }
     const std::u16string before = xmlOf(d.container);
-    const auto manager = vd::VelmarkManagerFactory::getVelmarkDataModelVersioningManager();
     for (const std::u16string version : {u"R2021b"}) {
         const qe::zero::Model out =
-            manager->applyDevolution(before, qe::zero::services::IOFormatProvider::FORMAT_XML, version);
+            velmark::testing::applyDevolution(before, qe::zero::services::IOFormatProvider::FORMAT_XML, version);
         const auto classes = storageClassesOf(out);
         ASSERT_EQ(classes.size(), 1u);
         EXPECT_EQ(classes[0]->getName(), u"Ptr");
@@ -52,18 +52,16 @@ TEST(Devolution, each_known_version_gives_a_new_model_and_the_dictionary_stays) 
 
 TEST(Devolution, an_unknown_target_version_is_out_of_range) {
     Dictionary d;
-    const auto manager = vd::VelmarkManagerFactory::getVelmarkDataModelVersioningManager();
     for (const std::u16string v : {u"R2017b", u"", u"r2019b", u"R2022a"})
-        EXPECT_THROW(manager->applyDevolution(xmlOf(d.container), u"XML", v), std::out_of_range);
+        EXPECT_THROW(velmark::testing::applyDevolution(xmlOf(d.container), u"XML", v), std::out_of_range);
 }
 
 TEST(Devolution, isA_follows_superclasses_by_exact_name) {
-    const auto manager = vd::VelmarkManagerFactory::getVelmarkDataModelVersioningManager();
     const auto cls = vd::StorageClass::metaClass();
-    EXPECT_TRUE(manager->isA(cls, u"velmark.data.AbstractStorageClass"));
-    EXPECT_TRUE(manager->isA(cls, u"velmark.data.StorageClass"));
-    EXPECT_FALSE(manager->isA(cls, u"velmark.data.storageclass"));
-    EXPECT_FALSE(manager->isA(cls, u"velmark.data.Container"));
+    EXPECT_TRUE(velmark::testing::isA(cls, u"velmark.data.AbstractStorageClass"));
+    EXPECT_TRUE(velmark::testing::isA(cls, u"velmark.data.StorageClass"));
+    EXPECT_FALSE(velmark::testing::isA(cls, u"velmark.data.storageclass"));
+    EXPECT_FALSE(velmark::testing::isA(cls, u"velmark.data.Container"));
 }
 
 TEST(ReduceToSinglePackage, keeps_the_first_user_package_and_never_the_builtin_alone) {
@@ -92,7 +90,8 @@ TEST(ReduceToSinglePackage, keeps_the_first_user_package_and_never_the_builtin_a
             t.commit();
         }
         qe::zero::Model before = d.model, after = d.model;
-        vd::ReduceToSinglePackageForR2018b().postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after);
+        evolution_test::operation(u"reduceToSinglePackage")
+            ->postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after);
         std::vector<std::u16string> kept;
         for (const auto& e : d.model->getAllElements())
             if (auto l = qe::zero::handle_cast<vd::LegacyStorageClass>(e)) kept.push_back(l->getPackage());

@@ -14,7 +14,6 @@
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/meta/Meta.hpp"
@@ -27,6 +26,7 @@
 #include "velmark/data/StructuredImplementation.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/data/api.hpp"
+#include "velmark/testing/LifecycleTesting.hpp"
 
 namespace {
 
@@ -242,7 +242,7 @@ TEST_F(EvolutionFixtures, every_release_reads_back_what_it_can_hold) {
         SCOPED_TRACE(r.label);
         const std::u16string target = folder.spec(std::string("full_") + r.label + ".krdd");
         lifecycle_test::writePart(target, u"");
-        vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(r.label));
+        velmark::testing::dictionaryPartHandler(source)->doExport(target, fl::i18n::to_ustring(r.label));
 
         const vd::Container readBack = vd::api::getDictionary(target);
         ASSERT_TRUE(readBack);
@@ -280,7 +280,7 @@ TEST_F(EvolutionFixtures, referenced_dictionaries_are_folded_in_before_R2020b) {
         SCOPED_TRACE(c.release);
         const std::u16string target = folder.spec(std::string("referencing_") + c.release + ".krdd");
         lifecycle_test::writePart(target, u"");
-        vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(c.release));
+        velmark::testing::dictionaryPartHandler(source)->doExport(target, fl::i18n::to_ustring(c.release));
         const vd::Container readBack = vd::api::getDictionary(target);
         ASSERT_TRUE(readBack);
         EXPECT_EQ(readBack->hasReferencedContainer(u"Lib"), !c.folded);
@@ -297,7 +297,7 @@ TEST_F(EvolutionFixtures, referenced_dictionaries_are_folded_in_before_R2020b) {
 vd::Container exportAndOpen(TempFolder& folder, const std::u16string& source, const std::string& release) {
     const std::u16string target = folder.spec("exported_" + release + ".krdd");
     lifecycle_test::writePart(target, u"");
-    vd::KrddVelmarkPartHandler(source).doExport(target, fl::i18n::to_ustring(release));
+    velmark::testing::dictionaryPartHandler(source)->doExport(target, fl::i18n::to_ustring(release));
     return vd::api::getDictionary(target);
 }
 

@@ -9,7 +9,6 @@
 
 #include "EvolutionTestSupport.hpp"
 #include "qe0/Transaction.hpp"
-#include "lifecycle/DataModelVersioningManager.hpp"
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
@@ -24,6 +23,7 @@ namespace vd = velmark::data;
 using evolution_test::currentStep;
 using evolution_test::Dictionary;
 using evolution_test::legacyStorageClass;
+using evolution_test::operation;
 using evolution_test::storageClass;
 using Init = vd::DataInitEnum;
 
@@ -75,7 +75,7 @@ TEST(ExplicitDynamicForR2021a, turns_exactly_the_auto_implementations_dynamic) {
         Dictionary d;
         const vd::StorageClass s = storageClass(d, u"SC");
         setInits(s, c.inits);
-        run(vd::ExplicitDynamicForR2021a(), d);
+        run(*operation(u"explicitDynamicForR2021a"), d);
         std::array<Init, 4> expected = c.inits;
         for (Init& i : expected)
             if (i == Init::Auto) i = Init::Dynamic;
@@ -91,7 +91,7 @@ TEST(RemoveShippedStorageClassesForR2019a, destroys_a_storage_class_with_any_aut
         const vd::StorageClass kept = storageClass(d, u"Kept");
         setInits(s, c.inits);
         setInits(kept, {Init::Dynamic, Init::Dynamic, Init::Static, Init::None});
-        run(vd::RemoveShippedStorageClassesForR2019a(), d);
+        run(*operation(u"removeShippedStorageClasses"), d);
         EXPECT_EQ(static_cast<bool>(s), !anyAuto(c.inits));
         EXPECT_TRUE(kept);
         EXPECT_EQ(d.definitions->getStorageClasses().size(), anyAuto(c.inits) ? 1u : 2u);
@@ -110,17 +110,17 @@ TEST(AutoInitOperations, leave_storage_classes_without_owner_alone) {
     }
     ASSERT_TRUE(loose);
     ASSERT_FALSE(loose->getOwner());
-    run(vd::ExplicitDynamicForR2021a(), d);
+    run(*operation(u"explicitDynamicForR2021a"), d);
     EXPECT_EQ(initsOf(loose), (std::array<Init, 4>{Init::Auto, Init::Auto, Init::Auto, Init::Auto}));
-    run(vd::RemoveShippedStorageClassesForR2019a(), d);
+    run(*operation(u"removeShippedStorageClasses"), d);
     EXPECT_TRUE(loose);
 }
 
 TEST(AutoInitOperations, leave_legacy_storage_classes_alone) {
     Dictionary d;
     const vd::LegacyStorageClass legacy = legacyStorageClass(d, u"P");
-    run(vd::RemoveShippedStorageClassesForR2019a(), d);
-    run(vd::ExplicitDynamicForR2021a(), d);
+    run(*operation(u"removeShippedStorageClasses"), d);
+    run(*operation(u"explicitDynamicForR2021a"), d);
     EXPECT_TRUE(legacy);
     EXPECT_EQ(d.definitions->getStorageClasses().size(), 1u);
 }
@@ -170,7 +170,7 @@ TEST(RemovePolymorphicForR2018b, gives_structured_single_instances_the_multi_ins
         const vd::GroupImplementation oldSubSingle = s->getSubcomponentSingleInstance();
         const vd::GroupImplementation plainSingle = plain->getComponentSingleInstance();
 
-        run(vd::RemovePolymorphicForR2018b(), d);
+        run(*operation(u"removePolymorphicStorageClass"), d);
 
         EXPECT_FALSE(s->getIsPolymorphic());
         const auto a = structured(s->getComponentSingleInstance());
@@ -213,7 +213,8 @@ TEST(RemovePolymorphicForR2018b, a_step_without_the_classes_is_refused_before_th
     qe::zero::Model before = d.model, after = d.model;
     velmark_test::expectFramework(
         [&] {
-            vd::RemovePolymorphicForR2018b().postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after);
+            operation(u"removePolymorphicStorageClass")
+                ->postProcess(qe::zero::evolution::ActionParameters({}, {}), before, after);
         },
         "NoSuchType", {u"velmark.data.StorageClass"});
     EXPECT_TRUE(single);
@@ -275,7 +276,7 @@ TEST(RemoveConstraintsForR2018a, appends_the_storage_class_once_to_every_configu
     for (const vd::DataConfiguration& c : configurationsOf(first))
         before.emplace_back(c->getAllowableStorageClasses().begin(), c->getAllowableStorageClasses().end());
 
-    run(vd::RemoveConstraintsForR2018a(), d);
+    run(*operation(u"removeConstraints"), d);
 
     const auto configurations = configurationsOf(first);
     for (std::size_t i = 0; i < configurations.size(); ++i) {

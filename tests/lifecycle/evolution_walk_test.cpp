@@ -11,7 +11,6 @@
 #include <boost/any.hpp>
 
 #include "EvolutionTestSupport.hpp"
-#include "lifecycle/evolution/EvolutionWalk.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/CoderDataEntry.hpp"
 #include "velmark/data/DataConfiguration.hpp"
@@ -20,11 +19,12 @@
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/testing/EvolutionTesting.hpp"
 
 namespace {
 
 namespace vd = velmark::data;
-namespace walk = velmark::data::evolution_walk;
+namespace walk = velmark::testing::evolution_walk;
 using evolution_test::currentSchema;
 using evolution_test::Dictionary;
 using evolution_test::legacyStorageClass;

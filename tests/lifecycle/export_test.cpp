@@ -15,13 +15,12 @@
 
 #include "krdd/KrDDPackager.hpp"
 #include "krsv/warnings.hpp"
-#include "lifecycle/DataModelVersioningManager.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/evolution/EvolutionEngine.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/testing/LifecycleTesting.hpp"
 
 namespace {
 
@@ -93,7 +92,9 @@ protected:
     }
 
     void open(Dictionary& d) { registry.setContainer(source, d.model, d.container); }
-    void exportFor(const std::u16string& release) { vd::KrddVelmarkPartHandler(source).doExport(target, release); }
+    void exportFor(const std::u16string& release) {
+        velmark::testing::dictionaryPartHandler(source)->doExport(target, release);
+    }
 
     lc::RegistryCollaborators m_saved;
     vd::ModelRegistry& registry;
@@ -227,12 +228,11 @@ public:
 
 TEST_F(ExportTest, failed_devolution_leaves_target_and_dictionary_as_they_were) {
     namespace evo = qe::zero::evolution;
-    // The manager registers the real operations when it is created; make sure that has happened.
-    static_cast<void>(vd::VelmarkManagerFactory::getVelmarkDataModelVersioningManager());
+    // The manager registers the real operations when it is created, which the
+    // registry's first use (the fixture's) has done; they are put back the same way.
+    ASSERT_NE(evo::EvolutionEngine::createOperation(u"removeConstraints"), nullptr);
     struct Restore {
-        ~Restore() {
-            evo::EvolutionEngine::registerOperation([] { return std::make_unique<vd::RemoveConstraintsForR2018a>(); });
-        }
+        ~Restore() { lc::registryCollaborators().registerEvolutionOperations(); }
     } restore;
     evo::EvolutionEngine::registerOperation([] { return std::make_unique<FailingRemoveConstraints>(); });
 

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "krdd/KrDDPackager.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "lifecycle/RegistryCollaborators.hpp"
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Collections.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/testing/LifecycleTesting.hpp"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(PartHandlerTest, load_registers_the_parsed_dictionary_with_its_uuids) {
     FilledDictionary d(u"saved-dictionary");
     const krdd::DDConnection c = packageWith("a.krdd", d.container);
     lifecycle_test::AddedEventLog events(&log);
-    lc::loadDictionaryPart(c);
+    velmark::testing::loadDictionaryPart(c);
     ASSERT_TRUE(registry.hasModelInstance(c.filespec()));
     const vd::Container loaded = registry.getContainer(c.filespec());
     EXPECT_EQ(loaded->identifier(), d.container->identifier());
@@ -80,13 +81,13 @@ TEST_F(PartHandlerTest, load_registers_the_parsed_dictionary_with_its_uuids) {
 
 TEST_F(PartHandlerTest, load_of_an_empty_part_closes_the_registered_dictionary) {
     const krdd::DDConnection c = folder.package("empty.krdd");
-    vd::KrddVelmarkPartHandler handler(c.filespec());
+    const auto handler = velmark::testing::dictionaryPartHandler(c.filespec());
     lifecycle_test::AddedEventLog events(&log);
-    handler.doLoad();
+    handler->doLoad();
     EXPECT_TRUE(log.empty()) << "nothing registered: nothing happens";
     registry.getContainer(c.filespec());
     log.clear();
-    handler.doLoad();
+    handler->doLoad();
     EXPECT_FALSE(registry.hasModelInstance(c.filespec()));
     EXPECT_EQ(log, (std::vector<std::u16string>{u"preClose " + c.filespec(), u"postClose " + c.filespec()}));
 }
@@ -94,7 +95,7 @@ TEST_F(PartHandlerTest, load_of_an_empty_part_closes_the_registered_dictionary) 
 TEST_F(PartHandlerTest, refused_parts_leave_the_registry_as_it_was) {
     const krdd::DDConnection c = folder.package("bad.krdd");
     const vd::Container before = registry.getContainer(c.filespec());
-    vd::KrddVelmarkPartHandler handler(c.filespec());
+    const auto handler = velmark::testing::dictionaryPartHandler(c.filespec());
     struct Case {
         std::u16string text;
         std::string key;
@@ -109,9 +110,9 @@ TEST_F(PartHandlerTest, refused_parts_leave_the_registry_as_it_was) {
     for (const Case& k : cases) {
         writePart(c.filespec(), k.text);
         if (k.key.empty()) {
-            EXPECT_THROW(handler.doLoad(), foundation::core::except::IMsgIDException) << fl::i18n::to_string(k.text);
+            EXPECT_THROW(handler->doLoad(), foundation::core::except::IMsgIDException) << fl::i18n::to_string(k.text);
         } else {
-            lifecycle_test::expectMessage([&] { handler.doLoad(); }, "CorvennaCoderApp:data", k.key, {c.filespec()});
+            lifecycle_test::expectMessage([&] { handler->doLoad(); }, "CorvennaCoderApp:data", k.key, {c.filespec()});
         }
         EXPECT_EQ(registry.getContainer(c.filespec()), before);
     }
@@ -126,24 +127,24 @@ TEST_F(PartHandlerTest, part_whose_root_is_no_container_is_refused) {
     serializer.serialize(d.storageClass, qe::zero::io::SerializationOutput::forUTF16String(text));
     const krdd::DDConnection c = folder.package("sc.krdd");
     writePart(c.filespec(), text);
-    vd::KrddVelmarkPartHandler handler(c.filespec());
-    lifecycle_test::expectMessage([&] { handler.doLoad(); }, "CorvennaCoderApp:data", "DictionaryPartHoldsNoContainer",
+    const auto handler = velmark::testing::dictionaryPartHandler(c.filespec());
+    lifecycle_test::expectMessage([&] { handler->doLoad(); }, "CorvennaCoderApp:data", "DictionaryPartHoldsNoContainer",
                                   {c.filespec()});
     EXPECT_FALSE(registry.hasModelInstance(c.filespec()));
 }
 
 TEST_F(PartHandlerTest, save_writes_nothing_empty_or_the_dictionary) {
     const krdd::DDConnection c = folder.package("save.krdd");
-    vd::KrddVelmarkPartHandler handler(c.filespec());
+    const auto handler = velmark::testing::dictionaryPartHandler(c.filespec());
     writePart(c.filespec(), u"<kept/>");
-    handler.doSave();
+    handler->doSave();
     EXPECT_EQ(readPart(c.filespec()), u"<kept/>") << "nothing registered: part not written";
 
     FilledDictionary d(c.filespec());
     qe::zero::Model model = d.model;
     vd::Container container = d.container;
     registry.setContainer(c.filespec(), model, container);
-    handler.doSave();
+    handler->doSave();
     EXPECT_EQ(readPart(c.filespec()), xmlOf(d.container));
 
     {
@@ -151,13 +152,13 @@ TEST_F(PartHandlerTest, save_writes_nothing_empty_or_the_dictionary) {
         d.container->setIsRemoved(true);
         t.commit();
     }
-    handler.doSave();
+    handler->doSave();
     EXPECT_EQ(readPart(c.filespec()), u"") << "removed dictionary";
 
     Dictionary empty;
     registry.setContainer(c.filespec(), empty.model, empty.container);
     writePart(c.filespec(), u"<old/>");
-    handler.doSave();
+    handler->doSave();
     EXPECT_EQ(readPart(c.filespec()), u"") << "empty dictionary";
 }
 
@@ -165,10 +166,10 @@ TEST_F(PartHandlerTest, save_then_load_gives_the_saved_dictionary_back) {
     const krdd::DDConnection c = folder.package("again.krdd");
     FilledDictionary d(c.filespec());
     registry.setContainer(c.filespec(), d.model, d.container);
-    lc::registerPartHandler(c);
-    lc::saveDictionaryPart(c);
+    lc::packageParts().registerPartHandler(c);
+    velmark::testing::saveDictionaryPart(c);
     registry.deleteModelInstance(c.filespec());
-    lc::loadDictionaryPart(c);
+    velmark::testing::loadDictionaryPart(c);
     const vd::Container back = registry.getContainer(c.filespec());
     EXPECT_EQ(back->identifier(), d.container->identifier());
     EXPECT_EQ(back->getCDefinitions()->getStorageClasses().front()->getName(), d.storageClass->getName());
@@ -177,10 +178,10 @@ TEST_F(PartHandlerTest, save_then_load_gives_the_saved_dictionary_back) {
 TEST_F(PartHandlerTest, close_acts_only_with_the_flag) {
     const krdd::DDConnection c = folder.package("close.krdd");
     registry.getContainer(c.filespec());
-    vd::KrddVelmarkPartHandler handler(c.filespec());
-    handler.doClose(false);
+    const auto handler = velmark::testing::dictionaryPartHandler(c.filespec());
+    handler->doClose(false);
     EXPECT_TRUE(registry.hasModelInstance(c.filespec()));
-    handler.doClose(true);
+    handler->doClose(true);
     EXPECT_FALSE(registry.hasModelInstance(c.filespec()));
 }
 
@@ -202,8 +203,8 @@ TEST_F(ClosureTest, two_different_dictionaries_are_refused_first_holder_then_mem
     FilledDictionary da(u"first-dictionary"), db(u"other-dictionary");
     writePart(a.filespec(), xmlOf(da.container));
     writePart(b.filespec(), xmlOf(db.container));
-    lifecycle_test::expectMessage([&] { lc::findPartHolder(a); }, "CorvennaCoderApp:data", "OneDictionaryPerClosure",
-                                  {a.filespec(), b.filespec()});
+    lifecycle_test::expectMessage([&] { lc::packageParts().getPartHolderFileSpec(a); }, "CorvennaCoderApp:data",
+                                  "OneDictionaryPerClosure", {a.filespec(), b.filespec()});
 }
 
 TEST_F(ClosureTest, removed_member_holds_no_part) {
@@ -216,30 +217,29 @@ TEST_F(ClosureTest, removed_member_holds_no_part) {
         db.container->setIsRemoved(true);
         t.commit();
     }
-    const lc::PartHolder holder = lc::findPartHolder(a);
-    EXPECT_TRUE(holder.found);
-    EXPECT_EQ(holder.fileSpec, a.filespec());
-    EXPECT_TRUE(lc::getFurtherPartHolders(a).empty());
+    EXPECT_TRUE(lc::packageParts().closureHasPart(a));
+    EXPECT_EQ(lc::packageParts().getPartHolderFileSpec(a), a.filespec());
+    EXPECT_TRUE(velmark::testing::furtherPartHolders(a).empty());
 }
 
 TEST_F(ClosureTest, further_holders_are_every_part_holder_but_the_first) {
     FilledDictionary da(u"first-dict"), db(u"second-dict");
     writePart(a.filespec(), xmlOf(da.container));
     writePart(b.filespec(), xmlOf(db.container));
-    EXPECT_EQ(lc::getFurtherPartHolders(a), (std::vector<std::u16string>{b.filespec()}));
+    EXPECT_EQ(velmark::testing::furtherPartHolders(a), (std::vector<std::u16string>{b.filespec()}));
 }
 
 TEST_F(ClosureTest, unchanged_time_stamp_keeps_the_cached_answer) {
     const krdd::DDConnection lone = folder.package("lone.krdd");
-    EXPECT_FALSE(lc::closureHasPart(lone));
+    EXPECT_FALSE(lc::packageParts().closureHasPart(lone));
     // A dictionary registered in memory does not change the cached answer while the file's stamp stays.
     FilledDictionary d(lone.filespec());
     registry.setContainer(lone.filespec(), d.model, d.container);
-    EXPECT_FALSE(lc::closureHasPart(lone));
+    EXPECT_FALSE(lc::packageParts().closureHasPart(lone));
     // Writing the file gives a new stamp: the member is asked again.
     registry.deleteModelInstance(lone.filespec());
     writePart(lone.filespec(), xmlOf(d.container));
-    EXPECT_TRUE(lc::closureHasPart(lone));
+    EXPECT_TRUE(lc::packageParts().closureHasPart(lone));
 }
 
 }  // namespace

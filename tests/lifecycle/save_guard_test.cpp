@@ -199,7 +199,7 @@ TEST_P(UnrelatedPart, is_refused_at_open_as_damage_and_never_replaced) {
                                               {"_rels/.rels", GetParam().relationships},
                                               {"coderData/velmark.xml", part}}));
     const std::string before = fileBytes(spec);
-    const std::vector<std::u16string> reported{spec, lifecycle_test::kPart, lc::dictionaryRelationshipType()};
+    const std::vector<std::u16string> reported{spec, lifecycle_test::kPart, vd::kDictionaryPartRelationshipType};
     for (const auto& attempt : {+[](const std::u16string& s) { vd::api::getDictionary(s); },
                                 +[](const std::u16string& s) { vd::api::hasDictionary(s); },
                                 +[](const std::u16string& s) { vd::api::loadDictionaryFromDisk(s); }}) {

@@ -8,7 +8,7 @@
 
 #include "LifecycleTestSupport.hpp"
 #include "fl/filesystem.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
@@ -101,7 +101,7 @@ TEST_F(Shipping, every_file_of_the_build_opens_as_a_frozen_shipping_dictionary) 
     for (const char* file : {"CorvennaBuiltin.krdd", "Corvenna.krdd", "CorvennaMultiInstance.krdd", "hwn.krdd"}) {
         SCOPED_TRACE(file);
         const std::u16string spec = mgr.getShippingKrddFileSpec(file);
-        ASSERT_TRUE(krdd::KrDDPackager::hasPart(spec, kPart, vd::lifecycle::dictionaryRelationshipType()));
+        ASSERT_TRUE(krdd::KrDDPackager::hasPart(spec, kPart, velmark::data::kDictionaryPartRelationshipType));
         mgr.loadShippingDictionaryUsingLowLevelAPIs(spec, u"probe", false);
         ASSERT_TRUE(registry.hasModelInstance(spec));
         ASSERT_TRUE(registry.hasModelInstance(u"!probe"));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "krdd/KrDDPackager.hpp"
-#include "lifecycle/KrddVelmarkPartHandler.hpp"
+#include "velmark/data/DictionaryPart.hpp"
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Collections.hpp"
 #include "qe0/Model.hpp"
@@ -238,11 +238,11 @@ TEST_F(XmlRoundTrip, package_file_through_the_packager_reads_back_equal) {
     const std::u16string spec = folder.spec("full.krdd");
     std::u16string text;
     XMLSerializationHelper::serializeContainerAsUTF16String(dictionary.container, text);
-    krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, velmark::data::lifecycle::dictionaryRelationshipType(),
-                                    velmark::data::lifecycle::dictionaryContentType(), text);
+    krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, velmark::data::kDictionaryPartRelationshipType,
+                                    velmark::data::kDictionaryPartContentType, text);
     std::u16string back;
-    krdd::KrDDPackager::readString(spec, lifecycle_test::kPart, velmark::data::lifecycle::dictionaryRelationshipType(),
-                                   velmark::data::lifecycle::dictionaryContentType(), back);
+    krdd::KrDDPackager::readString(spec, lifecycle_test::kPart, velmark::data::kDictionaryPartRelationshipType,
+                                   velmark::data::kDictionaryPartContentType, back);
     ASSERT_EQ(back, text);
     Model model = XMLSerializationHelper::loadModelFromUTF16String(back, true);
     expectSameTree(dictionary.container, XMLSerializationHelper::getContainerFromModel(model), "package");

@@ -15,7 +15,6 @@
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/DataConfiguration.hpp"
-#include "velmark/export.hpp"
 
 namespace velmark::data {
 
@@ -56,7 +55,7 @@ void settleInitialChoice(DataConfiguration::Impl& configuration,
 // brings the lists in line as api::updateCalculatedCoderData would (in one
 // transaction; what it throws leaves its state to be rebuilt next time);
 // committed() confirms that the commit of the last update went through.
-class VELMARK_API CalculatedStorageClasses {
+class CalculatedStorageClasses {
 public:
     explicit CalculatedStorageClasses(Container container);
     ~CalculatedStorageClasses();

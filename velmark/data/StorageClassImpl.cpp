@@ -1,6 +1,7 @@
 #include "velmark/data/StorageClass.hpp"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "krdiag/diagnostics.hpp"
 #include "krsv/feval.hpp"
 #include "ozal/Binding.hpp"
-#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/FeatureFlags.hpp"
 #include "velmark/data/AccessMethod.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
@@ -23,6 +23,7 @@
 #include "velmark/data/EntryEquality.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/MetaPropertyInfo.hpp"
+#include "velmark/data/QueryAccess.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
@@ -805,13 +806,12 @@ void StorageClass::Impl::setComponentInstanceProperty(const std::string& type, c
     else if (type == "MultiInstance") group = {all[2], all[3]};
     else reportInvalid(*this, propertyName);
     for (const GroupImplementation& implementation : group) {
-        CoderDataReference reference(implementation);
+        const std::unique_ptr<NamedProperties> reference = queryAccess().namedProperties(implementation);
         // A flag takes a boolean: the reference would pass over a text given
         // for one. Every other text the reference converts itself.
-        const bool flag =
-            propertyName == "Const" || propertyName == "Volatile" || reference.isTypeBoolean(propertyName);
-        reference.setProperty(propertyName, flag ? boost::any(booleanOfText(propertyValue)) : boost::any(propertyValue),
-                              diagnostics);
+        const bool flag = propertyName == "Const" || propertyName == "Volatile" || reference->isBoolean(propertyName);
+        reference->set(propertyName, flag ? boost::any(booleanOfText(propertyValue)) : boost::any(propertyValue),
+                       diagnostics);
     }
     if (diagnostics.hasAny()) krdiag::util::throwDiagnosticsAsMException(diagnostics);
     transaction.commit();

@@ -1,7 +1,7 @@
 #include "velmark/data/Utils.hpp"
 
 #include <array>
-#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 
@@ -11,9 +11,7 @@
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
-#include "krdiag/except.hpp"
 #include "krsv/messages.hpp"
-#include "velmark/coderdata/CoderDataReference.hpp"
 #include "velmark/data/AbstractMemorySection.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/AccessMethod.hpp"
@@ -35,7 +33,6 @@ namespace {
 
 namespace except = foundation::core::except;
 
-constexpr std::string_view kQualifiedPrefix = "velmark.data.";
 constexpr const char* kGroupImplementationClass = "velmark.data.GroupImplementation";
 
 template <class T>
@@ -91,9 +88,7 @@ private:
 
 std::string checksumOf(const CoderDataEntry& entry) { return queryAccess().entryChecksum(entry); }
 
-std::string referenceClassOf(const CoderDataEntry& entry) {
-    return CoderDataReference(entry).getCoderDataReferenceClass();
-}
+std::string referenceClassOf(const CoderDataEntry& entry) { return queryAccess().namedProperties(entry)->className(); }
 
 }  // namespace
 
@@ -120,11 +115,11 @@ bool compareValue(const boost::any& a, const boost::any& b) {
 }
 
 std::vector<std::string> getCopyablePropertyNames(const CoderDataEntry& entry, const std::string& qualifiedClassName) {
-    const CoderDataReference reference(entry);
+    const std::unique_ptr<NamedProperties> reference = queryAccess().namedProperties(entry);
     std::vector<std::string> names;
-    for (const std::string& name : reference.getPropertyNamesForClass(qualifiedClassName)) {
-        if (reference.isTypeReadOnly(name) || reference.isTypeDerived(name) ||
-            reference.isTypeSingleAssociation(name) || reference.isTypeMultiAssociation(name) || name == "Name")
+    for (const std::string& name : reference->propertyNamesForClass(qualifiedClassName)) {
+        if (reference->isReadOnly(name) || reference->isDerived(name) || reference->isAssociation(name) ||
+            name == "Name")
             continue;
         names.push_back(name);
     }
@@ -139,14 +134,14 @@ std::vector<std::string> getCopyablePropertyNames(const CoderDataEntry& entry) {
 bool haveSameImplementationProperties(const StructuredImplementation::Impl& self, const GroupImplementation& other,
                                       bool comparePlacement) {
     const std::vector<std::string> names = getCopyablePropertyNames(other);
-    const CoderDataReference mine(self.This());
-    const CoderDataReference theirs(other);
+    const std::unique_ptr<NamedProperties> mine = queryAccess().namedProperties(self.This());
+    const std::unique_ptr<NamedProperties> theirs = queryAccess().namedProperties(other);
     krdiag::util::diagnostics diag = krdiag::util::diagnostics::getEmptyInstance();
     for (const std::string& name : names) {
         if (name == "Name") continue;
         if (!comparePlacement && name == "Placement") continue;
-        const boost::any selfValue = mine.getProperty(name, diag);
-        if (!compareValue(selfValue, theirs.getProperty(name, diag))) return false;
+        const boost::any selfValue = mine->get(name, diag);
+        if (!compareValue(selfValue, theirs->get(name, diag))) return false;
     }
     return true;
 }
@@ -222,10 +217,10 @@ std::u16string getDataSourceOfDefinitions(const C_Definitions& definitions, cons
 void copyPropertiesOfClass(const CoderDataEntry& source, const CoderDataEntry& target,
                            const std::string& qualifiedClassName, krdiag::util::diagnostics& diag) {
     const BusinessRulesOff rulesOff(dictionaryIdOf(target));
-    const CoderDataReference from(source);
-    CoderDataReference to(target);
+    const std::unique_ptr<NamedProperties> from = queryAccess().namedProperties(source);
+    const std::unique_ptr<NamedProperties> to = queryAccess().namedProperties(target);
     for (const std::string& name : getCopyablePropertyNames(source, qualifiedClassName))
-        to.setProperty(name, from.getProperty(name, diag), diag);
+        to->set(name, from->get(name, diag), diag);
 }
 
 void copyProperties(const CoderDataEntry& source, const CoderDataEntry& target, krdiag::util::diagnostics& diag) {
@@ -413,87 +408,6 @@ void removeCutEntries(const std::vector<CoderDataNamedEntry>& entries) {
         if (target.guarded) checkDeletable(target.definitions);
         removeCutEntry(target, entry);
     }
-}
-
-namespace {
-
-// The entry a reference stands for, its property of that name and the type.
-struct EnumTarget {
-    CoderDataEntry entry;
-    qe::zero::meta::Property property;
-    qe::zero::meta::Enum linkedEnum;  // empty for a property of another type
-};
-
-EnumTarget enumTargetOf(const CoderDataReference& reference, const std::string& propertyName,
-                        const qe::zero::evolution::pathfinder::LinkedMetamodel& linked) {
-    EnumTarget target;
-    target.entry = boost::any_cast<CoderDataEntry>(reference.getCoderDataEntry());
-    if (target.entry.isNull()) except::throwMessage(CorvennaCoderApp::data::CoderDataEntryIsNull());
-    const qe::zero::meta::Class metaClass = target.entry->getMetaClass();
-    target.property = metaClass->getProperty(fl::i18n::to_ustring(propertyName));
-    if (!target.property)
-        except::throwMessage(
-            CorvennaCoderApp::data::CoderDataEntryPropertyDoesNotExist(propertyName, metaClass->getName8()));
-    const qe::zero::meta::Type& type = target.property->getType();
-    if (type && type->isEnumeration())
-        target.linkedEnum = linked.findEnum(std::string(kQualifiedPrefix) + type->getName8());
-    return target;
-}
-
-bool isEnumeration(const EnumTarget& target) {
-    const qe::zero::meta::Type& type = target.property->getType();
-    return type && type->isEnumeration();
-}
-
-std::u16string literalNameOf(const boost::any& value) {
-    if (const auto* wide = boost::any_cast<std::u16string>(&value)) return *wide;
-    if (const auto* narrow = boost::any_cast<std::string>(&value)) return fl::i18n::to_ustring(*narrow);
-    if (const auto* text = boost::any_cast<const char*>(&value)) return *text ? fl::i18n::to_ustring(*text) : u"";
-    return {};
-}
-
-}  // namespace
-
-void setEnumPropertyByLiteral(CoderDataReference& reference, const std::string& propertyName, const boost::any& value,
-                              const qe::zero::evolution::pathfinder::LinkedMetamodel& linked,
-                              krdiag::util::diagnostics& diag) {
-    const EnumTarget target = enumTargetOf(reference, propertyName, linked);
-    const auto report = [&](const except::IException& e) {
-        diag.clear();
-        diag.add(e);
-    };
-    try {
-        if (!isEnumeration(target)) {
-            reference.setProperty(propertyName, value, diag);
-            return;
-        }
-        const std::u16string name = literalNameOf(value);
-        const qe::zero::meta::EnumLiteral literal =
-            target.linkedEnum ? target.linkedEnum->getLiteral(name) : qe::zero::meta::EnumLiteral();
-        // A value made from no literal would be stored as the enumeration's
-        // first value: refused instead.
-        if (!literal)
-            except::throwMessage(
-                CorvennaCoderApp::data::UnknownEnumLiteral(name, target.property->getType()->getQualifiedName()));
-        target.entry->setPropertyValue(target.property, qe::zero::Value::createEnumValue(literal),
-                                       qe::zero::ModelElement::Impl::PUBLIC_ACCESS);
-    } catch (const krdiag::except::ExceptionWithCauses& e) {
-        report(e);
-    } catch (const except::IMsgIDException& e) {
-        report(e);
-    }
-}
-
-boost::any getEnumPropertyLiteral(CoderDataReference& reference, const std::string& propertyName,
-                                  const qe::zero::evolution::pathfinder::LinkedMetamodel& linked,
-                                  krdiag::util::diagnostics& diag) {
-    const EnumTarget target = enumTargetOf(reference, propertyName, linked);
-    if (!isEnumeration(target)) return reference.getProperty(propertyName, diag);
-    const std::int32_t value =
-        target.entry->getPropertyValue(target.property, qe::zero::ModelElement::Impl::PUBLIC_ACCESS).getEnumValue();
-    const qe::zero::meta::EnumLiteral literal =
-        target.linkedEnum ? target.linkedEnum->getLiteralByValue(value) : qe::zero::meta::EnumLiteral();
-    return literal ? literal->getName8() : std::string();
 }
 
 bool hasNonLegacyCoderData(const C_Definitions& definitions) {

@@ -1,5 +1,5 @@
-#include "lifecycle/DataModelVersioningManager.hpp"
-#include "lifecycle/evolution/EvolutionWalk.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
+#include "coderdata/evolution/EvolutionWalk.hpp"
 
 namespace velmark::data {
 

@@ -3,7 +3,8 @@
 // of the model a step produced, each entry reached through a query-interface
 // reference with a diagnostics collection of its own, properties read and
 // written by name, enumerations by literal name through the step's linked
-// meta-model. Internal to the lifecycle; exported for its tests.
+// meta-model. Internal to the query interface; its tests reach it through
+// "velmark/testing/EvolutionTesting.hpp".
 //
 // A read of the wrong value type throws boost::bad_any_cast, a name the
 // entry's class lacks "CoderDataEntryPropertyDoesNotExist"; neither is caught
@@ -17,7 +18,6 @@
 #include "qe0/Model.hpp"
 #include "qe0/evolution/EvolutionEngine.hpp"
 #include "velmark/coderdata/CoderDataReference.hpp"
-#include "velmark/export.hpp"
 
 namespace velmark::data::evolution_walk {
 
@@ -27,13 +27,13 @@ using Visit = std::function<void(CoderDataReference& entry, krdiag::util::diagno
 // with a fresh empty collection. A model holds all its elements once read, so
 // there is nothing to fetch first. Elements that are no dictionary entry, and
 // those destroyed before the walk reaches them, are passed over.
-VELMARK_API void forEachEntry(const qe::zero::Model& model, const Visit& visit);
+void forEachEntry(const qe::zero::Model& model, const Visit& visit);
 
 // The single reference held by the property; null when unset.
 CoderDataReference referenceOf(const CoderDataReference& entry, const std::string& name,
                                krdiag::util::diagnostics& diag);
 // The model element the reference stands for; empty for a null reference.
-VELMARK_API qe::zero::ModelElement elementOf(const CoderDataReference& reference);
+qe::zero::ModelElement elementOf(const CoderDataReference& reference);
 // Destroys the entries in the order given, after a walk.
 void destroyAll(const std::vector<CoderDataReference>& entries);
 
@@ -42,19 +42,19 @@ void destroyAll(const std::vector<CoderDataReference>& entries);
 // "removeConstraints": the storage class becomes allowable in every data
 // configuration of its owner's first template, appended where it is missing.
 // Nothing happens without owner or template, or once `diag` holds a report.
-VELMARK_API void allowInFirstTemplate(CoderDataReference& storageClass, krdiag::util::diagnostics& diag);
+void allowInFirstTemplate(CoderDataReference& storageClass, krdiag::util::diagnostics& diag);
 
 // The implementations of an owned storage class whose "DataInit" literal is
 // "Auto", in the fixed order of examination; only the first when `firstOnly`.
 // The reads run in a read-only transaction that is closed again, also on an
 // exception. None without owner, and none examined once `diag` holds a report.
-VELMARK_API std::vector<CoderDataReference> autoInitImplementations(
-    CoderDataReference& storageClass, const qe::zero::evolution::pathfinder::LinkedMetamodel& linked,
-    krdiag::util::diagnostics& diag, bool firstOnly);
+std::vector<CoderDataReference> autoInitImplementations(CoderDataReference& storageClass,
+                                                        const qe::zero::evolution::pathfinder::LinkedMetamodel& linked,
+                                                        krdiag::util::diagnostics& diag, bool firstOnly);
 
 // "reduceToSinglePackage": whether the legacy entry goes, its package being
 // neither the kept one nor the built-in one; never once `diag` holds a report.
-VELMARK_API bool leavesWithItsPackage(CoderDataReference& legacyEntry, const std::u16string& keptPackage,
-                                      krdiag::util::diagnostics& diag);
+bool leavesWithItsPackage(CoderDataReference& legacyEntry, const std::u16string& keptPackage,
+                          krdiag::util::diagnostics& diag);
 
 }  // namespace velmark::data::evolution_walk

@@ -1,7 +1,7 @@
 #include <boost/any.hpp>
 
-#include "lifecycle/DataModelVersioningManager.hpp"
-#include "lifecycle/evolution/EvolutionWalk.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
+#include "coderdata/evolution/EvolutionWalk.hpp"
 #include "velmark/data/Utils.hpp"
 
 namespace velmark::data {

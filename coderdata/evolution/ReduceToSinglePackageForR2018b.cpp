@@ -2,8 +2,8 @@
 
 #include <boost/any.hpp>
 
-#include "lifecycle/DataModelVersioningManager.hpp"
-#include "lifecycle/evolution/EvolutionWalk.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
+#include "coderdata/evolution/EvolutionWalk.hpp"
 
 namespace velmark::data {
 

@@ -1,8 +1,8 @@
 #include <boost/any.hpp>
 #include <boost/uuid/uuid.hpp>
 
-#include "lifecycle/DataModelVersioningManager.hpp"
-#include "lifecycle/evolution/EvolutionWalk.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
+#include "coderdata/evolution/EvolutionWalk.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 
 namespace velmark::data {

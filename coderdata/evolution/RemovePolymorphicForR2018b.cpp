@@ -1,8 +1,8 @@
 #include <boost/any.hpp>
 
 #include "fl/i18n.hpp"
-#include "lifecycle/DataModelVersioningManager.hpp"
-#include "lifecycle/evolution/EvolutionWalk.hpp"
+#include "coderdata/evolution/EvolutionOperations.hpp"
+#include "coderdata/evolution/EvolutionWalk.hpp"
 #include "qe0/Exceptions.hpp"
 #include "qe0/ModelElement.hpp"
 #include "qe0/Value.hpp"

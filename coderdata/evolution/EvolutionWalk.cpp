@@ -1,4 +1,4 @@
-#include "lifecycle/evolution/EvolutionWalk.hpp"
+#include "coderdata/evolution/EvolutionWalk.hpp"
 
 #include <array>
 
