@@ -367,8 +367,8 @@ SearchFunctor CoderDataReferenceQE0Client::getAllElementsOfCoderDataTypeFunctor(
         for (std::size_t i = 0; i < n; ++i) {
             std::vector<CoderDataReference> listed;
             getAllCoderDataReferencesOfType(connection, containerTexts[i], listed, diag);
-            for (const CoderDataReference& entry : listed)
-                if (entry.getCoderDataReferenceClass() == classTexts[i]) out.push_back(entry);
+            for (CoderDataReference& entry : listed)
+                if (CoderDataReferenceAccess::isOfClass(entry, classTexts[i])) out.push_back(std::move(entry));
         }
     };
 }
