@@ -335,11 +335,26 @@ std::unordered_map<std::u16string, int> countFromListing(const SourcePairs& pair
 
 }  // namespace
 
+namespace {
+
+// Whether a legacy entry holds a record under a property name that a search
+// or the name resolution reads: the record answers in place of the property.
+bool answersByRecord(const qe::zero::ModelElement& e) {
+    const auto entry = qe::zero::handle_cast<velmark::data::CoderDataEntry>(e);
+    for (const char* property : {"DisplayName", "Name", "ClassName", "Package"})
+        if (CoderDataHelper::legacyCoderDataEntryHasProp(entry, property)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::vector<CoderDataReference>> findableByName(const Container& container, const std::string& type,
-                                                              const std::u16string& text) {
+                                                              const std::u16string& text, bool resolvedNames,
+                                                              bool withClassName) {
     const auto keys = indexedType(type);
     // A display name cache may give any entry any display name.
-    if (!keys || container.isNull() || container->getUseDisplayNameCacheDuringCodegen()) return std::nullopt;
+    if (!keys || container.isNull() || (resolvedNames && container->getUseDisplayNameCacheDuringCodegen()))
+        return std::nullopt;
     // The unresolved names whose display names can read `text`: itself, and
     // each part before a " (" when it ends in ")".
     std::vector<std::u16string> unresolved{text};
@@ -355,13 +370,34 @@ std::optional<std::vector<CoderDataReference>> findableByName(const Container& c
         if (definitions.isNull()) continue;
         std::vector<qe::zero::ModelElement> found =
             velmark::data::detail::indexedEntries(definitions, keys->name, text);
+        if (withClassName) {
+            const std::vector<qe::zero::ModelElement> more =
+                velmark::data::detail::indexedEntries(definitions, keys->className, text);
+            found.insert(found.end(), more.begin(), more.end());
+        }
         const bool legacy = holdsLegacy(definitions, *keys);
         for (const std::u16string& name : unresolved) {
             const std::vector<qe::zero::ModelElement> more = byUnresolvedName(definitions, *keys, name, legacy);
             found.insert(found.end(), more.begin(), more.end());
         }
         keepFirstOfEach(found);
-        if (found.size() > 1) inCollectionOrder(definitions, *keys, found);
+        if (legacy) {
+            // Legacy records are not indexed: the members are walked (by class, without reading
+            // properties) for those whose records answer, in collection order.
+            std::vector<qe::zero::ModelElement> walked;
+            const auto walk = [&](const auto& collection) {
+                for (const auto& member : collection) {
+                    const qe::zero::ModelElement e(member);
+                    if (std::find(found.begin(), found.end(), e) != found.end() || answersByRecord(e))
+                        walked.push_back(e);
+                }
+            };
+            if (keys->legacy == velmark::data::detail::LegacyKinds::StorageClasses) walk(definitions->getStorageClasses());
+            else walk(definitions->getMemorySections());
+            found.swap(walked);
+        } else if (found.size() > 1) {
+            inCollectionOrder(definitions, *keys, found);
+        }
         for (const qe::zero::ModelElement& e : found) out.push_back(CoderDataReferenceAccess::make(e));
     }
     return out;

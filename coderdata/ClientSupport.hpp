@@ -70,9 +70,12 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results,
 bool applyDisplayNameCache(std::vector<CoderDataReference>& results, std::vector<velmark::data::Container>& containers);
 // The entries of the type in the container and the dictionaries it references,
 // in the order a listing gives them, that a search by display name or name
-// for `text` can find (a superset of them); nullopt when only a listing tells.
+// (`withClassName`: or a legacy entry's class name) for `text` can find (a
+// superset of them); nullopt when only a listing tells. `resolvedNames`:
+// the search reads display names after name resolution, not the entries' own.
 std::optional<std::vector<CoderDataReference>> findableByName(const velmark::data::Container& container,
-                                                              const std::string& type, const std::u16string& text);
+                                                              const std::string& type, const std::u16string& text,
+                                                              bool resolvedNames, bool withClassName);
 void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool unused);
 void updateDisplayNameCache(velmark::data::Container& cacheContainer, CoderDataReference& reference,
                             const std::u16string& name);
