@@ -405,32 +405,43 @@ std::optional<std::vector<CoderDataReference>> findableByName(const Container& c
 
 namespace {
 
-// Gives each reference of the groups its resolved name from the count of
-// the entries that go by its unresolved name (in the order of the groups).
+// Where resolved names go besides the references.
+struct NameCache {
+    explicit NameCache(const SourcePairs& pairs)
+        : container(chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; })),
+          used(!container.isNull() && container->getUseDisplayNameCacheDuringCodegen()) {}
+    Container container;
+    bool used;
+};
+
+// Gives the reference its resolved name from the count of the entries that
+// go by its unresolved name `name`.
+void resolveName(CoderDataReference& reference, const std::u16string& name, int count, NameCache& cache) {
+    // A name that no dictionary holds gets no resolved name.
+    if (count == 0) return;
+    std::u16string resolved = name;
+    if (count >= 2) {
+        std::u16string suffix;
+        if (reference.isLegacy()) {
+            krdiag::util::diagnostics diag = fresh();
+            suffix = boost::any_cast<std::u16string>(reference.getProperty("Package", diag));
+            if (equalsIgnoringCase(suffix, u"CorvennaBuiltIn")) return;
+        } else {
+            suffix = reference.getResolveId();
+        }
+        if (!suffix.empty()) resolved = name + u" (" + suffix + u")";
+    }
+    const std::u16string& held = CoderDataReferenceAccess::setResolvedName(reference, std::move(resolved));
+    if (cache.used) updateDisplayNameCache(cache.container, reference, held);
+}
+
+// The same for each reference of the groups (counts in the order of the groups).
 void applyCounts(const SourcePairs& pairs, NameGroups& groups, const std::vector<int>& counts) {
-    Container cache = chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; });
-    const bool cached = !cache.isNull() && cache->getUseDisplayNameCacheDuringCodegen();
+    NameCache cache(pairs);
     std::size_t at = 0;
     for (auto& [name, references] : groups) {
         const int count = counts[at++];
-        // A name that no dictionary holds gets no resolved name.
-        if (count == 0) continue;
-        for (CoderDataReference& reference : references) {
-            std::u16string resolved = name;
-            if (count >= 2) {
-                std::u16string suffix;
-                if (reference.isLegacy()) {
-                    krdiag::util::diagnostics diag = fresh();
-                    suffix = boost::any_cast<std::u16string>(reference.getProperty("Package", diag));
-                    if (equalsIgnoringCase(suffix, u"CorvennaBuiltIn")) continue;
-                } else {
-                    suffix = reference.getResolveId();
-                }
-                if (!suffix.empty()) resolved = name + u" (" + suffix + u")";
-            }
-            reference.setResolvedName(resolved);
-            if (cached) updateDisplayNameCache(cache, reference, resolved);
-        }
+        for (CoderDataReference& reference : references) resolveName(reference, name, count, cache);
     }
 }
 
@@ -464,11 +475,14 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
         const bool seen = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == fileName; });
         if (!seen) pairs.emplace_back(fileName, c);
     }
-    // Each name is counted when it first comes, while its entry is at hand.
+    // With the index, each reference is resolved as it comes, while its entry is at hand.
     const auto keys = indexedType(type);
     std::optional<NameCounter> counter;
-    if (keys && !pairs.empty()) counter.emplace(pairs, *keys);
-    std::vector<int> counts;
+    std::optional<NameCache> cache;
+    if (keys && !pairs.empty()) {
+        counter.emplace(pairs, *keys);
+        cache.emplace(pairs);
+    }
     NameGroups groups;
     std::map<std::u16string, std::u16string> fileNames;  // by container identifier
     const std::pair<const std::u16string, std::u16string>* last = nullptr;
@@ -476,12 +490,13 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
     velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
     for (CoderDataReference& result : results) {
         const std::u16string name = result.getUnresolvedName();
-        NameGroups::References& group = groups[name];
-        if (counter && group.empty()) counts.push_back(counter->count(name));
-        group.push_back(result);
-        if (result.isLegacy()) continue;
-        const std::u16string id = containerIds.of(result);
-        if (id.empty()) continue;
+        if (!counter) groups[name].push_back(result);
+        static const std::u16string kNone;
+        const std::u16string& id = result.isLegacy() ? kNone : containerIds.of(result);
+        if (id.empty()) {
+            if (counter) resolveName(result, name, counter->count(name), *cache);
+            continue;
+        }
         if (last == nullptr || last->first != id) {
             auto known = fileNames.find(id);
             if (known == fileNames.end()) {
@@ -495,9 +510,9 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
             last = &*known;
         }
         result.setResolveId(last->second);
+        if (counter) resolveName(result, name, counter->count(name), *cache);
     }
-    if (counter) applyCounts(pairs, groups, counts);
-    else resolveUnresolvedNames(pairs, type, groups, true);
+    if (!counter) resolveUnresolvedNames(pairs, type, groups, true);
 }
 
 void updateDisplayNameCache(Container& cacheContainer, CoderDataReference& reference, const std::u16string& name) {

@@ -534,16 +534,21 @@ bool CoderDataReferenceAccess::isOfClass(const CoderDataReference& reference, co
     return held ? held->getMetaClass()->getName8() == className : className.empty();
 }
 
-std::u16string CoderDataReferenceAccess::ContainerIds::of(const CoderDataReference& reference) {
+const std::u16string& CoderDataReferenceAccess::ContainerIds::of(const CoderDataReference& reference) {
     CoderDataRefImpl& impl = reference.checked();
+    if (!impl.containerId.empty()) return impl.containerId;
     const qe::zero::ModelElement held = element(reference);
     const void* model = held ? static_cast<const void*>(held->getModelImpl()) : nullptr;
-    if (!impl.containerId.empty()) return impl.containerId;
     if (model != nullptr && model == m_model) return impl.containerId = m_id;
-    std::u16string id = impl.getContainerId();
+    m_id = impl.getContainerId();
     m_model = model;
-    m_id = id;
-    return id;
+    return m_id;
+}
+
+const std::u16string& CoderDataReferenceAccess::setResolvedName(CoderDataReference& reference, std::u16string&& name) {
+    CoderDataRefImpl& impl = reference.checked();
+    impl.resolvedName = std::move(name);
+    return impl.resolvedName;
 }
 
 qe::zero::ModelElement CoderDataReferenceAccess::element(const CoderDataReference& reference) {
