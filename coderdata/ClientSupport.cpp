@@ -416,10 +416,10 @@ struct NameCache {
 
 // Gives the reference its resolved name from the count of the entries that
 // go by its unresolved name `name`.
-void resolveName(CoderDataReference& reference, const std::u16string& name, int count, NameCache& cache) {
+void resolveName(CoderDataReference& reference, std::u16string name, int count, NameCache& cache) {
     // A name that no dictionary holds gets no resolved name.
     if (count == 0) return;
-    std::u16string resolved = name;
+    std::u16string resolved = std::move(name);
     if (count >= 2) {
         std::u16string suffix;
         if (reference.isLegacy()) {
@@ -429,7 +429,7 @@ void resolveName(CoderDataReference& reference, const std::u16string& name, int 
         } else {
             suffix = reference.getResolveId();
         }
-        if (!suffix.empty()) resolved = name + u" (" + suffix + u")";
+        if (!suffix.empty()) resolved += u" (" + suffix + u")";
     }
     const std::u16string& held = CoderDataReferenceAccess::setResolvedName(reference, std::move(resolved));
     if (cache.used) updateDisplayNameCache(cache.container, reference, held);
@@ -489,28 +489,29 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
     CoderDataReferenceAccess::ContainerIds containerIds;
     velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
     for (CoderDataReference& result : results) {
-        const std::u16string name = result.getUnresolvedName();
+        std::u16string name = result.getUnresolvedName();
         if (!counter) groups[name].push_back(result);
         static const std::u16string kNone;
         const std::u16string& id = result.isLegacy() ? kNone : containerIds.of(result);
-        if (id.empty()) {
-            if (counter) resolveName(result, name, counter->count(name), *cache);
-            continue;
-        }
-        if (last == nullptr || last->first != id) {
-            auto known = fileNames.find(id);
-            if (known == fileNames.end()) {
-                // Asking the registry for an identifier it does not hold would register an
-                // empty dictionary under it, whose data source would be the identifier itself.
-                const std::u16string fileName = registry.hasModelInstance(id)
-                                                    ? dataSourceFileName(registry.getContainer(id))
-                                                    : getFileNameOfPath(id);
-                known = fileNames.emplace(id, fileName).first;
+        if (!id.empty()) {
+            if (last == nullptr || last->first != id) {
+                auto known = fileNames.find(id);
+                if (known == fileNames.end()) {
+                    // Asking the registry for an identifier it does not hold would register an
+                    // empty dictionary under it, whose data source would be the identifier itself.
+                    const std::u16string fileName = registry.hasModelInstance(id)
+                                                        ? dataSourceFileName(registry.getContainer(id))
+                                                        : getFileNameOfPath(id);
+                    known = fileNames.emplace(id, fileName).first;
+                }
+                last = &*known;
             }
-            last = &*known;
+            result.setResolveId(last->second);
         }
-        result.setResolveId(last->second);
-        if (counter) resolveName(result, name, counter->count(name), *cache);
+        if (counter) {
+            const int count = counter->count(name);
+            resolveName(result, std::move(name), count, *cache);
+        }
     }
     if (!counter) resolveUnresolvedNames(pairs, type, groups, true);
 }
