@@ -235,8 +235,7 @@ bool holdsLegacy(const velmark::data::C_Definitions& definitions, const IndexedT
 // class name unless it is of the built-in package, every other one by its
 // name; in collection order. `legacy`: what holdsLegacy says.
 std::vector<qe::zero::ModelElement> byUnresolvedName(const velmark::data::C_Definitions& definitions,
-                                                     const IndexedType& keys, const std::u16string& name,
-                                                     bool legacy) {
+                                                     const IndexedType& keys, const std::u16string& name, bool legacy) {
     namespace vd = velmark::data;
     std::vector<qe::zero::ModelElement> out = vd::detail::indexedEntries(definitions, keys.name, name);
     if (!legacy) return out;
@@ -392,7 +391,8 @@ std::optional<std::vector<CoderDataReference>> findableByName(const Container& c
                         walked.push_back(e);
                 }
             };
-            if (keys->legacy == velmark::data::detail::LegacyKinds::StorageClasses) walk(definitions->getStorageClasses());
+            if (keys->legacy == velmark::data::detail::LegacyKinds::StorageClasses)
+                walk(definitions->getStorageClasses());
             else walk(definitions->getMemorySections());
             found.swap(walked);
         } else if (found.size() > 1) {

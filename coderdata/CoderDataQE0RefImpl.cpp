@@ -369,7 +369,8 @@ std::u16string CoderDataQE0RefImpl::getUnresolvedName() const {
     requireEntry();
     // Only legacy entries hold records, which could answer "Name" in place of the schema property.
     if (!isLegacy())
-        if (const auto named = qe::zero::handle_cast<velmark::data::CoderDataNamedEntry>(entry)) return named->getName();
+        if (const auto named = qe::zero::handle_cast<velmark::data::CoderDataNamedEntry>(entry))
+            return named->getName();
     krdiag::util::diagnostics diag;
     std::string property = "Name";
     if (isLegacy()) {
