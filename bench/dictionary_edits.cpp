@@ -210,6 +210,19 @@ void BM_QueryByName(benchmark::State& state) {
     }
 }
 
+// Every entry of a kind with a name (one here), as the name-conflict check asks.
+void BM_ReferencesByName(benchmark::State& state) {
+    velmark::DataModelConnection connection = dictionary(size(state));
+    const std::string name = "Storage_" + std::to_string(size(state) / 2);
+    for (auto _ : state) {
+        krdiag::util::diagnostics diag;
+        std::vector<velmark::CoderDataReference> out;
+        velmark::CoderDataClient::getInstance()->getCoderDataReferences(connection, "StorageClasses", name, out, true,
+                                                                        diag);
+        if (out.size() != 1) state.SkipWithError("not found");
+    }
+}
+
 std::u16string uuidOf(const StorageClass& sc) { return text16(boost::uuids::to_string(sc->identifier())); }
 
 velmark::CoderDataReference byUuid(velmark::DataModelConnection& connection, const std::u16string& uuid,
@@ -346,6 +359,7 @@ BENCHMARK(BM_Remove) VELMARK_SIZES;
 BENCHMARK(BM_Rename) VELMARK_SIZES;
 BENCHMARK(BM_FindEntry) VELMARK_SIZES;
 BENCHMARK(BM_QueryByName) VELMARK_SIZES;
+BENCHMARK(BM_ReferencesByName) VELMARK_SIZES;
 BENCHMARK(BM_QueryByUUID) VELMARK_SIZES;
 BENCHMARK(BM_DisplayName) VELMARK_SIZES;
 BENCHMARK(BM_QueryAllOfKind) VELMARK_SIZES;
@@ -373,8 +387,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter());
     std::printf("\nratios (medians)\n");
-    for (const char* op : {"BM_Create", "BM_Remove", "BM_Rename", "BM_FindEntry", "BM_QueryByName", "BM_QueryByUUID",
-                           "BM_DisplayName"}) {
+    for (const char* op : {"BM_Create", "BM_Remove", "BM_Rename", "BM_FindEntry", "BM_QueryByName",
+                           "BM_ReferencesByName", "BM_QueryByUUID", "BM_DisplayName"}) {
         ratio((std::string(op) + " 100k / 1k").c_str(), at(op, 100000), at(op, 1000));
         for (int n : {1000, 10000, 100000})
             ratio((std::string(op) + " / setDescription at " + std::to_string(n)).c_str(), at(op, n),

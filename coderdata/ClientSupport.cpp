@@ -173,40 +173,6 @@ bool applyDisplayNameCache(std::vector<CoderDataReference>& results, std::vector
     return true;
 }
 
-void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, std::vector<Container>& containers) {
-    if (results.empty()) return;
-    if (applyDisplayNameCache(results, containers)) return;
-    NameGroups groups;
-    std::string className;
-    std::map<std::u16string, std::u16string> fileNames;  // by container identifier
-    velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
-    for (CoderDataReference& result : results) {
-        groups[result.getUnresolvedName()].push_back(result);
-        krdiag::util::diagnostics diag = fresh();
-        className = client().getObjectClassName(result, diag);
-        if (result.isLegacy()) continue;
-        const std::u16string id = result.getContainerId();
-        if (id.empty()) continue;
-        auto known = fileNames.find(id);
-        if (known == fileNames.end()) {
-            // Asking the registry for an identifier it does not hold would register an
-            // empty dictionary under it, whose data source would be the identifier itself.
-            const std::u16string fileName =
-                registry.hasModelInstance(id) ? dataSourceFileName(registry.getContainer(id)) : getFileNameOfPath(id);
-            known = fileNames.emplace(id, fileName).first;
-        }
-        result.setResolveId(known->second);
-    }
-    SourcePairs pairs;
-    for (const Container& c : containers) {
-        const std::u16string fileName = dataSourceFileName(c);
-        const bool seen = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == fileName; });
-        if (!seen) pairs.emplace_back(fileName, c);
-    }
-    const std::string type = fl::i18n::to_string(CoderDataHelper::getCoderDataTypeEnumContainerStr(className));
-    resolveUnresolvedNames(pairs, type, groups, true);
-}
-
 namespace {
 
 constexpr std::u16string_view kBuiltinPackage = u"CorvennaBuiltin";
@@ -259,13 +225,20 @@ void inCollectionOrder(const velmark::data::C_Definitions& definitions, const In
     for (auto& [position, e] : ranked) members.push_back(std::move(e));
 }
 
+// Whether the definitions hold legacy entries of the type: without them
+// no entry goes by its class name.
+bool holdsLegacy(const velmark::data::C_Definitions& definitions, const IndexedType& keys) {
+    return !velmark::data::detail::indexedLegacyPackages(definitions, keys.legacy).empty();
+}
+
 // The definitions' entries that go by `name` unresolved: a legacy one by its
 // class name unless it is of the built-in package, every other one by its
-// name; in collection order.
+// name; in collection order. `legacy`: what holdsLegacy says.
 std::vector<qe::zero::ModelElement> byUnresolvedName(const velmark::data::C_Definitions& definitions,
-                                                     const IndexedType& keys, const std::u16string& name) {
+                                                     const IndexedType& keys, const std::u16string& name, bool legacy) {
     namespace vd = velmark::data;
     std::vector<qe::zero::ModelElement> out = vd::detail::indexedEntries(definitions, keys.name, name);
+    if (!legacy) return out;
     std::erase_if(out, [](const qe::zero::ModelElement& e) {
         const std::optional<std::u16string> package = legacyPackageOf(e);
         return package && *package != kBuiltinPackage;
@@ -280,43 +253,56 @@ std::vector<qe::zero::ModelElement> byUnresolvedName(const velmark::data::C_Defi
     return out;
 }
 
-// The entries of each dictionary a listing of `type` in `pairs` covers that
-// go by each name of `groups` (a legacy entry by its class name, unless it
-// is of the built-in package), as the listing counts them.
-std::unordered_map<std::u16string, int> countFromIndex(const SourcePairs& pairs, const IndexedType& keys,
-                                                       const NameGroups& groups) {
-    namespace vd = velmark::data;
-    std::unordered_map<std::u16string, int> counts;
-    std::set<std::u16string> modelPackages;
-    for (const auto& [fileName, container] : pairs) {
-        if (container.isNull()) continue;
-        krdiag::util::diagnostics diag = fresh();
-        std::vector<Container> covered{container};
-        extendWithReferencedContainers(covered, diag);
-        const std::string context = container->getContext();
-        const auto counted = [&](const std::u16string& package) {
-            return context != "dictionary" || modelPackages.empty() || modelPackages.count(package) == 0;
-        };
-        for (const Container& c : covered) {
-            const vd::C_Definitions definitions = c->getCDefinitions();
-            if (definitions.isNull()) continue;
-            for (const auto& group : groups) {
-                const std::u16string& name = group.first;
-                int n = 0;
-                for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, keys, name)) {
-                    const std::optional<std::u16string> package = legacyPackageOf(e);
-                    if (!package || counted(*package)) ++n;
-                }
-                if (n != 0) counts[name] += n;
+// Counts the entries of each dictionary a listing of `type` in `pairs`
+// covers that go by a name (a legacy entry by its class name, unless it is
+// of the built-in package), as the listing counts them.
+class NameCounter {
+public:
+    NameCounter(const SourcePairs& pairs, const IndexedType& keys) : m_keys(keys) {
+        namespace vd = velmark::data;
+        std::set<std::u16string> modelPackages;
+        for (const auto& [fileName, container] : pairs) {
+            if (container.isNull()) continue;
+            krdiag::util::diagnostics diag = fresh();
+            std::vector<Container> covered{container};
+            extendWithReferencedContainers(covered, diag);
+            const std::string context = container->getContext();
+            Source source;
+            // A dictionary's legacy entries of a package that an earlier model holds are not counted.
+            if (context == "dictionary") source.skippedPackages = modelPackages;
+            for (const Container& c : covered) {
+                const vd::C_Definitions definitions = c->getCDefinitions();
+                if (!definitions.isNull()) source.definitions.emplace_back(definitions, holdsLegacy(definitions, keys));
             }
+            m_sources.push_back(std::move(source));
+            if (context != "model") continue;
+            for (const Container& c : covered)
+                for (const std::u16string& package :
+                     vd::detail::indexedLegacyPackages(c->getCDefinitions(), keys.legacy))
+                    modelPackages.insert(package);
         }
-        if (context != "model") continue;
-        for (const Container& c : covered)
-            for (const std::u16string& package : vd::detail::indexedLegacyPackages(c->getCDefinitions(), keys.legacy))
-                modelPackages.insert(package);
     }
-    return counts;
-}
+
+    int count(const std::u16string& name) const {
+        int n = 0;
+        for (const Source& source : m_sources)
+            for (const auto& [definitions, legacy] : source.definitions)
+                for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, m_keys, name, legacy)) {
+                    const std::optional<std::u16string> package =
+                        legacy ? legacyPackageOf(e) : std::optional<std::u16string>();
+                    if (!package || source.skippedPackages.count(*package) == 0) ++n;
+                }
+        return n;
+    }
+
+private:
+    struct Source {
+        std::vector<std::pair<velmark::data::C_Definitions, bool>> definitions;  // and whether it holds legacy entries
+        std::set<std::u16string> skippedPackages;
+    };
+    IndexedType m_keys;
+    std::vector<Source> m_sources;
+};
 
 // The same by listing every entry of the type.
 std::unordered_map<std::u16string, int> countFromListing(const SourcePairs& pairs, const std::string& type) {
@@ -348,11 +334,26 @@ std::unordered_map<std::u16string, int> countFromListing(const SourcePairs& pair
 
 }  // namespace
 
+namespace {
+
+// Whether a legacy entry holds a record under a property name that a search
+// or the name resolution reads: the record answers in place of the property.
+bool answersByRecord(const qe::zero::ModelElement& e) {
+    const auto entry = qe::zero::handle_cast<velmark::data::CoderDataEntry>(e);
+    for (const char* property : {"DisplayName", "Name", "ClassName", "Package"})
+        if (CoderDataHelper::legacyCoderDataEntryHasProp(entry, property)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::vector<CoderDataReference>> findableByName(const Container& container, const std::string& type,
-                                                              const std::u16string& text) {
+                                                              const std::u16string& text, bool resolvedNames,
+                                                              bool withClassName) {
     const auto keys = indexedType(type);
     // A display name cache may give any entry any display name.
-    if (!keys || container.isNull() || container->getUseDisplayNameCacheDuringCodegen()) return std::nullopt;
+    if (!keys || container.isNull() || (resolvedNames && container->getUseDisplayNameCacheDuringCodegen()))
+        return std::nullopt;
     // The unresolved names whose display names can read `text`: itself, and
     // each part before a " (" when it ends in ")".
     std::vector<std::u16string> unresolved{text};
@@ -368,43 +369,151 @@ std::optional<std::vector<CoderDataReference>> findableByName(const Container& c
         if (definitions.isNull()) continue;
         std::vector<qe::zero::ModelElement> found =
             velmark::data::detail::indexedEntries(definitions, keys->name, text);
+        if (withClassName) {
+            const std::vector<qe::zero::ModelElement> more =
+                velmark::data::detail::indexedEntries(definitions, keys->className, text);
+            found.insert(found.end(), more.begin(), more.end());
+        }
+        const bool legacy = holdsLegacy(definitions, *keys);
         for (const std::u16string& name : unresolved) {
-            const std::vector<qe::zero::ModelElement> more = byUnresolvedName(definitions, *keys, name);
+            const std::vector<qe::zero::ModelElement> more = byUnresolvedName(definitions, *keys, name, legacy);
             found.insert(found.end(), more.begin(), more.end());
         }
         keepFirstOfEach(found);
-        if (found.size() > 1) inCollectionOrder(definitions, *keys, found);
+        if (legacy) {
+            // Legacy records are not indexed: the members are walked (by class, without reading
+            // properties) for those whose records answer, in collection order.
+            std::vector<qe::zero::ModelElement> walked;
+            const auto walk = [&](const auto& collection) {
+                for (const auto& member : collection) {
+                    const qe::zero::ModelElement e(member);
+                    if (std::find(found.begin(), found.end(), e) != found.end() || answersByRecord(e))
+                        walked.push_back(e);
+                }
+            };
+            if (keys->legacy == velmark::data::detail::LegacyKinds::StorageClasses)
+                walk(definitions->getStorageClasses());
+            else walk(definitions->getMemorySections());
+            found.swap(walked);
+        } else if (found.size() > 1) {
+            inCollectionOrder(definitions, *keys, found);
+        }
         for (const qe::zero::ModelElement& e : found) out.push_back(CoderDataReferenceAccess::make(e));
     }
     return out;
 }
 
+namespace {
+
+// Where resolved names go besides the references.
+struct NameCache {
+    explicit NameCache(const SourcePairs& pairs)
+        : container(chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; })),
+          used(!container.isNull() && container->getUseDisplayNameCacheDuringCodegen()) {}
+    Container container;
+    bool used;
+};
+
+// Gives the reference its resolved name from the count of the entries that
+// go by its unresolved name `name`.
+void resolveName(CoderDataReference& reference, std::u16string name, int count, NameCache& cache) {
+    // A name that no dictionary holds gets no resolved name.
+    if (count == 0) return;
+    std::u16string resolved = std::move(name);
+    if (count >= 2) {
+        std::u16string suffix;
+        if (reference.isLegacy()) {
+            krdiag::util::diagnostics diag = fresh();
+            suffix = boost::any_cast<std::u16string>(reference.getProperty("Package", diag));
+            if (equalsIgnoringCase(suffix, u"CorvennaBuiltIn")) return;
+        } else {
+            suffix = reference.getResolveId();
+        }
+        if (!suffix.empty()) resolved += u" (" + suffix + u")";
+    }
+    const std::u16string& held = CoderDataReferenceAccess::setResolvedName(reference, std::move(resolved));
+    if (cache.used) updateDisplayNameCache(cache.container, reference, held);
+}
+
+// The same for each reference of the groups (counts in the order of the groups).
+void applyCounts(const SourcePairs& pairs, NameGroups& groups, const std::vector<int>& counts) {
+    NameCache cache(pairs);
+    std::size_t at = 0;
+    for (auto& [name, references] : groups) {
+        const int count = counts[at++];
+        for (CoderDataReference& reference : references) resolveName(reference, name, count, cache);
+    }
+}
+
+}  // namespace
+
 void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool) {
     if (pairs.empty()) return;
-    Container cache = chooseCacheContainer(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; });
-    const auto keys = indexedType(type);
-    const std::unordered_map<std::u16string, int> counts =
-        keys ? countFromIndex(pairs, *keys, groups) : countFromListing(pairs, type);
-    for (const auto& [name, count] : counts) {
-        const auto group = groups.find(name);
-        if (group == groups.end()) continue;
-        for (CoderDataReference& reference : group->second) {
-            std::u16string resolved = name;
-            if (count >= 2) {
-                std::u16string suffix;
-                if (reference.isLegacy()) {
-                    krdiag::util::diagnostics diag = fresh();
-                    suffix = boost::any_cast<std::u16string>(reference.getProperty("Package", diag));
-                    if (equalsIgnoringCase(suffix, u"CorvennaBuiltIn")) continue;
-                } else {
-                    suffix = reference.getResolveId();
-                }
-                if (!suffix.empty()) resolved = name + u" (" + suffix + u")";
-            }
-            reference.setResolvedName(resolved);
-            updateDisplayNameCache(cache, reference, resolved);
+    std::vector<int> counts;
+    if (const auto keys = indexedType(type)) {
+        const NameCounter counter(pairs, *keys);
+        for (const auto& group : groups) counts.push_back(counter.count(group.first));
+    } else {
+        const std::unordered_map<std::u16string, int> listed = countFromListing(pairs, type);
+        for (const auto& group : groups) {
+            const auto found = listed.find(group.first);
+            counts.push_back(found == listed.end() ? 0 : found->second);
         }
     }
+    applyCounts(pairs, groups, counts);
+}
+
+void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, std::vector<Container>& containers) {
+    if (results.empty()) return;
+    if (applyDisplayNameCache(results, containers)) return;
+    krdiag::util::diagnostics diag = fresh();
+    const std::string className = client().getObjectClassName(results.back(), diag);
+    const std::string type = fl::i18n::to_string(CoderDataHelper::getCoderDataTypeEnumContainerStr(className));
+    SourcePairs pairs;
+    for (const Container& c : containers) {
+        const std::u16string fileName = dataSourceFileName(c);
+        const bool seen = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == fileName; });
+        if (!seen) pairs.emplace_back(fileName, c);
+    }
+    // With the index, each reference is resolved as it comes, while its entry is at hand.
+    const auto keys = indexedType(type);
+    std::optional<NameCounter> counter;
+    std::optional<NameCache> cache;
+    if (keys && !pairs.empty()) {
+        counter.emplace(pairs, *keys);
+        cache.emplace(pairs);
+    }
+    NameGroups groups;
+    std::map<std::u16string, std::u16string> fileNames;  // by container identifier
+    const std::pair<const std::u16string, std::u16string>* last = nullptr;
+    CoderDataReferenceAccess::ContainerIds containerIds;
+    velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
+    for (CoderDataReference& result : results) {
+        std::u16string name = result.getUnresolvedName();
+        if (!counter) groups[name].push_back(result);
+        static const std::u16string kNone;
+        const std::u16string& id = result.isLegacy() ? kNone : containerIds.of(result);
+        if (!id.empty()) {
+            if (last == nullptr || last->first != id) {
+                auto known = fileNames.find(id);
+                if (known == fileNames.end()) {
+                    // Asking the registry for an identifier it does not hold would register an
+                    // empty dictionary under it, whose data source would be the identifier itself.
+                    const std::u16string fileName = registry.hasModelInstance(id)
+                                                        ? dataSourceFileName(registry.getContainer(id))
+                                                        : getFileNameOfPath(id);
+                    known = fileNames.emplace(id, fileName).first;
+                }
+                last = &*known;
+            }
+            result.setResolveId(last->second);
+        }
+        if (counter) {
+            const int count = counter->count(name);
+            resolveName(result, std::move(name), count, *cache);
+        }
+    }
+    if (!counter) resolveUnresolvedNames(pairs, type, groups, true);
 }
 
 void updateDisplayNameCache(Container& cacheContainer, CoderDataReference& reference, const std::u16string& name) {

@@ -2,13 +2,16 @@
 // What the client's operations share: from a connection to its dictionary,
 // the list of dictionaries a search covers, and the naming of search results.
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/uuid/uuid.hpp>
 
 #include "velmark/coderdata/CoderDataClient.hpp"
@@ -36,7 +39,29 @@ std::u16string dataSourceFileName(const velmark::data::Container& container);
 
 // ---- names of search results ----
 
-using NameGroups = std::unordered_map<std::u16string, std::vector<CoderDataReference>>;
+// Results by unresolved name, in the order the names first came: the
+// names are then looked up in about the order the entries are stored.
+class NameGroups {
+public:
+    using References = boost::container::small_vector<CoderDataReference, 1>;
+    using Group = std::pair<std::u16string, References>;
+    References& operator[](const std::u16string& name) {
+        const auto known = m_index.find(name);
+        if (known != m_index.end()) return m_groups[known->second].second;
+        Group& added = m_groups.emplace_back(name, References());
+        m_index.emplace(added.first, m_groups.size() - 1);
+        return added.second;
+    }
+    std::size_t size() const noexcept { return m_groups.size(); }
+    std::deque<Group>::iterator begin() { return m_groups.begin(); }
+    std::deque<Group>::iterator end() { return m_groups.end(); }
+    std::deque<Group>::const_iterator begin() const { return m_groups.begin(); }
+    std::deque<Group>::const_iterator end() const { return m_groups.end(); }
+
+private:
+    std::deque<Group> m_groups;  // stable: the index keys view its names
+    std::unordered_map<std::u16string_view, std::size_t> m_index;
+};
 using SourcePairs = std::vector<std::pair<std::u16string, velmark::data::Container>>;
 
 void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results,
@@ -45,9 +70,12 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results,
 bool applyDisplayNameCache(std::vector<CoderDataReference>& results, std::vector<velmark::data::Container>& containers);
 // The entries of the type in the container and the dictionaries it references,
 // in the order a listing gives them, that a search by display name or name
-// for `text` can find (a superset of them); nullopt when only a listing tells.
+// (`withClassName`: or a legacy entry's class name) for `text` can find (a
+// superset of them); nullopt when only a listing tells. `resolvedNames`:
+// the search reads display names after name resolution, not the entries' own.
 std::optional<std::vector<CoderDataReference>> findableByName(const velmark::data::Container& container,
-                                                              const std::string& type, const std::u16string& text);
+                                                              const std::string& type, const std::u16string& text,
+                                                              bool resolvedNames, bool withClassName);
 void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, NameGroups& groups, bool unused);
 void updateDisplayNameCache(velmark::data::Container& cacheContainer, CoderDataReference& reference,
                             const std::u16string& name);

@@ -22,6 +22,7 @@
 #include "qe0/Value.hpp"
 #include "qe0/meta/Meta.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
+#include "velmark/data/CoderDataNamedEntry.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ElementSupport.hpp"
 
@@ -44,9 +45,10 @@ bool isUuidName(const std::string& name) { return boost::algorithm::iequals(name
 bool isDisplayName(const std::string& name) { return boost::algorithm::iequals(name, "displayname"); }
 
 // The primitive kind of a type; Empty for classes, enumerations and datatypes.
+// Only primitive types report the kind, so no checked cast is needed.
 ValueKind primitiveKind(const meta::Type& type) {
-    const meta::PrimitiveType primitive = meta::PrimitiveType::cast(type);
-    return primitive ? primitive->getValueKind() : ValueKind::Empty;
+    if (!type || type->getKind() != meta::TypeKind::Primitive) return ValueKind::Empty;
+    return static_cast<const meta::PrimitiveType::Impl*>(type.impl())->getValueKind();
 }
 
 // Splits at every "." and drops empty segments; the first two, or two empty texts.
@@ -164,6 +166,20 @@ boost::any convertOne(const Value& value, const meta::Type& type) {
     refuseUnconverted("Property Type: is not captured in the getProperty");
 }
 
+// The members as references, read in place rather than through a copy of
+// the collection as values.
+boost::any referencesOf(const qe::zero::AbstractElementCollection& collection, const meta::Class& type) {
+    std::vector<CoderDataReference> list;
+    list.reserve(collection.size());
+    for (std::size_t i = 0; i < collection.size(); ++i) {
+        const qe::zero::ModelElement element = collection.at(i);
+        if (element && !qe::zero::elementConformsTo(element, type))
+            qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(type->getQualifiedName());
+        list.push_back(CoderDataReferenceAccess::make(element));
+    }
+    return list;
+}
+
 template <class T>
 boost::any listOf(const std::vector<Value>& values, const meta::Type& type) {
     std::vector<T> list;
@@ -180,6 +196,10 @@ boost::any CoderDataQE0RefImpl::convert(const Value& value, const meta::Property
     }
     const std::vector<Value>* values = nullptr;
     std::vector<Value> fromCollection;
+    if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr &&
+        value.getCollection()->isElementCollection() && type->isClass())
+        return referencesOf(static_cast<const qe::zero::AbstractElementCollection&>(*value.getCollection()),
+                            meta::Class::cast(type));
     if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr) {
         fromCollection = value.getCollection()->getValues();
         values = &fromCollection;
@@ -342,11 +362,15 @@ std::vector<std::string> CoderDataQE0RefImpl::getPropertyNamesForClass(const std
 
 bool CoderDataQE0RefImpl::isLegacy() const {
     requireEntry();
-    return getCoderDataReferenceClass().find("Legacy") != std::string::npos;
+    return metaClass()->getName8().find("Legacy") != std::string::npos;
 }
 
 std::u16string CoderDataQE0RefImpl::getUnresolvedName() const {
     requireEntry();
+    // Only legacy entries hold records, which could answer "Name" in place of the schema property.
+    if (!isLegacy())
+        if (const auto named = qe::zero::handle_cast<velmark::data::CoderDataNamedEntry>(entry))
+            return named->getName();
     krdiag::util::diagnostics diag;
     std::string property = "Name";
     if (isLegacy()) {
@@ -504,6 +528,28 @@ CoderDataReference CoderDataReferenceAccess::make(const qe::zero::ModelElement& 
 boost::any CoderDataReferenceAccess::read(const CoderDataReference& reference, const meta::Property& property) {
     if (!reference.impl) refuseNull();
     return static_cast<const CoderDataQE0RefImpl&>(*reference.impl).read(property);
+}
+
+bool CoderDataReferenceAccess::isOfClass(const CoderDataReference& reference, const std::string& className) {
+    const qe::zero::ModelElement held = element(reference);
+    return held ? held->getMetaClass()->getName8() == className : className.empty();
+}
+
+const std::u16string& CoderDataReferenceAccess::ContainerIds::of(const CoderDataReference& reference) {
+    CoderDataRefImpl& impl = reference.checked();
+    if (!impl.containerId.empty()) return impl.containerId;
+    const qe::zero::ModelElement held = element(reference);
+    const void* model = held ? static_cast<const void*>(held->getModelImpl()) : nullptr;
+    if (model != nullptr && model == m_model) return impl.containerId = m_id;
+    m_id = impl.getContainerId();
+    m_model = model;
+    return m_id;
+}
+
+const std::u16string& CoderDataReferenceAccess::setResolvedName(CoderDataReference& reference, std::u16string&& name) {
+    CoderDataRefImpl& impl = reference.checked();
+    impl.resolvedName = std::move(name);
+    return impl.resolvedName;
 }
 
 qe::zero::ModelElement CoderDataReferenceAccess::element(const CoderDataReference& reference) {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "coderdata/ClientSupport.hpp"
+#include "coderdata/CoderDataRefImpl.hpp"
 #include "coderdata/CoderDataReferenceQE0Client.hpp"
 #include "fl/i18n.hpp"
 #include "krsv/feval.hpp"
@@ -263,6 +264,7 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
     std::set<std::u16string> builtinNames, localPackages;
     SourcePairs pairs;
     std::string lastClassName;
+    CoderDataReferenceAccess::ContainerIds containerIds;
     for (auto& [key, connection] : connections) {
         const CoderDataReference own = getContainerReferenceOfConnection(connection);
         if (own.isNull()) continue;
@@ -281,12 +283,12 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
             if (!isLegacyClass(lastClassName) && (context == "dictionary" || key == "shared")) {
                 const bool builtin = isBuiltin(r, diag);
                 if (builtin && !diag.hasAny() && builtinNames.count(nameOf(r, diag)) != 0) continue;
-                r.setResolveId(key == "shared" ? fileName : (builtin ? r.getContainerId() : std::u16string()));
+                r.setResolveId(key == "shared" ? fileName : (builtin ? containerIds.of(r) : std::u16string()));
                 dictionaryGroup.push_back(std::move(tuple));
             } else if (!isLegacyClass(lastClassName)) {
                 if (isBuiltin(r, diag)) {
                     builtinNames.insert(nameOf(r, diag));
-                    r.setResolveId(r.getContainerId());
+                    r.setResolveId(containerIds.of(r));
                 } else {
                     r.setResolveId(std::u16string());
                 }

@@ -57,6 +57,23 @@ struct CoderDataReferenceAccess {
     // getProperty of a schema property of the entry's class found beforehand
     // (not "uuid", a legacy record or "DisplayName"), without finding it by name.
     static boost::any read(const CoderDataReference& reference, const qe::zero::meta::Property& property);
+    // Whether the entry's class is named `className` exactly (getCoderDataReferenceClass, without its copy).
+    static bool isOfClass(const CoderDataReference& reference, const std::string& className);
+    // setResolvedName without a copy of the name; the name as the reference now holds it.
+    static const std::u16string& setResolvedName(CoderDataReference& reference, std::u16string&& name);
+
+    // The holding dictionaries' "ID"s of the references of one answer: the
+    // first reference of each model looks the dictionary up, the others
+    // take what it found (the model does not change during the answer).
+    class ContainerIds {
+    public:
+        // Held by the reference (or by this object) until the next call.
+        const std::u16string& of(const CoderDataReference& reference);
+
+    private:
+        const void* m_model = nullptr;
+        std::u16string m_id;
+    };
 };
 
 }  // namespace velmark

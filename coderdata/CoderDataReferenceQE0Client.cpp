@@ -118,6 +118,20 @@ void collectOfType(const CoderDataReference& container, const std::string& type,
     out.insert(out.end(), found.begin(), found.end());
 }
 
+// findableByName for a UTF-8 text; nullopt (a listing tells) for a text
+// that is not UTF-8, which no name read as UTF-8 equals.
+std::optional<std::vector<CoderDataReference>> findable16(const Container& container, const std::string& type,
+                                                          const std::string& text, bool resolvedNames,
+                                                          bool withClassName) {
+    std::u16string text16;
+    try {
+        text16 = fl::i18n::to_ustring(text);
+    } catch (const fl::i18n::conversion_error&) {
+        return std::nullopt;
+    }
+    return findableByName(container, type, text16, resolvedNames, withClassName);
+}
+
 // The caller's diagnostics replaced by one holding the failure.
 void replaceDiagnostics(krdiag::util::diagnostics& diag, const except::IException& failure) {
     krdiag::util::diagnostics replaced = fresh();
@@ -221,7 +235,7 @@ void CoderDataReferenceQE0Client::getCoderDataReference(DataModelConnection& con
                                                         krdiag::util::diagnostics& diag) {
     const CoderDataReference own = getContainerReferenceOfConnection(conn);
     std::optional<std::vector<CoderDataReference>> findable;
-    if (!own.isNull()) findable = findableByName(getContainerOfReference(own), type, fl::i18n::to_ustring(name));
+    if (!own.isNull()) findable = findable16(getContainerOfReference(own), type, name, true, false);
     std::vector<CoderDataReference> candidates;
     if (findable) candidates = std::move(*findable);
     else getAllCoderDataReferencesOfType(conn, type, candidates, diag);
@@ -242,8 +256,12 @@ void CoderDataReferenceQE0Client::getCoderDataReference(DataModelConnection& con
 void CoderDataReferenceQE0Client::getCoderDataReferences(DataModelConnection& conn, const std::string& type,
                                                          const std::string& name, std::vector<CoderDataReference>& out,
                                                          bool withClassName, krdiag::util::diagnostics& diag) {
+    const CoderDataReference own = getContainerReferenceOfConnection(conn);
+    std::optional<std::vector<CoderDataReference>> findable;
+    if (!own.isNull()) findable = findable16(getContainerOfReference(own), type, name, false, withClassName);
     std::vector<CoderDataReference> candidates;
-    getAllCoderDataReferencesOfType(conn, type, candidates, diag);
+    if (findable) candidates = std::move(*findable);
+    else getAllCoderDataReferencesOfType(conn, type, candidates, diag);
     for (CoderDataReference& candidate : candidates) {
         std::vector<std::string> properties{"DisplayName", "Name"};
         if (withClassName && getObjectClassName(candidate, diag).find("Legacy") != std::string::npos)
@@ -367,8 +385,8 @@ SearchFunctor CoderDataReferenceQE0Client::getAllElementsOfCoderDataTypeFunctor(
         for (std::size_t i = 0; i < n; ++i) {
             std::vector<CoderDataReference> listed;
             getAllCoderDataReferencesOfType(connection, containerTexts[i], listed, diag);
-            for (const CoderDataReference& entry : listed)
-                if (entry.getCoderDataReferenceClass() == classTexts[i]) out.push_back(entry);
+            for (CoderDataReference& entry : listed)
+                if (CoderDataReferenceAccess::isOfClass(entry, classTexts[i])) out.push_back(std::move(entry));
         }
     };
 }

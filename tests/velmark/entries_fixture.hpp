@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include "krfeature/KrFeature.hpp"
 #include "qe0/Listener.hpp"
 #include "qe0/Model.hpp"
+#include "qe0/Transaction.hpp"
 #include "velmark/coderdata/feature.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
@@ -210,6 +212,65 @@ std::vector<std::pair<std::string, std::u16string>> recordsOf(const Legacy& entr
     entry->getLegacyProps().forEach(
         [&](const std::string& name, const vd::LegacyProperty& p) { out.emplace_back(name, p->getValue()); });
     return out;
+}
+
+// Random choices of the random edit tests, from a seed.
+class RandomChoices {
+public:
+    explicit RandomChoices(std::uint32_t seed) : m_rng(seed) {}
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
+    template <class T, std::size_t N>
+    const T& any(const T (&values)[N]) {
+        return values[pick(N)];
+    }
+
+private:
+    std::mt19937 m_rng;
+};
+
+// The shape of a random edit test: per round, `outside` edits outside a
+// transaction (checked unless `checkFirstOutside` is false in the first
+// round), then `inside` steps in an outer transaction, a third of them three
+// edits in an inner one; each transaction commits or rolls back at random.
+struct RandomRounds {
+    int rounds, outside, inside;
+    bool checkFirstOutside = true;
+};
+
+// Runs the rounds; `disagreement` follows each step. The first disagreement
+// and where it came, or empty when every answer agreed.
+template <class Editor>
+std::string randomTransactions(const qe::zero::Model& model, Editor& editor, const RandomRounds& shape,
+                               const std::function<std::string()>& disagreement) {
+    const auto checked = [&](const std::string& where) {
+        const std::string found = disagreement();
+        return found.empty() ? found : found + ", " + where;
+    };
+    for (int round = 0; round < shape.rounds; ++round) {
+        for (int step = 0; step < shape.outside; ++step) {
+            editor.edit();
+            if (!shape.checkFirstOutside && round == 0) continue;
+            if (std::string found = checked("edit outside a transaction"); !found.empty()) return found;
+        }
+        qe::zero::Transaction outer = model->beginTransaction(true);
+        for (int step = 0; step < shape.inside; ++step) {
+            if (editor.pick(3) == 0) {
+                qe::zero::Transaction inner = model->beginTransaction(false);
+                for (int k = 0; k < 3; ++k) editor.edit();
+                if (editor.pick(2)) inner.rollBack();
+                else inner.commit();
+            } else {
+                editor.edit();
+            }
+            const std::string where = "round " + std::to_string(round) + ", step " + std::to_string(step);
+            if (std::string found = checked(where); !found.empty()) return found;
+        }
+        if (editor.pick(2)) outer.rollBack();
+        else outer.commit();
+        const std::string where = "round " + std::to_string(round) + " after the outer transaction";
+        if (std::string found = checked(where); !found.empty()) return found;
+    }
+    return {};
 }
 
 }  // namespace entries_test

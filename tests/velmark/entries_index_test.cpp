@@ -105,16 +105,10 @@ std::string disagreement(const Dictionary& own) {
     return {};
 }
 
-class RandomEdits {
+class RandomEdits : public RandomChoices {
 public:
     RandomEdits(Dictionary& own, Dictionary& referenced, std::uint32_t seed)
-        : m_own(own), m_referenced(referenced), m_rng(seed) {}
-
-    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
-    template <class T, std::size_t N>
-    const T& any(const T (&values)[N]) {
-        return values[pick(N)];
-    }
+        : RandomChoices(seed), m_own(own), m_referenced(referenced) {}
 
     // One edit; refusals of the name rule are part of the game.
     void edit() {
@@ -171,7 +165,6 @@ private:
 
     Dictionary& m_own;
     Dictionary& m_referenced;
-    std::mt19937 m_rng;
 };
 
 TEST(EntryIndex, answers_as_a_scan_after_random_edits_and_roll_backs) {
@@ -187,30 +180,9 @@ TEST(EntryIndex, answers_as_a_scan_after_random_edits_and_roll_backs) {
         if (seed % 2 == 0) {
             ASSERT_EQ(disagreement(own), "");
         }
-        for (int round = 0; round < 4; ++round) {
-            for (int step = 0; step < 6; ++step) {
-                editor.edit();
-                if (seed % 2 == 0 || round > 0) {
-                    ASSERT_EQ(disagreement(own), "") << "seed " << seed << ", edit outside a transaction";
-                }
-            }
-            qe::zero::Transaction outer = own.model->beginTransaction(true);
-            for (int step = 0; step < 8; ++step) {
-                if (editor.pick(3) == 0) {
-                    qe::zero::Transaction inner = own.model->beginTransaction(false);
-                    for (int k = 0; k < 3; ++k) editor.edit();
-                    if (editor.pick(2)) inner.rollBack();
-                    else inner.commit();
-                } else {
-                    editor.edit();
-                }
-                ASSERT_EQ(disagreement(own), "") << "seed " << seed << ", round " << round << ", step " << step;
-            }
-            if (editor.pick(2)) outer.rollBack();
-            else outer.commit();
-            ASSERT_EQ(disagreement(own), "")
-                << "seed " << seed << ", round " << round << " after the outer transaction";
-        }
+        const RandomRounds shape{4, 6, 8, seed % 2 == 0};
+        ASSERT_EQ(randomTransactions(own.model, editor, shape, [&] { return disagreement(own); }), "")
+            << "seed " << seed;
     }
 }
 
