@@ -5,6 +5,7 @@
 // properties, associated entries fed in at their place; names, lengths and
 // separators never enter. Nothing is caught: failures of the reads propagate.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +64,11 @@ public:
 private:
     void initializeExcludedPropertyList();
     bool isExcluded(const std::string& name) const;
-    // `read`, when given, collects every element whose content was fed.
-    void feed(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag, bool debug,
-              std::vector<const void*>& path, std::vector<const qe::zero::ModelElement::Impl*>* read) const;
+    // The CRC-32 value `crc` after the element's content; `read`, when given,
+    // collects every element whose content was fed.
+    std::uint32_t entryChecksum(const qe::zero::ModelElement& element, std::uint32_t crc,
+                                krdiag::util::diagnostics& diag, bool debug,
+                                std::vector<const qe::zero::ModelElement::Impl*>* read) const;
 
     std::vector<std::string> m_excluded;
 };
