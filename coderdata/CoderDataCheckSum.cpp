@@ -91,14 +91,54 @@ std::vector<const ElementImpl*> ownEntries(const velmark::data::Container& conta
     return entries;
 }
 
-// The own entries of one kind, as the query interface lists them.
+// An element value as the general conversion would take it: a value of another kind is refused.
+qe::zero::ModelElement elementOf(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
+    if (value.kind() != qe::zero::ValueKind::Element && value.hasPayload()) value.checkCompatible(property->getType());
+    return value.getElement();
+}
+
+// Each element of a many-valued class property, in order; false for a value
+// that is no list (which the general conversion refuses).
+template <class Visit>
+bool forEachElement(const qe::zero::Value& value, const qe::zero::meta::Property& property, Visit&& visit) {
+    using qe::zero::ValueKind;
+    if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr) {
+        for (const qe::zero::Value& one : value.getCollection()->getValues()) visit(elementOf(one, property));
+    } else if (value.kind() == ValueKind::Sequence || value.kind() == ValueKind::Set) {
+        for (const qe::zero::Value& one : value.getValues()) visit(elementOf(one, property));
+    } else if (value.hasPayload()) {
+        return false;
+    }
+    return true;
+}
+
+// The own entries of one kind as the query interface lists them: the
+// definitions' list of the kind, entries of the kind's class only. Kinds
+// whose entries the query finds elsewhere are asked of it.
 std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container& container, CoderKinds::CoderDataType kind,
                                                  krdiag::util::diagnostics& diag) {
-    DataModelConnection connection = container;
-    std::vector<CoderDataReference> found;
-    CoderDataClient::getInstance()->getAllElementsOfCoderDataType(connection, std::vector<CoderKinds::CoderDataType>{kind},
-                                                                  found, diag);
-    return ownEntries(container, found);
+    const std::u16string list = CoderDataHelper::getCoderDataTypeEnumContainerStr(kind);
+    const velmark::data::C_Definitions definitions = container->getCDefinitions();
+    const qe::zero::meta::Property property =
+        definitions ? definitions->getMetaClass()->getProperty(list) : qe::zero::meta::Property();
+    if (!property || !property->isMany() || !property->getType()->isClass()) {
+        DataModelConnection connection = container;
+        std::vector<CoderDataReference> found;
+        CoderDataClient::getInstance()->getAllElementsOfCoderDataType(
+            connection, std::vector<CoderKinds::CoderDataType>{kind}, found, diag);
+        return ownEntries(container, found);
+    }
+    const std::string cls = fl::i18n::to_string(CoderDataHelper::getCoderDataTypeEnumClassStr(kind));
+    const qe::zero::Model own = container->getModel();
+    std::vector<const ElementImpl*> entries;
+    std::unordered_set<const void*> seen;
+    const qe::zero::Value value = definitions->getPropertyValue(property);
+    const bool listed = forEachElement(value, property, [&](const qe::zero::ModelElement& element) {
+        if (!element || element->getMetaClass()->getName8() != cls || !(element->getModel() == own)) return;
+        if (seen.insert(element.impl()).second) entries.push_back(element.impl());
+    });
+    if (!listed) (void)CoderDataReferenceAccess::read(CoderDataReference(definitions), property);  // refuses the value
+    return entries;
 }
 
 // How the checksum reads a property, from its type alone. Anything else (a
@@ -225,12 +265,6 @@ private:
         if (std::find(m_path.begin(), m_path.end(), target.impl()) != m_path.end()) return;
         entry(target, false);
     }
-    // An element value as the general conversion would take it: a value of another kind is refused.
-    static qe::zero::ModelElement elementOf(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
-        if (value.kind() != qe::zero::ValueKind::Element && value.hasPayload())
-            value.checkCompatible(property->getType());
-        return value.getElement();
-    }
     void property(const qe::zero::ModelElement& element, const Reading& reading, bool debug) {
         using qe::zero::ValueKind;
         std::string shown;  // the text traced with debug
@@ -269,14 +303,8 @@ private:
             case Read::Many: {
                 if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
                 const qe::zero::Value value = element->getPropertyValue(reading.property);
-                if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr) {
-                    for (const qe::zero::Value& one : value.getCollection()->getValues())
-                        follow(elementOf(one, reading.property));
-                } else if (value.kind() == ValueKind::Sequence || value.kind() == ValueKind::Set) {
-                    for (const qe::zero::Value& one : value.getValues()) follow(elementOf(one, reading.property));
-                } else if (value.hasPayload()) {
+                if (!forEachElement(value, reading.property, [&](const qe::zero::ModelElement& e) { follow(e); }))
                     general(element, reading);  // refuses the value
-                }
                 break;
             }
             case Read::General: general(element, reading); break;
