@@ -24,6 +24,7 @@
 #include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
 #include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 
 namespace velmark {
@@ -434,6 +435,19 @@ private:
             if (e.impl() == entry) return true;
         return false;
     }
+    // No checksum reads a description, directly or through a derived value
+    // (only the entries' equality operations compare them): an element whose
+    // only change is its description leaves every kept checksum as it is.
+    static bool onlyDescriptions(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report,
+                                 const qe::zero::ModelElement& element) {
+        const velmark::data::MetaPackageVelmark_data& schema = velmark::data::MetaPackageVelmark_data::getInstance();
+        const std::vector<qe::zero::meta::Property> changed = report.getChangedPropertyObjects(element);
+        return !changed.empty() && std::all_of(changed.begin(), changed.end(), [&](const qe::zero::meta::Property& p) {
+            return p == schema.prop_AbstractStorageClass_Description ||
+                   p == schema.prop_AbstractMemorySection_Description || p == schema.prop_FunctionClass_Description ||
+                   p == schema.prop_RuntimeEnvironment_Description;
+        });
+    }
     void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report, bool inCommit) {
         const std::lock_guard<std::recursive_mutex> held(lock);
         committing = inCommit;
@@ -442,6 +456,7 @@ private:
         if (kinds.empty()) return;  // nothing kept to forget
         if (!report.getCreatedElements().empty() || !report.getDestroyedElements().empty()) listsStale = true;
         for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
+            if (onlyDescriptions(report, element)) continue;
             if (qe::zero::handle_cast<velmark::data::C_Definitions>(element) ||
                 qe::zero::handle_cast<velmark::data::Container>(element))
                 listsStale = true;
