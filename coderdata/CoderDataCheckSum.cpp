@@ -245,12 +245,11 @@ private:
     void text16(const std::u16string& text) {
         char buffer[256];
         std::size_t used = 0;
-        for (const char16_t c : text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
             if (c >= 0x80) {
-                if (used != 0) bytes(buffer, used);
-                const std::string converted = fl::i18n::to_string(std::u16string_view(text).substr(
-                    static_cast<std::size_t>(&c - text.data())));
-                text8(converted);
+                bytes(buffer, used);
+                text8(fl::i18n::to_string(std::u16string_view(text).substr(i)));
                 return;
             }
             buffer[used++] = static_cast<char>(c);
@@ -587,8 +586,11 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(std::vector<CoderDataReferen
 
 std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container container,
                                                     krdiag::util::diagnostics& diag) const {
-    // An empty handle holds no content either.
-    if (container.isNull() || container->isEmpty()) return {};
+    // An empty handle holds no content either. Own storage classes make a
+    // dictionary non-empty without asking the dictionaries it references.
+    if (container.isNull()) return {};
+    const velmark::data::C_Definitions own = container->getCDefinitions();
+    if ((!own || own->getStorageClasses().empty()) && container->isEmpty()) return {};
     const qe::zero::Model model = container->getModel();
     std::shared_ptr<KeptChecksums> kept = keptFor(model);
     std::unique_lock<std::recursive_mutex> held;
