@@ -265,13 +265,16 @@ struct RefusingListener : qe::zero::Listener {
 };
 
 // The dictionary's checksum as computed from nothing: the list checksums of
-// its kinds in order, each entry fed anew (no referenced dictionaries here).
+// its kinds in order, each entry fed anew and each list's texts run through
+// the byte-wise standard CRC-32 (no referenced dictionaries here).
 std::string freshChecksum(const Dictionary& d) {
     const vd::C_Definitions defs = d.defs();
     const auto listSum = [&](const auto& collection) {
-        std::vector<CoderDataReference> refs;
-        for (const auto& entry : collection) refs.emplace_back(vd::CoderDataEntry(entry));
-        return service().getCoderDataCheckSum(refs, diag);
+        std::string texts;
+        for (const auto& entry : collection) texts += entrySum(vd::CoderDataEntry(entry));
+        boost::crc_32_type crc;
+        crc.process_bytes(texts.data(), texts.size());
+        return std::to_string(crc.checksum());
     };
     return listSum(defs->getFunctionClasses()) + listSum(defs->getMemorySections()) +
            listSum(defs->getSoftwareComponentTemplates()) + listSum(defs->getStorageClasses());

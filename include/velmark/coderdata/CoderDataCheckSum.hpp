@@ -54,8 +54,10 @@ public:
     // The names of the referenced dictionaries and the list checksums of the
     // entry kinds, concatenated; the empty text for an empty dictionary.
     // Outside a transaction each entry's checksum is kept with the elements
-    // it read, until a commit reports a change to one of them, so a checksum
-    // after an edit computes only the entries the edit reached.
+    // it read, until a commit reports a change to one of them, and each
+    // kind's list checksum is joined from its entries' by CRC combination, so
+    // a checksum after an edit costs the entries the edit reached and their
+    // O(log n) joins.
     std::string getCoderDataCheckSum(velmark::data::Container container, krdiag::util::diagnostics& diag) const;
 
     static std::shared_ptr<CoderDataCheckSum> instance;
