@@ -53,7 +53,8 @@ void setValue(CoderDataCheckSum::Crc& crc, std::uint32_t value) { crc.reset(reve
 std::uint32_t crc32Of(std::uint32_t crc, const char* bytes, std::size_t n) {
     for (std::size_t done = 0; done < n;) {
         const std::size_t step = std::min<std::size_t>(n - done, 1u << 30);
-        crc = static_cast<std::uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(bytes + done), static_cast<uInt>(step)));
+        crc = static_cast<std::uint32_t>(
+            ::crc32(crc, reinterpret_cast<const Bytef*>(bytes + done), static_cast<uInt>(step)));
         done += step;
     }
     return crc;
@@ -116,8 +117,8 @@ bool forEachElement(const qe::zero::Value& value, const qe::zero::meta::Property
 // The own entries of one kind as the query interface lists them: the
 // definitions' list of the kind, entries of the kind's class only. Kinds
 // whose entries the query finds elsewhere are asked of it.
-std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container& container, CoderKinds::CoderDataType kind,
-                                                 krdiag::util::diagnostics& diag) {
+std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container& container,
+                                                 CoderKinds::CoderDataType kind, krdiag::util::diagnostics& diag) {
     const std::u16string list = CoderDataHelper::getCoderDataTypeEnumContainerStr(kind);
     const velmark::data::C_Definitions definitions = container->getCDefinitions();
     const qe::zero::meta::Property property =
@@ -285,7 +286,8 @@ private:
                 const qe::zero::Value value = element->getPropertyValue(reading.property);
                 if (value.kind() != ValueKind::Enum && value.hasPayload())
                     value.checkCompatible(reading.property->getType());
-                const qe::zero::meta::EnumLiteral literal = reading.enumeration->getLiteralByValue(value.getEnumValue());
+                const qe::zero::meta::EnumLiteral literal =
+                    reading.enumeration->getLiteralByValue(value.getEnumValue());
                 if (literal) text8(literal->getName8());
                 if (debug && literal) shown = literal->getName8();
                 break;
@@ -644,8 +646,8 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         }
         // Kinds listed anew keep the leaves of the entries not named since.
         for (auto& [name, kind] : kinds) {
-            const auto old = std::find_if(kept->kinds.begin(), kept->kinds.end(),
-                                          [&](const auto& k) { return k.first == name; });
+            const auto old =
+                std::find_if(kept->kinds.begin(), kept->kinds.end(), [&](const auto& k) { return k.first == name; });
             if (old != kept->kinds.end()) kind = std::move(old->second);
             kind.built = false;
         }

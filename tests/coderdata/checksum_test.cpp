@@ -124,10 +124,10 @@ TEST(ChecksumOfEntries, is_the_crc_of_the_value_texts_in_property_order_with_boo
     // Texts past ASCII enter as UTF-8, from the first such character on; long ones too.
     std::u16string longText;
     for (int k = 0; k < 300; ++k) longText += static_cast<char16_t>(u'a' + k % 26);
-    for (const std::u16string& comment :
-         {std::u16string(u"Gr\u00f6\u00dfe \u20ac"), std::u16string(u"abc\U0001F600"), longText, longText + u"\u00e9" + longText}) {
-        change(d.model, [&] { ms->setPreStatement(comment); });
-        EXPECT_EQ(entrySum(ms), expected("1")) << fl::i18n::to_string(comment);
+    for (const std::u16string& text : {std::u16string(u"Gr\u00f6\u00dfe \u20ac"), std::u16string(u"abc\U0001F600"),
+                                       longText, longText + u"\u00e9" + longText}) {
+        change(d.model, [&] { ms->setPreStatement(text); });
+        EXPECT_EQ(entrySum(ms), expected("1")) << fl::i18n::to_string(text);
     }
 }
 
