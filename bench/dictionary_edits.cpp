@@ -310,6 +310,24 @@ void BM_ChecksumAfterRename(benchmark::State& state) {
     if (i & 1) sc->setName(names[1]);
 }
 
+// One create (the storage classes' list changes), then the dictionary's
+// checksum; the remove between rounds is not timed.
+void BM_ChecksumAfterCreate(benchmark::State& state) {
+    const Container c = dictionary(size(state));
+    const C_Definitions definitions = c->getCDefinitions();
+    krdiag::util::diagnostics warm;
+    velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
+    for (auto _ : state) {
+        definitions->create(u"StorageClass", u"Bench_New");
+        krdiag::util::diagnostics diag;
+        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+        state.PauseTiming();
+        definitions->remove(u"StorageClass", u"Bench_New");
+        velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag);
+        state.ResumeTiming();
+    }
+}
+
 // 10k setDescription edits in one transaction: the edits and the commit
 // timed apart (counters edits_ms, commit_ms; the reported time is both).
 void BM_Commit10kEdits(benchmark::State& state) {
@@ -371,6 +389,7 @@ BENCHMARK(BM_Checksum) VELMARK_SIZES;
 BENCHMARK(BM_Crc32OverSavedXml) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterEdit) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterRename) VELMARK_SIZES;
+BENCHMARK(BM_ChecksumAfterCreate) VELMARK_SIZES;
 BENCHMARK(BM_Commit10kEdits) VELMARK_SIZES;
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -407,6 +426,8 @@ int main(int argc, char** argv) {
               at("BM_SetDescription", n));
         ratio(("BM_ChecksumAfterRename / rename at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterRename", n),
               at("BM_Rename", n));
+        ratio(("BM_ChecksumAfterCreate / create at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterCreate", n),
+              at("BM_Create", n));
     }
     ratio("BM_Fill 10k / 1k", at("BM_Fill", 10000), at("BM_Fill", 1000));
     for (const auto& [n, bytes] : bytesPerStorageClass())

@@ -105,7 +105,12 @@ template <class Visit>
 bool forEachElement(const qe::zero::Value& value, const qe::zero::meta::Property& property, Visit&& visit) {
     using qe::zero::ValueKind;
     if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr) {
-        for (const qe::zero::Value& one : value.getCollection()->getValues()) visit(elementOf(one, property));
+        // An element list read in place (with its proxies resolved, as its values would be).
+        if (const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection())) {
+            for (std::size_t i = 0; i < elements->size(); ++i) visit(elements->at(i));
+        } else {
+            for (const qe::zero::Value& one : value.getCollection()->getValues()) visit(elementOf(one, property));
+        }
     } else if (value.kind() == ValueKind::Sequence || value.kind() == ValueKind::Set) {
         for (const qe::zero::Value& one : value.getValues()) visit(elementOf(one, property));
     } else if (value.hasPayload()) {
@@ -135,9 +140,20 @@ std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container&
     std::vector<const ElementImpl*> entries;
     std::unordered_set<const void*> seen;
     const qe::zero::Value value = definitions->getPropertyValue(property);
+    // A list that holds each element once needs no look-up to leave out repeats.
+    const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
+    const bool unique = elements != nullptr && elements->isUnique();
+    if (elements != nullptr) entries.reserve(elements->size());
+    const void* matching = nullptr;  // the class last found to be the kind's
     const bool listed = forEachElement(value, property, [&](const qe::zero::ModelElement& element) {
-        if (!element || element->getMetaClass()->getName8() != cls || !(element->getModel() == own)) return;
-        if (seen.insert(element.impl()).second) entries.push_back(element.impl());
+        if (!element) return;
+        const qe::zero::meta::Class type = element->getMetaClass();
+        if (type.impl() != matching) {
+            if (type->getName8() != cls) return;
+            matching = type.impl();
+        }
+        if (element->getModelImpl() != own.impl()) return;
+        if (unique || seen.insert(element.impl()).second) entries.push_back(element.impl());
     });
     if (!listed) (void)CoderDataReferenceAccess::read(CoderDataReference(definitions), property);  // refuses the value
     return entries;
@@ -378,9 +394,9 @@ struct KindSums {
 // The checksums of one model's entries, kept between checksums of its
 // dictionary: each entry's (the leaf of its kind's tree) with the elements it
 // read, until a report of a commit names one of them (changed or destroyed);
-// the list of each kind until a commit creates or destroys an element or
-// changes the definitions or the container; the whole result until any
-// commit. Values are taken only outside a transaction, so a roll-back
+// the list of each kind until a commit changes the definitions' property
+// that holds it, destroys one of its entries or changes the container; the
+// whole result until any commit. Values are taken only outside a transaction, so a roll-back
 // returns the model to what they were taken from.
 class KeptChecksums : public qe::zero::Listener {
 public:
@@ -397,8 +413,10 @@ public:
     bool committing = false;
     std::uint64_t changes = 0;  // commits reported: a value taken across one is not kept
     std::optional<std::string> whole;
-    bool listsStale = true;
-    // The kinds in the definitions' property-name order.
+    bool kindsStale = true;  // the definitions' property names are read again
+    bool tooMany = false;    // commits named more elements than are worth following
+    // The kinds in the definitions' property-name order; a kind not built
+    // lists its entries again.
     std::vector<std::pair<std::string, KindSums>> kinds;
     // Elements named by a commit since the trees were last brought up to date:
     // the leaves of those that are entries are fed again.
@@ -424,7 +442,8 @@ public:
     // Nothing kept: the next checksum feeds every entry.
     void reset() {
         whole.reset();
-        listsStale = true;
+        kindsStale = true;
+        tooMany = false;
         kinds.clear();
         dropped.clear();
         readers.clear();
@@ -454,19 +473,35 @@ private:
         committing = inCommit;
         ++changes;
         whole.reset();
-        if (kinds.empty()) return;  // nothing kept to forget
-        if (!report.getCreatedElements().empty() || !report.getDestroyedElements().empty()) listsStale = true;
+        if (kinds.empty() || tooMany) return;  // nothing kept to forget
+        // A list changes with the definitions' property that holds it (an
+        // entry joins, leaves or moves through it); a destroyed entry leaves
+        // its list too.
         for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
             if (onlyDescriptions(report, element)) continue;
-            if (qe::zero::handle_cast<velmark::data::C_Definitions>(element) ||
-                qe::zero::handle_cast<velmark::data::Container>(element))
-                listsStale = true;
+            if (qe::zero::handle_cast<velmark::data::Container>(element)) kindsStale = true;
+            if (qe::zero::handle_cast<velmark::data::C_Definitions>(element)) {
+                const std::vector<std::u16string> changed = report.getChangedProperties(element);
+                for (auto& [name, kind] : kinds)
+                    if (changed.empty() ||
+                        std::find(changed.begin(), changed.end(), fl::i18n::to_ustring(name)) != changed.end())
+                        kind.built = false;
+            }
             // The entries holding the element, and those that read it or them.
             for (qe::zero::ModelElement e = element; e; e = e->container()) forget(e.impl());
         }
-        for (const qe::zero::ModelElement& element : report.getDestroyedElements()) forget(element.impl());
-        // Past this many, feeding every entry anew costs no more than the edits did.
-        if (dropped.size() > 2 * leaves() + 64) reset();
+        for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
+            for (auto& [name, kind] : kinds)
+                if (kind.position.count(element.impl())) kind.built = false;
+            forget(element.impl());
+        }
+        // Past this many, feeding every entry anew costs no more than the edits
+        // did; the next checksum starts from nothing.
+        if (dropped.size() > 2 * leaves() + 64) {
+            tooMany = true;
+            dropped.clear();
+            readers.clear();
+        }
     }
     void forget(const ElementImpl* element) {
         dropped.insert(element);
@@ -605,6 +640,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
             return *kept->whole;
         }
     }
+    if (kept && kept->tooMany) kept->reset();
     const std::uint64_t changes = kept ? kept->changes : 0;
     const std::size_t diagnostics = diag.count();
     // Whether what was just computed may be kept: no commit since, nothing reported.
@@ -624,7 +660,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         if (keep && keepable()) kept->keepReaders(element, read);
         return sum;
     };
-    if (!kept || kept->listsStale) {
+    if (!kept || kept->kindsStale) {
         std::vector<std::pair<std::string, KindSums>> kinds;
         const CoderDataReference definitions(container->getCDefinitions());
         for (const std::string& name : definitions.getPropertyNames()) {
@@ -652,58 +688,72 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
             kind.built = false;
         }
         kept->kinds = std::move(kinds);
+        kept->kindsStale = false;
     }
     for (auto& [name, kind] : kept->kinds) {
         if (!kind.built) {
-            KindSums fresh;
-            fresh.type = kind.type;
-            fresh.listed = ownEntriesOfKind(container, kind.type, diag);
-            fresh.width = std::bit_ceil(std::max<std::size_t>(fresh.listed.size(), 1));
-            fresh.nodes.assign(2 * fresh.width, Run());
-            fresh.position.reserve(fresh.listed.size());
-            std::unordered_set<const ElementImpl*> unkept;
-            for (std::uint32_t p : kind.unkept) unkept.insert(kind.listed[p]);
-            for (std::size_t i = 0; i < fresh.listed.size(); ++i) {
-                const ElementImpl* element = fresh.listed[i];
-                fresh.position.emplace(element, static_cast<std::uint32_t>(i));
-                const auto was = kind.position.find(element);
-                if (was != kind.position.end() && !kept->dropped.count(element) && !unkept.count(element)) {
-                    fresh.leaf(i) = kind.leaf(was->second);
-                    continue;
+            std::vector<const ElementImpl*> listed = ownEntriesOfKind(container, kind.type, diag);
+            const std::size_t width = std::bit_ceil(std::max<std::size_t>(listed.size(), 1));
+            if (width == kind.width && listed.size() >= kind.listed.size() &&
+                std::equal(kind.listed.begin(), kind.listed.end(), listed.begin())) {
+                // The same entries, or more after them (as a create appends):
+                // the new ones are fed below with the named ones.
+                for (std::size_t i = kind.listed.size(); i < listed.size(); ++i) {
+                    kind.position.emplace(listed[i], static_cast<std::uint32_t>(i));
+                    kind.unkept.push_back(static_cast<std::uint32_t>(i));
                 }
-                bool keep = false;
-                fresh.leaf(i) = runOf(feedEntry(element, keep));
-                if (!keep) fresh.unkept.push_back(static_cast<std::uint32_t>(i));
-            }
-            fresh.rejoinAll();
-            fresh.built = true;
-            kind = std::move(fresh);
-        } else {
-            std::vector<std::uint32_t> touched = kind.unkept;
-            for (const ElementImpl* element : kept->dropped)
-                if (const auto at = kind.position.find(element); at != kind.position.end())
-                    touched.push_back(at->second);
-            std::sort(touched.begin(), touched.end());
-            touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-            std::vector<std::uint32_t> unkept;
-            for (std::uint32_t p : touched) {
-                bool keep = false;
-                kind.leaf(p) = runOf(feedEntry(kind.listed[p], keep));
-                if (!keep) unkept.push_back(p);
-            }
-            // One path per entry, or every inner node once when that is less.
-            if (touched.size() * static_cast<std::size_t>(std::bit_width(kind.width)) > kind.width) {
-                kind.rejoinAll();
+                kind.listed = std::move(listed);
             } else {
-                for (std::uint32_t p : touched) kind.rejoin(p);
+                KindSums fresh;
+                fresh.type = kind.type;
+                fresh.listed = std::move(listed);
+                fresh.width = width;
+                fresh.nodes.assign(2 * fresh.width, Run());
+                fresh.position.reserve(fresh.listed.size());
+                std::unordered_set<const ElementImpl*> unkept;
+                for (std::uint32_t p : kind.unkept) unkept.insert(kind.listed[p]);
+                for (std::size_t i = 0; i < fresh.listed.size(); ++i) {
+                    const ElementImpl* element = fresh.listed[i];
+                    fresh.position.emplace(element, static_cast<std::uint32_t>(i));
+                    const auto was = kind.position.find(element);
+                    if (was != kind.position.end() && !kept->dropped.count(element) && !unkept.count(element)) {
+                        fresh.leaf(i) = kind.leaf(was->second);
+                        continue;
+                    }
+                    bool keep = false;
+                    fresh.leaf(i) = runOf(feedEntry(element, keep));
+                    if (!keep) fresh.unkept.push_back(static_cast<std::uint32_t>(i));
+                }
+                fresh.rejoinAll();
+                fresh.built = true;
+                kind = std::move(fresh);
+                result += decimal(kind.nodes[1].crc);
+                continue;
             }
-            kind.unkept = std::move(unkept);
+            kind.built = true;
         }
+        std::vector<std::uint32_t> touched = kind.unkept;
+        for (const ElementImpl* element : kept->dropped)
+            if (const auto at = kind.position.find(element); at != kind.position.end()) touched.push_back(at->second);
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        std::vector<std::uint32_t> unkept;
+        for (std::uint32_t p : touched) {
+            bool keep = false;
+            kind.leaf(p) = runOf(feedEntry(kind.listed[p], keep));
+            if (!keep) unkept.push_back(p);
+        }
+        // One path per entry, or every inner node once when that is less.
+        if (touched.size() * static_cast<std::size_t>(std::bit_width(kind.width)) > kind.width) {
+            kind.rejoinAll();
+        } else {
+            for (std::uint32_t p : touched) kind.rejoin(p);
+        }
+        kind.unkept = std::move(unkept);
         result += decimal(kind.nodes[1].crc);
     }
     if (keepable()) {
         kept->whole = result;
-        kept->listsStale = false;
         kept->dropped.clear();
     } else {
         kept->reset();
