@@ -131,6 +131,28 @@ TEST(ChecksumOfEntries, is_the_crc_of_the_value_texts_in_property_order_with_boo
     }
 }
 
+TEST(ChecksumOfEntries, debug_traces_the_entrys_own_property_names_and_fed_values) {
+    Dictionary d;
+    const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
+    change(d.model, [&] {
+        ms->setPreStatement(u"pre");
+        ms->setDescription(u"not fed");
+    });
+    CoderDataReference r(ms);
+    testing::internal::CaptureStdout();
+    const std::string traced = service().getCoderDataCheckSum(r, diag, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(traced, entrySum(ms));
+    EXPECT_EQ(out.rfind("############# EntryClass ################ MemorySection\n", 0), 0u) << out;
+    for (const char* line :
+         {"\t Property Name PreStatement\n\t\t Property Value pre\n", "\t Property Name Name\n\t\t Property Value MS\n",
+          "\t Property Name isBuiltin\n\t\t Property Value 0\n",
+          // An excluded name is traced, its value neither traced nor fed.
+          "\t Property Name Description\n\t Property Name "})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+    EXPECT_EQ(out.find("not fed"), std::string::npos) << out;
+}
+
 TEST(ChecksumOfEntries, a_change_in_an_associated_entry_changes_the_referring_one) {
     Dictionary d;
     const vd::C_Definitions defs = d.defs();
