@@ -289,8 +289,26 @@ void BM_Crc32OverSavedXml(benchmark::State& state) {
     }
 }
 
-// One rename (the name enters the checksum), then the dictionary's checksum.
+// One setDescription committed (the unit of BM_SetDescription), then the
+// dictionary's checksum: the edited entry's kept checksum is dropped.
 void BM_ChecksumAfterEdit(benchmark::State& state) {
+    const Container c = dictionary(size(state));
+    const StorageClass sc = storageClass(c, size(state) / 2);
+    const qe::zero::Model model = c->getModel();
+    krdiag::util::diagnostics warm;
+    velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
+    bool flip = false;
+    for (auto _ : state) {
+        qe::zero::Transaction t = model->beginTransaction(true);
+        sc->setDescription((flip = !flip) ? u"one" : u"two");
+        t.commit();
+        krdiag::util::diagnostics diag;
+        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+    }
+}
+
+// One rename (the name enters the checksum), then the dictionary's checksum.
+void BM_ChecksumAfterRename(benchmark::State& state) {
     const Container c = dictionary(size(state));
     const StorageClass sc = storageClass(c, size(state) / 2);
     krdiag::util::diagnostics warm;
@@ -303,6 +321,24 @@ void BM_ChecksumAfterEdit(benchmark::State& state) {
         benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
     }
     if (i & 1) sc->setName(names[1]);
+}
+
+// One create (the storage classes' list changes), then the dictionary's
+// checksum; the remove between rounds is not timed.
+void BM_ChecksumAfterCreate(benchmark::State& state) {
+    const Container c = dictionary(size(state));
+    const C_Definitions definitions = c->getCDefinitions();
+    krdiag::util::diagnostics warm;
+    velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
+    for (auto _ : state) {
+        definitions->create(u"StorageClass", u"Bench_New");
+        krdiag::util::diagnostics diag;
+        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+        state.PauseTiming();
+        definitions->remove(u"StorageClass", u"Bench_New");
+        velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag);
+        state.ResumeTiming();
+    }
 }
 
 // 10k setDescription edits in one transaction: the edits and the commit
@@ -366,6 +402,8 @@ BENCHMARK(BM_QueryAllOfKind) VELMARK_SIZES;
 BENCHMARK(BM_Checksum) VELMARK_SIZES;
 BENCHMARK(BM_Crc32OverSavedXml) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterEdit) VELMARK_SIZES;
+BENCHMARK(BM_ChecksumAfterRename) VELMARK_SIZES;
+BENCHMARK(BM_ChecksumAfterCreate) VELMARK_SIZES;
 BENCHMARK(BM_Commit10kEdits) VELMARK_SIZES;
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -400,6 +438,10 @@ int main(int argc, char** argv) {
               at("BM_Crc32OverSavedXml", n));
         ratio(("BM_ChecksumAfterEdit / setDescription at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterEdit", n),
               at("BM_SetDescription", n));
+        ratio(("BM_ChecksumAfterRename / rename at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterRename", n),
+              at("BM_Rename", n));
+        ratio(("BM_ChecksumAfterCreate / create at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterCreate", n),
+              at("BM_Create", n));
     }
     ratio("BM_Fill 10k / 1k", at("BM_Fill", 10000), at("BM_Fill", 1000));
     for (const auto& [n, bytes] : bytesPerStorageClass())

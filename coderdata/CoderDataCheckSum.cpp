@@ -1,15 +1,21 @@
 #include "velmark/coderdata/CoderDataCheckSum.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <mutex>
 #include <optional>
-#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
+#include <zlib.h>
+
 #include "coderdata/CoderDataRefImpl.hpp"
 #include "fl/i18n.hpp"
+#include "qe0/Collections.hpp"
 #include "qe0/Listener.hpp"
 #include "qe0/Model.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
@@ -18,6 +24,7 @@
 #include "velmark/coderdata/CoderDataClient.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
 #include "velmark/data/C_Definitions.hpp"
+#include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 
 namespace velmark {
@@ -27,41 +34,7 @@ boost::once_flag CoderDataCheckSum::initialized = BOOST_ONCE_INIT;
 
 namespace {
 
-std::string decimal(const CoderDataCheckSum::Crc& crc) { return std::to_string(crc.checksum()); }
-
-// The reflected CRC-32 register after `n` more bytes, eight at a time (the
-// byte-wise table of the checksum type reads one byte per step).
-class SliceBy8 {
-public:
-    SliceBy8() {
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t r = i;
-            for (int k = 0; k < 8; ++k) r = (r >> 1) ^ (0xEDB88320u & (0u - (r & 1u)));
-            m_table[0][i] = r;
-        }
-        for (std::size_t t = 1; t < 8; ++t)
-            for (std::uint32_t i = 0; i < 256; ++i)
-                m_table[t][i] = (m_table[t - 1][i] >> 8) ^ m_table[0][m_table[t - 1][i] & 0xFFu];
-    }
-    std::uint32_t update(std::uint32_t r, const unsigned char* p, std::size_t n) const {
-        for (; n >= 8; n -= 8, p += 8) {
-            const std::uint32_t low = r ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                                           std::uint32_t{p[3]} << 24);
-            r = m_table[7][low & 0xFFu] ^ m_table[6][(low >> 8) & 0xFFu] ^ m_table[5][(low >> 16) & 0xFFu] ^
-                m_table[4][low >> 24] ^ m_table[3][p[4]] ^ m_table[2][p[5]] ^ m_table[1][p[6]] ^ m_table[0][p[7]];
-        }
-        for (; n > 0; --n, ++p) r = (r >> 8) ^ m_table[0][(r ^ *p) & 0xFFu];
-        return r;
-    }
-
-private:
-    std::uint32_t m_table[8][256];
-};
-
-const SliceBy8& sliceBy8() {
-    static const SliceBy8 tables;
-    return tables;
-}
+using ElementImpl = qe::zero::ModelElement::Impl;
 
 std::uint32_t reversed(std::uint32_t v) {
     v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
@@ -71,17 +44,32 @@ std::uint32_t reversed(std::uint32_t v) {
     return (v >> 16) | (v << 16);
 }
 
-// The checksum type keeps its remainder in polynomial order; the tables work
-// on the reflected register. Short texts, as most property values are, go
-// byte by byte: the two reversals would cost more than the slicing saves.
+// The checksum type keeps its remainder in polynomial order; zlib's CRC-32
+// (the same code) works on the finished value. Short texts, as most property
+// values are, go byte by byte: the two conversions would cost more.
+std::uint32_t valueOf(const CoderDataCheckSum::Crc& crc) { return crc.checksum(); }
+void setValue(CoderDataCheckSum::Crc& crc, std::uint32_t value) { crc.reset(reversed(value ^ 0xFFFFFFFFu)); }
+
+std::uint32_t crc32Of(std::uint32_t crc, const char* bytes, std::size_t n) {
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t step = std::min<std::size_t>(n - done, 1u << 30);
+        crc = static_cast<std::uint32_t>(
+            ::crc32(crc, reinterpret_cast<const Bytef*>(bytes + done), static_cast<uInt>(step)));
+        done += step;
+    }
+    return crc;
+}
+
 void feedBytes(CoderDataCheckSum::Crc& crc, const std::string& text) {
     if (text.size() < 256) {
         crc.process_bytes(text.data(), text.size());
         return;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    crc.reset(reversed(sliceBy8().update(reversed(crc.get_interim_remainder()), bytes, text.size())));
+    setValue(crc, crc32Of(valueOf(crc), text.data(), text.size()));
 }
+
+std::string decimal(std::uint32_t value) { return std::to_string(value); }
+std::string decimal(const CoderDataCheckSum::Crc& crc) { return decimal(crc.checksum()); }
 
 void trace(bool debug, const std::string& line) {
     if (debug) std::cout << line << std::endl;
@@ -91,35 +79,102 @@ void trace(bool debug, const std::string& line) {
 // container references (and the container again when it names itself); only
 // its own entries, each once, enter its checksum, so that the checksum does
 // not depend on which other dictionaries happen to be open.
-std::vector<CoderDataReference> ownEntries(const velmark::data::Container& container,
+std::vector<const ElementImpl*> ownEntries(const velmark::data::Container& container,
                                            const std::vector<CoderDataReference>& found) {
     const qe::zero::Model own = container->getModel();
-    std::vector<CoderDataReference> entries;
+    std::vector<const ElementImpl*> entries;
     std::unordered_set<const void*> seen;
     for (const CoderDataReference& entry : found) {
         const qe::zero::ModelElement element = CoderDataReferenceAccess::element(entry);
         if (!element || !(element->getModel() == own)) continue;
         if (!seen.insert(element.impl()).second) continue;
-        entries.push_back(entry);
+        entries.push_back(element.impl());
     }
     return entries;
 }
 
-// How the checksum reads a property, from its type alone.
-enum class Read { Text16, Text8, Single, Many, Boolean, Skip };
+// An element value as the general conversion would take it: a value of another kind is refused.
+qe::zero::ModelElement elementOf(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
+    if (value.kind() != qe::zero::ValueKind::Element && value.hasPayload()) value.checkCompatible(property->getType());
+    return value.getElement();
+}
+
+// Each element of a many-valued class property, in order; false for a value
+// that is no list (which the general conversion refuses).
+template <class Visit>
+bool forEachElement(const qe::zero::Value& value, const qe::zero::meta::Property& property, Visit&& visit) {
+    using qe::zero::ValueKind;
+    if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr) {
+        // An element list read in place (with its proxies resolved, as its values would be).
+        if (const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection())) {
+            for (std::size_t i = 0; i < elements->size(); ++i) visit(elements->at(i));
+        } else {
+            for (const qe::zero::Value& one : value.getCollection()->getValues()) visit(elementOf(one, property));
+        }
+    } else if (value.kind() == ValueKind::Sequence || value.kind() == ValueKind::Set) {
+        for (const qe::zero::Value& one : value.getValues()) visit(elementOf(one, property));
+    } else if (value.hasPayload()) {
+        return false;
+    }
+    return true;
+}
+
+// The own entries of one kind as the query interface lists them: the
+// definitions' list of the kind, entries of the kind's class only. Kinds
+// whose entries the query finds elsewhere are asked of it.
+std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container& container,
+                                                 CoderKinds::CoderDataType kind, krdiag::util::diagnostics& diag) {
+    const std::u16string list = CoderDataHelper::getCoderDataTypeEnumContainerStr(kind);
+    const velmark::data::C_Definitions definitions = container->getCDefinitions();
+    const qe::zero::meta::Property property =
+        definitions ? definitions->getMetaClass()->getProperty(list) : qe::zero::meta::Property();
+    if (!property || !property->isMany() || !property->getType()->isClass()) {
+        DataModelConnection connection = container;
+        std::vector<CoderDataReference> found;
+        CoderDataClient::getInstance()->getAllElementsOfCoderDataType(
+            connection, std::vector<CoderKinds::CoderDataType>{kind}, found, diag);
+        return ownEntries(container, found);
+    }
+    const std::string cls = fl::i18n::to_string(CoderDataHelper::getCoderDataTypeEnumClassStr(kind));
+    const qe::zero::Model own = container->getModel();
+    std::vector<const ElementImpl*> entries;
+    std::unordered_set<const void*> seen;
+    const qe::zero::Value value = definitions->getPropertyValue(property);
+    // A list that holds each element once needs no look-up to leave out repeats.
+    const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
+    const bool unique = elements != nullptr && elements->isUnique();
+    if (elements != nullptr) entries.reserve(elements->size());
+    const void* matching = nullptr;  // the class last found to be the kind's
+    const bool listed = forEachElement(value, property, [&](const qe::zero::ModelElement& element) {
+        if (!element) return;
+        const qe::zero::meta::Class type = element->getMetaClass();
+        if (type.impl() != matching) {
+            if (type->getName8() != cls) return;
+            matching = type.impl();
+        }
+        if (element->getModelImpl() != own.impl()) return;
+        if (unique || seen.insert(element.impl()).second) entries.push_back(element.impl());
+    });
+    if (!listed) (void)CoderDataReferenceAccess::read(CoderDataReference(definitions), property);  // refuses the value
+    return entries;
+}
+
+// How the checksum reads a property, from its type alone. Anything else (a
+// many-valued text, say) goes through the general conversion, which refuses it.
+enum class Read { Text16, Text8, Enumeration, Single, Many, Boolean, Skip, General };
 
 Read readOf(const qe::zero::meta::Property& property) {
     namespace meta = qe::zero::meta;
     const meta::Type type = property->getType();
     if (const meta::PrimitiveType primitive = meta::PrimitiveType::cast(type)) {
         switch (primitive->getValueKind()) {
-            case qe::zero::ValueKind::String16: return Read::Text16;
-            case qe::zero::ValueKind::String8: return Read::Text8;
-            case qe::zero::ValueKind::Boolean: return Read::Boolean;
+            case qe::zero::ValueKind::String16: return property->isMany() ? Read::General : Read::Text16;
+            case qe::zero::ValueKind::String8: return property->isMany() ? Read::General : Read::Text8;
+            case qe::zero::ValueKind::Boolean: return property->isMany() ? Read::General : Read::Boolean;
             default: return Read::Skip;
         }
     }
-    if (type->isEnumeration()) return Read::Text8;
+    if (type->isEnumeration()) return property->isMany() ? Read::General : Read::Enumeration;
     if (type->isClass()) return property->isMany() ? Read::Many : Read::Single;
     return Read::Skip;
 }
@@ -129,36 +184,220 @@ struct Reading {
     qe::zero::meta::Property property;
     Read read;
     bool excluded;
+    qe::zero::meta::Enum enumeration;
 };
 
-// The property names of an entry's class with how each is read, found once per class.
-const std::vector<Reading>& readingsOf(const CoderDataReference& entry, const CoderDataCheckSum& service) {
+struct ClassReadings {
+    std::string name;
+    bool legacy = false;
+    std::vector<Reading> readings;  // in property-name order
+};
+
+// The property names of an element's class with how each is read, found once per class.
+const ClassReadings& readingsOf(const qe::zero::ModelElement& element, const CoderDataCheckSum& service) {
     static std::mutex lock;
-    static std::unordered_map<const void*, std::vector<Reading>> byClass;
+    static std::unordered_map<const void*, ClassReadings> byClass;
+    const qe::zero::meta::Class cls = element->getMetaClass();
     const std::lock_guard<std::mutex> held(lock);
-    if (CoderDataReferenceAccess::element(entry).isNull()) (void)entry.getPropertyNames();  // refuses the empty entry
-    const qe::zero::meta::Class cls = CoderDataReferenceAccess::element(entry)->getMetaClass();
     auto [it, fresh] = byClass.try_emplace(cls.impl());
-    if (fresh) {
+    if (!fresh) return it->second;
+    try {
+        ClassReadings& readings = it->second;
+        const CoderDataReference entry = CoderDataReferenceAccess::make(element);
+        readings.name = entry.getCoderDataReferenceClass();
+        readings.legacy = readings.name == "LegacyMemorySection" || readings.name == "LegacyStorageClass";
+        if (readings.legacy) return readings;
+        const std::vector<std::string>& excluded = service.getExcludedPropertyList();
         for (const std::string& name : entry.getPropertyNames()) {
             const qe::zero::meta::Property property = cls->getProperty(fl::i18n::to_ustring(name));
-            const std::vector<std::string>& excluded = service.getExcludedPropertyList();
-            it->second.push_back({name, property, readOf(property),
-                                  std::find(excluded.begin(), excluded.end(), name) != excluded.end()});
+            const Read read = readOf(property);
+            const qe::zero::meta::Enum enumeration =
+                read == Read::Enumeration ? qe::zero::meta::Enum::cast(property->getType()) : qe::zero::meta::Enum();
+            readings.readings.push_back({name, property, read,
+                                         std::find(excluded.begin(), excluded.end(), name) != excluded.end(),
+                                         enumeration});
         }
+    } catch (...) {
+        byClass.erase(it);
+        throw;
     }
     return it->second;
 }
 
-using ElementImpl = qe::zero::ModelElement::Impl;
+// Feeds entries into one CRC-32 straight from the elements' values: the
+// bytes are those of the entry's property texts (UTF-8), in property-name
+// order, associated elements fed at their place.
+class Feeder {
+public:
+    Feeder(const CoderDataCheckSum& service, krdiag::util::diagnostics& diag, std::vector<const ElementImpl*>* read)
+        : m_service(service), m_diag(diag), m_read(read) {}
+
+    std::uint32_t crc = 0;
+
+    void entry(const qe::zero::ModelElement& element, bool debug) {
+        const ClassReadings& cls = readingsOf(element, m_service);
+        if (debug) trace(debug, "############# EntryClass ################ " + cls.name);
+        if (m_read) m_read->push_back(element.impl());
+        if (cls.legacy) {
+            const CoderDataReference entry = CoderDataReferenceAccess::make(element);
+            for (const char* name : {"Package", "ClassName"})
+                text8(fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, m_diag))));
+            return;
+        }
+        m_path.push_back(element.impl());
+        for (const Reading& reading : cls.readings) {
+            if (debug) trace(debug, "\t Property Name " + reading.name);
+            if (reading.excluded) continue;
+            property(element, reading, debug);
+        }
+        m_path.pop_back();
+    }
+
+private:
+    void text8(const std::string& text) { bytes(text.data(), text.size()); }
+    void bytes(const char* data, std::size_t n) {
+        if (n != 0) crc = crc32Of(crc, data, n);
+    }
+    // UTF-8 of the text; ASCII is narrowed in place, the rest converted (which refuses malformed text).
+    void text16(const std::u16string& text) {
+        char buffer[256];
+        std::size_t used = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c >= 0x80) {
+                bytes(buffer, used);
+                text8(fl::i18n::to_string(std::u16string_view(text).substr(i)));
+                return;
+            }
+            buffer[used++] = static_cast<char>(c);
+            if (used == sizeof buffer) {
+                bytes(buffer, used);
+                used = 0;
+            }
+        }
+        bytes(buffer, used);
+    }
+    void follow(const qe::zero::ModelElement& target) {
+        if (target.isNull()) return;
+        if (std::find(m_path.begin(), m_path.end(), target.impl()) != m_path.end()) return;
+        entry(target, false);
+    }
+    void property(const qe::zero::ModelElement& element, const Reading& reading, bool debug) {
+        using qe::zero::ValueKind;
+        std::string shown;  // the text traced with debug
+        switch (reading.read) {
+            case Read::Text16: {
+                const qe::zero::Value value = element->getPropertyValue(reading.property);
+                text16(value.getText16());
+                if (debug) shown = fl::i18n::to_string(value.getText16());
+                break;
+            }
+            case Read::Text8: {
+                const qe::zero::Value value = element->getPropertyValue(reading.property);
+                text8(value.getText8());
+                if (debug) shown = value.getText8();
+                break;
+            }
+            case Read::Enumeration: {
+                const qe::zero::Value value = element->getPropertyValue(reading.property);
+                if (value.kind() != ValueKind::Enum && value.hasPayload())
+                    value.checkCompatible(reading.property->getType());
+                const qe::zero::meta::EnumLiteral literal =
+                    reading.enumeration->getLiteralByValue(value.getEnumValue());
+                if (literal) text8(literal->getName8());
+                if (debug && literal) shown = literal->getName8();
+                break;
+            }
+            case Read::Boolean: {
+                const bool on = element->getPropertyValue(reading.property).getValue<bool>();
+                bytes(on ? "1" : "0", 1);
+                if (debug) shown = on ? "1" : "0";
+                break;
+            }
+            case Read::Single:
+                if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
+                follow(elementOf(element->getPropertyValue(reading.property), reading.property));
+                break;
+            case Read::Many: {
+                if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
+                const qe::zero::Value value = element->getPropertyValue(reading.property);
+                if (!forEachElement(value, reading.property, [&](const qe::zero::ModelElement& e) { follow(e); }))
+                    general(element, reading);  // refuses the value
+                break;
+            }
+            case Read::General: general(element, reading); break;
+            case Read::Skip: break;
+        }
+        if (debug) trace(debug, "\t\t Property Value " + shown);
+    }
+    // Through the general conversion, which refuses a value of another kind;
+    // a many-valued text, flag or literal converts to a list, not a text.
+    static void general(const qe::zero::ModelElement& element, const Reading& reading) {
+        (void)CoderDataReferenceAccess::read(CoderDataReferenceAccess::make(element), reading.property);
+        if (reading.read == Read::General) throw boost::bad_any_cast();
+    }
+
+    const CoderDataCheckSum& m_service;
+    krdiag::util::diagnostics& m_diag;
+    std::vector<const ElementImpl*>* m_read;
+    std::vector<const ElementImpl*> m_path;
+};
+
+// The CRC-32 of a run of bytes with x^(8 * its length) modulo the
+// polynomial, which moves a CRC past the run: two runs join without their
+// bytes, so a list's checksum follows from its entries' in O(1) per join.
+struct Run {
+    std::uint32_t crc = 0;
+    std::uint32_t shift = 0x80000000u;  // x^0: the empty run
+};
+
+Run join(const Run& a, const Run& b) {
+    return {static_cast<std::uint32_t>(crc32_combine_op(a.crc, b.crc, b.shift)),
+            static_cast<std::uint32_t>(crc32_combine_op(a.shift, 0, b.shift))};
+}
+
+// The run of an entry's checksum text.
+Run runOf(std::uint32_t checksum) {
+    static const auto shifts = [] {
+        std::array<std::uint32_t, 11> s{};
+        for (std::size_t n = 0; n < s.size(); ++n)
+            s[n] = static_cast<std::uint32_t>(crc32_combine_gen(static_cast<z_off_t>(n)));
+        return s;
+    }();
+    char text[10];
+    const std::size_t n = static_cast<std::size_t>(std::to_chars(text, text + sizeof text, checksum).ptr - text);
+    return {crc32Of(0, text, n), shifts[n]};
+}
+
+// The list checksum of one kind kept as a balanced tree: the leaves are the
+// runs of the own entries' checksum texts in list order (padded with empty
+// runs), each inner node the join of its two children, the root the run of
+// the whole concatenation. A changed entry costs its own feed and its path.
+struct KindSums {
+    CoderKinds::CoderDataType type{};
+    bool built = false;
+    std::size_t width = 1;  // leaves, a power of two
+    std::vector<Run> nodes = std::vector<Run>(2);
+    std::vector<const ElementImpl*> listed;
+    std::unordered_map<const ElementImpl*, std::uint32_t> position;
+    std::vector<std::uint32_t> unkept;  // entries fed at every checksum
+
+    Run& leaf(std::size_t i) { return nodes[width + i]; }
+    void rejoin(std::size_t i) {
+        for (i = (width + i) / 2; i >= 1; i /= 2) nodes[i] = join(nodes[2 * i], nodes[2 * i + 1]);
+    }
+    void rejoinAll() {
+        for (std::size_t i = width - 1; i >= 1; --i) nodes[i] = join(nodes[2 * i], nodes[2 * i + 1]);
+    }
+};
 
 // The checksums of one model's entries, kept between checksums of its
-// dictionary: each entry's with the elements it read, until a report of a
-// commit names one of them (changed or destroyed); the own entries of each
-// kind until a commit creates or destroys an element or changes the
-// definitions or the container; the whole result until any commit. Values are
-// taken only outside a transaction, so a roll-back returns the model to what
-// they were taken from.
+// dictionary: each entry's (the leaf of its kind's tree) with the elements it
+// read, until a report of a commit names one of them (changed or destroyed);
+// the list of each kind until a commit changes the definitions' property
+// that holds it, destroys one of its entries or changes the container; the
+// whole result until any commit. Values are taken only outside a transaction, so a roll-back
+// returns the model to what they were taken from.
 class KeptChecksums : public qe::zero::Listener {
 public:
     // Between the two, other listeners may change the model unreported (and a
@@ -174,12 +413,18 @@ public:
     bool committing = false;
     std::uint64_t changes = 0;  // commits reported: a value taken across one is not kept
     std::optional<std::string> whole;
-    std::unordered_map<std::string, std::vector<const ElementImpl*>> ownByKind;
-    std::unordered_map<const ElementImpl*, std::string> entries;
+    bool kindsStale = true;  // the definitions' property names are read again
+    bool tooMany = false;    // commits named more elements than are worth following
+    // The kinds in the definitions' property-name order; a kind not built
+    // lists its entries again.
+    std::vector<std::pair<std::string, KindSums>> kinds;
+    // Elements named by a commit since the trees were last brought up to date:
+    // the leaves of those that are entries are fed again.
+    std::unordered_set<const ElementImpl*> dropped;
     // For elements outside an entry that the entry read, that entry.
     std::unordered_map<const ElementImpl*, std::vector<const ElementImpl*>> readers;
 
-    void keep(const ElementImpl* entry, std::string checksum, std::vector<const ElementImpl*>& read) {
+    void keepReaders(const ElementImpl* entry, std::vector<const ElementImpl*>& read) {
         std::sort(read.begin(), read.end());
         read.erase(std::unique(read.begin(), read.end()), read.end());
         for (const ElementImpl* element : read) {
@@ -188,7 +433,20 @@ public:
             std::vector<const ElementImpl*>& by = readers[element];
             if (std::find(by.begin(), by.end(), entry) == by.end()) by.push_back(entry);
         }
-        entries[entry] = std::move(checksum);
+    }
+    std::size_t leaves() const {
+        std::size_t n = 0;
+        for (const auto& kind : kinds) n += kind.second.listed.size();
+        return n;
+    }
+    // Nothing kept: the next checksum feeds every entry.
+    void reset() {
+        whole.reset();
+        kindsStale = true;
+        tooMany = false;
+        kinds.clear();
+        dropped.clear();
+        readers.clear();
     }
 
 private:
@@ -197,26 +455,59 @@ private:
             if (e.impl() == entry) return true;
         return false;
     }
+    // No checksum reads a description, directly or through a derived value
+    // (only the entries' equality operations compare them): an element whose
+    // only change is its description leaves every kept checksum as it is.
+    static bool onlyDescriptions(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report,
+                                 const qe::zero::ModelElement& element) {
+        const velmark::data::MetaPackageVelmark_data& schema = velmark::data::MetaPackageVelmark_data::getInstance();
+        const std::vector<qe::zero::meta::Property> changed = report.getChangedPropertyObjects(element);
+        return !changed.empty() && std::all_of(changed.begin(), changed.end(), [&](const qe::zero::meta::Property& p) {
+            return p == schema.prop_AbstractStorageClass_Description ||
+                   p == schema.prop_AbstractMemorySection_Description || p == schema.prop_FunctionClass_Description ||
+                   p == schema.prop_RuntimeEnvironment_Description;
+        });
+    }
     void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report, bool inCommit) {
         const std::lock_guard<std::recursive_mutex> held(lock);
         committing = inCommit;
         ++changes;
         whole.reset();
-        if (!report.getCreatedElements().empty() || !report.getDestroyedElements().empty()) ownByKind.clear();
+        if (kinds.empty() || tooMany) return;  // nothing kept to forget
+        // A list changes with the definitions' property that holds it (an
+        // entry joins, leaves or moves through it); a destroyed entry leaves
+        // its list too.
         for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
-            if (qe::zero::handle_cast<velmark::data::C_Definitions>(element) ||
-                qe::zero::handle_cast<velmark::data::Container>(element))
-                ownByKind.clear();
+            if (onlyDescriptions(report, element)) continue;
+            if (qe::zero::handle_cast<velmark::data::Container>(element)) kindsStale = true;
+            if (qe::zero::handle_cast<velmark::data::C_Definitions>(element)) {
+                const std::vector<std::u16string> changed = report.getChangedProperties(element);
+                for (auto& [name, kind] : kinds)
+                    if (changed.empty() ||
+                        std::find(changed.begin(), changed.end(), fl::i18n::to_ustring(name)) != changed.end())
+                        kind.built = false;
+            }
             // The entries holding the element, and those that read it or them.
             for (qe::zero::ModelElement e = element; e; e = e->container()) forget(e.impl());
         }
-        for (const qe::zero::ModelElement& element : report.getDestroyedElements()) forget(element.impl());
+        for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
+            for (auto& [name, kind] : kinds)
+                if (kind.position.count(element.impl())) kind.built = false;
+            forget(element.impl());
+        }
+        // Past this many, feeding every entry anew costs no more than the edits
+        // did; the next checksum starts from nothing.
+        if (dropped.size() > 2 * leaves() + 64) {
+            tooMany = true;
+            dropped.clear();
+            readers.clear();
+        }
     }
     void forget(const ElementImpl* element) {
-        entries.erase(element);
+        dropped.insert(element);
         const auto it = readers.find(element);
         if (it == readers.end()) return;
-        for (const ElementImpl* entry : it->second) entries.erase(entry);
+        for (const ElementImpl* entry : it->second) dropped.insert(entry);
         readers.erase(it);
     }
 };
@@ -300,68 +591,20 @@ std::string CoderDataCheckSum::getCheckSum(const qe::zero::PrimitiveSequence<std
     return decimal(crc);
 }
 
-void CoderDataCheckSum::computeCoderDataCheckSum(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag,
-                                                 bool debug) const {
-    std::vector<const void*> path;
-    feed(entry, crc, diag, debug, path, nullptr);
+std::uint32_t CoderDataCheckSum::entryChecksum(const qe::zero::ModelElement& element, std::uint32_t crc,
+                                               krdiag::util::diagnostics& diag, bool debug,
+                                               std::vector<const qe::zero::ModelElement::Impl*>* read) const {
+    Feeder feeder(*this, diag, read);
+    feeder.crc = crc;
+    feeder.entry(element, debug);
+    return feeder.crc;
 }
 
-void CoderDataCheckSum::feed(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag, bool debug,
-                             std::vector<const void*>& path,
-                             std::vector<const qe::zero::ModelElement::Impl*>* read) const {
-    const std::string className = entry.getCoderDataReferenceClass();
-    if (debug) trace(debug, "############# EntryClass ################ " + className);
-    if (read) read->push_back(CoderDataReferenceAccess::element(entry).impl());
-    if (className == "LegacyMemorySection" || className == "LegacyStorageClass") {
-        for (const char* name : {"Package", "ClassName"})
-            processCheckSum(fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, diag))), crc,
-                            false);
-        return;
-    }
-    const void* self = CoderDataReferenceAccess::element(entry).impl();
-    path.push_back(self);
-    const auto follow = [&](CoderDataReference& target) {
-        if (target.isNull()) return;
-        if (std::find(path.begin(), path.end(), CoderDataReferenceAccess::element(target).impl()) != path.end()) return;
-        feed(target, crc, diag, false, path, read);
-    };
-    for (const auto& [name, property, how, excluded] : readingsOf(entry, *this)) {
-        if (debug) trace(debug, "\t Property Name " + name);
-        if (excluded) continue;
-        std::string text;
-        bool fed = true;
-        switch (how) {
-            case Read::Text16:
-                text = fl::i18n::to_string(
-                    boost::any_cast<std::u16string>(CoderDataReferenceAccess::read(entry, property)));
-                break;
-            case Read::Text8:
-                text = boost::any_cast<std::string>(CoderDataReferenceAccess::read(entry, property));
-                break;
-            case Read::Single: {
-                fed = false;
-                if (debug) trace(debug, "\t\t " + name + "Is an association/containment ");
-                CoderDataReference target =
-                    boost::any_cast<CoderDataReference>(CoderDataReferenceAccess::read(entry, property));
-                follow(target);
-                break;
-            }
-            case Read::Many:
-                fed = false;
-                if (debug) trace(debug, "\t\t " + name + "Is an association/containment ");
-                for (CoderDataReference& target :
-                     boost::any_cast<std::vector<CoderDataReference>>(CoderDataReferenceAccess::read(entry, property)))
-                    follow(target);
-                break;
-            case Read::Boolean:
-                text = boost::any_cast<bool>(CoderDataReferenceAccess::read(entry, property)) ? "1" : "0";
-                break;
-            case Read::Skip: fed = false; break;
-        }
-        if (fed) processCheckSum(text, crc, false);
-        if (debug) trace(debug, "\t\t Property Value " + text);
-    }
-    path.pop_back();
+void CoderDataCheckSum::computeCoderDataCheckSum(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag,
+                                                 bool debug) const {
+    const qe::zero::ModelElement element = CoderDataReferenceAccess::element(entry);
+    if (element.isNull()) (void)entry.getPropertyNames();  // refuses the empty entry
+    setValue(crc, entryChecksum(element, valueOf(crc), diag, debug, nullptr));
 }
 
 std::string CoderDataCheckSum::getCoderDataCheckSum(CoderDataReference& entry, krdiag::util::diagnostics& diag,
@@ -380,8 +623,11 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(std::vector<CoderDataReferen
 
 std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container container,
                                                     krdiag::util::diagnostics& diag) const {
-    // An empty handle holds no content either.
-    if (container.isNull() || container->isEmpty()) return {};
+    // An empty handle holds no content either. Own storage classes make a
+    // dictionary non-empty without asking the dictionaries it references.
+    if (container.isNull()) return {};
+    const velmark::data::C_Definitions own = container->getCDefinitions();
+    if ((!own || own->getStorageClasses().empty()) && container->isEmpty()) return {};
     const qe::zero::Model model = container->getModel();
     std::shared_ptr<KeptChecksums> kept = keptFor(model);
     std::unique_lock<std::recursive_mutex> held;
@@ -394,59 +640,124 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
             return *kept->whole;
         }
     }
+    if (kept && kept->tooMany) kept->reset();
     const std::uint64_t changes = kept ? kept->changes : 0;
     const std::size_t diagnostics = diag.count();
     // Whether what was just computed may be kept: no commit since, nothing reported.
     const auto keepable = [&] { return kept && kept->changes == changes && diag.count() == diagnostics; };
-    const CoderDataReference definitions(container->getCDefinitions());
-    DataModelConnection connection = container;
     std::string result;
     for (const velmark::data::ReferenceContainerInfo& record : container->getReferencedContainers())
         result += getCheckSum(fl::i18n::to_string(record->getName()));
-    for (const std::string& name : definitions.getPropertyNames()) {
-        if (isExcluded(name)) continue;
+    // The entry's checksum and whether it may be kept: entries that read a
+    // proxy or another model's element change unreported.
+    const auto feedEntry = [&](const ElementImpl* element, bool& keep) {
+        std::vector<const ElementImpl*> read;
+        const std::uint32_t sum =
+            entryChecksum(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), 0, diag, false, &read);
+        keep = std::all_of(read.begin(), read.end(), [&](const ElementImpl* e) {
+            return e && !e->isProxy() && e->getModelImpl() == model.impl();
+        });
+        if (keep && keepable()) kept->keepReaders(element, read);
+        return sum;
+    };
+    if (!kept || kept->kindsStale) {
+        std::vector<std::pair<std::string, KindSums>> kinds;
+        const CoderDataReference definitions(container->getCDefinitions());
+        for (const std::string& name : definitions.getPropertyNames()) {
+            if (isExcluded(name)) continue;
+            kinds.emplace_back(name, KindSums());
+            kinds.back().second.type = CoderDataHelper::getCoderDataTypeForTypeString(name);
+        }
         if (!kept) {
-            const std::vector<CoderKinds::CoderDataType> kinds{CoderDataHelper::getCoderDataTypeForTypeString(name)};
-            std::vector<CoderDataReference> found;
-            CoderDataClient::getInstance()->getAllElementsOfCoderDataType(connection, kinds, found, diag);
-            std::vector<CoderDataReference> entries = ownEntries(container, found);
-            result += getCoderDataCheckSum(entries, diag);
-            continue;
+            for (auto& [name, kind] : kinds) {
+                std::uint32_t crc = 0;
+                for (const ElementImpl* element : ownEntriesOfKind(container, kind.type, diag)) {
+                    bool keep = false;
+                    const std::string text = decimal(feedEntry(element, keep));
+                    crc = crc32Of(crc, text.data(), text.size());
+                }
+                result += decimal(crc);
+            }
+            return result;
         }
-        std::vector<const ElementImpl*> listed;
-        if (const auto it = kept->ownByKind.find(name); it != kept->ownByKind.end()) {
-            listed = it->second;
-        } else {
-            const std::vector<CoderKinds::CoderDataType> kinds{CoderDataHelper::getCoderDataTypeForTypeString(name)};
-            std::vector<CoderDataReference> found;
-            CoderDataClient::getInstance()->getAllElementsOfCoderDataType(connection, kinds, found, diag);
-            for (const CoderDataReference& entry : ownEntries(container, found))
-                listed.push_back(CoderDataReferenceAccess::element(entry).impl());
-            if (keepable()) kept->ownByKind[name] = listed;
+        // Kinds listed anew keep the leaves of the entries not named since.
+        for (auto& [name, kind] : kinds) {
+            const auto old =
+                std::find_if(kept->kinds.begin(), kept->kinds.end(), [&](const auto& k) { return k.first == name; });
+            if (old != kept->kinds.end()) kind = std::move(old->second);
+            kind.built = false;
         }
-        std::string texts;
-        for (const ElementImpl* element : listed) {
-            if (const auto known = kept->entries.find(element); known != kept->entries.end()) {
-                texts += known->second;
+        kept->kinds = std::move(kinds);
+        kept->kindsStale = false;
+    }
+    for (auto& [name, kind] : kept->kinds) {
+        if (!kind.built) {
+            std::vector<const ElementImpl*> listed = ownEntriesOfKind(container, kind.type, diag);
+            const std::size_t width = std::bit_ceil(std::max<std::size_t>(listed.size(), 1));
+            if (width == kind.width && listed.size() >= kind.listed.size() &&
+                std::equal(kind.listed.begin(), kind.listed.end(), listed.begin())) {
+                // The same entries, or more after them (as a create appends):
+                // the new ones are fed below with the named ones.
+                for (std::size_t i = kind.listed.size(); i < listed.size(); ++i) {
+                    kind.position.emplace(listed[i], static_cast<std::uint32_t>(i));
+                    kind.unkept.push_back(static_cast<std::uint32_t>(i));
+                }
+                kind.listed = std::move(listed);
+            } else {
+                KindSums fresh;
+                fresh.type = kind.type;
+                fresh.listed = std::move(listed);
+                fresh.width = width;
+                fresh.nodes.assign(2 * fresh.width, Run());
+                fresh.position.reserve(fresh.listed.size());
+                std::unordered_set<const ElementImpl*> unkept;
+                for (std::uint32_t p : kind.unkept) unkept.insert(kind.listed[p]);
+                for (std::size_t i = 0; i < fresh.listed.size(); ++i) {
+                    const ElementImpl* element = fresh.listed[i];
+                    fresh.position.emplace(element, static_cast<std::uint32_t>(i));
+                    const auto was = kind.position.find(element);
+                    if (was != kind.position.end() && !kept->dropped.count(element) && !unkept.count(element)) {
+                        fresh.leaf(i) = kind.leaf(was->second);
+                        continue;
+                    }
+                    bool keep = false;
+                    fresh.leaf(i) = runOf(feedEntry(element, keep));
+                    if (!keep) fresh.unkept.push_back(static_cast<std::uint32_t>(i));
+                }
+                fresh.rejoinAll();
+                fresh.built = true;
+                kind = std::move(fresh);
+                result += decimal(kind.nodes[1].crc);
                 continue;
             }
-            CoderDataReference entry =
-                CoderDataReferenceAccess::make(qe::zero::ModelElement(const_cast<ElementImpl*>(element)));
-            Crc crc;
-            std::vector<const void*> path;
-            std::vector<const ElementImpl*> read;
-            feed(entry, crc, diag, false, path, &read);
-            std::string checksum = decimal(crc);
-            texts += checksum;
-            // Entries that read a proxy or another model's element change unreported.
-            const bool own = std::all_of(read.begin(), read.end(), [&](const ElementImpl* e) {
-                return e && !e->isProxy() && e->getModelImpl() == model.impl();
-            });
-            if (own && keepable()) kept->keep(element, std::move(checksum), read);
+            kind.built = true;
         }
-        result += getCheckSum(texts);
+        std::vector<std::uint32_t> touched = kind.unkept;
+        for (const ElementImpl* element : kept->dropped)
+            if (const auto at = kind.position.find(element); at != kind.position.end()) touched.push_back(at->second);
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        std::vector<std::uint32_t> unkept;
+        for (std::uint32_t p : touched) {
+            bool keep = false;
+            kind.leaf(p) = runOf(feedEntry(kind.listed[p], keep));
+            if (!keep) unkept.push_back(p);
+        }
+        // One path per entry, or every inner node once when that is less.
+        if (touched.size() * static_cast<std::size_t>(std::bit_width(kind.width)) > kind.width) {
+            kind.rejoinAll();
+        } else {
+            for (std::uint32_t p : touched) kind.rejoin(p);
+        }
+        kind.unkept = std::move(unkept);
+        result += decimal(kind.nodes[1].crc);
     }
-    if (keepable()) kept->whole = result;
+    if (keepable()) {
+        kept->whole = result;
+        kept->dropped.clear();
+    } else {
+        kept->reset();
+    }
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 #include "coderdata_fixture.hpp"
 #include "fl/i18n.hpp"
 #include "velmark/coderdata/CoderDataCheckSum.hpp"
+#include "velmark/coderdata/CoderDataHelper.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 #include "velmark/data/ReferenceContainerInfo.hpp"
 #include "qe0/Listener.hpp"
@@ -119,6 +121,36 @@ TEST(ChecksumOfEntries, is_the_crc_of_the_value_texts_in_property_order_with_boo
     EXPECT_EQ(entrySum(ms), expected("0"));
     change(d.model, [&] { ms->setIsBuiltin(true); });
     EXPECT_EQ(entrySum(ms), expected("1"));
+    // Texts past ASCII enter as UTF-8, from the first such character on; long ones too.
+    std::u16string longText;
+    for (int k = 0; k < 300; ++k) longText += static_cast<char16_t>(u'a' + k % 26);
+    for (const std::u16string& text : {std::u16string(u"Gr\u00f6\u00dfe \u20ac"), std::u16string(u"abc\U0001F600"),
+                                       longText, longText + u"\u00e9" + longText}) {
+        change(d.model, [&] { ms->setPreStatement(text); });
+        EXPECT_EQ(entrySum(ms), expected("1")) << fl::i18n::to_string(text);
+    }
+}
+
+TEST(ChecksumOfEntries, debug_traces_the_entrys_own_property_names_and_fed_values) {
+    Dictionary d;
+    const vd::MemorySection ms = d.add<vd::MemorySection>(u"MS");
+    change(d.model, [&] {
+        ms->setPreStatement(u"pre");
+        ms->setDescription(u"not fed");
+    });
+    CoderDataReference r(ms);
+    testing::internal::CaptureStdout();
+    const std::string traced = service().getCoderDataCheckSum(r, diag, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(traced, entrySum(ms));
+    EXPECT_EQ(out.rfind("############# EntryClass ################ MemorySection\n", 0), 0u) << out;
+    for (const char* line :
+         {"\t Property Name PreStatement\n\t\t Property Value pre\n", "\t Property Name Name\n\t\t Property Value MS\n",
+          "\t Property Name isBuiltin\n\t\t Property Value 0\n",
+          // An excluded name is traced, its value neither traced nor fed.
+          "\t Property Name Description\n\t Property Name "})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+    EXPECT_EQ(out.find("not fed"), std::string::npos) << out;
 }
 
 TEST(ChecksumOfEntries, a_change_in_an_associated_entry_changes_the_referring_one) {
@@ -202,6 +234,50 @@ TEST(ChecksumOfDictionaries, only_the_dictionarys_own_entries_enter_whatever_it_
               service().getCheckSum(std::string("qChecksumReferenced")) + alone);
 }
 
+TEST(ChecksumOfDictionaries, each_kind_counts_the_own_entries_the_query_interface_lists_for_it) {
+    Referenced shared(u"qChecksumListed");
+    shared.shared.add<vd::MemorySection>(u"Theirs");
+    Dictionary d;
+    reference(d, u"qChecksumListed");
+    change(d.model, [&] { d.defs()->create(u"StorageClass", u"SC"); });
+    d.add<vd::MemorySection>(u"MS");
+    d.add<vd::FunctionClass>(u"FC");
+    // Held in the same lists, but of another class than the kinds'.
+    d.addLegacy<vd::LegacyStorageClass>(u"P_LSC", u"P", u"LSC");
+    d.addLegacy<vd::LegacyMemorySection>(u"P_LMS", u"P", u"LMS");
+    change(d.model, [&] { d.defs()->create(u"StorageClass", u"Last"); });
+    const auto expected = [&] {
+        std::string sum = service().getCheckSum(std::string("qChecksumListed"));
+        CoderDataReference definitions(d.defs());
+        velmark::DataModelConnection connection = d.connection();
+        for (const std::string& name : definitions.getPropertyNames()) {
+            const std::vector<std::string>& excluded = service().getExcludedPropertyList();
+            if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) continue;
+            std::vector<CoderDataReference> found, own;
+            velmark::CoderDataClient::getInstance()->getAllElementsOfCoderDataType(
+                connection, velmark::CoderDataHelper::getCoderDataTypeForTypeString(name), found, diag);
+            for (const CoderDataReference& r : found)
+                if (as<vd::CoderDataEntry>(r.getCoderDataEntry())->getModel() == d.model) own.push_back(r);
+            sum += service().getCoderDataCheckSum(own, diag);
+        }
+        return sum;
+    }();
+    // The legacy entries (and the referenced dictionary's) are left out, not counted.
+    const auto all = [&](const auto& collection) {
+        std::vector<CoderDataReference> refs;
+        for (const auto& entry : collection) refs.emplace_back(vd::CoderDataEntry(entry));
+        return service().getCoderDataCheckSum(refs, diag);
+    };
+    const vd::C_Definitions defs = d.defs();
+    EXPECT_NE(expected, service().getCheckSum(std::string("qChecksumListed")) + all(defs->getFunctionClasses()) +
+                            all(defs->getMemorySections()) + all(defs->getSoftwareComponentTemplates()) +
+                            all(defs->getStorageClasses()));
+    qe::zero::Transaction t = d.model->beginTransaction(true);
+    EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), expected) << "computed anew";
+    t.rollBack();
+    EXPECT_EQ(service().getCoderDataCheckSum(d.container, diag), expected) << "kept";
+}
+
 // Refuses the commit once the other listeners have seen it, while armed.
 struct RefusingListener : qe::zero::Listener {
     bool armed = false;
@@ -211,13 +287,16 @@ struct RefusingListener : qe::zero::Listener {
 };
 
 // The dictionary's checksum as computed from nothing: the list checksums of
-// its kinds in order, each entry fed anew (no referenced dictionaries here).
+// its kinds in order, each entry fed anew and each list's texts run through
+// the byte-wise standard CRC-32 (no referenced dictionaries here).
 std::string freshChecksum(const Dictionary& d) {
     const vd::C_Definitions defs = d.defs();
     const auto listSum = [&](const auto& collection) {
-        std::vector<CoderDataReference> refs;
-        for (const auto& entry : collection) refs.emplace_back(vd::CoderDataEntry(entry));
-        return service().getCoderDataCheckSum(refs, diag);
+        std::string texts;
+        for (const auto& entry : collection) texts += entrySum(vd::CoderDataEntry(entry));
+        boost::crc_32_type crc;
+        crc.process_bytes(texts.data(), texts.size());
+        return std::to_string(crc.checksum());
     };
     return listSum(defs->getFunctionClasses()) + listSum(defs->getMemorySections()) +
            listSum(defs->getSoftwareComponentTemplates()) + listSum(defs->getStorageClasses());
@@ -229,9 +308,13 @@ TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs
         const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
         Dictionary d;
         const vd::C_Definitions defs = d.defs();
+        const auto numbered = [](const char* prefix, std::size_t n) {
+            return fl::i18n::to_ustring(prefix + std::to_string(n));
+        };
+        // Lists of every size up to a few levels of the kept trees, not only powers of two.
         change(d.model, [&] {
-            for (const char16_t* name : {u"SC0", u"SC1", u"SC2"}) defs->create(u"StorageClass", name);
-            for (const char16_t* name : {u"MS0", u"MS1"}) defs->create(u"MemorySection", name);
+            for (std::size_t n = 3 + pick(38); n > 0; --n) defs->create(u"StorageClass", numbered("SC", n));
+            for (std::size_t n = 2 + pick(9); n > 0; --n) defs->create(u"MemorySection", numbered("MS", n));
             defs->create(u"FunctionClass", u"FC0");
         });
         const auto refusing = std::make_shared<RefusingListener>();
@@ -244,9 +327,6 @@ TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs
         const auto anyMemorySection = [&]() -> vd::MemorySection {
             const auto& all = defs->getMemorySections();
             return all.empty() ? vd::MemorySection() : qe::zero::handle_cast<vd::MemorySection>(all[pick(all.size())]);
-        };
-        const auto numbered = [](const char* prefix, std::size_t n) {
-            return fl::i18n::to_ustring(prefix + std::to_string(n));
         };
         // Edits of entries, of what they hold, of what they refer to, and of the lists.
         const std::vector<std::function<void()>> edits = {
@@ -284,6 +364,23 @@ TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs
                 auto& all = defs->getStorageClassesMutable();
                 if (all.size() >= 2) all.insert(0, all.takeAt(all.size() - 1));
             },
+            [&] {
+                auto& all = defs->getStorageClassesMutable();
+                if (all.size() >= 2) {
+                    auto moved = all.takeAt(pick(all.size()));
+                    all.insert(pick(all.size() + 1), moved);
+                }
+            },
+            // Many entries at once: more changed leaves than paths are worth.
+            [&] {
+                const bool on = pick(2) == 0;
+                for (std::size_t n = 1 + pick(defs->getStorageClasses().size()); n > 0; --n)
+                    if (const auto sc = anyStorageClass()) sc->setVolatile(on);
+            },
+            [&] {
+                if (const auto sc = anyStorageClass()) sc->setName(numbered("SC_", made++));
+                if (const auto sc = anyStorageClass()) sc->setName(numbered("SC_", made++));
+            },
         };
         for (std::size_t step = 0; step < 40; ++step) {
             const std::size_t ending = pick(4);  // 0: rolled back, 1: refused, otherwise committed
@@ -311,8 +408,10 @@ TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs
                 } catch (const std::exception&) {}
                 refusing->armed = false;
             }
-            ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), freshChecksum(d))
-                << "seed " << seed << ", step " << step;
+            const std::string fresh = freshChecksum(d);
+            ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), fresh) << "seed " << seed << ", step " << step;
+            // Asked again with nothing changed between.
+            ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), fresh) << "seed " << seed << ", step " << step;
         }
         d.model->removeListener(refusing.get());
     }

@@ -5,6 +5,7 @@
 // properties, associated entries fed in at their place; names, lengths and
 // separators never enter. Nothing is caught: failures of the reads propagate.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,8 +54,10 @@ public:
     // The names of the referenced dictionaries and the list checksums of the
     // entry kinds, concatenated; the empty text for an empty dictionary.
     // Outside a transaction each entry's checksum is kept with the elements
-    // it read, until a commit reports a change to one of them, so a checksum
-    // after an edit computes only the entries the edit reached.
+    // it read, until a commit reports a change to one of them, and each
+    // kind's list checksum is joined from its entries' by CRC combination, so
+    // a checksum after an edit costs the entries the edit reached and their
+    // O(log n) joins.
     std::string getCoderDataCheckSum(velmark::data::Container container, krdiag::util::diagnostics& diag) const;
 
     static std::shared_ptr<CoderDataCheckSum> instance;
@@ -63,9 +66,11 @@ public:
 private:
     void initializeExcludedPropertyList();
     bool isExcluded(const std::string& name) const;
-    // `read`, when given, collects every element whose content was fed.
-    void feed(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag, bool debug,
-              std::vector<const void*>& path, std::vector<const qe::zero::ModelElement::Impl*>* read) const;
+    // The CRC-32 value `crc` after the element's content; `read`, when given,
+    // collects every element whose content was fed.
+    std::uint32_t entryChecksum(const qe::zero::ModelElement& element, std::uint32_t crc,
+                                krdiag::util::diagnostics& diag, bool debug,
+                                std::vector<const qe::zero::ModelElement::Impl*>* read) const;
 
     std::vector<std::string> m_excluded;
 };
