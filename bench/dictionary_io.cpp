@@ -5,8 +5,9 @@
 // api::getDictionary, against the ZIP library's read of the part plus the XML
 // library's parse of the same bytes, and the whole save through
 // api::saveDictionaryToDisk, against the serialisation alone; with the peak
-// heap of an open against the heap of the open dictionary. After the run a
-// table gives the ratios, the growth from 10k to 100k and the speeds.
+// heap of an open against the heap of the open dictionary, and that of a
+// save. After the run tables give the ratios, the growth from 10k to 100k,
+// the speeds and the heap per storage class.
 
 #include <benchmark/benchmark.h>
 
@@ -41,8 +42,9 @@
 namespace heap {
 std::atomic<std::size_t> inUse{0};
 std::atomic<std::size_t> peak{0};
-inline void* take(std::size_t n) {
-    void* p = std::malloc(n == 0 ? 1 : n);
+inline void* take(std::size_t n, std::size_t alignment = 0) {
+    void* p = alignment == 0 ? std::malloc(n == 0 ? 1 : n)
+                             : std::aligned_alloc(alignment, (n + alignment - 1) / alignment * alignment);
     if (p == nullptr) throw std::bad_alloc();
     const std::size_t now = inUse.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
     std::size_t seen = peak.load(std::memory_order_relaxed);
@@ -73,6 +75,12 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
+void* operator new(std::size_t n, std::align_val_t a) { return heap::take(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return heap::take(n, static_cast<std::size_t>(a)); }
+void operator delete(void* p, std::align_val_t) noexcept { heap::give(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { heap::give(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { heap::give(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { heap::give(p); }
 void operator delete(void* p) noexcept { heap::give(p); }
 void operator delete[](void* p) noexcept { heap::give(p); }
 void operator delete(void* p, std::size_t) noexcept { heap::give(p); }
@@ -245,9 +253,10 @@ void BM_SaveDictionary(benchmark::State& state) {
 }
 
 // The heap of an open in bytes per storage class: its peak above what was in
-// use before, and what the open dictionary holds afterwards.
+// use before, and what the open dictionary holds afterwards; and the peak of
+// a save of the open dictionary above what was in use before it.
 struct OpenHeap {
-    double peak = 0, model = 0;
+    double peak = 0, model = 0, savePeak = 0;
 };
 std::map<int, OpenHeap>& openHeaps() {
     static std::map<int, OpenHeap> m;
@@ -260,8 +269,12 @@ void measureOpenHeap(int count) {
     heap::peak.store(before);
     const Container c = api::getDictionary(spec);
     const std::size_t after = heap::inUse.load(), peak = heap::peak.load();
+    heap::peak.store(after);
+    api::saveDictionaryToDisk(spec);
+    const std::size_t savePeak = heap::peak.load();
     closePackage(spec);
-    openHeaps()[count] = {static_cast<double>(peak - before) / count, static_cast<double>(after - before) / count};
+    openHeaps()[count] = {static_cast<double>(peak - before) / count, static_cast<double>(after - before) / count,
+                          static_cast<double>(savePeak - after) / count};
 }
 
 // Collects per-run mean times so the summary can compare within this run.
@@ -342,8 +355,8 @@ int main(int argc, char** argv) {
                     at("BM_OpenDictionary", n, cpu) / at("BM_ZipReadAndXmlParse", n, cpu),
                     at("BM_SaveDictionary", n, cpu) / at("BM_WriteDictionary", n, cpu));
     }
-    std::printf("\nheap of an open, bytes per storage class\n%-8s %10s %10s %10s %10s %14s\n", "classes", "peak",
-                "model", "text", "part", "peak/(m+text)");
+    std::printf("\nheap of an open and a save, bytes per storage class\n%-8s %10s %10s %10s %10s %14s %10s\n",
+                "classes", "open peak", "model", "text", "part", "peak/(m+text)", "save peak");
     for (int n : kSizes) {
         if (at("BM_OpenDictionary", n) == 0) continue;
         measureOpenHeap(n);
@@ -351,8 +364,8 @@ int main(int argc, char** argv) {
         // The text once in UTF-8 (as the reader holds it) and as the part holds it (UTF-16).
         const double text = static_cast<double>(dictionary(n).xml.size()) / n;
         const double part = static_cast<double>(bytesOf(dictionary(n).xml)) / n;
-        std::printf("%-8d %10.0f %10.0f %10.0f %10.0f %13.2fx\n", n, h.peak, h.model, text, part,
-                    h.peak / (h.model + text));
+        std::printf("%-8d %10.0f %10.0f %10.0f %10.0f %13.2fx %10.0f\n", n, h.peak, h.model, text, part,
+                    h.peak / (h.model + text), h.savePeak);
     }
     benchmark::Shutdown();
     return 0;
