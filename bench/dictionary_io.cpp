@@ -263,18 +263,28 @@ std::map<int, OpenHeap>& openHeaps() {
     return m;
 }
 
-void measureOpenHeap(int count) {
-    const std::u16string& spec = package(count);
-    const std::size_t before = heap::inUse.load();
-    heap::peak.store(before);
-    const Container c = api::getDictionary(spec);
-    const std::size_t after = heap::inUse.load(), peak = heap::peak.load();
-    heap::peak.store(after);
-    api::saveDictionaryToDisk(spec);
-    const std::size_t savePeak = heap::peak.load();
-    closePackage(spec);
-    openHeaps()[count] = {static_cast<double>(peak - before) / count, static_cast<double>(after - before) / count,
-                          static_cast<double>(savePeak - after) / count};
+// Measured before any benchmark runs, and with every dictionary kept open
+// until all are measured: a dictionary destroyed earlier would leave its
+// element memory to the next one, which would then not show as new heap.
+void measureOpenHeaps(const std::vector<int>& counts) {
+    for (int count : counts) package(count);
+    std::vector<Container> open;
+    for (int count : counts) {
+        const std::u16string& spec = package(count);
+        const std::size_t before = heap::inUse.load();
+        heap::peak.store(before);
+        open.push_back(api::getDictionary(spec));
+        const std::size_t after = heap::inUse.load(), peak = heap::peak.load();
+        openHeaps()[count] = {static_cast<double>(peak - before) / count, static_cast<double>(after - before) / count};
+    }
+    for (int count : counts) {
+        const std::size_t before = heap::inUse.load();
+        heap::peak.store(before);
+        api::saveDictionaryToDisk(package(count));
+        openHeaps()[count].savePeak = static_cast<double>(heap::peak.load() - before) / count;
+    }
+    open.clear();
+    for (int count : counts) closePackage(package(count));
 }
 
 // Collects per-run mean times so the summary can compare within this run.
@@ -317,6 +327,10 @@ int main(int argc, char** argv) {
         auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
         for (int n : kSizes) b->Arg(n);
     }
+    // VELMARK_BENCH_IO_HEAP=0 leaves the heap out (it builds every size's dictionary first).
+    const char* heapWanted = std::getenv("VELMARK_BENCH_IO_HEAP");
+    const bool measureHeap = heapWanted == nullptr || *heapWanted != '0';
+    if (measureHeap) measureOpenHeaps(kSizes);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-8s %14s %14s %12s %12s\n", "classes", "read/parse", "write/save", "read MB/s", "write MB/s");
@@ -358,8 +372,7 @@ int main(int argc, char** argv) {
     std::printf("\nheap of an open and a save, bytes per storage class\n%-8s %10s %10s %10s %10s %14s %10s\n",
                 "classes", "open peak", "model", "text", "part", "peak/(m+text)", "save peak");
     for (int n : kSizes) {
-        if (at("BM_OpenDictionary", n) == 0) continue;
-        measureOpenHeap(n);
+        if (!measureHeap) break;
         const OpenHeap& h = openHeaps()[n];
         // The text once in UTF-8 (as the reader holds it) and as the part holds it (UTF-16).
         const double text = static_cast<double>(dictionary(n).xml.size()) / n;
