@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <functional>
 #include <ctime>
 #include <new>
@@ -436,18 +441,112 @@ zip_int64_t readPackedSource(void* state, void* data, zip_uint64_t length, zip_s
 
 }  // namespace
 
+// The deflate stream and the checksum of a part's bytes. Past the first
+// bytes, packing runs on a thread of its own while the caller makes the next
+// pieces (a bounded number of them wait); the caller takes the result only
+// after that thread is done.
 struct OpcPackage::PackedBytes::Deflater {
+    static constexpr std::size_t kInline = std::size_t{1} << 20;   // packed by the caller
+    static constexpr std::size_t kWaiting = std::size_t{8} << 20;  // bytes queued at most
+
     z_stream stream{};
+    std::string packed;
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    std::size_t packedInline = 0;
+    bool noThread = false;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> queue;
+    std::size_t queued = 0;
+    bool closing = false;
+    bool abandoned = false;
+    std::exception_ptr failure;
+
     Deflater() {
         if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, kDeflateMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
     }
-    ~Deflater() { deflateEnd(&stream); }
+    ~Deflater() {
+        stop(true);
+        deflateEnd(&stream);
+    }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // Deflates `in` onto the end of `out`, which grows as needed; Z_FINISH ends the stream.
-    void run(std::string& out, std::string_view in, int flush) {
+    void feed(std::string_view piece) {
+        if (!worker.joinable() && (noThread || packedInline < kInline)) {
+            packedInline += piece.size();
+            pack(piece);
+            return;
+        }
+        if (!worker.joinable()) {
+            try {
+                worker = std::thread([this] { work(); });
+            } catch (const std::system_error&) {
+                noThread = true;
+                pack(piece);
+                return;
+            }
+        }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queued < kWaiting || failure; });
+        if (failure) std::rethrow_exception(failure);
+        queue.emplace_back(piece);
+        queued += piece.size();
+        changed.notify_all();
+    }
+
+    // Every byte packed and the stream ended; a failure of the packing thread passes on.
+    void finish() {
+        stop(false);
+        if (failure) std::rethrow_exception(failure);
+        run({}, Z_FINISH);
+    }
+
+private:
+    void pack(std::string_view piece) {
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
+        run(piece, Z_NO_FLUSH);
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return !queue.empty() || closing; });
+            if (abandoned || queue.empty()) return;
+            std::string piece = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            try {
+                pack(piece);
+            } catch (...) {
+                lock.lock();
+                failure = std::current_exception();
+                changed.notify_all();
+                return;
+            }
+            lock.lock();
+            queued -= piece.size();
+            changed.notify_all();
+        }
+    }
+
+    // Waits for the packing thread: after the pieces queued, or at once when abandoning them.
+    void stop(bool abandon) noexcept {
+        if (!worker.joinable()) return;
+        {
+            const std::lock_guard lock(mutex);
+            closing = true;
+            abandoned = abandon;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
+    // Deflates `in` onto the end of the packed bytes, which grow as needed; Z_FINISH ends the stream.
+    void run(std::string_view in, int flush) {
+        std::string& out = packed;
         while (true) {
             const std::size_t n = std::min(kZlibStep, in.size());
             stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
@@ -472,17 +571,15 @@ struct OpcPackage::PackedBytes::Deflater {
     }
 };
 
-OpcPackage::PackedBytes::PackedBytes()
-    : m_deflater(std::make_unique<Deflater>()), m_crc(static_cast<std::uint32_t>(crc32_z(0L, Z_NULL, 0))) {}
+OpcPackage::PackedBytes::PackedBytes() : m_deflater(std::make_unique<Deflater>()) {}
 OpcPackage::PackedBytes::PackedBytes(PackedBytes&&) noexcept = default;
 OpcPackage::PackedBytes& OpcPackage::PackedBytes::operator=(PackedBytes&&) noexcept = default;
 OpcPackage::PackedBytes::~PackedBytes() = default;
 
 void OpcPackage::PackedBytes::feed(std::string_view piece) {
     if (piece.empty()) return;
-    m_crc = static_cast<std::uint32_t>(crc32_z(m_crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
     m_size += piece.size();
-    m_deflater->run(m_packed, piece, Z_NO_FLUSH);
+    m_deflater->feed(piece);
 }
 
 OpcPackage::OpcPackage() { m_defaults = {{"rels", kRelationshipsContentType}, {"xml", kXmlContentType}}; }
@@ -761,10 +858,12 @@ void OpcPackage::setPart(std::string_view partName, std::string_view type, std::
         setPart(partName, type, contentType, std::string());
         return;
     }
-    bytes.m_deflater->run(bytes.m_packed, {}, Z_FINISH);
+    PackedBytes::Deflater& deflater = *bytes.m_deflater;
+    deflater.finish();
+    deflater.packed.shrink_to_fit();
+    Entry entry{"", -1, bytes.m_size, std::make_shared<const std::string>(std::move(deflater.packed)),
+                static_cast<std::uint32_t>(deflater.crc)};
     bytes.m_deflater.reset();
-    bytes.m_packed.shrink_to_fit();
-    Entry entry{"", -1, bytes.m_size, std::make_shared<const std::string>(std::move(bytes.m_packed)), bytes.m_crc};
     entry.packed = true;
     storePart(partName, type, contentType, std::move(entry));
 }

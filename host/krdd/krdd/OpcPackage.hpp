@@ -102,9 +102,7 @@ public:
         friend class OpcPackage;
         struct Deflater;
         std::unique_ptr<Deflater> m_deflater;
-        std::string m_packed;
         std::uint64_t m_size = 0;
-        std::uint32_t m_crc = 0;
     };
 
     // Stores bytes as the part, sets its content type as an Override and adds an

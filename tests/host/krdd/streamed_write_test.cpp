@@ -245,7 +245,8 @@ TEST(WriteText, a_writer_failing_or_handing_over_a_lone_surrogate_in_mid_text_le
     const std::u16string spec = folder.spec("dict.krdd");
     KrDDPackager::writeString(spec, kPart, kRelType, kContentType, u"<old/>");
     const std::string before = readBytes(folder.file("dict.krdd"));
-    const std::u16string text = mixedText(300000, kUtf16Declaration);
+    // Megabytes of bytes: past those the caller packs itself, into those packed on the side.
+    const std::u16string text = mixedText(1500000, kUtf16Declaration);
     const struct {
         const char* label;
         std::size_t failAt;  // units handed over before the failure
@@ -254,8 +255,9 @@ TEST(WriteText, a_writer_failing_or_handing_over_a_lone_surrogate_in_mid_text_le
         {"before_any_piece", 0, false},
         {"after_the_first_piece", 1000, false},
         {"after_several_packed_pieces", 250000, false},
+        {"while_pieces_are_packed_on_the_side", 1400000, false},
         {"lone_surrogate_early", 1000, true},
-        {"lone_surrogate_late", 250000, true},
+        {"lone_surrogate_late", 1400000, true},
     };
     for (const auto& c : cases) {
         const auto writer = [&](const KrDDPackager::TextSink& sink) {
