@@ -1,31 +1,107 @@
-// Writing and reading a dictionary of 1k, 10k and 100k storage classes as the
-// package part's XML, against the XML library's own parse of the same bytes
-// into a DOM and its own save of that DOM, in one run. After the run a table
-// gives the ratios, the growth from 10k to 100k and the speeds.
+// Writing and reading a dictionary of 1k, 10k and 100k storage classes (1M
+// as well with VELMARK_BENCH_IO_MILLION=1) as the package part's XML, against
+// the XML library's own parse of the same bytes into a DOM and its own save
+// of that DOM, in one run. Then the whole open of a package file through
+// api::getDictionary, against the ZIP library's read of the part plus the XML
+// library's parse of the same bytes, and the whole save through
+// api::saveDictionaryToDisk, against the serialisation alone; with the peak
+// heap of an open against the heap of the open dictionary, and that of a
+// save. After the run tables give the ratios, the growth from 10k to 100k,
+// the speeds and the heap per storage class.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
+#include "PackageBench.hpp"
+#include "fl/i18n.hpp"
+#include "krdd/KrDDPackager.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/StorageClass.hpp"
 #include "velmark/data/UnstructuredImplementation.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
+#include "velmark/data/api.hpp"
+
+// The heap in use and its peak: every C++ allocation of the process (the
+// libraries' among them) and the XML library's, which takes its memory
+// through the functions set in main.
+namespace heap {
+std::atomic<std::size_t> inUse{0};
+std::atomic<std::size_t> peak{0};
+inline void* take(std::size_t n, std::size_t alignment = 0) {
+    void* p = alignment == 0 ? std::malloc(n == 0 ? 1 : n)
+                             : std::aligned_alloc(alignment, (n + alignment - 1) / alignment * alignment);
+    if (p == nullptr) throw std::bad_alloc();
+    const std::size_t now = inUse.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+    std::size_t seen = peak.load(std::memory_order_relaxed);
+    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
+    return p;
+}
+inline void give(void* p) noexcept {
+    if (p == nullptr) return;
+    inUse.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    std::free(p);
+}
+void* takeForXml(std::size_t n) {
+    try {
+        return take(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void giveForXml(void* p) { give(p); }
+}  // namespace heap
+
+void* operator new(std::size_t n) { return heap::take(n); }
+void* operator new[](std::size_t n) { return heap::take(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return heap::take(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t n, std::align_val_t a) { return heap::take(n, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t n, std::align_val_t a) { return heap::take(n, static_cast<std::size_t>(a)); }
+void operator delete(void* p, std::align_val_t) noexcept { heap::give(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { heap::give(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { heap::give(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { heap::give(p); }
+void operator delete(void* p) noexcept { heap::give(p); }
+void operator delete[](void* p) noexcept { heap::give(p); }
+void operator delete(void* p, std::size_t) noexcept { heap::give(p); }
+void operator delete[](void* p, std::size_t) noexcept { heap::give(p); }
 
 namespace {
 
 using namespace velmark::data;
+using bench::closePackage;
+using bench::kContentType;
+using bench::kPart;
+using bench::kRelationship;
+using bench::text16;
 
-constexpr int kSizes[] = {1000, 10000, 100000};
-
-std::u16string text16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+// The sizes of the run; 1M only when asked for (it needs several GB of memory and disk).
+std::vector<int> sizes() {
+    std::vector<int> out = {1000, 10000, 100000};
+    if (const char* million = std::getenv("VELMARK_BENCH_IO_MILLION"); million != nullptr && *million == '1')
+        out.push_back(1000000);
+    return out;
+}
 
 // A dictionary whose definitions hold `count` storage classes, each with its
 // four implementations, as the entry factory makes them.
@@ -67,6 +143,16 @@ Dictionary& dictionary(int count) {
 }
 
 std::size_t bytesOf(const std::u16string& s) { return s.size() * sizeof(char16_t); }
+
+// A package file holding the dictionary's part as a save writes it, made once.
+const std::u16string& package(int count) {
+    static std::map<int, std::u16string> files;
+    auto& spec = files[count];
+    if (!spec.empty()) return spec;
+    spec = bench::freshPackageSpec("velmark_bench_dictionary_io", count);
+    krdd::KrDDPackager::writeString(spec, kPart, kRelationship, kContentType, dictionary(count).xml);
+    return spec;
+}
 
 std::map<std::string, double>& seconds() {
     static std::map<std::string, double> s;
@@ -134,11 +220,72 @@ void BM_XmlLibrarySave(benchmark::State& state) {
     record(state, "save");
 }
 
-#define VELMARK_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_WriteDictionary) VELMARK_SIZES;
-BENCHMARK(BM_ReadDictionary) VELMARK_SIZES;
-BENCHMARK(BM_XmlLibraryParse) VELMARK_SIZES;
-BENCHMARK(BM_XmlLibrarySave) VELMARK_SIZES;
+// The open of the package file through the registry, the dictionary closed
+// again outside the timing.
+void BM_OpenDictionary(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    bench::timeOpens(state, spec);
+    record(state, "open");
+}
+
+// What an open is held to: the ZIP library's read of the part's bytes plus
+// the XML library's parse of the same bytes into a DOM.
+void BM_ZipReadAndXmlParse(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (const char* failure = bench::zipReadAndXmlParse(spec)) {
+            state.SkipWithError(failure);
+            break;
+        }
+    }
+    record(state, "zip+parse");
+}
+
+// The save of the open dictionary into its package file through the registry;
+// held to BM_WriteDictionary, the serialisation alone.
+void BM_SaveDictionary(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    const Container c = api::getDictionary(spec);
+    for (auto _ : state) api::saveDictionaryToDisk(spec);
+    benchmark::DoNotOptimize(c);
+    closePackage(spec);
+    record(state, "save");
+}
+
+// The heap of an open in bytes per storage class: its peak above what was in
+// use before, and what the open dictionary holds afterwards; and the peak of
+// a save of the open dictionary above what was in use before it.
+struct OpenHeap {
+    double peak = 0, model = 0, savePeak = 0;
+};
+std::map<int, OpenHeap>& openHeaps() {
+    static std::map<int, OpenHeap> m;
+    return m;
+}
+
+// Measured before any benchmark runs, and with every dictionary kept open
+// until all are measured: a dictionary destroyed earlier would leave its
+// element memory to the next one, which would then not show as new heap.
+void measureOpenHeaps(const std::vector<int>& counts) {
+    for (int count : counts) package(count);
+    std::vector<Container> open;
+    for (int count : counts) {
+        const std::u16string& spec = package(count);
+        const std::size_t before = heap::inUse.load();
+        heap::peak.store(before);
+        open.push_back(api::getDictionary(spec));
+        const std::size_t after = heap::inUse.load(), peak = heap::peak.load();
+        openHeaps()[count] = {static_cast<double>(peak - before) / count, static_cast<double>(after - before) / count};
+    }
+    for (int count : counts) {
+        const std::size_t before = heap::inUse.load();
+        heap::peak.store(before);
+        api::saveDictionaryToDisk(package(count));
+        openHeaps()[count].savePeak = static_cast<double>(heap::peak.load() - before) / count;
+    }
+    open.clear();
+    for (int count : counts) closePackage(package(count));
+}
 
 // Collects per-run mean times so the summary can compare within this run.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -166,7 +313,24 @@ double at(const char* bench, int size, const std::map<std::string, double>& time
 }  // namespace
 
 int main(int argc, char** argv) {
+    pugi::set_memory_management_functions(heap::takeForXml, heap::giveForXml);
     benchmark::Initialize(&argc, argv);
+    const std::vector<int> kSizes = sizes();
+    for (const auto& [name, fn] : std::vector<std::pair<const char*, void (*)(benchmark::State&)>>{
+             {"BM_WriteDictionary", BM_WriteDictionary},
+             {"BM_ReadDictionary", BM_ReadDictionary},
+             {"BM_XmlLibraryParse", BM_XmlLibraryParse},
+             {"BM_XmlLibrarySave", BM_XmlLibrarySave},
+             {"BM_OpenDictionary", BM_OpenDictionary},
+             {"BM_ZipReadAndXmlParse", BM_ZipReadAndXmlParse},
+             {"BM_SaveDictionary", BM_SaveDictionary}}) {
+        auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
+        for (int n : kSizes) b->Arg(n);
+    }
+    // VELMARK_BENCH_IO_HEAP=0 leaves the heap out (it builds every size's dictionary first).
+    const char* heapWanted = std::getenv("VELMARK_BENCH_IO_HEAP");
+    const bool measureHeap = heapWanted == nullptr || *heapWanted != '0';
+    if (measureHeap) measureOpenHeaps(kSizes);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-8s %14s %14s %12s %12s\n", "classes", "read/parse", "write/save", "read MB/s", "write MB/s");
@@ -194,6 +358,27 @@ int main(int argc, char** argv) {
         std::printf("growth 100k/10k: read %.2fx, write %.2fx\n",
                     at("BM_ReadDictionary", 100000, cpu) / at("BM_ReadDictionary", 10000, cpu),
                     at("BM_WriteDictionary", 100000, cpu) / at("BM_WriteDictionary", 10000, cpu));
+    }
+    std::printf("\nopen and save of the package file (medians)\n%-8s %12s %12s %12s %12s\n", "classes", "open/zip+xml",
+                "save/serial", "open CPU", "save CPU");
+    for (int n : kSizes) {
+        const double open = at("BM_OpenDictionary", n), libraries = at("BM_ZipReadAndXmlParse", n);
+        const double save = at("BM_SaveDictionary", n), serialize = at("BM_WriteDictionary", n);
+        if (open == 0 || libraries == 0 || save == 0 || serialize == 0) continue;
+        std::printf("%-8d %11.2fx %11.2fx %11.2fx %11.2fx\n", n, open / libraries, save / serialize,
+                    at("BM_OpenDictionary", n, cpu) / at("BM_ZipReadAndXmlParse", n, cpu),
+                    at("BM_SaveDictionary", n, cpu) / at("BM_WriteDictionary", n, cpu));
+    }
+    std::printf("\nheap of an open and a save, bytes per storage class\n%-8s %10s %10s %10s %10s %14s %10s\n",
+                "classes", "open peak", "model", "text", "part", "peak/(m+text)", "save peak");
+    for (int n : kSizes) {
+        if (!measureHeap) break;
+        const OpenHeap& h = openHeaps()[n];
+        // The text once in UTF-8 (as the reader holds it) and as the part holds it (UTF-16).
+        const double text = static_cast<double>(dictionary(n).xml.size()) / n;
+        const double part = static_cast<double>(bytesOf(dictionary(n).xml)) / n;
+        std::printf("%-8d %10.0f %10.0f %10.0f %10.0f %13.2fx %10.0f\n", n, h.peak, h.model, text, part,
+                    h.peak / (h.model + text), h.savePeak);
     }
     benchmark::Shutdown();
     return 0;

@@ -41,11 +41,7 @@ const std::u16string& package(int count) {
     static std::map<int, std::u16string> files;
     auto& spec = files[count];
     if (!spec.empty()) return spec;
-    const auto folder = std::filesystem::temp_directory_path() / "velmark_bench_registry";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / ("dict_" + std::to_string(count) + ".krdd");
-    std::filesystem::remove(file);
-    spec = fl::i18n::to_ustring(file.string());
+    spec = bench::freshPackageSpec("velmark_bench_registry", count);
     krdd::KrDDPackager::writeString(spec, kPart, kRelationship, kContentType, u"");
     krdiag::util::diagnostics diag;
     const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(spec, 0, diag);
@@ -85,13 +81,7 @@ std::map<std::string, Times>& seconds() {
 
 void BM_OpenThroughRegistry(benchmark::State& state) {
     const std::u16string& spec = package(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const Container c = api::getDictionary(spec);
-        benchmark::DoNotOptimize(c);
-        state.PauseTiming();
-        closePackage(spec);
-        state.ResumeTiming();
-    }
+    bench::timeOpens(state, spec);
 }
 
 void BM_OpenPackageAndXmlOnly(benchmark::State& state) {
@@ -131,29 +121,11 @@ void BM_SavePackageAndXmlOnly(benchmark::State& state) {
 // serialisation of the dictionary alone.
 void BM_OpenZipAndXmlLibrary(benchmark::State& state) {
     const std::u16string& spec = package(static_cast<int>(state.range(0)));
-    const std::string file = fl::i18n::to_string(spec);
     for (auto _ : state) {
-        int error = 0;
-        zip_t* zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (!zip || zip_stat(zip, "coderData/velmark.xml", 0, &st) != 0) {
-            state.SkipWithError("no part");
+        if (const char* failure = bench::zipReadAndXmlParse(spec)) {
+            state.SkipWithError(failure);
             break;
         }
-        std::string bytes(static_cast<std::size_t>(st.size), '\0');
-        zip_file_t* part = zip_fopen(zip, "coderData/velmark.xml", 0);
-        const zip_int64_t n = part ? zip_fread(part, bytes.data(), bytes.size()) : -1;
-        if (part) zip_fclose(part);
-        zip_close(zip);
-        if (n != static_cast<zip_int64_t>(bytes.size())) {
-            state.SkipWithError("short read");
-            break;
-        }
-        pugi::xml_document doc;
-        if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto))
-            state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(doc);
     }
 }
 

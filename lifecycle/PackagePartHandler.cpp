@@ -17,6 +17,7 @@
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/io/IOFormatProvider.hpp"
+#include "qe0/io/XmlSerializer.hpp"
 #include "velmark/data/Container.hpp"
 #include "velmark/data/ModelRegistry.hpp"
 #include "velmark/data/VelmarkVersions.hpp"
@@ -112,11 +113,16 @@ void KrddVelmarkPartHandler::doSave() {
     const std::u16string spec = fileSpec();
     if (!registry().hasModelInstance(spec)) return;
     const Container container = registry().getContainer(spec);
-    std::u16string text;
-    if (!container->isEmpty() && !container->getIsRemoved())
-        XMLSerializationHelper::serializeContainerAsUTF16String(container, text);
-    krdd::KrDDPackager::writeString(spec, partName(), relationshipType(), contentType(), text);
-    if (text.empty()) return;
+    const bool holdsText = !container->isEmpty() && !container->getIsRemoved();
+    // Written into the part as it is serialised: the text is never held whole.
+    krdd::KrDDPackager::writeText(
+        spec, partName(), relationshipType(), contentType(), [&](const krdd::KrDDPackager::TextSink& sink) {
+            if (!holdsText) return;
+            qe::zero::io::XmlSerializer serializer;
+            XMLSerializationHelper::getSerializer(container, serializer);
+            serializer.serialize(container, qe::zero::io::SerializationOutput::forUTF16Pieces(sink));
+        });
+    if (!holdsText) return;
     qe::zero::Transaction t = container->getModel()->beginTransaction(true);
     container->setIsRemoved(false);
     t.commit();

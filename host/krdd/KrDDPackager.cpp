@@ -179,12 +179,25 @@ void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16
 void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16string& partName,
                                const std::u16string& relType, const std::u16string& contentType,
                                const std::u16string& text) {
+    writeText(fileSpec, partName, relType, contentType, [&](const TextSink& sink) { sink(text); });
+}
+
+void KrDDPackager::writeText(const std::u16string& fileSpec, const std::u16string& partName,
+                             const std::u16string& relType, const std::u16string& contentType,
+                             const std::function<void(const TextSink&)>& write) {
     const std::u16string spec = normalizeFileSpec(fileSpec);
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);
     const std::string content = detail::checkedContentType(contentType);
-    std::optional<std::string> bytes = encodePartText(text);
-    if (!bytes) ex::throwMessage(msg::TextNotEncodable(partName));
+    OpcPackage::PackedBytes bytes;
+    {
+        PartTextEncoder encoder([&](std::string_view piece) { bytes.feed(piece); });
+        bool encodable = true;
+        write([&](std::u16string_view piece) {
+            if (encodable) encodable = encoder.feed(piece);
+        });
+        if (!encodable || !encoder.finish()) ex::throwMessage(msg::TextNotEncodable(partName));
+    }
     // Into an open package, only over what this process has seen of the part.
     const bool guarded = theKRDDMgr()->isOpen(spec);
     const bool stagedBefore = detail::isPartStaged(spec, name);
@@ -204,12 +217,12 @@ void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16str
                 }
                 if (seen && !(held == *seen)) ex::throwMessage(msg::PackageChangedSinceRead(spec));
             }
-            if (bytes->empty()) {
+            if (bytes.size() == 0) {
                 package.removePart(name, type);
                 *written = {};
             } else {
-                const std::uint64_t size = bytes->size();
-                package.setPart(name, type, content, std::move(*bytes));
+                const std::uint64_t size = bytes.size();
+                package.setPart(name, type, content, std::move(bytes));
                 *written = {true, size, package.partChecksum(name)};
             }
             detail::noteStagedPart(spec, name);

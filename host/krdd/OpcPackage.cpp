@@ -9,7 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <functional>
 #include <ctime>
 #include <new>
@@ -323,6 +329,259 @@ private:
     }
 };
 
+namespace {
+
+// The fastest deflate level: the slow ones cost most of a save of a large
+// part for a few percent of its size. zlib's default memory level packs it
+// faster than libzip's own (the larger level) and about as small.
+constexpr int kDeflateLevel = 1;
+constexpr int kDeflateMemLevel = 8;
+constexpr std::size_t kZlibStep = std::size_t{1} << 30;  // zlib counts in 32 bits
+
+// Unpacks a part packed by PackedBytes, handing its bytes to `piece` a bounded
+// piece at a time; the size and checksum are those recorded when it was packed.
+void inflatePacked(const std::string& packed, std::uint64_t size, std::uint32_t crc, const std::u16string& label,
+                   const std::string& name, const std::function<void(std::string_view)>& piece) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    struct End {
+        z_stream& z;
+        ~End() { inflateEnd(&z); }
+    } end{z};
+    const auto corrupt = [&] {
+        ex::throwMessage(msg::PackageCorrupt(label, u16("the entry '" + name + "' cannot be unpacked")));
+    };
+    std::string buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, std::uint64_t{1} << 20)), '\0');
+    std::size_t fed = 0;
+    std::uint64_t got = 0;
+    uLong check = crc32_z(0L, Z_NULL, 0);
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        if (z.avail_in == 0 && fed < packed.size()) {
+            const std::size_t n = std::min(kZlibStep, packed.size() - fed);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + fed));
+            z.avail_in = static_cast<uInt>(n);
+            fed += n;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        z.avail_out = static_cast<uInt>(buffer.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) corrupt();
+        const std::size_t n = buffer.size() - z.avail_out;
+        if (n == 0 && rc == Z_OK && z.avail_in == 0 && fed == packed.size()) corrupt();
+        got += n;
+        if (got > size) corrupt();
+        check = crc32_z(check, reinterpret_cast<const Bytef*>(buffer.data()), n);
+        if (n > 0) piece(std::string_view(buffer.data(), n));
+    }
+    if (got != size || static_cast<std::uint32_t>(check) != crc) corrupt();
+}
+
+// Hands a packed part to libzip as it is: its stat says it is deflated already,
+// so that libzip copies it instead of unpacking and packing it again.
+struct PackedSource {
+    const std::string* packed = nullptr;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    std::size_t at = 0;
+    zip_error_t error{};
+    PackedSource() { zip_error_init(&error); }
+    ~PackedSource() { zip_error_fini(&error); }
+    PackedSource(const PackedSource&) = delete;
+    PackedSource& operator=(const PackedSource&) = delete;
+};
+
+zip_int64_t readPackedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    PackedSource& source = *static_cast<PackedSource*>(state);
+    switch (command) {
+        case ZIP_SOURCE_OPEN: source.at = 0; return 0;
+        case ZIP_SOURCE_READ: {
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<zip_uint64_t>(length, static_cast<zip_uint64_t>(source.packed->size() - source.at)));
+            std::memcpy(data, source.packed->data() + source.at, n);
+            source.at += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            if (length < sizeof(zip_stat_t)) {
+                zip_error_set(&source.error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+            st->size = source.size;
+            st->comp_size = source.packed->size();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->crc = source.crc;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            if (length < sizeof(zip_file_attributes_t)) {
+                zip_error_set(&source.error, ZIP_ER_INVAL, 0);
+                return -1;
+            }
+            // The deflate option of the entry's flags (bits 1 and 2): fast, as libzip marks its own fast level.
+            auto* attributes = static_cast<zip_file_attributes_t*>(data);
+            attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+            attributes->general_purpose_bit_flags = 2 << 1;
+            attributes->general_purpose_bit_mask = 3 << 1;
+            return sizeof(zip_file_attributes_t);
+        }
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&source.error, data, length);
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES,
+                                                  -1);
+        default: zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
+}  // namespace
+
+// The deflate stream and the checksum of a part's bytes. Past the first
+// bytes, packing runs on a thread of its own while the caller makes the next
+// pieces (a bounded number of them wait); the caller takes the result only
+// after that thread is done.
+struct OpcPackage::PackedBytes::Deflater {
+    static constexpr std::size_t kInline = std::size_t{1} << 20;   // packed by the caller
+    static constexpr std::size_t kWaiting = std::size_t{8} << 20;  // bytes queued at most
+
+    z_stream stream{};
+    std::string packed;
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    std::size_t packedInline = 0;
+    bool noThread = false;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> queue;
+    std::size_t queued = 0;
+    bool closing = false;
+    bool abandoned = false;
+    std::exception_ptr failure;
+
+    Deflater() {
+        if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, kDeflateMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() {
+        stop(true);
+        deflateEnd(&stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void feed(std::string_view piece) {
+        if (!worker.joinable() && (noThread || packedInline < kInline)) {
+            packedInline += piece.size();
+            pack(piece);
+            return;
+        }
+        if (!worker.joinable()) {
+            try {
+                worker = std::thread([this] { work(); });
+            } catch (const std::system_error&) {
+                noThread = true;
+                pack(piece);
+                return;
+            }
+        }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queued < kWaiting || failure; });
+        if (failure) std::rethrow_exception(failure);
+        queue.emplace_back(piece);
+        queued += piece.size();
+        changed.notify_all();
+    }
+
+    // Every byte packed and the stream ended; a failure of the packing thread passes on.
+    void finish() {
+        stop(false);
+        if (failure) std::rethrow_exception(failure);
+        run({}, Z_FINISH);
+    }
+
+private:
+    void pack(std::string_view piece) {
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
+        run(piece, Z_NO_FLUSH);
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            changed.wait(lock, [&] { return !queue.empty() || closing; });
+            if (abandoned || queue.empty()) return;
+            std::string piece = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            try {
+                pack(piece);
+            } catch (...) {
+                lock.lock();
+                failure = std::current_exception();
+                changed.notify_all();
+                return;
+            }
+            lock.lock();
+            queued -= piece.size();
+            changed.notify_all();
+        }
+    }
+
+    // Waits for the packing thread: after the pieces queued, or at once when abandoning them.
+    void stop(bool abandon) noexcept {
+        if (!worker.joinable()) return;
+        {
+            const std::lock_guard lock(mutex);
+            closing = true;
+            abandoned = abandon;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
+    // Deflates `in` onto the end of the packed bytes, which grow as needed; Z_FINISH ends the stream.
+    void run(std::string_view in, int flush) {
+        std::string& out = packed;
+        while (true) {
+            const std::size_t n = std::min(kZlibStep, in.size());
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+            stream.avail_in = static_cast<uInt>(n);
+            in.remove_prefix(n);
+            const int step = in.empty() ? flush : Z_NO_FLUSH;
+            while (true) {
+                const std::size_t used = static_cast<std::size_t>(stream.total_out);
+                if (out.size() - used < 4096) out.resize(std::max<std::size_t>(2 * out.size(), used + 65536));
+                stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+                stream.avail_out = static_cast<uInt>(std::min(kZlibStep, out.size() - used));
+                const int rc = deflate(&stream, step);
+                if (rc == Z_STREAM_END) {
+                    out.resize(static_cast<std::size_t>(stream.total_out));
+                    return;
+                }
+                if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("deflate failed");
+                if (stream.avail_in == 0 && stream.avail_out != 0) break;
+            }
+            if (in.empty()) return;
+        }
+    }
+};
+
+OpcPackage::PackedBytes::PackedBytes() : m_deflater(std::make_unique<Deflater>()) {}
+OpcPackage::PackedBytes::PackedBytes(PackedBytes&&) noexcept = default;
+OpcPackage::PackedBytes& OpcPackage::PackedBytes::operator=(PackedBytes&&) noexcept = default;
+OpcPackage::PackedBytes::~PackedBytes() = default;
+
+void OpcPackage::PackedBytes::feed(std::string_view piece) {
+    if (piece.empty()) return;
+    m_size += piece.size();
+    m_deflater->feed(piece);
+}
+
 OpcPackage::OpcPackage() { m_defaults = {{"rels", kRelationshipsContentType}, {"xml", kXmlContentType}}; }
 
 OpcPackage::OpcPackage(OpcPackage&&) noexcept = default;
@@ -506,6 +765,13 @@ const OpcPackage::Entry* OpcPackage::findEntry(std::string_view entryName) const
 }
 
 std::string OpcPackage::entryContent(const Entry& entry) const {
+    if (entry.packed) {
+        std::string out;
+        out.reserve(static_cast<std::size_t>(entry.size));
+        inflatePacked(*entry.content, entry.size, entry.crc, m_label, entry.name,
+                      [&](std::string_view piece) { out.append(piece); });
+        return out;
+    }
     if (entry.content) return *entry.content;
     if (entry.index < 0 || !m_archive) return {};
     return m_archive->read(entry.index, entry.size, entry.name);
@@ -552,7 +818,9 @@ std::string OpcPackage::readPart(std::string_view partName) const {
 void OpcPackage::readPartInPieces(std::string_view partName, const std::function<void(std::string_view)>& piece) const {
     if (!holdsPart(partName)) ex::throwMessage(msg::PartMissing(m_label, u16(partName)));
     const Entry& entry = *findEntry(partName.substr(1));
-    if (entry.content) {
+    if (entry.packed) {
+        inflatePacked(*entry.content, entry.size, entry.crc, m_label, entry.name, piece);
+    } else if (entry.content) {
         if (!entry.content->empty()) piece(*entry.content);
     } else if (entry.index >= 0 && m_archive) {
         m_archive->readInPieces(entry.index, entry.size, entry.name, piece);
@@ -578,17 +846,40 @@ bool OpcPackage::relates(std::string_view partName, std::string_view type) const
 
 void OpcPackage::setPart(std::string_view partName, std::string_view type, std::string_view contentType,
                          std::string bytes) {
+    auto content = std::make_shared<const std::string>(std::move(bytes));
+    const std::uint32_t crc = checksumOf(*content);
+    const std::uint64_t size = content->size();
+    storePart(partName, type, contentType, Entry{"", -1, size, std::move(content), crc});
+}
+
+void OpcPackage::setPart(std::string_view partName, std::string_view type, std::string_view contentType,
+                         PackedBytes bytes) {
+    if (bytes.m_size == 0) {
+        setPart(partName, type, contentType, std::string());
+        return;
+    }
+    PackedBytes::Deflater& deflater = *bytes.m_deflater;
+    deflater.finish();
+    deflater.packed.shrink_to_fit();
+    Entry entry{"", -1, bytes.m_size, std::make_shared<const std::string>(std::move(deflater.packed)),
+                static_cast<std::uint32_t>(deflater.crc)};
+    bytes.m_deflater.reset();
+    entry.packed = true;
+    storePart(partName, type, contentType, std::move(entry));
+}
+
+void OpcPackage::storePart(std::string_view partName, std::string_view type, std::string_view contentType,
+                           Entry entry) {
     if (!isValidPartName(partName) || isReservedPartName(partName)) {
         throw std::invalid_argument("OpcPackage::setPart: not a part name: " + std::string(partName));
     }
-    const std::string entryName(partName.substr(1));
-    auto content = std::make_shared<const std::string>(std::move(bytes));
+    entry.name = std::string(partName.substr(1));
     auto same = std::find_if(m_entries.begin(), m_entries.end(),
-                             [&](const Entry& e) { return equalsIgnoringAsciiCase(e.name, entryName); });
+                             [&](const Entry& e) { return equalsIgnoringAsciiCase(e.name, entry.name); });
     if (same != m_entries.end()) {
-        *same = Entry{entryName, -1, content->size(), content, checksumOf(*content)};
+        *same = std::move(entry);
     } else {
-        m_entries.push_back(Entry{entryName, -1, content->size(), content, checksumOf(*content)});
+        m_entries.push_back(std::move(entry));
     }
     auto override = std::find_if(m_overrides.begin(), m_overrides.end(),
                                  [&](const auto& o) { return equalsIgnoringAsciiCase(o.first, partName); });
@@ -623,7 +914,18 @@ void OpcPackage::removePart(std::string_view partName, std::string_view type) {
 std::string OpcPackage::toBytes() const {
     auto fail = [&](const std::string& why) { ex::throwMessage(msg::PackageWriteFailed(m_label, u16(why))); };
 
-    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> files;
+    // A packed entry's data is its deflated stream; size and crc are of its unpacked bytes.
+    struct Outgoing {
+        std::string name;
+        std::shared_ptr<const std::string> data;
+        bool packed = false;
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        Outgoing(std::string n, std::shared_ptr<const std::string> d) : name(std::move(n)), data(std::move(d)) {
+            size = data->size();
+        }
+    };
+    std::vector<Outgoing> files;
     {
         pugi::xml_document doc;
         pugi::xml_node root = doc.append_child("Types");
@@ -659,6 +961,11 @@ std::string OpcPackage::toBytes() const {
         files.emplace_back(e.name, isFolderEntry(e.name) ? std::make_shared<const std::string>()
                                    : e.content           ? e.content
                                                          : std::make_shared<const std::string>(entryContent(e)));
+        if (e.packed) {
+            files.back().packed = true;
+            files.back().size = e.size;
+            files.back().crc = e.crc;
+        }
     }
 
     // Refused before anything is packed when the sizes alone break a bound.
@@ -670,10 +977,8 @@ std::string OpcPackage::toBytes() const {
     }
     {
         std::uint64_t total = 0;
-        for (const auto& [name, data] : files) {
-            refuseBreach(m_label, limits, entryBreach(limits, data->size(), data->size(), total), name, data->size(),
-                         total);
-        }
+        for (const Outgoing& f : files)
+            refuseBreach(m_label, limits, entryBreach(limits, f.size, f.size, total), f.name, f.size, total);
     }
 
     ZipError error;
@@ -699,10 +1004,22 @@ std::string OpcPackage::toBytes() const {
     } zipOwner{zip, closed};
 
     const auto stamp = entryTimeStamp();
-    for (const auto& [name, data] : files) {
+    std::deque<PackedSource> packedSources;  // until the archive is closed
+    for (const Outgoing& f : files) {
+        const std::string& name = f.name;
+        const std::shared_ptr<const std::string>& data = f.data;
         zip_int64_t index;
         if (isFolderEntry(name)) {
             index = zip_dir_add(zip, name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else if (f.packed) {
+            PackedSource& state = packedSources.emplace_back();
+            state.packed = data.get();
+            state.size = f.size;
+            state.crc = f.crc;
+            zip_source_t* source = zip_source_function(zip, readPackedSource, &state);
+            if (source == nullptr) fail(zip_strerror(zip));
+            index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) zip_source_free(source);
         } else {
             zip_source_t* source = zip_source_buffer(zip, data->data(), data->size(), 0);
             if (source == nullptr) fail(zip_strerror(zip));

@@ -60,30 +60,129 @@ bool declaresUtf16(std::u16string_view text) {
 }  // namespace
 
 std::optional<std::string> encodePartText(std::u16string_view text) {
-    if (hasLoneSurrogate(text)) return std::nullopt;
-    if (declaresUtf16(text)) {
-        std::string out(2 + 2 * text.size(), '\0');
-        out[0] = '\xFF';
-        out[1] = '\xFE';
-        char* to = out.data() + 2;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(to, text.data(), 2 * text.size());  // the units are already in this order
+    std::string out;
+    out.reserve(2 * text.size() + 3);
+    PartTextEncoder encoder([&](std::string_view bytes) { out.append(bytes); });
+    if (!encoder.feed(text) || !encoder.finish()) return std::nullopt;
+    return out;
+}
+
+PartTextEncoder::PartTextEncoder(std::function<void(std::string_view)> bytes) : m_bytes(std::move(bytes)) {}
+
+bool PartTextEncoder::feed(std::u16string_view piece) {
+    if (!m_ok || piece.empty()) return m_ok;
+    if (m_form == Form::Unknown) {
+        m_head.append(piece);
+        // The form is known once the start cannot begin a declaration, or the
+        // declaration has ended (its end is the text's first "?>").
+        constexpr std::u16string_view kOpen = u"<?xml";
+        const std::u16string_view head = m_head;
+        const bool undecided = head.size() <= kOpen.size()
+                                   ? kOpen.substr(0, head.size()) == head
+                                   : head.substr(0, kOpen.size()) == kOpen && isXmlSpace(head[kOpen.size()]) &&
+                                         head.find(u"?>") == std::u16string_view::npos;
+        if (undecided) return true;
+        begin();
+        return m_ok;
+    }
+    encode(piece);
+    return m_ok;
+}
+
+bool PartTextEncoder::finish() {
+    if (m_ok && m_form == Form::Unknown) begin();
+    if (m_high != 0) m_ok = false;
+    if (m_ok) flush();
+    return m_ok;
+}
+
+void PartTextEncoder::begin() {
+    m_form = declaresUtf16(m_head) ? Form::Utf16LE : Form::Utf8;
+    if (m_form == Form::Utf16LE) m_pending.append("\xFF\xFE");
+    // Reading drops one leading mark: a text that begins with one gets another.
+    else if (!m_head.empty() && m_head.front() == u'\xFEFF') m_pending.append("\xEF\xBB\xBF");
+    const std::u16string head = std::move(m_head);
+    m_head.clear();
+    encode(head);
+}
+
+void PartTextEncoder::encode(std::u16string_view piece) {
+    constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+    const bool utf16 = m_form == Form::Utf16LE;
+    auto putUnit = [&](char16_t u) {
+        m_pending.push_back(static_cast<char>(u & 0xFF));
+        m_pending.push_back(static_cast<char>((u >> 8) & 0xFF));
+    };
+    std::size_t i = 0;
+    while (m_ok && i < piece.size()) {
+        const char16_t u = piece[i];
+        if (m_high != 0) {
+            if (!isLow(u)) {
+                m_ok = false;
+                return;
+            }
+            if (utf16) {
+                putUnit(m_high);
+                putUnit(u);
+            } else {
+                const char32_t c = 0x10000 + ((static_cast<char32_t>(m_high) - 0xD800) << 10) + (u - 0xDC00);
+                m_pending.push_back(static_cast<char>(0xF0 | (c >> 18)));
+                m_pending.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+                m_pending.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                m_pending.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+            m_high = 0;
+            ++i;
+            continue;
+        }
+        if (isHigh(u)) {
+            m_high = u;
+            ++i;
+            continue;
+        }
+        if (isLow(u)) {
+            m_ok = false;
+            return;
+        }
+        // A run of units without surrogates, copied at once.
+        std::size_t run = i + 1;
+        while (run < piece.size() && (piece[run] < 0xD800 || piece[run] > 0xDFFF)) ++run;
+        const std::u16string_view units = piece.substr(i, run - i);
+        if (utf16) {
+            const std::size_t at = m_pending.size();
+            m_pending.resize(at + 2 * units.size());
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(m_pending.data() + at, units.data(), 2 * units.size());  // already in this order
+            } else {
+                char* to = m_pending.data() + at;
+                for (char16_t c : units) {
+                    *to++ = static_cast<char>(c & 0xFF);
+                    *to++ = static_cast<char>((c >> 8) & 0xFF);
+                }
+            }
         } else {
-            for (char16_t c : text) {
-                *to++ = static_cast<char>(c & 0xFF);
-                *to++ = static_cast<char>((c >> 8) & 0xFF);
+            for (const char16_t c : units) {
+                if (c < 0x80) {
+                    m_pending.push_back(static_cast<char>(c));
+                } else if (c < 0x800) {
+                    m_pending.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                    m_pending.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                } else {
+                    m_pending.push_back(static_cast<char>(0xE0 | (c >> 12)));
+                    m_pending.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                    m_pending.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+                }
             }
         }
-        return out;
+        i = run;
+        if (m_pending.size() >= kFlushAt) flush();
     }
-    std::string utf8;
-    try {
-        utf8 = fl::i18n::to_string(text);
-    } catch (const fl::i18n::conversion_error&) {
-        return std::nullopt;
-    }
-    if (!text.empty() && text.front() == u'\xFEFF') utf8.insert(0, "\xEF\xBB\xBF");
-    return utf8;
+}
+
+void PartTextEncoder::flush() {
+    if (m_pending.empty()) return;
+    m_bytes(m_pending);
+    m_pending.clear();
 }
 
 std::optional<std::u16string> decodePartText(std::string_view bytes) {

@@ -22,6 +22,7 @@
 #include "velmark/data/DictionaryPart.hpp"
 #include "LifecycleTestSupport.hpp"
 #include "qe0/Transaction.hpp"
+#include "qe0/io/XmlFormat.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/CategoryAllowability.hpp"
 #include "velmark/data/DataConfiguration.hpp"
@@ -166,6 +167,53 @@ TEST_F(ApiDictionaryTest, part_is_dirty_after_a_change_but_not_after_a_display_n
     addStorageClass(c, u"Changed");
     EXPECT_TRUE(conn.getHasDirtyCustomParts(diag) || conn.isPartDirty(lifecycle_test::kPart, diag));
     EXPECT_FALSE(diag.hasAny());
+}
+
+// A dictionary whose text spans many of the pieces a save writes it in.
+TEST_F(ApiDictionaryTest,
+       a_large_dictionary_saved_in_pieces_holds_its_whole_text_and_a_failure_late_in_it_keeps_the_file) {
+    const krdd::DDConnection conn = folder.package("large.krdd");
+    Dictionary d;
+    {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        for (int i = 0; i < 1500; ++i) {
+            const vd::StorageClass sc = vd::StorageClass::create(d.model);
+            sc->setName(u"Storage_" + fl::i18n::to_ustring(std::to_string(i)));
+            sc->setDescription(u"A storage class \u00e9\U0001F600 for signals & parameters");
+            d.definitions->getStorageClassesMutable().add(sc);
+        }
+        t.commit();
+    }
+    registry.setContainer(conn, d.model, d.container);
+    const std::u16string spec = conn.filespec();
+    vd::api::saveDictionaryToDisk(spec);
+    const std::u16string text = xmlOf(d.container);
+    ASSERT_GT(text.size(), std::size_t{1} << 18);
+    EXPECT_TRUE(lifecycle_test::readPart(spec) == text);
+
+    // The last storage class's value is refused by the serializer only after
+    // most of the text was handed to the package writer.
+    const std::string before = [&] {
+        std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        d.definitions->getStorageClasses().back()->setDescription(
+            std::u16string(qe::zero::io::kMaxValueBytes + 1, u'x'));
+        t.commit();
+    }
+    try {
+        vd::api::saveDictionaryToDisk(spec);
+        ADD_FAILURE() << "saved a value over the limit";
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        EXPECT_EQ(e.getMessageId().toString(), "qe0:messages:XmlWriteValueTooLarge");
+    }
+    std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == before);
+    closePackage(spec);
+    const vd::Container again = vd::api::getDictionary(spec);
+    EXPECT_TRUE(xmlOf(again) == text);
 }
 
 TEST_F(ApiDictionaryTest, a_save_just_over_the_part_limit_is_refused_and_one_at_the_limit_opens_again) {

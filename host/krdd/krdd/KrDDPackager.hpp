@@ -31,7 +31,9 @@
 // write permission in its mode, whatever the privileges of the process, or none
 // for this process).
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace krdd {
 
@@ -54,6 +56,13 @@ public:
     static void writeString(const std::u16string& fileSpec, const std::u16string& partName,
                             const std::u16string& relType, const std::u16string& contentType,
                             const std::u16string& text);
+    // Stores as the part the text that `write` hands to its sink, piece after
+    // piece, as writeString stores the whole: the text is encoded and packed as
+    // it comes, so that neither it nor its bytes are held whole. When `write`
+    // throws, that passes to the caller and no file changes.
+    using TextSink = std::function<void(std::u16string_view)>;
+    static void writeText(const std::u16string& fileSpec, const std::u16string& partName, const std::u16string& relType,
+                          const std::u16string& contentType, const std::function<void(const TextSink&)>& write);
 };
 
 }  // namespace krdd

@@ -86,11 +86,34 @@ public:
     // Whether an internal root relationship of type targets partName.
     bool relates(std::string_view partName, std::string_view type) const;
 
+    // A part's bytes deflated as they are handed over a piece at a time, so
+    // that a large part is stored without being held whole unpacked (past its
+    // first megabyte, deflated on a thread of its own while the caller makes
+    // the next pieces).
+    class PackedBytes {
+    public:
+        PackedBytes();
+        PackedBytes(PackedBytes&&) noexcept;
+        PackedBytes& operator=(PackedBytes&&) noexcept;
+        ~PackedBytes();
+        void feed(std::string_view piece);
+        // The number of bytes handed over so far.
+        std::uint64_t size() const { return m_size; }
+
+    private:
+        friend class OpcPackage;
+        struct Deflater;
+        std::unique_ptr<Deflater> m_deflater;
+        std::uint64_t m_size = 0;
+    };
+
     // Stores bytes as the part, sets its content type as an Override and adds an
     // internal root relationship of type to it when there is none. Other parts,
     // relationships and content types stay as they were. The name must be valid and
     // not reserved (std::invalid_argument otherwise; callers check first).
     void setPart(std::string_view partName, std::string_view type, std::string_view contentType, std::string bytes);
+    // The same for bytes packed already; an empty one stores an empty part.
+    void setPart(std::string_view partName, std::string_view type, std::string_view contentType, PackedBytes bytes);
     // Removes the part, its Override and every internal root relationship of type to
     // it; a part that other relationships still target stays held.
     void removePart(std::string_view partName, std::string_view type);
@@ -107,9 +130,11 @@ private:
         std::string name;                            // ZIP entry name
         std::int64_t index = -1;                     // in the archive read, or -1 for new content
         std::uint64_t size = 0;                      // unpacked size
-        std::shared_ptr<const std::string> content;  // replaced or new content
+        std::shared_ptr<const std::string> content;  // replaced or new content (deflated when packed)
         std::uint32_t crc = 0;                       // CRC-32 of the unpacked bytes
+        bool packed = false;
     };
+    void storePart(std::string_view partName, std::string_view type, std::string_view contentType, Entry entry);
     static OpcPackage load(std::shared_ptr<Archive> archive, const std::u16string& label);
     std::string entryContent(const Entry& entry) const;
     void checkReadableAgain(const std::string& bytes, const PackageLimits& limits) const;

@@ -10,6 +10,7 @@
 // lone surrogate.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,32 @@ namespace krdd {
 std::optional<std::string> encodePartText(std::u16string_view text);
 // nullopt when the bytes are not well-formed text in any of the accepted forms.
 std::optional<std::u16string> decodePartText(std::string_view bytes);
+
+// The bytes encodePartText gives, from the text handed over in pieces of any
+// size (a surrogate pair may be cut between two), handed on to `bytes` in
+// order and in pieces, so that a large text need not be held whole in either
+// form. The form is chosen once the text's start shows it. After a false from
+// feed or finish the text holds a lone surrogate and the bytes handed on hold
+// no meaning.
+class PartTextEncoder {
+public:
+    explicit PartTextEncoder(std::function<void(std::string_view)> bytes);
+    bool feed(std::u16string_view piece);
+    bool finish();
+
+private:
+    enum class Form { Unknown, Utf16LE, Utf8 };
+    void begin();
+    void encode(std::u16string_view piece);
+    void flush();
+
+    std::function<void(std::string_view)> m_bytes;
+    Form m_form = Form::Unknown;
+    std::u16string m_head;  // the first units, until the form is known
+    std::string m_pending;  // bytes not yet handed on
+    char16_t m_high = 0;    // a high surrogate waiting for its low half
+    bool m_ok = true;
+};
 
 // The UTF-8 form of the text decodePartText gives, from the bytes handed over
 // in pieces of any size, so that a large part need not be held whole in

@@ -104,19 +104,33 @@ inline void copyBytes(void* to, const void* from, std::size_t bytes) noexcept {
 // The text of one document, in the output's own encoding, so that nothing is
 // transcoded afterwards. It is written in place: the text is sized up front
 // from the size of the model and grows when that was too little; the unused
-// tail is cut off at the end.
+// tail is cut off at the end. With a sink, the text written is handed on a
+// piece at a time instead (drain), and only the piece being written is held;
+// positions (size, truncate) still count from the document's start.
 template <class Char>
 class Buffer {
 public:
-    explicit Buffer(std::size_t expected) { text::resizeForWriting(m_text, expected < kStart ? kStart : expected); }
+    using Sink = std::function<void(std::basic_string_view<Char>)>;
+    explicit Buffer(std::size_t expected, const Sink* sink = nullptr) : m_sink(sink) {
+        if (sink) expected = kPiece + kPiece / 4;
+        text::resizeForWriting(m_text, expected < kStart ? kStart : expected);
+    }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
-    std::size_t size() const noexcept { return m_used; }
-    // The last character written (there must be one).
+    std::size_t size() const noexcept { return m_drained + m_used; }
+    // The last character written (there must be one since the last drain).
     Char& back() noexcept { return m_text[m_used - 1]; }
-    // Drops what was written after the first `size` characters.
-    void truncate(std::size_t size) noexcept { m_used = size; }
+    // Drops what was written after the first `size` characters (none of it drained).
+    void truncate(std::size_t size) noexcept { m_used = size - m_drained; }
+    // Hands a full piece to the sink; only where nothing written before is
+    // changed again (before an element starts).
+    void drain(bool all = false) {
+        if (!m_sink || m_used == 0 || (!all && m_used < kPiece)) return;
+        (*m_sink)(std::basic_string_view<Char>(m_text.data(), m_used));
+        m_drained += m_used;
+        m_used = 0;
+    }
     // The whole text; the buffer is empty afterwards.
     std::basic_string<Char> take() {
         m_text.resize(m_used);
@@ -246,19 +260,25 @@ public:
 
 private:
     static constexpr std::size_t kStart = 4096;
+    static constexpr std::size_t kPiece = std::size_t{1} << 16;
 
+    const Sink* m_sink;
     std::basic_string<Char> m_text;
     std::size_t m_used = 0;
+    std::size_t m_drained = 0;
 };
 
 template <class Char>
 class Writer {
 public:
-    Writer(const SerializeCustomizer& customizer, bool associations, const ModelElement& root)
+    Writer(const SerializeCustomizer& customizer, bool associations, const ModelElement& root,
+           const typename Buffer<Char>::Sink* sink = nullptr)
         : m_customizer(customizer),
           m_associations(associations),
           m_root(root),
-          m_out(isWritable(root) && root->isTopLevel() ? expectedSize(root->getModelImpl()->elementCount()) : 0) {}
+          m_out(
+              isWritable(root) && root->isTopLevel() && !sink ? expectedSize(root->getModelImpl()->elementCount()) : 0,
+              sink) {}
 
     // Writes the document into the buffer.
     void run() {
@@ -270,6 +290,7 @@ public:
         m_out.ascii("\"?>\n");
         writeElement(m_root, View(), 1);
         m_out.put(Char('\n'));
+        m_out.drain(true);
     }
 
     // The document written; learns its size per element for the next one.
@@ -729,6 +750,7 @@ private:
         Text rootTag;
         if (root) rootTag = encoded(ci.ref);
         const View tag = root ? View(rootTag) : containmentTag;
+        m_out.drain();
         if (!root) indent(depth);
         m_out.put(Char('<'));
         m_out.same(tag);
@@ -793,7 +815,10 @@ void writeInto(std::basic_string<Char>& target, const SerializeCustomizer& custo
 }  // namespace
 
 void XmlSerializer::serialize(const ModelElement& element, const SerializationOutput& output) const {
-    if (output.isUTF16()) writeInto(*output.utf16(), m_customizer, m_associations, element);
+    if (const SerializationOutput::UTF16Sink* sink = output.utf16Pieces()) {
+        Writer<char16_t> writer(m_customizer, m_associations, element, sink);
+        writer.run();
+    } else if (output.isUTF16()) writeInto(*output.utf16(), m_customizer, m_associations, element);
     else writeInto(*output.utf8(), m_customizer, m_associations, element);
 }
 

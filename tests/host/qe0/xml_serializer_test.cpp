@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fl/i18n.hpp"
 #include "qe0/io/XmlFormat.hpp"
 #include "xml_fixture.hpp"
@@ -15,6 +17,8 @@ std::string refusal(const ModelElement& root, const io::XmlSerializer& s = seria
     std::u16string wide = u"untouched";
     const std::string key = keyOf([&] { s.serialize(root, io::SerializationOutput::forUTF8String(text)); });
     EXPECT_EQ(keyOf([&] { s.serialize(root, io::SerializationOutput::forUTF16String(wide)); }), key);
+    const io::SerializationOutput::UTF16Sink sink = [](std::u16string_view) {};
+    EXPECT_EQ(keyOf([&] { s.serialize(root, io::SerializationOutput::forUTF16Pieces(sink)); }), key);
     if (!key.empty()) {
         EXPECT_TRUE(text == "untouched");
         EXPECT_TRUE(wide == u"untouched");
@@ -39,6 +43,36 @@ TEST(XmlSerializer, output_holds_the_document_and_nothing_else) {
     std::u16string wide = u"previous content";
     serializer().serialize(lib, io::SerializationOutput::forUTF16String(wide));
     EXPECT_EQ(wide.rfind(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<Library ", 0), 0u);
+}
+
+TEST(XmlSerializer, a_document_handed_over_in_pieces_is_the_text_a_string_holds) {
+    Model model = Model::create();
+    const Node lib = fullLibrary(model);
+    const std::u16string small = write16(lib);
+    Transaction t = model->beginTransaction(true);
+    for (unsigned n = 0; n < 4000; ++n) {
+        Node shelf = make(model, S().shelf);
+        add(lib, u"Shelves", shelf);
+        shelf->set(u"Name",
+                   Value::createPrimitiveValue(u"Shelf \u00e9\U0001F600 " + fl::i18n::to_ustring(std::to_string(n))));
+        shelf->set(u"Width", Value::createPrimitiveValue(static_cast<std::int32_t>(n)));
+    }
+    t.commit();
+    const std::u16string large = write16(lib);
+    ASSERT_GT(large.size(), 4 * small.size());
+
+    std::u16string joined;
+    std::vector<std::size_t> pieces;
+    const io::SerializationOutput::UTF16Sink sink = [&](std::u16string_view piece) {
+        pieces.push_back(piece.size());
+        joined += piece;
+    };
+    serializer().serialize(lib, io::SerializationOutput::forUTF16Pieces(sink));
+    EXPECT_TRUE(joined == large);
+    // Handed over while it is written, not held whole: several pieces, none empty.
+    EXPECT_GT(pieces.size(), 2u);
+    EXPECT_EQ(std::count(pieces.begin(), pieces.end(), 0u), 0);
+    EXPECT_LT(*std::max_element(pieces.begin(), pieces.end()), large.size() / 2);
 }
 
 TEST(XmlSerializer, elements_without_content_are_refused) {

@@ -2,7 +2,9 @@
 // Writing an element and everything it contains as XML text (the syntax is
 // documented in "qe0/io/XmlFormat.hpp").
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,19 +15,30 @@ namespace qe::zero::io {
 
 // Where a serializer writes: a caller's UTF-16 or UTF-8 text. The text is
 // replaced only when writing succeeds; on failure it is left as it was.
+// Or a caller's sink that takes the UTF-16 text in pieces as it is written,
+// so that a large document is never held whole; the pieces, joined, are the
+// text a string would hold. When writing fails, the pieces handed on before
+// hold no meaning.
 class SerializationOutput {
 public:
+    using UTF16Sink = std::function<void(std::u16string_view)>;
     static SerializationOutput forUTF16String(std::u16string& text) { return SerializationOutput(&text, nullptr); }
     static SerializationOutput forUTF8String(std::string& text) { return SerializationOutput(nullptr, &text); }
+    // The sink is held by reference: it must outlive the output.
+    static SerializationOutput forUTF16Pieces(const UTF16Sink& sink) { return SerializationOutput(sink); }
+    static SerializationOutput forUTF16Pieces(UTF16Sink&&) = delete;
 
     bool isUTF16() const noexcept { return m_utf16 != nullptr; }
     std::u16string* utf16() const noexcept { return m_utf16; }
     std::string* utf8() const noexcept { return m_utf8; }
+    const UTF16Sink* utf16Pieces() const noexcept { return m_pieces; }
 
 private:
     SerializationOutput(std::u16string* utf16, std::string* utf8) noexcept : m_utf16(utf16), m_utf8(utf8) {}
-    std::u16string* m_utf16;
-    std::string* m_utf8;
+    explicit SerializationOutput(const UTF16Sink& sink) noexcept : m_pieces(&sink) {}
+    std::u16string* m_utf16 = nullptr;
+    std::string* m_utf8 = nullptr;
+    const UTF16Sink* m_pieces = nullptr;
 };
 
 // How class references are written.
