@@ -302,8 +302,14 @@ std::string freshChecksum(const Dictionary& d) {
            listSum(defs->getSoftwareComponentTemplates()) + listSum(defs->getStorageClasses());
 }
 
-TEST(ChecksumOfDictionaries, kept_entry_checksums_follow_random_edits_roll_backs_and_refused_commits) {
-    for (unsigned seed = 0; seed < 40; ++seed) {
+// Forty seeds in blocks of five, so that the blocks run side by side and a
+// slow (sanitized) build stays within each test's time limit.
+constexpr unsigned kSeedsPerBlock = 5;
+class KeptChecksumSeeds : public ::testing::TestWithParam<unsigned> {};
+INSTANTIATE_TEST_SUITE_P(ChecksumOfDictionaries, KeptChecksumSeeds, ::testing::Range(0u, 40u, kSeedsPerBlock));
+
+TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_and_refused_commits) {
+    for (unsigned seed = GetParam(); seed < GetParam() + kSeedsPerBlock; ++seed) {
         std::mt19937 random(seed);
         const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
         Dictionary d;
