@@ -169,8 +169,14 @@ private:
     Dictionary& m_referenced;
 };
 
-TEST(SearchByNameIndex, answers_as_a_walk_after_random_edits_and_roll_backs) {
-    for (std::uint32_t seed = 1; seed <= 80; ++seed) {
+// Eighty seeds in blocks of ten, so that the blocks run side by side and a
+// slow (sanitized) build stays within each test's time limit.
+constexpr std::uint32_t kSeedsPerBlock = 10;
+class SearchByNameIndexSeeds : public ::testing::TestWithParam<std::uint32_t> {};
+INSTANTIATE_TEST_SUITE_P(SearchByNameIndex, SearchByNameIndexSeeds, ::testing::Range(1u, 81u, kSeedsPerBlock));
+
+TEST_P(SearchByNameIndexSeeds, answers_as_a_walk_after_random_edits_and_roll_backs) {
+    for (std::uint32_t seed = GetParam(); seed < GetParam() + kSeedsPerBlock; ++seed) {
         const auto packages = entries_test::multiplePackages(seed % 3 != 0);
         Referenced referenced(u"qSearchIndex");
         Dictionary own;
