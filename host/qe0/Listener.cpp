@@ -3,6 +3,7 @@
 #include "qe0/Listener.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "qe0/meta/Meta.hpp"
 
@@ -18,23 +19,22 @@ ReportData::ReportData(const ReportData&) = default;
 ReportData& ReportData::operator=(const ReportData&) = default;
 ReportData::~ReportData() = default;
 
-void ReportData::indexChanged() {
-    std::sort(m_changed.begin(), m_changed.end(),
-              [](const Entry& a, const Entry& b) { return a.element.impl() < b.element.impl(); });
-}
-
-const ModelElement::Impl::Changes* ReportData::findChanges(const ModelElement& element) const {
-    auto it = std::lower_bound(m_changed.begin(), m_changed.end(), element.impl(),
-                               [](const Entry& e, const ModelElement::Impl* p) { return e.element.impl() < p; });
-    if (it == m_changed.end() || it->element.impl() != element.impl()) return nullptr;
-    return it->changes.get();
+std::pair<const std::uint32_t*, const std::uint32_t*> ReportData::findChanges(const ModelElement& element) const {
+    if (!m_changed || element.isNull()) return {nullptr, nullptr};
+    const std::vector<Entry>& entries = m_changed->entries;
+    auto it = std::lower_bound(entries.begin(), entries.end(), element.impl(),
+                               [](const Entry& e, const ModelElement::Impl* p) { return e.element < p; });
+    if (it == entries.end() || it->element != element.impl()) return {nullptr, nullptr};
+    const std::uint32_t* first = m_changed->indices.data() + it->first;
+    return {first, first + it->count};
 }
 
 std::vector<meta::Property> ReportData::getChangedPropertyObjects(const ModelElement& element) const {
     std::vector<meta::Property> out;
-    const ModelElement::Impl::Changes* c = findChanges(element);
-    if (!c || element.isNull()) return out;
-    for (std::uint32_t i : c->changedIndices()) {
+    const auto [first, last] = findChanges(element);
+    if (first == last) return out;
+    out.reserve(static_cast<std::size_t>(last - first));
+    for (std::uint32_t i : std::span(first, last)) {
         meta::Property p = element->getPropertyByIndex(i);
         if (p) out.push_back(p);
     }

@@ -10,8 +10,9 @@
 // repeated changes inside nested transactions do not grow the log.
 
 #include <algorithm>
+#include <bit>
 #include <exception>
-#include <unordered_map>
+#include <memory>
 
 #include "ModelAccess.hpp"
 #include "qe0/Collections.hpp"
@@ -517,57 +518,81 @@ void Model::Impl::commitFrame() {
 }
 
 DeepChangeReport<ModelElement> Model::Impl::buildReport(std::size_t from) const {
-    struct State {
-        bool created = false;
-        bool destroyed = false;
-        std::vector<Storage*> records;
-    };
-    std::vector<ModelElement::Impl*> order;
-    std::unordered_map<ModelElement::Impl*, State> states;
+    using Element = ModelElement::Impl;
+    constexpr std::uint32_t kReportFlags = Element::kReportNoted | Element::kReportCreated | Element::kReportDestroyed;
+    // Flags on the elements tell what the log holds of each, and the element's
+    // chain of undo records is its records in the log (newest first): no map
+    // per element. The flags are cleared on every way out.
+    std::vector<Element*> order;
+    struct Unflag {
+        std::vector<Element*>& order;
+        ~Unflag() {
+            for (Element* e : order) e->m_flags &= ~kReportFlags;
+        }
+    } unflag{order};
     for (std::size_t i = from; i < m_log.size(); ++i) {
         const LogEntry& entry = m_log[i];
         if (entry.kind == LogKind::Action) continue;  // the owner's record tells the change
-        auto [it, fresh] = states.try_emplace(entry.element);
-        if (fresh) order.push_back(entry.element);
-        State& st = it->second;
-        if (entry.kind == LogKind::Created) st.created = true;
-        else if (entry.kind == LogKind::Destroyed) st.destroyed = true;
-        else if (entry.storage) st.records.push_back(entry.storage);
+        Element& e = *entry.element;
+        if (!(e.m_flags & Element::kReportNoted)) {
+            order.push_back(&e);
+            e.m_flags |= Element::kReportNoted;
+        }
+        if (entry.kind == LogKind::Created) e.m_flags |= Element::kReportCreated;
+        else if (entry.kind == LogKind::Destroyed) e.m_flags |= Element::kReportDestroyed;
     }
     DeepChangeReport<ModelElement> report;
-    for (ModelElement::Impl* e : order) {
-        State& st = states[e];
-        if (st.created && st.destroyed) continue;
-        if (st.created) {
+    auto changed = std::make_shared<DeepChangeReport<ModelElement>::Changed>();
+    std::vector<Storage*> records;
+    std::vector<std::uint32_t> before;
+    std::vector<bool> seen;
+    std::vector<std::uint32_t>& indices = changed->indices;
+    for (Element* e : order) {
+        const bool created = e->m_flags & Element::kReportCreated;
+        const bool destroyed = e->m_flags & Element::kReportDestroyed;
+        if (created && destroyed) continue;
+        if (created) {
             report.m_created.emplace_back(e);
             continue;
         }
-        if (st.destroyed) {
+        if (destroyed) {
             report.m_destroyed.emplace_back(e);
             continue;
         }
         if (!e->isInModel()) continue;
-        std::vector<std::uint32_t> changed;
-        std::vector<bool> seen;
-        for (Storage* s : st.records) {
-            std::vector<std::uint32_t> before;
-            for (std::uint32_t k = 1; k < s->markCount(); ++k)
-                if (s->hasMark(k)) before.push_back(k);
+        records.clear();
+        for (Storage* s = e->m_txStorage; s; s = s->m_previous) records.push_back(s);
+        std::fill(seen.begin(), seen.end(), false);
+        const std::size_t first = indices.size();
+        // Oldest record first: it holds the value from before the transaction.
+        for (auto r = records.rbegin(); r != records.rend(); ++r) {
+            Storage* s = *r;
+            before.clear();
+            const std::uint64_t* words = s->words();
+            for (std::uint32_t w = 0; w < (s->markCount() + 63) / 64; ++w) {
+                for (std::uint64_t bits = words[w]; bits; bits &= bits - 1) {
+                    const std::uint32_t k = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
+                    if (k != 0) before.push_back(k);
+                }
+            }
             if (before.empty()) continue;
             s->revertUnchanged(*e);
             if (seen.size() < s->markCount()) seen.resize(s->markCount(), false);
             for (std::uint32_t k : before) {
-                if (!seen[k] && s->hasMark(k)) changed.push_back(k);
+                if (!seen[k] && s->hasMark(k)) indices.push_back(k);
                 seen[k] = true;
             }
         }
-        if (changed.empty()) continue;
-        std::shared_ptr<ModelElement::Impl::Changes> changes(e->createChanges().release());
-        for (std::uint32_t k : changed) changes->setChanged(k);
+        if (indices.size() == first) continue;
+        std::sort(indices.begin() + static_cast<std::ptrdiff_t>(first), indices.end());
         report.m_modified.emplace_back(e);
-        report.m_changed.push_back(DeepChangeReport<ModelElement>::Entry{ModelElement(e), std::move(changes)});
+        changed->elements.emplace_back(e);
+        changed->entries.push_back(DeepChangeReport<ModelElement>::Entry{
+            e, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(indices.size() - first)});
     }
-    report.indexChanged();
+    std::sort(changed->entries.begin(), changed->entries.end(),
+              [](const auto& a, const auto& b) { return a.element < b.element; });
+    report.m_changed = std::move(changed);
     return report;
 }
 

@@ -13,9 +13,11 @@
 // class's Storage::revertUnchanged.
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "qe0/ModelElement.hpp"
@@ -45,13 +47,21 @@ public:
     std::vector<meta::Property> getChangedPropertyObjects(const ModelElement& element) const;
 
 protected:
+    // The changed indices of each changed element, one flat list for the
+    // whole report, shared by its copies (and filtered copies).
     struct Entry {
-        ModelElement element;
-        std::shared_ptr<const ModelElement::Impl::Changes> changes;
+        const ModelElement::Impl* element;  // held by `elements`
+        std::uint32_t first;
+        std::uint32_t count;
     };
-    std::vector<Entry> m_changed;  // sorted by element identity for lookup
-    void indexChanged();
-    const ModelElement::Impl::Changes* findChanges(const ModelElement& element) const;
+    struct Changed {
+        std::vector<ModelElement> elements;
+        std::vector<Entry> entries;  // sorted by element identity for lookup
+        std::vector<std::uint32_t> indices;
+    };
+    std::shared_ptr<const Changed> m_changed;
+    // The changed indices of the element (ascending), empty when not listed.
+    std::pair<const std::uint32_t*, const std::uint32_t*> findChanges(const ModelElement& element) const;
 };
 
 // A report over the elements of class T (T::metaClass() or a subclass);
@@ -119,13 +129,19 @@ public:
     void modifyOnCommit(const DeepChangeReport<ModelElement>& report) override {
         if constexpr (requires { &L::modifyOnCommit; }) {
             using T = typename detail::ReportArg<decltype(&L::modifyOnCommit)>::type;
-            if (std::shared_ptr<L> l = m_listener.lock()) l->modifyOnCommit(DeepChangeReport<T>::filter(report));
+            if (std::shared_ptr<L> l = m_listener.lock()) {
+                if constexpr (std::is_same_v<T, ModelElement>) l->modifyOnCommit(report);
+                else l->modifyOnCommit(DeepChangeReport<T>::filter(report));
+            }
         }
     }
     void transactionCommitted(const DeepChangeReport<ModelElement>& report) override {
         if constexpr (requires { &L::transactionCommitted; }) {
             using T = typename detail::ReportArg<decltype(&L::transactionCommitted)>::type;
-            if (std::shared_ptr<L> l = m_listener.lock()) l->transactionCommitted(DeepChangeReport<T>::filter(report));
+            if (std::shared_ptr<L> l = m_listener.lock()) {
+                if constexpr (std::is_same_v<T, ModelElement>) l->transactionCommitted(report);
+                else l->transactionCommitted(DeepChangeReport<T>::filter(report));
+            }
         }
     }
     void listenerRemoved() override {

@@ -336,6 +336,8 @@ private:
     friend struct ModelAccess;
 
     enum : std::uint32_t { kValid = 1, kProxy = 2, kInModel = 4, kDestroying = 8, kOutside = 16 };
+    // Set only while a change report is built (what the log holds of the element).
+    enum : std::uint32_t { kReportNoted = 32, kReportCreated = 64, kReportDestroyed = 128 };
 
     std::uint32_t m_flags = kValid;  // first: it fills the base's tail after the count
     // Not counted: a model that dies clears it in every element it still knows
