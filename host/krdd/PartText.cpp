@@ -269,26 +269,7 @@ bool PartTextToUtf8::finish() {
 
 void PartTextToUtf8::put(char32_t c) {
     if (m_out.size() < m_used + 4) m_out.resize(std::max(m_used + 4, m_out.size() + m_out.size() / 2 + 64));
-    char* d = m_out.data() + m_used;
-    if (c < 0x80) {
-        *d = static_cast<char>(c);
-        m_used += 1;
-    } else if (c < 0x800) {
-        d[0] = static_cast<char>(0xC0 | (c >> 6));
-        d[1] = static_cast<char>(0x80 | (c & 0x3F));
-        m_used += 2;
-    } else if (c < 0x10000) {
-        d[0] = static_cast<char>(0xE0 | (c >> 12));
-        d[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        d[2] = static_cast<char>(0x80 | (c & 0x3F));
-        m_used += 3;
-    } else {
-        d[0] = static_cast<char>(0xF0 | (c >> 18));
-        d[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        d[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        d[3] = static_cast<char>(0x80 | (c & 0x3F));
-        m_used += 4;
-    }
+    m_used += fl::i18n::encodeUtf8(c, m_out.data() + m_used);
 }
 
 void PartTextToUtf8::feedUtf16(std::string_view piece) {

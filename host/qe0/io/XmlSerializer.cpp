@@ -226,25 +226,7 @@ public:
     void character(char32_t c) {
         Char* to = room(4);
         if constexpr (sizeof(Char) == 1) {
-            if (c < 0x80) {
-                to[0] = static_cast<Char>(c);
-                m_used += 1;
-            } else if (c < 0x800) {
-                to[0] = static_cast<Char>(0xC0 | (c >> 6));
-                to[1] = static_cast<Char>(0x80 | (c & 0x3F));
-                m_used += 2;
-            } else if (c < 0x10000) {
-                to[0] = static_cast<Char>(0xE0 | (c >> 12));
-                to[1] = static_cast<Char>(0x80 | ((c >> 6) & 0x3F));
-                to[2] = static_cast<Char>(0x80 | (c & 0x3F));
-                m_used += 3;
-            } else {
-                to[0] = static_cast<Char>(0xF0 | (c >> 18));
-                to[1] = static_cast<Char>(0x80 | ((c >> 12) & 0x3F));
-                to[2] = static_cast<Char>(0x80 | ((c >> 6) & 0x3F));
-                to[3] = static_cast<Char>(0x80 | (c & 0x3F));
-                m_used += 4;
-            }
+            m_used += fl::i18n::encodeUtf8(c, to);
         } else {
             if (c < 0x10000) {
                 to[0] = static_cast<Char>(c);
