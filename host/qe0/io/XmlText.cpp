@@ -10,9 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include "fl/i18n.hpp"
-#endif
 
 namespace qe::zero::io::text {
 
