@@ -121,6 +121,12 @@ OLD_KEYED_VALUES = """\
         return qe::zero::Value::createCollectionValue(*$f);
     }"""
 
+OLD_VALUES = """\
+    if (property == s.$member && hasMark($index)) {
+        if (!$f) $f = std::make_unique<$collection>(nullptr, property);
+        return qe::zero::Value::createCollectionValue(*$f);
+    }"""
+
 OLD_COLLECTION = """\
     if (property == s.$member && hasMark($index)) {
         if (!$f) $f = $make;
@@ -147,6 +153,8 @@ def old_value(p):
     v = p.values()
     if p.kind in ("attr", "ref", "cont"):
         return block(OLD_SINGLE, value=value_of(p, v["f"]), **v)
+    if p.form == "attrs":
+        return block(OLD_VALUES, collection=p.collection, **v)
     if p.kind == "attrmap":
         return block(OLD_KEYED_VALUES, collection=p.collection, key=p.key.cap, **v)
     if p.kind == "map":
@@ -162,7 +170,7 @@ def old_value(p):
 
 def per_property(table, props):
     """One line (or lines) per property from a table of templates by kind."""
-    return [line for p in props for line in block(table[p.kind], **p.values())]
+    return [line for p in props for line in block(table.get(p.form, table.get(p.kind)), **p.values())]
 
 
 def gen_storage(s, c):
@@ -416,6 +424,12 @@ TAKE_VALUE = {
         doAdd$P(value.getDatatype<$n>());
         return $index;
     }""",
+    # a many-valued attribute of a primitive or enumeration type
+    "attrs": """\
+    if (property == s.$member) {
+        doAdd$P(detail::readValue<$n>(value, property));
+        return $index;
+    }""",
 }
 
 TAKE_CHILD = """\
@@ -445,6 +459,9 @@ ADOPT = {
     if (mask.test($index))
         for (const $n& value : builder.$f)
             $f.insert(value, qe::zero::CollisionResolution::KEEP_EXISTING);""",
+    "attrs": """\
+    if (mask.test($index))
+        for (const $n& value : builder.$f) $f.add(value);""",
 }
 
 # cascadeCreation: children made from nested builders, by kind.
@@ -554,7 +571,8 @@ def gen_builder(s, c):
     fields = c.builder_fields
     ops = [line for p in fields
            for line in block(BUILDER_OP_DEF[p.kind], bi=bi, guard=literal_guard(p), **p.values()) + [""]]
-    values = [line for p in fields if p.kind in TAKE_VALUE for line in block(TAKE_VALUE[p.kind], **p.values())]
+    values = [line for p in fields if p.kind in TAKE_VALUE
+              for line in block(TAKE_VALUE.get(p.form, TAKE_VALUE[p.kind]), **p.values())]
     children = [line for p in fields if p.kind in CASCADE
                 for line in block(TAKE_CHILD, verb="doSet" if p.kind == "cont" else "doAdd", **p.values())]
     resets = per_property(RESET, fields) + (["    m_base.resetChain();"] if c.sup else [])

@@ -7,7 +7,7 @@ from string import Template
 
 UNBOUNDED = 4294967295
 VALUE_KIND = {"single": 1, "many": 2, "keyed": 6}
-BY_VALUE = {"bool", "int", "std::uint32_t", "std::int32_t"}
+BY_VALUE = {"bool", "int", "std::uint32_t", "std::int32_t", "std::uint16_t", "std::uint64_t"}
 
 # The names the C++ of one table lives under, set once per run by set_profile
 # and filled into every template (as $ns, $nsq, $qpkg, $api, $schema_cls,

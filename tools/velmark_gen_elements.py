@@ -326,8 +326,7 @@ def gen_class_header(s, c):
     includes = ["<cstdint>", "<memory>", "<optional>", "<string>", "<vector>", "<boost/uuid/uuid.hpp>",
                 q("qe0/Collections.hpp"), q("qe0/Model.hpp"), q("qe0/ModelElement.hpp"), q("qe0/Value.hpp"),
                 q("qe0/query/Query.hpp"), *PROFILE["export"], hdr("Handles")]
-    if any(p.kind == "attrmap" for p in c.props):
-        includes.append(hdr("DisplayNameInfo"))
+    includes += [hdr(t) for t in sorted({p.type for p in c.props if p.kind == "attrmap" and p.type_kind == "datatype"})]
     if c.sup:
         includes.append(hdr(c.sup.name))
     body = block(CLASS_HEADER, x=c.name, base=c.base_handle, impl=impl_decl(s, c), storage=storage_decl(c),
@@ -348,6 +347,8 @@ def ctor_inits(c, from_builder):
         elif p.kind == "map":
             out.append(f"m_{p.name}(this, detail::schema().{p.member},\n"
                        f"          []({p.native}::Impl const& element) {{ return element.get{p.key.cap}(); }})")
+        elif p.kind == "attrmap" and not p.keyed:
+            out.append(f"m_{p.name}(this, detail::schema().{p.member})")
         elif p.kind == "attrmap":
             out.append(f"m_{p.name}(this, detail::schema().{p.member},\n"
                        f"          []({p.native} const& value) {{ return value.get{p.key.cap}(); }})")

@@ -114,7 +114,7 @@ def serializer_class(d):
 
 def gen_serializer_header(s, d):
     body = block(SERIALIZER_HEADER, cls=serializer_class(d), D=d.name)
-    return header(s, ["<vector>", q("qe0/Value.hpp"), q("qe0/meta/Serializers.hpp"), q("velmark/export.hpp"),
+    return header(s, ["<vector>", q("qe0/Value.hpp"), q("qe0/meta/Serializers.hpp"), *PROFILE["export"],
                       hdr(d.name)], join(body))
 
 

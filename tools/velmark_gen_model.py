@@ -49,9 +49,20 @@ class Prop:
             return f"qe::zero::ElementSequence<{n}>"
         if self.kind == "map":
             return f"qe::zero::ElementMap<{self.key.native}, {n}>"
+        if self.kind == "attrmap" and not self.keyed:
+            return f"qe::zero::Primitive{'Sequence' if self.row['ordered'] and not self.row['unique'] else 'Set'}<{n}>"
         if self.kind == "attrmap":
             return f"qe::zero::PrimitiveMap<{self.key.native}, {n}>"
         raise AssertionError(self.kind)
+
+    @property
+    def keyed(self):
+        return self.row["multiplicity"] == "keyed"
+
+    @property
+    def form(self):
+        """The kind, where templates tell a many-valued attribute ("attrs") from a keyed one."""
+        return "attrs" if self.kind == "attrmap" and not self.keyed else self.kind
 
     @property
     def accessor(self):

@@ -25,10 +25,14 @@ schema/velmark_data_schema.py. Adding a property is one row.
                            Active, Exported (Boolean), Alignment (Integer),
                            Width (UnlimitedNatural), Key (UUID), First, Second
                            (single containments of Part), Peer (single
-                           reference to Store), owner (container: Dict.Stores)
+                           reference to Store), owner (container: Dict.Stores),
+                           Small, Big (UInteger16, UInteger64), Tags (String*),
+                           Shades (Color*), Sizes (Size keyed by Unit)
     Part                   Name, Header (String), Count (Integer)
     Record                 Key (StdString), Text (String), owner (container:
                            Root.Records)
+    datatype Size          Unit (String), Width (Integer); its value type is
+                           hand-written (halves/qe0test/model/Size.hpp)
 """
 
 SCHEMA_HOST = "http://schema.qe0test.invalid"
@@ -50,6 +54,8 @@ PRIMITIVES = [
     {"name": "Boolean", "native": "bool", "handle": False},
     {"name": "Integer", "native": "int", "handle": False},
     {"name": "UnlimitedNatural", "native": "std::uint32_t", "handle": False},
+    {"name": "UInteger16", "native": "std::uint16_t", "handle": False},
+    {"name": "UInteger64", "native": "std::uint64_t", "handle": False},
     {"name": "UUID", "native": "boost::uuids::uuid", "handle": False},
 ]
 
@@ -454,6 +460,46 @@ CLASSES = [
           "identifier": "062bbaf0-9f74-38bd-a470-d8a64f42dcc6",
           "about_to_set": None, "did_set": None,
           "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
+         {"name": "Small", "type": "UInteger16", "type_kind": "primitive",
+          "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
+          "ordered": True, "unique": True,
+          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+          "default_kind": "none", "default": "",
+          "identifier": "f886b12a-c366-3426-a3ac-2208da3e0f1c",
+          "about_to_set": None, "did_set": None,
+          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
+         {"name": "Big", "type": "UInteger64", "type_kind": "primitive",
+          "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
+          "ordered": True, "unique": True,
+          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+          "default_kind": "none", "default": "",
+          "identifier": "fa7b15df-49fd-3018-a5c5-b5bd33d98054",
+          "about_to_set": None, "did_set": None,
+          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
+         {"name": "Tags", "type": "String", "type_kind": "primitive",
+          "multiplicity": "many", "kind": "attribute", "opposite": None, "qualified_by": None,
+          "ordered": True, "unique": False,
+          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+          "default_kind": "none", "default": "",
+          "identifier": "64780bd9-c20a-3d29-842d-0b0e01447f89",
+          "about_to_set": None, "did_set": None,
+          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
+         {"name": "Shades", "type": "Color", "type_kind": "enumeration",
+          "multiplicity": "many", "kind": "attribute", "opposite": None, "qualified_by": None,
+          "ordered": True, "unique": False,
+          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+          "default_kind": "none", "default": "",
+          "identifier": "a6305e72-030c-39c4-b2e1-0877d56732a7",
+          "about_to_set": None, "did_set": None,
+          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
+         {"name": "Sizes", "type": "Size", "type_kind": "datatype",
+          "multiplicity": "keyed", "kind": "attribute", "opposite": None, "qualified_by": "Unit",
+          "ordered": False, "unique": False,
+          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+          "default_kind": "none", "default": "",
+          "identifier": "b86db2f3-533d-36ee-b74e-b8dd17bb1898",
+          "about_to_set": None, "did_set": None,
+          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
      ],
      "operations": [],
      "hand_written_operations": [],
@@ -462,7 +508,29 @@ CLASSES = [
      "ozal_optional": {}},
 ]
 
-DATATYPES = []
+DATATYPES = [
+    {"name": "Size",
+     "package": "model", "ozal_hidden": False, "identifier": "7e91e5cc-0085-330b-b853-79e0e4971d1e",
+     "properties": [
+         {"name": "Unit", "type": "String", "type_kind": "primitive",
+          "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
+          "ordered": True, "unique": True,
+          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+          "default_kind": "none", "default": "",
+          "identifier": "796b8de0-5257-3d51-a3ea-4e27807732f6",
+          "about_to_set": None, "did_set": None,
+          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
+         {"name": "Width", "type": "Integer", "type_kind": "primitive",
+          "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
+          "ordered": True, "unique": True,
+          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
+          "default_kind": "none", "default": "",
+          "identifier": "a8147361-bf68-3b92-bdf9-b8046bdb9d69",
+          "about_to_set": None, "did_set": None,
+          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
+     ],
+     "serializer": "qe0test::model::SizeDatatypeSerializer"},
+]
 
 ENUMERATIONS = [
     {"name": "Access", "package": "model", "identifier": "29dac7f5-c9c4-3e84-ac81-d0cbed469d8c",

@@ -22,6 +22,7 @@
 #include "qe0test/model/Node.hpp"
 #include "qe0test/model/Record.hpp"
 #include "qe0test/model/Root.hpp"
+#include "qe0test/model/Size.hpp"
 #include "qe0test/model/Store.hpp"
 
 namespace qe0test::model {
@@ -357,11 +358,15 @@ TEST(GeneratedModel, every_primitive_kind_reads_back_from_the_xml_form) {
         {S().prop_Store_Alignment, Value::createPrimitiveValue(-8)},
         {S().prop_Store_Width, Value::createPrimitiveValue(std::uint32_t{4000000000u})},
         {S().prop_Store_Key, Value::createPrimitiveValue(key)},
+        {S().prop_Store_Small, Value::createPrimitiveValue(std::uint16_t{65535})},
+        {S().prop_Store_Big, Value::createPrimitiveValue(std::uint64_t{18446744073709551615ull})},
     };
     for (const Case& c : cases) store->setPropertyValue(c.property, c.value);
     t.commit();
     EXPECT_EQ(store->getWidth(), 4000000000u);
     EXPECT_EQ(store->getKey(), key);
+    EXPECT_EQ(store->getSmall(), 65535u);
+    EXPECT_EQ(store->getBig(), 18446744073709551615ull);
 
     const ReadXml read = readXml(writeXml(dict, true));
     ASSERT_EQ(read.top.size(), 1u);
@@ -374,6 +379,80 @@ TEST(GeneratedModel, every_primitive_kind_reads_back_from_the_xml_form) {
         EXPECT_EQ(again->getPropertyValue(c.property), c.value);
     }
     EXPECT_EQ(again->getOwner(), back);
+}
+
+// A store's many-valued attributes and its datatype map, as text.
+std::u16string collections(const Store& s) {
+    std::u16string out = u"tags=";
+    for (const std::u16string& tag : s->getTags()) out += tag + u",";
+    out += u"|shades=";
+    for (Color c : s->getShades()) out += char16_t(u'0' + static_cast<int>(c));
+    out += u"|sizes=";
+    for (const auto& [unit, size] : s->getSizes()) out += unit + u":" + char16_t(u'0' + size.getWidth()) + u",";
+    return out;
+}
+
+TEST(GeneratedModel, many_valued_attributes_and_datatype_maps_keep_order_duplicates_and_keys) {
+    Model m = Model::create();
+    Transaction t = m->beginTransaction(true);
+    const Dict dict = Dict::create(m);
+    const Store store = Store::create(m);
+    dict->getStoresMutable().add(store);
+    for (const char16_t* tag : {u"b", u"a", u"b"}) store->getTagsMutable().add(tag);
+    for (Color c : {Color::Red, Color::Blue, Color::Red}) store->getShadesMutable().add(c);
+    // Reflection adds to the same collections.
+    store->getPropertyValue(S().prop_Store_Tags).getCollection()->addValue(Value::createPrimitiveValue(std::u16string(u"c")));
+    store->getPropertyValue(S().prop_Store_Shades).getCollection()->addValue(Value::createEnumValue(S().enum_Color, 1));
+    store->getSizesMutable().insert(Size(u"in", 2));
+    store->getSizesMutable().insert(Size(u"cm", 5));
+    store->getSizesMutable().insert(Size(u"in", 7));  // the key is taken: the first value stays
+    t.commit();
+    const std::u16string filled = u"tags=b,a,b,c,|shades=0201|sizes=cm:5,in:2,";
+    ASSERT_EQ(collections(store), filled);
+    EXPECT_TRUE(store->hasTags());
+    EXPECT_EQ(store->getPropertyValue(S().prop_Store_Sizes).getCollection()->size(), 2u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case rolledBack[] = {
+        {"values added", [&] { store->getTagsMutable().add(u"d"); }},
+        {"values removed", [&] { store->getShadesMutable().remove(Color::Blue); }},
+        {"a collection cleared", [&] { store->getTagsMutable().clear(); }},
+        {"a key taken out and another put in",
+         [&] {
+             store->getSizesMutable().erase(u"cm");
+             store->getSizesMutable().insert(Size(u"mm", 1));
+         }},
+        {"a keyed value replaced", [&] { store->getSizesMutable().insert(Size(u"in", 9), CollisionResolution::REPLACE_EXISTING); }},
+    };
+    for (const Case& c : rolledBack) {
+        SCOPED_TRACE(c.name);
+        Transaction edit = m->beginTransaction(true);
+        c.change();
+        EXPECT_NE(collections(store), filled);
+        edit.rollBack();
+        EXPECT_EQ(collections(store), filled);
+    }
+
+    Store::Builder builder(m);
+    builder.doAddTags(u"x");
+    builder.doAddTags(std::vector<std::u16string>{u"y", u"x"});
+    builder.doAddShades(Color::Blue);
+    builder.doAddSizes(Size(u"mm", 3));
+    Transaction build = m->beginTransaction(true);
+    const Store built = handle_cast<Store>(builder.create());
+    build.commit();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(collections(built), u"tags=x,y,x,|shades=2|sizes=mm:3,");
+
+    const ReadXml read = readXml(writeXml(dict, true));
+    ASSERT_EQ(read.top.size(), 1u);
+    const Dict back = handle_cast<Dict>(read.top.front());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getStores().size(), 1u);
+    EXPECT_EQ(collections(back->getStores().front()), filled);
 }
 
 }  // namespace
