@@ -85,6 +85,11 @@ TOP_LEVEL = {
     "ENUMERATION_SERIALIZERS": (list,), "CLASSES": (list,), "DATATYPES": (list,),
     "ENUMERATIONS": (list,),
 }
+# Top-level names a table of the framework's own tests may add: the C++
+# namespace of its classes when the package's dotted name would not do, and the
+# classes of another such table that its properties name as types.
+OPTIONAL_TOP_LEVEL = {"CPP_NAMESPACE": _STR, "FOREIGN_CLASSES": (list,)}
+FOREIGN_CLASS_KEYS = {"name": _STR, "native": _STR, "header": _STR, "schema": _STR, "schema_header": _STR}
 PACKAGE_KEYS = {"name": _STR, "qualified_name": _STR, "parent": _OPT_STR, "uri_suffix": _STR,
                 "identifier": _OPT_STR, "position": _INT}
 PRIMITIVE_KEYS = {"name": _STR, "native": _STR, "handle": _BOOL, "handle_position": _OPT_INT}
@@ -94,7 +99,8 @@ CLASS_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "packag
               "identifier": _STR, "position": _INT, "properties": (list,),
               "operations": (list,), "impl_fields": (list,), "builder_fields": (list,),
               "hand_written_operations": (list,), "destroy_order": _STR,
-              "ozal_methods": (list,), "ozal_optional": (dict,)}
+              "ozal_methods": (list,), "ozal_optional": (dict,),
+              "builder_factory": _BOOL, "did_create": _BOOL}
 DATATYPE_KEYS = {"name": _STR, "qualified_name": _STR, "native_name": _STR, "package": _STR,
                  "ozal_hidden": _BOOL, "identifier": _STR, "position": _INT,
                  "properties": (list,), "serializer": _STR}
@@ -121,7 +127,8 @@ LITERAL_KEYS = {"name": _STR, "value": _INT, "identifier": _STR}
 DERIVED_KEYS = {
     "package": {"position"},
     "primitive": {"handle_position"},
-    "class": {"qualified_name", "native_name", "position", "impl_fields", "builder_fields"},
+    "class": {"qualified_name", "native_name", "position", "impl_fields", "builder_fields",
+              "builder_factory", "did_create"},
     "datatype": {"qualified_name", "native_name", "position"},
     "property": {"stored_index", "qualification_unique"},
     "operation": {"public", "event"},
@@ -213,12 +220,18 @@ class Checker:
             elif not _typed(t[k], types):
                 self.error("table", f"{k} has the wrong type")
                 ok = False
-        for k in sorted(set(t) - set(TOP_LEVEL)):
+        for k in sorted(set(t) - set(TOP_LEVEL) - set(OPTIONAL_TOP_LEVEL)):
             self.error("table", f"unknown top-level name {k}")
+        for k, types in OPTIONAL_TOP_LEVEL.items():
+            if k in t and (self.pinned or not _typed(t[k], types)):
+                self.error("table", f"{k} has the wrong type" if not self.pinned else f"{k} is for framework tables")
+                ok = False
         if not ok:
             return False
         for i, p in enumerate(t["PACKAGES"]):
             ok &= self._keys(f"PACKAGES[{i}]", p, PACKAGE_KEYS, DERIVED_KEYS["package"])
+        for i, f in enumerate(t.get("FOREIGN_CLASSES", [])):
+            ok &= self._keys(f"FOREIGN_CLASSES[{i}]", f, FOREIGN_CLASS_KEYS)
         for i, p in enumerate(t["PRIMITIVES"]):
             ok &= self._keys(f"PRIMITIVES[{i}]", p, PRIMITIVE_KEYS, DERIVED_KEYS["primitive"])
         for i, s in enumerate(t["ENUMERATION_SERIALIZERS"]):
@@ -268,13 +281,17 @@ class Checker:
             for r in t[group]:
                 package = packages.get(r["package"], {"qualified_name": r["package"]})["qualified_name"]
                 r.setdefault("qualified_name", f"{package}.{r['name']}")
-                r.setdefault("native_name", r["qualified_name"].replace(".", "::"))
+                r.setdefault("native_name", f"{t['CPP_NAMESPACE']}::{r['name']}" if "CPP_NAMESPACE" in t
+                             else r["qualified_name"].replace(".", "::"))
         positions = self.creation_positions()
         for group in ("CLASSES", "DATATYPES", "ENUMERATIONS"):
             for r in t[group]:
                 r.setdefault("position", positions[r["name"]])
         for p in t["PRIMITIVES"]:
             p.setdefault("handle_position", positions.get(p["name"]))
+        for c in t["CLASSES"]:
+            c.setdefault("builder_factory", True)
+            c.setdefault("did_create", False)
         for c in t["CLASSES"] + t["DATATYPES"]:
             for p in c["properties"]:
                 p.setdefault("qualification_unique", True)
@@ -348,6 +365,7 @@ class Checker:
         self.datatypes = {d["name"]: d for d in t["DATATYPES"]}
         self.enums = {e["name"]: e for e in t["ENUMERATIONS"]}
         self.primitives = {p["name"]: p for p in t["PRIMITIVES"]}
+        self.foreign = {f["name"]: f for f in t.get("FOREIGN_CLASSES", [])}
         self.props = {}
         for group in ("CLASSES", "DATATYPES"):
             for c in t[group]:
@@ -385,7 +403,7 @@ class Checker:
                 if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", row["name"]):
                     self.error(where, "name is not an identifier")
                 qualified = "velmark.data" if self.pinned else t["PACKAGES"][-1]["qualified_name"]
-                native = qualified.replace(".", "::")
+                native = t.get("CPP_NAMESPACE", qualified.replace(".", "::"))
                 if row["qualified_name"] != f"{qualified}." + row["name"]:
                     self.error(where, f"qualified_name {row['qualified_name']!r} is not '{qualified}.{row['name']}'")
                 if row["native_name"] != f"{native}::" + row["name"]:
@@ -488,13 +506,14 @@ class Checker:
                     self.error(where, f"qualified_name {p['qualified_name']!r} is not {want!r}")
         if self.pinned and "data" not in by_name:
             self.error("PACKAGES", "no package 'data'")
-        if not self.pinned and len(pk) != 3:
-            self.error("PACKAGES", f"{len(pk)} packages, expected the root, one package and its data package")
+        if not self.pinned and len(pk) not in (2, 3):
+            self.error("PACKAGES", f"{len(pk)} packages, expected the root, one package and its data package "
+                                   "(or the root and one package)")
 
     def _type_kind(self, name):
         if name in self.primitives:
             return "primitive"
-        if name in self.classes:
+        if name in self.classes or name in self.foreign:
             return "class"
         if name in self.enums:
             return "enumeration"

@@ -93,7 +93,7 @@ def main(argv):
         for e in errors:
             print(f"velmark_gen: {e}", file=sys.stderr)
         return 1
-    set_profile(table["PACKAGES"], framework)
+    set_profile(table["PACKAGES"], framework, table.get("CPP_NAMESPACE"), table.get("FOREIGN_CLASSES", ()))
     # The banner names the table by its path from the source root.
     source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     s = Schema(table, os.path.relpath(os.path.abspath(table_path), source_root))

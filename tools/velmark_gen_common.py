@@ -19,13 +19,19 @@ BY_VALUE = {"bool", "int", "std::uint32_t", "std::int32_t", "std::uint16_t", "st
 PROFILE = {}
 
 
-def set_profile(packages, framework=False):
-    """packages: the table's root package, its package and that one's data package."""
-    qualified_package = packages[2]["qualified_name"]
-    ns = qualified_package.replace(".", "::")
-    inc = qualified_package.replace(".", "/")
+def set_profile(packages, framework=False, namespace=None, foreign=()):
+    """packages: the table's root package, its package and that one's data package, or (a table of
+    the framework's tests) the root and one package; namespace: the C++ namespace when the
+    package's dotted name is not it; foreign: the rows of the classes of other tables."""
+    qualified_package = packages[-1]["qualified_name"]
+    ns = namespace or qualified_package.replace(".", "::")
+    inc = ns.replace("::", "/")
     PROFILE.clear()
-    PROFILE.update(outer=packages[1]["name"], inner=packages[2]["name"], ns=ns, nsq=f"::{ns}::",
+    # Without a middle package the data package hangs off the root, and its steps are named after it alone.
+    outer = packages[1]["name"] if len(packages) == 3 else None
+    PROFILE.update(outer=outer, inner=packages[-1]["name"], data_step=f"{outer}_{packages[-1]['name']}" if outer
+                   else packages[-1]["name"], data_parent=outer or "root",
+                   foreign={f["name"]: f for f in foreign}, ns=ns, nsq=f"::{ns}::",
                    qpkg=qualified_package, inc=inc, framework=framework,
                    schema_cls="MetaPackage" + cap(qualified_package.replace(".", "_")),
                    api="" if framework else "VELMARK_API ",

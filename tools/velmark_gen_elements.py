@@ -80,8 +80,12 @@ def gen_handles(s):
                for line in block(HANDLE, x=c.name, abstract=" (abstract)" if c.abstract else "", base=c.base_handle,
                                  builder=[] if c.abstract else ["    class Builder;"], statics=handle_statics(s, c))]
     body = block(HANDLES, forward=[f"class {c.name};" for c in s.class_list], handles=handles)
+    # The query accessors name the types of single datatype attributes and of other tables' classes.
+    named = sorted({p.type for c in s.class_list for p in c.accessor_props
+                    if p.type_kind == "datatype" or p.type in PROFILE["foreign"]})
     return header(s, ["<string>", "<vector>", "<boost/uuid/uuid.hpp>", q("qe0/ModelElement.hpp"),
-                      q("qe0/query/Query.hpp"), *PROFILE["export"], hdr("Enumerations")], join(body))
+                      q("qe0/query/Query.hpp"), *PROFILE["export"], hdr("Enumerations"),
+                      *[class_header(t) for t in named]], join(body))
 
 
 IMPL_DECL = """\
@@ -217,6 +221,8 @@ def framework_slot_decls(c):
     out += block(SLOT_CHANGES)
     if c.stored:
         out += block(SLOT_STORED)
+    if c.row["did_create"]:
+        out.append("    void didCreate() override;  // hand-written")
     return out
 
 
@@ -326,7 +332,8 @@ def gen_class_header(s, c):
     includes = ["<cstdint>", "<memory>", "<optional>", "<string>", "<vector>", "<boost/uuid/uuid.hpp>",
                 q("qe0/Collections.hpp"), q("qe0/Model.hpp"), q("qe0/ModelElement.hpp"), q("qe0/Value.hpp"),
                 q("qe0/query/Query.hpp"), *PROFILE["export"], hdr("Handles")]
-    includes += [hdr(t) for t in sorted({p.type for p in c.props if p.kind == "attrmap" and p.type_kind == "datatype"})]
+    includes += [hdr(t) for t in sorted({p.type for p in c.props if p.type_kind == "datatype"})]
+    includes += [class_header(t) for t in sorted({p.type for p in c.props if p.type in PROFILE["foreign"]})]
     if c.sup:
         includes.append(hdr(c.sup.name))
     body = block(CLASS_HEADER, x=c.name, base=c.base_handle, impl=impl_decl(s, c), storage=storage_decl(c),
@@ -807,8 +814,14 @@ $parts
 """
 
 
+def class_header(name):
+    """The header of a class of this table or of another one."""
+    foreign = PROFILE["foreign"].get(name)
+    return q(foreign["header"]) if foreign else hdr(name)
+
+
 def gen_class_source(s, c):
-    includes = [hdr(c.name)] + [hdr(n) for n in referenced_classes(s, c)] + \
+    includes = [hdr(c.name)] + [class_header(n) for n in referenced_classes(s, c)] + \
                ["<memory>", "<utility>", "<vector>", "<boost/dynamic_bitset.hpp>", q("fl/messages.hpp"),
                 q("qe0/Collections.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp"),
                 PROFILE["support"], hdr(PROFILE["schema_cls"])]

@@ -131,6 +131,8 @@ def gen_serializer_source(s, d):
 def type_handle(s, t, kind):
     if kind == "primitive":
         return f"prim{t}"
+    if kind == "class" and t in PROFILE["foreign"]:
+        return f"{PROFILE['foreign'][t]['schema']}::getInstance().cls_{t}"
     if kind == "class":
         return f"cls_{t}"
     if kind == "datatype":
@@ -138,16 +140,20 @@ def type_handle(s, t, kind):
     return f"enum_{t}"
 
 
-WEAVE_SOURCE = """\
-namespace $ns {
-
+WEAVE_OUTER = """\
 void ${schema_cls}::weave_${outer}(qe::zero::meta::MetaRegistry*, qe::zero::meta::PropertySerializerRegistry*) {
     pkg_${outer}->setParentPackage(pkg_root);
 }
 
-void ${schema_cls}::weave_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry,
+"""
+
+WEAVE_SOURCE = """\
+namespace $ns {
+
+$weave_outer
+void ${schema_cls}::weave_${data_step}(qe::zero::meta::MetaRegistry* registry,
                                                  qe::zero::meta::PropertySerializerRegistry* serializers) {
-    pkg_${inner}->setParentPackage(pkg_${outer});
+    pkg_${inner}->setParentPackage(pkg_${data_parent});
 $primitives
 $types
     if (!qe::zero::meta::StandardTypes::integerMeta)
@@ -228,7 +234,7 @@ def weave_type(s, c):
                  qualified=cpp_str(c.row["qualified_name"]))
     if is_dt:
         return out + block(REGISTER_DATATYPE, serializer=c.row["serializer"], **names)
-    builder = "nullptr" if c.abstract else f"&detail::makeBuilder<{c.q}::Builder>"
+    builder = "nullptr" if c.abstract or not c.row["builder_factory"] else f"&detail::makeBuilder<{c.q}::Builder>"
     out += block(REGISTER_CLASS, builder=builder, **names)
     if not c.abstract:
         out.append(f"    {h}->setElementFactory(&detail::makeElement<{c.q}>);")
@@ -248,7 +254,7 @@ def gen_weave(s):
     used = sorted({p.type for c in s.merged() for p in c.props if p.type_kind == "primitive"} |
                   {o["result_type"] for c in s.class_list for o in c.ops if o["result_type_kind"] == "primitive"} |
                   {a["type"] for c in s.class_list for o in c.ops for a in o["arguments"] if a["type_kind"] == "primitive"})
-    return block(WEAVE_SOURCE,
+    return block(WEAVE_SOURCE, weave_outer=block(WEAVE_OUTER) if PROFILE["outer"] else [],
                  primitives=[f"    const qe::zero::meta::Type prim{t} = registry->getType({cpp_str(t)});" for t in used],
                  types=[line for c in s.merged() for line in weave_type(s, c)],
                  enums=[line for e in s.enums for line in weave_enum(s, e)])
@@ -261,4 +267,5 @@ def gen_weave_source(s):
                 PROFILE["support"]]
     includes += [hdr(c.name) for c in s.class_list]
     includes += [hdr(serializer_class(d)) for d in s.datatype_list]
+    includes += [q(f) for f in sorted({f["schema_header"] for f in PROFILE["foreign"].values()})]
     return source(s, includes, join(body))

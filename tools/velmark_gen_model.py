@@ -256,6 +256,8 @@ class Schema:
     def native(self, t, kind):
         if kind == "primitive":
             return self.prims[t]["native"]
+        if kind == "class" and t in PROFILE["foreign"]:
+            return PROFILE["foreign"][t]["native"]
         return PROFILE["nsq"] + t
 
     def param(self, t, kind):
@@ -311,9 +313,9 @@ class Schema:
 
     def creation_order(self):
         """(position, C++ type, member) for every handle of the schema object."""
-        out = [(0, "Package", "pkg_root"), (1, "Package", f"pkg_{PROFILE['outer']}"),
-               (2, "Package", f"pkg_{PROFILE['inner']}")]
-        pos = 3
+        out = [(0, "Package", "pkg_root")] + ([(1, "Package", f"pkg_{PROFILE['outer']}")] if PROFILE["outer"] else [])
+        out.append((len(out), "Package", f"pkg_{PROFILE['inner']}"))
+        pos = len(out)
         for c in sorted(self.class_list + self.datatype_list, key=lambda r: r.name.encode()):
             is_dt = c.name in self.datatypes
             out.append((pos, "DataType" if is_dt else "Class", ("dt_" if is_dt else "cls_") + c.name))

@@ -9,6 +9,8 @@ def value_of(p, field):
     if p.kind == "attr" or (p.kind == "derived" and p.type_kind != "class"):
         if p.type_kind == "enumeration":
             return f"detail::attributeValue({field}, detail::schema().enum_{p.type})"
+        if p.type_kind == "datatype":
+            return f"qe::zero::Value::createDatatypeValue(detail::schema().dt_{p.type}, {field})"
         return f"detail::attributeValue({field})"
     return f"detail::elementValue({field}, detail::schema().cls_{p.type})"
 

@@ -32,10 +32,10 @@ $members
 
 private:
     void initialize();
-    void instantiate_${outer}(qe::zero::meta::MetaRegistry* registry);
-    void instantiate_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry);
-    void weave_${outer}(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
-    void weave_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
+$instantiate_outer_decl
+    void instantiate_${data_step}(qe::zero::meta::MetaRegistry* registry);
+$weave_outer_decl
+    void weave_${data_step}(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
 };
 
 }  // namespace $ns
@@ -68,6 +68,7 @@ $cases
 }
 
 void ${schema_cls}::initialize() {
+$foreign_schemas
     qe::zero::meta::MetaRegistry& registry = getRegistry();
     std::lock_guard<std::recursive_mutex> lock(registry.getMutex());
     const qe::zero::Model model = registry.getModel();
@@ -86,22 +87,16 @@ void ${schema_cls}::initialize() {
     pkg_root = qe::zero::meta::Package::create(model, kRootIdentifier);
     pkg_root->setName(std::u16string());
     pkg_root->setUri(kRootUri);
-    instantiate_${outer}(&registry);
-    instantiate_${outer}_${inner}(&registry);
-    weave_${outer}(&registry, &serializers);
-    weave_${outer}_${inner}(&registry, &serializers);
+$instantiate_outer_call
+    instantiate_${data_step}(&registry);
+$weave_outer_call
+    weave_${data_step}(&registry, &serializers);
     build.commit();
     registry.registerRootPackage(pkg_root);
 }
 
-void ${schema_cls}::instantiate_${outer}(qe::zero::meta::MetaRegistry* registry) {
-    std::lock_guard<std::recursive_mutex> lock(registry->getMutex());
-    const qe::zero::Model model = registry->getModel();
-    const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
-    pkg_${outer} = createPackage($outer_name, std::u16string(kRootUri) + $velmark_suffix);
-}
-
-void ${schema_cls}::instantiate_${outer}_${inner}(qe::zero::meta::MetaRegistry* registry) {
+$instantiate_outer_def
+void ${schema_cls}::instantiate_${data_step}(qe::zero::meta::MetaRegistry* registry) {
     std::lock_guard<std::recursive_mutex> lock(registry->getMutex());
     const qe::zero::Model model = registry->getModel();
     const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
@@ -111,6 +106,24 @@ $creations
 
 }  // namespace $ns
 """
+
+# The steps of the middle package, in a table with one.
+INSTANTIATE_OUTER_DECL = "    void instantiate_${outer}(qe::zero::meta::MetaRegistry* registry);"
+WEAVE_OUTER_DECL = ("    void weave_${outer}(qe::zero::meta::MetaRegistry* registry, "
+                    "qe::zero::meta::PropertySerializerRegistry* serializers);")
+INSTANTIATE_OUTER_DEF = """\
+void ${schema_cls}::instantiate_${outer}(qe::zero::meta::MetaRegistry* registry) {
+    std::lock_guard<std::recursive_mutex> lock(registry->getMutex());
+    const qe::zero::Model model = registry->getModel();
+    const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
+    pkg_${outer} = createPackage($outer_name, std::u16string(kRootUri) + $velmark_suffix);
+}
+
+"""
+INSTANTIATE_OUTER_CALL = "    instantiate_${outer}(&registry);"
+WEAVE_OUTER_CALL = "    weave_${outer}(&registry, &serializers);"
+# A schema whose classes name classes of other schemas builds those first, outside its own transaction.
+FOREIGN_SCHEMA = "    $schema::getInstance();"
 
 CREATE_CLASS = "    $member = createClass($name, $qualified, $abstract, $identifier);\n"
 CREATE_DATATYPE = "    $member = createDataType($name, $qualified, $identifier);\n"
@@ -143,7 +156,10 @@ def cpp_bool(value):
 
 def gen_schema_header(s):
     members = [f"    qe::zero::meta::{t} {m};  // {pos}" for pos, t, m in s.creation_order()]
-    body = block(SCHEMA_HEADER, count=len(members), members=members)
+    outer = PROFILE["outer"] is not None
+    body = block(SCHEMA_HEADER, count=len(members), members=members,
+                 instantiate_outer_decl=block(INSTANTIATE_OUTER_DECL) if outer else [],
+                 weave_outer_decl=block(WEAVE_OUTER_DECL) if outer else [])
     return header(s, ["<cstddef>", q("qe0/meta/Meta.hpp"), q("qe0/meta/MetaRegistry.hpp"), *PROFILE["export"]],
                   join(body))
 
@@ -196,12 +212,19 @@ def creations(s):
 
 def gen_schema_source(s):
     packages = s.t["PACKAGES"]
+    outer = PROFILE["outer"] is not None
     body = block(SCHEMA_SOURCE, root_identifier=uuid_bytes(packages[0]["identifier"]),
                  root_uri=cpp_u16(s.t["SCHEMA_HOST"] + s.t["ROOT_URI_PATH"]),
                  cases=[f"    case {pos}: return {m};" for pos, _, m in s.creation_order()],
-                 velmark_suffix=cpp_u16(packages[1]["uri_suffix"]), data_suffix=cpp_u16(packages[2]["uri_suffix"]),
-                 outer_name=cpp_u16(packages[1]["name"]), data_name=cpp_u16(packages[2]["name"]),
+                 data_suffix=cpp_u16(packages[-1]["uri_suffix"]), data_name=cpp_u16(packages[-1]["name"]),
+                 instantiate_outer_def=block(INSTANTIATE_OUTER_DEF, outer_name=cpp_u16(packages[1]["name"]),
+                                             velmark_suffix=cpp_u16(packages[1]["uri_suffix"])) if outer else [],
+                 instantiate_outer_call=block(INSTANTIATE_OUTER_CALL) if outer else [],
+                 weave_outer_call=block(WEAVE_OUTER_CALL) if outer else [],
+                 foreign_schemas=[line for f in sorted({f["schema"] for f in PROFILE["foreign"].values()})
+                                  for line in block(FOREIGN_SCHEMA, schema=f)],
                  creations=creations(s))
     includes = [hdr(PROFILE["schema_cls"]), "<mutex>", "<string>", "<boost/uuid/uuid.hpp>",
                 q("fl/messages.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp")]
+    includes += [q(f) for f in sorted({f["schema_header"] for f in PROFILE["foreign"].values()})]
     return source(s, includes, join(body))

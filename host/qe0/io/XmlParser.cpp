@@ -339,8 +339,10 @@ private:
                     if (t->getName8() == name) cls = meta::Class::cast(t);
             }
         } else if (ref.find('.') != std::string_view::npos) {
-            cls = meta::Class::cast(meta::MetaRegistry::getInstance().getType(ref));
-            if (!cls) cls = findClass(m_schema, ref);
+            // The document's own schema first: another version of it registers
+            // its classes under the same qualified names.
+            cls = findClass(m_schema, ref);
+            if (!cls) cls = meta::Class::cast(meta::MetaRegistry::getInstance().getType(ref));
             if (!cls) {
                 for (const meta::Package& top : meta::MetaRegistry::getInstance().getRootPackages())
                     if (!cls) cls = findClass(top, ref);

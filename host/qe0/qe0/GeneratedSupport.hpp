@@ -50,6 +50,13 @@ inline bool isRawTag(qe::zero::ModelElement::Impl::ReflectionPrivateTag tag) {
     return tag == qe::zero::ModelElement::Impl::NO_PROXY_RESOLVE || tag == qe::zero::ModelElement::Impl::IN_MEMORY_ONLY;
 }
 
+// Whether T is the value type of a datatype (no primitive, enumeration or element handle).
+template <class T>
+constexpr bool isDatatype() {
+    return qe::zero::detail::primitiveKindOf<T>() == qe::zero::ValueKind::Empty && !std::is_enum_v<T> &&
+           !std::is_base_of_v<qe::zero::ModelElement, T>;
+}
+
 // A reflection value after the type test for the property's type; a value
 // without payload reads as false, 0, empty text or the empty handle. Texts
 // are read in place (the caller copies what it keeps).
@@ -58,6 +65,7 @@ decltype(auto) readValue(const qe::zero::Value& value, const qe::zero::meta::Pro
     value.checkCompatible(property->getType());
     if constexpr (std::is_same_v<T, std::u16string>) return value.getText16();
     else if constexpr (std::is_same_v<T, std::string>) return value.getText8();
+    else if constexpr (isDatatype<T>()) return value.hasPayload() ? T(value.template getDatatype<T>()) : T();
     else return value.template getValue<T>();
 }
 

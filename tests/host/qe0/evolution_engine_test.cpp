@@ -27,10 +27,10 @@ public:
     void postProcess(const ActionParameters& p, Model& before, Model& after) const override {
         calls().push_back(getName() + u":" + p.getStep().oldVersion + u">" + p.getStep().newVersion);
         EXPECT_FALSE(before == after);
-        Node lib(static_cast<Node::Impl*>(after->getTopLevelElements().front().impl()));
-        const std::u16string note = lib->get(u"Name").getValue<std::u16string>();
+        Node lib(after->getTopLevelElements().front());
+        const std::u16string note = lib.get(u"Name").getValue<std::u16string>();
         Transaction t = after->beginTransaction(true);
-        lib->set(u"Name", Value::createPrimitiveValue(note + Letter));
+        lib.set(u"Name", Value::createPrimitiveValue(note + Letter));
         t.commit();
     }
 };
@@ -62,7 +62,7 @@ protected:
         model = Model::create();
         Transaction t = model->beginTransaction(true);
         lib = make(model, S().library);
-        lib->set(u"Name", Value::createPrimitiveValue(std::u16string(u"-")));
+        lib.set(u"Name", Value::createPrimitiveValue(std::u16string(u"-")));
         t.commit();
     }
     void TearDown() override { EvolutionEngine::unregisterFamily(kFamily); }
@@ -99,10 +99,10 @@ TEST_F(EvolutionEngineTest, each_step_between_neighbours_runs_its_operations_in_
         calls().clear();
         const Model out = run(c.from, c.to);
         EXPECT_EQ(calls(), c.calls);
-        const Node copy(static_cast<Node::Impl*>(out->getTopLevelElements().front().impl()));
-        EXPECT_EQ(copy->get(u"Name").getValue<std::u16string>(), c.note);
+        const Node copy(out->getTopLevelElements().front());
+        EXPECT_EQ(copy.get(u"Name").getValue<std::u16string>(), c.note);
         EXPECT_EQ(copy->identifier(), lib->identifier());
-        EXPECT_EQ(lib->get(u"Name").getValue<std::u16string>(), u"-");  // the input is left alone
+        EXPECT_EQ(lib.get(u"Name").getValue<std::u16string>(), u"-");  // the input is left alone
     }
     EXPECT_EQ(EvolutionEngine::plannedOperations({kFamily, u"D", u"A"}),
               (std::vector<std::u16string>{u"opx", u"opy", u"opz", u"opx"}));
@@ -160,7 +160,7 @@ TEST_F(EvolutionEngineTest, refusals_name_the_fault_and_leave_the_input_alone) {
 
 TEST_F(EvolutionEngineTest, a_failing_operation_fails_the_evolution_and_the_input_stays) {
     EXPECT_THROW(run(u"A", u"B"), std::runtime_error);
-    EXPECT_EQ(lib->get(u"Name").getValue<std::u16string>(), u"-");
+    EXPECT_EQ(lib.get(u"Name").getValue<std::u16string>(), u"-");
 }
 
 TEST_F(EvolutionEngineTest, parameters_find_types_of_the_linked_metamodel) {

@@ -85,10 +85,10 @@ Outcome parseInPlace(std::string text) {
 
 TEST(XmlBadInput, the_base_document_is_valid) {
     const Doc doc = read(kBase);
-    EXPECT_EQ(doc->get(u"Name").getValue<std::u16string>(), u"City");
-    const Node shelf(static_cast<Node::Impl*>(doc->elements(u"Shelves").rawAt(0).impl()));
-    EXPECT_TRUE(doc->get(u"Favorite").getElement() == shelf->elements(u"Books").rawAt(0));
-    EXPECT_EQ(doc->elements(u"Labels").size(), 2u);
+    EXPECT_EQ(doc.get(u"Name").getValue<std::u16string>(), u"City");
+    const Node shelf(doc.elements(u"Shelves").rawAt(0));
+    EXPECT_TRUE(doc.get(u"Favorite").getElement() == shelf.elements(u"Books").rawAt(0));
+    EXPECT_EQ(doc.elements(u"Labels").size(), 2u);
 }
 
 TEST(XmlBadInput, each_fault_gives_its_message_and_leaves_no_model) {

@@ -63,11 +63,11 @@ TEST(XmlParser, a_nested_roll_back_during_the_read_still_gives_the_exact_documen
         if (e.getMetaClass() != S().book) return;
         Model m = e.getModel();
         for (const ModelElement& top : m->getTopLevelElements()) {
-            auto* root = dynamic_cast<Node::Impl*>(top.impl());
-            if (!root || root->getMetaClass() != S().library) continue;
+            const Node root(top);
+            if (root.isNull() || root->getMetaClass() != S().library) continue;
             // A change undone inside the read: the read must not keep it.
             Transaction t = m->beginTransaction(false);
-            root->set(u"Name", Value::createPrimitiveValue(std::u16string(u"tampered")));
+            root.set(u"Name", Value::createPrimitiveValue(std::u16string(u"tampered")));
             t.rollBack();
             ++tampered;
         }
@@ -76,7 +76,7 @@ TEST(XmlParser, a_nested_roll_back_during_the_read_still_gives_the_exact_documen
     hooks().clear();
     EXPECT_GT(tampered, 0);
     EXPECT_EQ(describe(back.root), describe(lib));
-    EXPECT_EQ(back->get(u"Name").getValue<std::u16string>(), u"City library");
+    EXPECT_EQ(back.get(u"Name").getValue<std::u16string>(), u"City library");
 }
 
 TEST(XmlParser, elements_of_a_failed_read_are_invalid_and_hold_nothing) {
@@ -98,9 +98,9 @@ TEST(XmlParser, read_model_is_committed_in_one_transaction_and_open_for_edits) {
     const Doc back = read(write8(fullLibrary(source)));
     EXPECT_FALSE(back.model->isInTransaction());
     Transaction t = back.model->beginTransaction(false);
-    back->set(u"Name", Value::createPrimitiveValue(std::u16string(u"renamed")));
+    back.set(u"Name", Value::createPrimitiveValue(std::u16string(u"renamed")));
     t.rollBack();
-    EXPECT_EQ(back->get(u"Name").getValue<std::u16string>(), u"City library");
+    EXPECT_EQ(back.get(u"Name").getValue<std::u16string>(), u"City library");
 }
 
 TEST(XmlParser, classes_with_builders_skip_attribute_setters_others_go_through_reflection) {
@@ -116,7 +116,7 @@ TEST(XmlParser, classes_with_builders_skip_attribute_setters_others_go_through_r
     EXPECT_EQ(setterCalls["Label"], 4);
     EXPECT_EQ(setterCalls.count("Library"), 0u);
     EXPECT_EQ(setterCalls.count("Book"), 0u);
-    EXPECT_EQ(back->elements(u"Labels").size(), 2u);
+    EXPECT_EQ(back.elements(u"Labels").size(), 2u);
 }
 
 TEST(XmlParser, any_prefix_bound_to_the_framework_namespace_is_accepted) {
@@ -151,8 +151,8 @@ std::string oldDocument() {
     Model model = Model::create();
     Transaction t = model->beginTransaction(true);
     Node old = make(model, S().oldLibrary);
-    old->set(u"Name", Value::createPrimitiveValue(std::u16string(u"old name")));
-    old->set(u"Count", Value::createPrimitiveValue(std::int32_t{7}));
+    old.set(u"Name", Value::createPrimitiveValue(std::u16string(u"old name")));
+    old.set(u"Count", Value::createPrimitiveValue(std::int32_t{7}));
     t.commit();
     io::XmlSerializer s;
     return write8(old, s);
@@ -162,10 +162,10 @@ std::string oldDocument() {
 Model evolve(const Model& parsed) {
     Model out = Model::create();
     Transaction t = out->beginTransaction(true);
-    const Node old(static_cast<Node::Impl*>(parsed->getTopLevelElements().front().impl()));
+    const Node old(parsed->getTopLevelElements().front());
     Node lib = make(out, S().library, old->identifier());
-    lib->set(u"Name", old->get(u"Name"));
-    lib->set(u"Count", old->get(u"Count"));
+    lib.set(u"Name", old.get(u"Name"));
+    lib.set(u"Count", old.get(u"Count"));
     t.commit();
     return out;
 }
@@ -182,7 +182,7 @@ TEST(XmlParser, text_of_an_older_version_is_read_in_its_own_version_when_evolve_
     const Doc back = read(xml, false);
     EXPECT_FALSE(called);
     EXPECT_EQ(back->getMetaClass(), S().oldLibrary);
-    EXPECT_EQ(back->get(u"Count").getValue<std::int32_t>(), 7);
+    EXPECT_EQ(back.get(u"Count").getValue<std::int32_t>(), 7);
 }
 
 TEST(XmlParser, evolve_hands_older_text_to_the_familys_hook) {
@@ -201,7 +201,7 @@ TEST(XmlParser, evolve_hands_older_text_to_the_familys_hook) {
     EXPECT_EQ(requests[0].fromVersion, u"V1");
     EXPECT_EQ(requests[0].toVersion, u"V2");
     EXPECT_EQ(back->getMetaClass(), S().library);
-    EXPECT_EQ(back->get(u"Name").getValue<std::u16string>(), u"old name");
+    EXPECT_EQ(back.get(u"Name").getValue<std::u16string>(), u"old name");
     EXPECT_FALSE(back.model == parsedSeen);
 }
 

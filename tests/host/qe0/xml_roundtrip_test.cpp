@@ -8,6 +8,7 @@
 #include "fl/i18n.hpp"
 #include "fl/utf16.hpp"
 #include "xml_fixture.hpp"
+#include "xmltest/library/Label.hpp"
 
 namespace xmltest {
 namespace {
@@ -50,12 +51,12 @@ TEST(XmlRoundTrip, enumeration_values_in_any_order_read_back_as_written) {
     std::vector<Value> shades;
     for (int i = 0; i < 200; ++i) {
         const Node store = make(model, S().store);
-        store->set(u"Access", Value::createEnumValue(S().color, (i * i + i / 7) % 3));
-        store->set(u"Scope", Value::createEnumValue(S().rule, 1 + (i / 3 + i) % 2));
+        store.set(u"Access", Value::createEnumValue(S().color, (i * i + i / 7) % 3));
+        store.set(u"Scope", Value::createEnumValue(S().rule, 1 + (i / 3 + i) % 2));
         add(lib, u"Stores", store);
         shades.push_back(Value::createEnumValue(S().color, (i * 5 + i / 11) % 3));
     }
-    lib->set(u"Shades", Value::createSequenceValue(shades, S().color));
+    lib.set(u"Shades", Value::createSequenceValue(shades, S().color));
     t.commit();
     const std::vector<std::string> expected = describe(lib);
     EXPECT_EQ(describe(read(write8(lib))), expected);
@@ -96,8 +97,8 @@ TEST(XmlRoundTrip, transient_properties_and_their_subtrees_are_not_written) {
     EXPECT_EQ(xml.find("<Drafts"), std::string::npos);
     EXPECT_EQ(xml.find("Summary"), std::string::npos);
     const Doc back = read(xml);
-    EXPECT_EQ(back->get(u"Scratch").getValue<std::u16string>(), u"");
-    EXPECT_TRUE(back->collection(u"Drafts").empty());
+    EXPECT_EQ(back.get(u"Scratch").getValue<std::u16string>(), u"");
+    EXPECT_TRUE(back.collection(u"Drafts").empty());
 }
 
 TEST(XmlRoundTrip, references_are_written_only_when_associations_are_on) {
@@ -106,9 +107,9 @@ TEST(XmlRoundTrip, references_are_written_only_when_associations_are_on) {
     const std::string xml = write8(lib, serializer(true, true, false));
     EXPECT_EQ(xml.find("qe:ref"), std::string::npos);
     const Doc back = read(xml);
-    EXPECT_TRUE(back->get(u"Favorite").getElement().isNull());
-    EXPECT_TRUE(back->collection(u"Featured").empty());
-    EXPECT_EQ(back->collection(u"Shelves").size(), 2u);
+    EXPECT_TRUE(back.get(u"Favorite").getElement().isNull());
+    EXPECT_TRUE(back.collection(u"Featured").empty());
+    EXPECT_EQ(back.collection(u"Shelves").size(), 2u);
 }
 
 TEST(XmlRoundTrip, collection_order_is_kept_on_both_ends_of_an_opposite) {
@@ -120,25 +121,25 @@ TEST(XmlRoundTrip, collection_order_is_kept_on_both_ends_of_an_opposite) {
         for (std::size_t i = 0; i < c.size(); ++i) out.push_back(c.rawAt(i)->identifier());
         return out;
     };
-    EXPECT_EQ(ids(back->elements(u"Featured")), ids(lib->elements(u"Featured")));
-    const Node b3 = Node(static_cast<Node::Impl*>(lib->elements(u"Featured").rawAt(2).impl()));
-    ASSERT_EQ(b3->elements(u"featuredIn").size(), 2u);
+    EXPECT_EQ(ids(back.elements(u"Featured")), ids(lib.elements(u"Featured")));
+    const Node b3 = Node(lib.elements(u"Featured").rawAt(2));
+    ASSERT_EQ(b3.elements(u"featuredIn").size(), 2u);
     // The branch featured b3 before the library did, though the library comes first in the text.
-    const Node b3back = Node(static_cast<Node::Impl*>(back->getModelImpl()->findElement(b3->identifier()).impl()));
-    EXPECT_EQ(ids(b3back->elements(u"featuredIn")), ids(b3->elements(u"featuredIn")));
-    EXPECT_EQ(b3back->elements(u"featuredIn").rawAt(0)->identifier(),
-              lib->elements(u"Branches").rawAt(0)->identifier());
+    const Node b3back = Node(back->getModelImpl()->findElement(b3->identifier()));
+    EXPECT_EQ(ids(b3back.elements(u"featuredIn")), ids(b3.elements(u"featuredIn")));
+    EXPECT_EQ(b3back.elements(u"featuredIn").rawAt(0)->identifier(),
+              lib.elements(u"Branches").rawAt(0)->identifier());
 }
 
 TEST(XmlRoundTrip, keyed_map_keeps_its_collection_order_and_its_keys) {
     Model model = Model::create();
     const Node lib = fullLibrary(model);
     const Doc back = read(write8(lib));
-    auto& labels = dynamic_cast<ElementMap<std::string, Node>&>(back->collection(u"Labels"));
+    auto& labels = dynamic_cast<ElementMap<std::string, library::Label>&>(back.collection(u"Labels"));
     EXPECT_EQ(labels.keys(), (std::vector<std::string>{"alpha", "zeta"}));
-    EXPECT_EQ(labels.rawAt(0)->identifier(), lib->elements(u"Labels").rawAt(0)->identifier());
+    EXPECT_EQ(labels.rawAt(0)->identifier(), lib.elements(u"Labels").rawAt(0)->identifier());
     ASSERT_TRUE(labels.lookup("alpha"));
-    EXPECT_EQ(labels.lookup("alpha")->get(u"Text").getValue<std::u16string>(), u"first by key");
+    EXPECT_EQ(Node(labels.lookup("alpha")).get(u"Text").getValue<std::u16string>(), u"first by key");
 }
 
 TEST(XmlRoundTrip, elements_of_the_read_model_are_in_document_order_and_contained_as_written) {
@@ -148,11 +149,11 @@ TEST(XmlRoundTrip, elements_of_the_read_model_are_in_document_order_and_containe
     const std::vector<ModelElement> top = back->getModelImpl()->getTopLevelElements();
     ASSERT_EQ(top.size(), 1u);
     EXPECT_TRUE(top.front() == back.root);
-    const ModelElement shelf = back->elements(u"Shelves").rawAt(0);
+    const ModelElement shelf = back.elements(u"Shelves").rawAt(0);
     EXPECT_TRUE(shelf->container() == back.root);
     EXPECT_EQ(shelf->containmentFeature(), prop(S().library, u"Shelves"));
-    EXPECT_EQ(Node(static_cast<Node::Impl*>(shelf.impl()))->get(u"owner").getElement(), back.root);
-    const ModelElement tag = back->elements(u"Extras").rawAt(0);
+    EXPECT_EQ(Node(shelf).get(u"owner").getElement(), back.root);
+    const ModelElement tag = back.elements(u"Extras").rawAt(0);
     EXPECT_EQ(tag->getMetaClass(), S().tag);
     EXPECT_TRUE(tag->container() == back.root);
     // Creation order is document order: an element before its children.
@@ -187,18 +188,18 @@ TEST(XmlRoundTrip, texts_with_any_character_read_back_unit_for_unit) {
     Model model = Model::create();
     Transaction t = model->beginTransaction(true);
     const Node lib = make(model, S().library);
-    for (const std::u16string& s : texts) lib->collection(u"Tags").addValue(Value::createPrimitiveValue(s));
+    for (const std::u16string& s : texts) lib.collection(u"Tags").addValue(Value::createPrimitiveValue(s));
     t.commit();
     for (const std::u16string& s : texts) {
         SCOPED_TRACE(fl::i18n::to_string(std::u16string(u"case ")) + std::to_string(&s - texts));
         Transaction edit = model->beginTransaction(true);
-        lib->set(u"Name", Value::createPrimitiveValue(s));
-        lib->set(u"Extent", Value::createDatatypeValue(S().size, SizeInfo{s, 1}));
+        lib.set(u"Name", Value::createPrimitiveValue(s));
+        lib.set(u"Extent", Value::createDatatypeValue(S().size, SizeInfo{s, 1}));
         edit.commit();
         for (bool utf16 : {false, true}) {
             const Doc back = utf16 ? read(write16(lib)) : read(write8(lib));
-            EXPECT_EQ(back->get(u"Name").getValue<std::u16string>(), s);
-            EXPECT_EQ(back->get(u"Extent").getDatatype<SizeInfo>().unit, s);
+            EXPECT_EQ(back.get(u"Name").getValue<std::u16string>(), s);
+            EXPECT_EQ(back.get(u"Extent").getDatatype<SizeInfo>().unit, s);
         }
     }
     const Doc back = read(write8(lib));
@@ -226,12 +227,12 @@ TEST(XmlRoundTrip, bytes_of_8_bit_texts_read_back_exactly) {
     for (const std::string& s : texts) {
         SCOPED_TRACE(std::to_string(&s - texts));
         Transaction edit = model->beginTransaction(true);
-        lib->set(u"Note", Value::createPrimitiveValue(s));
+        lib.set(u"Note", Value::createPrimitiveValue(s));
         edit.commit();
         const std::string xml = write8(lib);
         EXPECT_TRUE(fl::utf16::findLoneSurrogate(fl::i18n::to_ustring(xml)) == std::u16string_view::npos);
-        EXPECT_EQ(read(xml)->get(u"Note").getValue<std::string>(), s);
-        EXPECT_EQ(read(write16(lib))->get(u"Note").getValue<std::string>(), s);
+        EXPECT_EQ(read(xml).get(u"Note").getValue<std::string>(), s);
+        EXPECT_EQ(read(write16(lib)).get(u"Note").getValue<std::string>(), s);
     }
 }
 
@@ -239,8 +240,8 @@ TEST(XmlRoundTrip, written_documents_hold_only_characters_xml_allows) {
     Model model = Model::create();
     Transaction t = model->beginTransaction(true);
     const Node lib = make(model, S().library);
-    lib->set(u"Name", Value::createPrimitiveValue(std::u16string(u"a\u0001b\xD800")));
-    lib->set(u"Note", Value::createPrimitiveValue(std::string("\x02\xFF")));
+    lib.set(u"Name", Value::createPrimitiveValue(std::u16string(u"a\u0001b\xD800")));
+    lib.set(u"Note", Value::createPrimitiveValue(std::string("\x02\xFF")));
     t.commit();
     const std::string xml = write8(lib);
     for (unsigned char c : xml) EXPECT_TRUE(c >= 0x20 || c == '\n') << static_cast<int>(c);

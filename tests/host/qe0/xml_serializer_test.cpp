@@ -53,9 +53,9 @@ TEST(XmlSerializer, a_document_handed_over_in_pieces_is_the_text_a_string_holds)
     for (unsigned n = 0; n < 4000; ++n) {
         Node shelf = make(model, S().shelf);
         add(lib, u"Shelves", shelf);
-        shelf->set(u"Name",
+        shelf.set(u"Name",
                    Value::createPrimitiveValue(u"Shelf \u00e9\U0001F600 " + fl::i18n::to_ustring(std::to_string(n))));
-        shelf->set(u"Width", Value::createPrimitiveValue(static_cast<std::int32_t>(n)));
+        shelf.set(u"Width", Value::createPrimitiveValue(static_cast<std::int32_t>(n)));
     }
     t.commit();
     const std::u16string large = write16(lib);
@@ -96,7 +96,9 @@ TEST(XmlSerializer, an_enumeration_value_that_no_literal_names_is_refused) {
     Model model = Model::create();
     const Node lib = library(model);
     Transaction t = model->beginTransaction(true);
-    lib->set(u"Mode", Value::createEnumValue(S().rule, 0));
+    // A single enumeration's setter refuses such a value; a many-valued one holds it.
+    EXPECT_EQ(keyOf([&] { lib.set(u"Mode", Value::createEnumValue(S().rule, 0)); }), "InvalidValue");
+    lib.collection(u"Shades").addValue(Value::createEnumValue(S().color, 7));
     t.commit();
     EXPECT_EQ(refusal(lib), "XmlWriteNoLiteral");
 }
@@ -116,7 +118,7 @@ TEST(XmlSerializer, values_over_the_limit_are_refused_and_values_at_it_written) 
     const Node lib = library(model);
     for (const Case& c : cases) {
         Transaction t = model->beginTransaction(true);
-        lib->set(u"Name", Value::createPrimitiveValue(c.name));
+        lib.set(u"Name", Value::createPrimitiveValue(c.name));
         t.commit();
         EXPECT_EQ(refusal(lib), c.key);
     }

@@ -26,10 +26,10 @@ Node largeLibrary(const Model& model) {
     Transaction t = model->beginTransaction(true);
     const Node lib = make(model, S().library);
     for (int i = 0; i < 3000; ++i)
-        lib->collection(u"Tags").addValue(
+        lib.collection(u"Tags").addValue(
             Value::createPrimitiveValue(kinds[i % 7] + fl::i18n::to_ustring(std::to_string(i))));
-    lib->set(u"Name", Value::createPrimitiveValue(std::u16string(50000, u'n') + u"\u0002"));
-    lib->set(u"Note", Value::createPrimitiveValue(std::string(40000, 'b') + "\xFF"));
+    lib.set(u"Name", Value::createPrimitiveValue(std::u16string(50000, u'n') + u"\u0002"));
+    lib.set(u"Note", Value::createPrimitiveValue(std::string(40000, 'b') + "\xFF"));
     t.commit();
     return lib;
 }
@@ -61,7 +61,7 @@ TEST(XmlWriterText, a_small_document_after_a_large_one_holds_only_itself) {
     Model small = Model::create();
     Transaction t = small->beginTransaction(true);
     const Node lib = make(small, S().library);
-    lib->set(u"Name", Value::createPrimitiveValue(u"small"));
+    lib.set(u"Name", Value::createPrimitiveValue(u"small"));
     t.commit();
     const std::string xml = write8(lib);
     EXPECT_LT(xml.size(), std::size_t{2000});
