@@ -44,6 +44,12 @@ ROOT_URI_PATH
     Path of the root package's URI on the schema host.  The sub-packages get
     the root URI followed by their "uri_suffix".
 
+CPP_NAMESPACE, FOREIGN_CLASSES (tables of the framework's own tests only):
+    the C++ namespace of the classes when the data package's dotted name is
+    not it; and the classes of another such table that properties name as
+    types, each with name, native (C++ handle type), header, schema (C++
+    schema class) and schema_header.
+
 PACKAGES: list, in creation order, of
     name            package name ("" for the root package)
     qualified_name  dotted name ("" for the root package)
@@ -109,6 +115,11 @@ CLASSES: list of the 30 classes, each
     ozal_optional    {operation name: number of trailing arguments that may
                      be left out} for the operations of ozal_methods that
                      have any; an operation not named has none
+    builder_factory  (derived, true) false registers no builder factory:
+                     readers create the class reflectively
+    did_create       (derived, false) true declares X::Impl::didCreate(),
+                     the framework's hook once the element is in its model,
+                     defined in the class's hand-written half
 
 DATATYPES: list of the value types (DisplayNameInfo), each with name,
 qualified_name, native_name (both derived), package, ozal_hidden, identifier,

@@ -1163,6 +1163,11 @@ UNPINNED_CASES = [
         package="data")), False, "package 'data' is not 'pkg'"),
     ("a fourth package", lambda t: t["PACKAGES"].append(dict(t["PACKAGES"][2], name="more", qualified_name=
         "velmark.data.more", parent="data")), False, "4 packages, expected the root"),
+    ("a C++ namespace of its own in the dictionary's table", lambda t: t.update(CPP_NAMESPACE="other::pkg"), True,
+     "CPP_NAMESPACE is for framework tables"),
+    ("a class of another table without its header", lambda t: (_moved_to_other_packages(t), t.update(FOREIGN_CLASSES=[
+        {"name": "Outside", "native": "::other::Outside", "schema": "::other::MetaPackageOther",
+         "schema_header": "other/MetaPackageOther.hpp"}])), False, "missing key 'header'"),
 ]
 
 
@@ -1175,6 +1180,16 @@ def _unpinned_failures(table):
     errors = check(moved, pinned=False)
     if errors:
         failures.append(f"unpinned: the moved table with one class less does not pass: {errors[:3]}")
+    # The root and one package, under a C++ namespace of the table's own.
+    flat = copy.deepcopy(table)
+    _moved_to_other_packages(flat)
+    flat["CLASSES"] = [c for c in flat["CLASSES"] if c["name"] != "UnstructuredImplementation"]
+    del flat["PACKAGES"][1]
+    flat["PACKAGES"][1].update(parent="", qualified_name="pkg", uri_suffix="/pkg")
+    flat["CPP_NAMESPACE"] = "fw::pkg"
+    errors = check(flat, pinned=False)
+    if errors:
+        failures.append(f"unpinned: the moved table under the root and one package does not pass: {errors[:3]}")
     for title, mutate, pinned, fragment in UNPINNED_CASES:
         broken = copy.deepcopy(table)
         mutate(broken)
@@ -1235,7 +1250,7 @@ def main(argv):
         failures = self_test(table)
         for f in failures:
             print(f"self-test: {f}", file=sys.stderr)
-        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + len(UNPINNED_CASES) + 2
+        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + len(UNPINNED_CASES) + 3
         print(f"self-test: {total - len(failures)} of {total} faults caught")
         return 1 if failures else 0
     errors = check(table)

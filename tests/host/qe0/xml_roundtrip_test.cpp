@@ -127,8 +127,7 @@ TEST(XmlRoundTrip, collection_order_is_kept_on_both_ends_of_an_opposite) {
     // The branch featured b3 before the library did, though the library comes first in the text.
     const Node b3back = Node(back->getModelImpl()->findElement(b3->identifier()));
     EXPECT_EQ(ids(b3back.elements(u"featuredIn")), ids(b3.elements(u"featuredIn")));
-    EXPECT_EQ(b3back.elements(u"featuredIn").rawAt(0)->identifier(),
-              lib.elements(u"Branches").rawAt(0)->identifier());
+    EXPECT_EQ(b3back.elements(u"featuredIn").rawAt(0)->identifier(), lib.elements(u"Branches").rawAt(0)->identifier());
 }
 
 TEST(XmlRoundTrip, keyed_map_keeps_its_collection_order_and_its_keys) {

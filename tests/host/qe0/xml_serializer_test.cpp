@@ -54,7 +54,7 @@ TEST(XmlSerializer, a_document_handed_over_in_pieces_is_the_text_a_string_holds)
         Node shelf = make(model, S().shelf);
         add(lib, u"Shelves", shelf);
         shelf.set(u"Name",
-                   Value::createPrimitiveValue(u"Shelf \u00e9\U0001F600 " + fl::i18n::to_ustring(std::to_string(n))));
+                  Value::createPrimitiveValue(u"Shelf \u00e9\U0001F600 " + fl::i18n::to_ustring(std::to_string(n))));
         shelf.set(u"Width", Value::createPrimitiveValue(static_cast<std::int32_t>(n)));
     }
     t.commit();

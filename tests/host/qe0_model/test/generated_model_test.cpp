@@ -401,7 +401,9 @@ TEST(GeneratedModel, many_valued_attributes_and_datatype_maps_keep_order_duplica
     for (const char16_t* tag : {u"b", u"a", u"b"}) store->getTagsMutable().add(tag);
     for (Color c : {Color::Red, Color::Blue, Color::Red}) store->getShadesMutable().add(c);
     // Reflection adds to the same collections.
-    store->getPropertyValue(S().prop_Store_Tags).getCollection()->addValue(Value::createPrimitiveValue(std::u16string(u"c")));
+    store->getPropertyValue(S().prop_Store_Tags)
+        .getCollection()
+        ->addValue(Value::createPrimitiveValue(std::u16string(u"c")));
     store->getPropertyValue(S().prop_Store_Shades).getCollection()->addValue(Value::createEnumValue(S().enum_Color, 1));
     store->getSizesMutable().insert(Size(u"in", 2));
     store->getSizesMutable().insert(Size(u"cm", 5));
@@ -425,7 +427,8 @@ TEST(GeneratedModel, many_valued_attributes_and_datatype_maps_keep_order_duplica
              store->getSizesMutable().erase(u"cm");
              store->getSizesMutable().insert(Size(u"mm", 1));
          }},
-        {"a keyed value replaced", [&] { store->getSizesMutable().insert(Size(u"in", 9), CollisionResolution::REPLACE_EXISTING); }},
+        {"a keyed value replaced",
+         [&] { store->getSizesMutable().insert(Size(u"in", 9), CollisionResolution::REPLACE_EXISTING); }},
     };
     for (const Case& c : rolledBack) {
         SCOPED_TRACE(c.name);

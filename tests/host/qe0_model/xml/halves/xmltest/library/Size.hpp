@@ -17,7 +17,9 @@ struct Size {
     void setUnit(std::u16string u) { unit = std::move(u); }
     void setWidth(std::int32_t w) { width = w; }
     bool operator==(const Size&) const = default;
-    bool operator<(const Size& other) const noexcept { return std::tie(unit, width) < std::tie(other.unit, other.width); }
+    bool operator<(const Size& other) const noexcept {
+        return std::tie(unit, width) < std::tie(other.unit, other.width);
+    }
 };
 
 }  // namespace xmltest::library
