@@ -8,8 +8,10 @@ Usage:
 --framework writes the form for a table of the framework's own tests: classes
 that need the modelling framework only (no export markings, no class-system
 wrappers, a support header of their own instead of the library's), under the
-namespace and include folder of the table's data package. The table's counts,
-positions and published identifiers are then its own, not pinned.
+namespace and include folder of the table's data package (or its
+CPP_NAMESPACE). The table's counts, positions and published identifiers are
+then its own, not pinned; it may name only the root and one package, and type
+properties by the classes of another such table (FOREIGN_CLASSES).
 
 The table is parsed as literal data (never executed) and checked with
 tools/schema_table_check.py before anything is written. Under OUTDIR:

@@ -11,8 +11,10 @@ BY_VALUE = {"bool", "int", "std::uint32_t", "std::int32_t", "std::uint16_t", "st
 
 # The names the C++ of one table lives under, set once per run by set_profile
 # and filled into every template (as $ns, $nsq, $qpkg, $api, $schema_cls,
-# $outer and $inner, the names of the two packages):
-# the namespace and include folder follow from the table's data package; the
+# $outer and $inner, the names of the two packages, $data_step, the name of
+# the data package's steps, and $data_parent, its parent's):
+# the namespace and include folder follow from the table's data package (or
+# its CPP_NAMESPACE); the
 # product form exports its classes and uses the library's element support, the
 # framework form (for tables of the framework's own tests) needs the framework
 # only and gets a support header of its own.
