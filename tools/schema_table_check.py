@@ -558,6 +558,9 @@ class Checker:
                 self.error(where, "a keyed property carries neither the ordered nor the unique flag")
             if p["qualified_by"] is None:
                 self.error(where, "a keyed property needs qualified_by")
+            elif p["type_kind"] == "primitive":
+                if not p["qualified_by"].isidentifier():
+                    self.error(where, f"key function {p['qualified_by']!r} is no C++ name")
             else:
                 key = self.props.get((p["type"], p["qualified_by"]))
                 if key is None:

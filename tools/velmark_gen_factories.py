@@ -114,7 +114,7 @@ def serializer_class(d):
 
 def gen_serializer_header(s, d):
     body = block(SERIALIZER_HEADER, cls=serializer_class(d), D=d.name)
-    return header(s, ["<vector>", q("qe0/Value.hpp"), q("qe0/meta/Serializers.hpp"), q("velmark/export.hpp"),
+    return header(s, ["<vector>", q("qe0/Value.hpp"), q("qe0/meta/Serializers.hpp"), *PROFILE["export"],
                       hdr(d.name)], join(body))
 
 
@@ -219,7 +219,7 @@ def weave_type(s, c):
                 f"    {p.member}->setType({type_handle(s, p.type, p.type_kind)});"]
         if p.opposite:
             out.append(f"    {p.member}->setOpposite({p.opposite.member});")
-        if p.row["qualified_by"]:
+        if p.row["qualified_by"] and not p.key_function:
             out.append(f"    {p.member}->setQualifiedBy({p.key.member});")
         out.append(f"    {p.member}->setIsQualificationUnique(true);")
     for o in c.ops:
