@@ -74,7 +74,7 @@ TEST(Builder, wrong_value_type_is_refused_and_the_builder_unchanged) {
     EXPECT_EQ(refusal([&] { b.setOrAdd(S().rName, Value::createPrimitiveValue(true)); }),
               "CannotCastIncompatibleTypes");
     EXPECT_FALSE(b.getMask().test(1));
-    EXPECT_EQ(b.name, u"");
+    EXPECT_EQ(b.getName(), u"");
 }
 
 TEST(Builder, nested_builders_create_the_children_in_one_step) {
@@ -106,13 +106,14 @@ TEST(Builder, one_builder_creates_one_element_within_a_composite_creation) {
     Model m = Model::create();
     Root::Builder b(m);
     std::unique_ptr<ModelElement::Builder> child(new Item::Builder());
+    const ModelElement::Builder* nested = child.get();
     b.setOrAdd(S().rChild, child);
     ModelElement::Builder::Orchestrator o(b);
     Transaction t = m->beginTransaction(true);
     Item first = b.getChild();
     Item second = b.getChild();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(o.getCreatedElement(*b.childBuilder), first);
+    EXPECT_EQ(o.getCreatedElement(*nested), first);
     t.commit();
     o.commit();
 }

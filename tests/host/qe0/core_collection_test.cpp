@@ -267,7 +267,7 @@ TEST(ElementMap, renaming_a_record_rekeys_it_and_refuses_a_taken_key) {
     EXPECT_TRUE(f.a->getRecordsMutable().lookup("old").isNull());
     EXPECT_EQ(c->getOwner(), f.a);
     EXPECT_EQ(refusal([&] { c->setKey("other"); }), "UniquenessConstraint");
-    EXPECT_EQ(c->key(), "new");
+    EXPECT_EQ(c->getKey(), "new");
     EXPECT_EQ(f.a->getRecordsMutable().keys(), (std::vector<std::string>{"new", "other"}));
 }
 
