@@ -190,5 +190,23 @@ TEST(Builder, failing_child_leaves_nothing_behind) {
     EXPECT_GT(steps, 1) << "no step was failed";
 }
 
+TEST(Builder, values_for_a_sequence_and_a_keyed_map_reach_the_element) {
+    Model m = Model::create();
+    Root::Builder b(m);
+    for (const char16_t* v : {u"beta", u"alpha", u"bravo"}) {
+        EXPECT_EQ(b.setOrAdd(S().rNotes, Value::createPrimitiveValue(v)), 7);
+        EXPECT_EQ(b.setOrAdd(S().rLabels, Value::createPrimitiveValue(v)), 8);
+    }
+    EXPECT_EQ(refusal([&] { b.setOrAdd(S().rNotes, Value::createPrimitiveValue(true)); }),
+              "CannotCastIncompatibleTypes");
+    Root r = handle_cast<Root>(b.create());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->getNotes().values(), (std::vector<std::u16string>{u"beta", u"alpha", u"bravo"}));
+    // One value per key: the first one given for a key stays.
+    const std::vector<std::pair<const std::string, std::u16string>> labels(r->getLabels().begin(),
+                                                                         r->getLabels().end());
+    EXPECT_EQ(labels, (std::vector<std::pair<const std::string, std::u16string>>{{"a", u"alpha"}, {"b", u"beta"}}));
+}
+
 }  // namespace
 }  // namespace qe0test
