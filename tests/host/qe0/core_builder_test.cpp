@@ -204,7 +204,7 @@ TEST(Builder, values_for_a_sequence_and_a_keyed_map_reach_the_element) {
     EXPECT_EQ(r->getNotes().values(), (std::vector<std::u16string>{u"beta", u"alpha", u"bravo"}));
     // One value per key: the first one given for a key stays.
     const std::vector<std::pair<const std::string, std::u16string>> labels(r->getLabels().begin(),
-                                                                         r->getLabels().end());
+                                                                           r->getLabels().end());
     EXPECT_EQ(labels, (std::vector<std::pair<const std::string, std::u16string>>{{"a", u"alpha"}, {"b", u"beta"}}));
 }
 

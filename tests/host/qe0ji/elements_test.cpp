@@ -90,7 +90,8 @@ TEST_F(BridgeElements, element_property_refuses_a_value_that_is_no_object_of_its
     const Root other = Root::create(model);
     const zy::ArrayPtr wrongClass = f::Marshal<Root>::toArray(other);
     const zy::ArrayPtr values[] = {zy::number(3), zy::utf8("x")};
-    expectFramework([&] { env.set(*self, "Child", *wrongClass); }, "CannotCastIncompatibleTypes", {u"qe0test.core.Item"});
+    expectFramework([&] { env.set(*self, "Child", *wrongClass); }, "CannotCastIncompatibleTypes",
+                    {u"qe0test.core.Item"});
     for (const zy::ArrayPtr& v : values)
         expectFramework([&] { env.set(*self, "Child", *v); }, "CannotCastIncompatibleTypes", {u"qe0test.core.Item"});
     EXPECT_TRUE(root->getChild().isNull());

@@ -86,7 +86,8 @@ TEST_F(BridgeEnumerations, constructor_takes_a_number_that_a_literal_carries) {
 
 TEST_F(BridgeEnumerations, text_conversion_accepts_exactly_a_literals_name) {
     ozal::COSClass::getClass(kColor);  // the package's initialisation installs it
-    const ozal::Converter* conversion = ozal::COSTypeRepository::getInstance().getConversion("any", "qe0test.core.Color");
+    const ozal::Converter* conversion =
+        ozal::COSTypeRepository::getInstance().getConversion("any", "qe0test.core.Color");
     ASSERT_NE(conversion, nullptr);
     EXPECT_EQ(ji::enumNumberOf(*conversion->convert(*zy::utf8("Green")), kColor), 1);
     EXPECT_EQ(ji::enumNumberOf(*conversion->convert(*zy::text(u"Red")), kColor), 0);
@@ -94,7 +95,8 @@ TEST_F(BridgeEnumerations, text_conversion_accepts_exactly_a_literals_name) {
         const zy::ArrayPtr text = zy::utf8(bad);
         expectFramework([&] { conversion->convert(*text); }, "CannotCastIncompatibleTypes", {u"qe0test.core.Color"});
     }
-    expectFramework([&] { conversion->convert(*zy::number(1)); }, "CannotCastIncompatibleTypes", {u"qe0test.core.Color"});
+    expectFramework([&] { conversion->convert(*zy::number(1)); }, "CannotCastIncompatibleTypes",
+                    {u"qe0test.core.Color"});
 }
 
 TEST_F(BridgeEnumerations, input_is_read_from_an_object_of_the_class_text_or_nothing) {
