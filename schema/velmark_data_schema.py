@@ -150,6 +150,10 @@ Property rows (every row carries every key)
                      the element or value type; else None.  A keyed
                      containment is an element map, a keyed attribute a map of
                      values; the key property's setter re-keys its element.
+                     Values of a primitive type are keyed by a function instead:
+                     qualified_by names the static X::Impl function, defined by
+                     the hand-written half, that gives a value's StdString key.
+                     A many-valued attribute is a sequence of values.
     ordered, unique  the framework's flags; single properties carry both,
                      keyed ones neither
     qualification_unique  set on every property (derived)

@@ -577,6 +577,9 @@ class Checker:
                 self.error(where, "a keyed property carries neither the ordered nor the unique flag")
             if p["qualified_by"] is None:
                 self.error(where, "a keyed property needs qualified_by")
+            elif p["type_kind"] == "primitive":
+                if not p["qualified_by"].isidentifier():
+                    self.error(where, f"key function {p['qualified_by']!r} is no C++ name")
             else:
                 key = self.props.get((p["type"], p["qualified_by"]))
                 if key is None:
@@ -1013,6 +1016,10 @@ SELF_TEST_CASES = [
     ("keyed property with a missing key",
      _set(lambda t: _prop(t, "StorageClass", "propInfo"), "qualified_by", "Key"),
      "CLASSES[StorageClass].properties[propInfo]: key 'Key' is no property of MetaPropertyInfo"),
+    ("keyed primitive values with a key function that is no C++ name",
+     lambda t: _prop(t, "StorageClass", "propInfo").update(type="String", type_kind="primitive",
+                                                           qualified_by="first letter"),
+     "CLASSES[StorageClass].properties[propInfo]: key function 'first letter' is no C++ name"),
     ("classes out of byte order",
      lambda t: t["CLASSES"].insert(0, t["CLASSES"].pop(5)),
      "not in byte order of names"),

@@ -126,7 +126,7 @@ class Binding:
         def group(p):
             if p.kind == "derived":
                 return 2
-            return 1 if p.kind in ("refs", "conts", "map", "attrmap") else 0
+            return 1 if p.kind in ("refs", "conts", "map", "attrmap", "attrs") else 0
         return sorted(c.props, key=group)
 
     def property_line(self, p):
@@ -143,7 +143,7 @@ class Binding:
             get, set_ = "&Self::Impl::getOwner", "&Self::Impl::setOwner"
         else:
             get, set_ = f"&Self::Impl::get{p.cap}", f"&Self::Impl::set{p.cap}"
-        if p.kind in ("refs", "conts", "map", "attrmap") or r["read_only"]:
+        if p.kind in ("refs", "conts", "map", "attrmap", "attrs") or r["read_only"]:
             return f"declareGetOnly<Self, {get}>(b, \"{name}\", {word});"
         return f"declareProperty<Self, {get}, {set_}>(b, \"{name}\", {word});"
 

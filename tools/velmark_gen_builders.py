@@ -44,6 +44,7 @@ STORAGE_FIELD = {
     "conts": "    mutable std::unique_ptr<qe::zero::AbstractElementCollection> $f;",
     "map": "    mutable std::unique_ptr<qe::zero::AbstractElementCollection> $f;",
 }
+STORAGE_FIELD["attrs"] = STORAGE_FIELD["attrmap"]
 
 STORAGE_DEFS = """\
 void $x::Impl::copyValue(qe::zero::ModelElement::Impl::Storage& storage, std::uint32_t index) const {
@@ -86,6 +87,7 @@ COPY_VALUE = {
     "map": "    case $index: record.$f = detail::recordCollection($f); return;",
     "owner": "    case $index: record.setOldContainer(container(), containmentFeature()); return;",
 }
+COPY_VALUE["attrs"] = COPY_VALUE["attrmap"]
 
 # copyStateFromStorage: the recorded value back into the field, by kind.
 RESTORE = {
@@ -97,6 +99,7 @@ RESTORE = {
     "conts": "    if (record.hasMark($index)) _basicCopyValues($f, record.$f.get());",
     "map": "    if (record.hasMark($index)) _basicCopyValues($f, record.$f.get());",
 }
+RESTORE["attrs"] = RESTORE["attrmap"]
 
 # revertUnchanged: a mark is dropped when the value came back to the recorded one.
 REVERT = {
@@ -111,6 +114,7 @@ REVERT = {
     if (hasMark($index) && hasOldContainer() && getOldContainer() == current.container() &&
                              getOldContainmentProperty() == current.containmentFeature()) clearMark($index);""",
 }
+REVERT["attrs"] = REVERT["attrmap"]
 
 OLD_SINGLE = "    if (property == s.$member && hasMark($index)) return $value;"
 
@@ -123,7 +127,7 @@ OLD_KEYED_VALUES = """\
 
 OLD_VALUES = """\
     if (property == s.$member && hasMark($index)) {
-        if (!$f) $f = std::make_unique<$collection>(nullptr, property);
+        if (!$f) $f = $make;
         return qe::zero::Value::createCollectionValue(*$f);
     }"""
 
@@ -153,8 +157,10 @@ def old_value(p):
     v = p.values()
     if p.kind in ("attr", "ref", "cont"):
         return block(OLD_SINGLE, value=value_of(p, v["f"]), **v)
-    if p.form == "attrs":
-        return block(OLD_VALUES, collection=p.collection, **v)
+    if p.kind == "attrs":
+        return block(OLD_VALUES, make=f"std::make_unique<{p.collection}>(nullptr, property)", **v)
+    if p.key_function:
+        return block(OLD_VALUES, make=f"std::make_unique<{p.collection}>(nullptr, property, &Impl::{p.key_function})", **v)
     if p.kind == "attrmap":
         return block(OLD_KEYED_VALUES, collection=p.collection, key=p.key.cap, **v)
     if p.kind == "map":
@@ -170,7 +176,7 @@ def old_value(p):
 
 def per_property(table, props):
     """One line (or lines) per property from a table of templates by kind."""
-    return [line for p in props for line in block(table.get(p.form, table.get(p.kind)), **p.values())]
+    return [line for p in props for line in block(table[p.kind], **p.values())]
 
 
 def gen_storage(s, c):
@@ -261,6 +267,7 @@ BUILDER_OP_DECL = {
     void doAdd$P(std::unique_ptr<qe::zero::ModelElement::Builder> child);
     void doClear$P() { $f.clear(); }""",
 }
+BUILDER_OP_DECL["attrs"] = BUILDER_OP_DECL["attrmap"]
 
 # The names of those operations that BuilderBase<B> makes public.
 BUILDER_OP_NAMES = {
@@ -268,6 +275,7 @@ BUILDER_OP_NAMES = {
     "attrmap": ("doAdd", "doClear", "get"), "refs": ("doAdd", "doClear", "get"),
     "conts": ("doAdd", "doClear"), "map": ("doAdd", "doClear"),
 }
+BUILDER_OP_NAMES["attrs"] = BUILDER_OP_NAMES["attrmap"]
 
 # A builder level's field of one property, by kind.
 BUILDER_FIELD = {
@@ -279,6 +287,7 @@ BUILDER_FIELD = {
     "conts": "    std::vector<std::unique_ptr<qe::zero::ModelElement::Builder>> $f;",
     "map": "    std::vector<std::unique_ptr<qe::zero::ModelElement::Builder>> $f;",
 }
+BUILDER_FIELD["attrs"] = BUILDER_FIELD["attrmap"]
 
 BUILDER_BASE_DECL = """\
 // The $x level of the concrete builder B.
@@ -400,6 +409,7 @@ void $bi::doAdd$P(std::unique_ptr<qe::zero::ModelElement::Builder> child) {
 """,
 }
 BUILDER_OP_DEF["map"] = BUILDER_OP_DEF["conts"]
+BUILDER_OP_DEF["attrs"] = BUILDER_OP_DEF["attrmap"]
 
 # doSetOrAdd with a value: the operation that takes it, by kind.
 TAKE_VALUE = {
@@ -424,13 +434,9 @@ TAKE_VALUE = {
         doAdd$P(value.getDatatype<$n>());
         return $index;
     }""",
-    # a many-valued attribute of a primitive or enumeration type
-    "attrs": """\
-    if (property == s.$member) {
-        doAdd$P(detail::readValue<$n>(value, property));
-        return $index;
-    }""",
 }
+# Plain values, in a sequence or keyed by a key function, are read as single attributes are.
+TAKE_VALUE["attrs"] = TAKE_VALUE["refs"]
 
 TAKE_CHILD = """\
     if (property == s.$member && detail::acceptsChild(child, property)) {
@@ -444,6 +450,7 @@ RESET = {
     "ref": "    $f = $n();",
     "cont": "    $f.reset();",
     "attrmap": "    $f.clear();",
+    "attrs": "    $f.clear();",
     "refs": "    $f.clear();",
     "conts": "    $f.clear();",
     "map": "    $f.clear();",
@@ -572,7 +579,7 @@ def gen_builder(s, c):
     ops = [line for p in fields
            for line in block(BUILDER_OP_DEF[p.kind], bi=bi, guard=literal_guard(p), **p.values()) + [""]]
     values = [line for p in fields if p.kind in TAKE_VALUE
-              for line in block(TAKE_VALUE.get(p.form, TAKE_VALUE[p.kind]), **p.values())]
+              for line in block(TAKE_VALUE["attrs" if p.key_function else p.kind], **p.values())]
     children = [line for p in fields if p.kind in CASCADE
                 for line in block(TAKE_CHILD, verb="doSet" if p.kind == "cont" else "doAdd", **p.values())]
     resets = per_property(RESET, fields) + (["    m_base.resetChain();"] if c.sup else [])

@@ -181,8 +181,12 @@ ACCESSOR_DECL = {
     void basicSetOwner(const $n& owner);""",
 }
 ACCESSOR_DECL["cont"] = ACCESSOR_DECL["ref"]
+ACCESSOR_DECL["attrs"] = ACCESSOR_DECL["attrmap"]
 ACCESSOR_DECL["conts"] = ACCESSOR_DECL["map"] = ACCESSOR_DECL["refs"]
 PLAIN_SETTER_DECL = "    void set$P($param value);"
+KEY_FUNCTION_DECL = """\
+    // The key of a value of $name, defined by the hand-written half.
+    static $key $function($param value);"""
 CREATE_INTO_DECL = "    $n createInto$P(const $n::BuilderWrapper& builder, const boost::uuids::uuid& uuid = {});"
 
 # X::Impl's field of one stored property, by kind.
@@ -208,13 +212,13 @@ def impl_decl(s, c):
 def framework_slot_decls(c):
     out = ["    qe::zero::meta::Class getMetaClass() const override;",
            "    const void* metaClassIdentity() const override;"]
-    if any(p.many_element or p.kind == "attrmap" for p in c.stored):
+    if any(p.many_element or p.kind in ("attrmap", "attrs") for p in c.stored):
         out.append("    void invalidate() override;")
     if c.props:
         out += block(SLOT_REFLECTION)
     if any(p.containment for p in c.stored):
         out.append("    void doDestroy(bool flag1, bool flag2) override;")
-    if any(p.kind != "attr" and p.kind != "attrmap" for p in c.stored):
+    if any(p.kind not in ("attr", "attrmap", "attrs") for p in c.stored):
         out += block(SLOT_INVERSE)
     if c.own_references():
         out += block(SLOT_REFERENCES)
@@ -229,10 +233,12 @@ def framework_slot_decls(c):
 def accessor_decls(s, c):
     out = []
     for p in c.stored:
-        v = p.values(collection=p.collection if p.kind in ("attrmap", "refs", "conts", "map") else None)
+        v = p.values(collection=p.collection if p.kind in ("attrmap", "attrs", "refs", "conts", "map") else None)
         out += block(ACCESSOR_DECL[p.kind], **v)
         if p.kind == "attr" and not p.hooked:
             out += block(PLAIN_SETTER_DECL, **v)
+        if p.key_function:
+            out += block(KEY_FUNCTION_DECL, key=p.key_native, function=p.key_function, **v)
         if p.kind in ("cont", "conts", "map"):
             out += block(CREATE_INTO_DECL, **v)
     return out
@@ -354,8 +360,10 @@ def ctor_inits(c, from_builder):
         elif p.kind == "map":
             out.append(f"m_{p.name}(this, detail::schema().{p.member},\n"
                        f"          []({p.native}::Impl const& element) {{ return element.get{p.key.cap}(); }})")
-        elif p.kind == "attrmap" and not p.keyed:
+        elif p.kind == "attrs":
             out.append(f"m_{p.name}(this, detail::schema().{p.member})")
+        elif p.key_function:
+            out.append(f"m_{p.name}(this, detail::schema().{p.member}, &{p.key_function})")
         elif p.kind == "attrmap":
             out.append(f"m_{p.name}(this, detail::schema().{p.member},\n"
                        f"          []({p.native} const& value) {{ return value.get{p.key.cap}(); }})")
@@ -749,7 +757,7 @@ def reference_defs(c, refs):
 
 
 def gen_inverse(s, c):
-    els = [p for p in c.stored if p.kind not in ("attr", "attrmap")]
+    els = [p for p in c.stored if p.kind not in ("attr", "attrmap", "attrs")]
     if not els:
         return []
     out = []
@@ -781,7 +789,7 @@ $calls
 
 def gen_invalidate(c):
     """invalidate(): the collections of the element's own fields hear that it is gone."""
-    colls = [p for p in c.fields if p.many_element] + [p for p in c.fields if p.kind == "attrmap"]
+    colls = [p for p in c.fields if p.many_element] + [p for p in c.fields if p.kind in ("attrmap", "attrs")]
     if not colls:
         return []
     return block(INVALIDATE, x=c.name, base=c.base_impl, calls=[f"        m_callback(*this, m_{p.name});" for p in colls])

@@ -225,7 +225,7 @@ def weave_type(s, c):
                 f"    {p.member}->setType({type_handle(s, p.type, p.type_kind)});"]
         if p.opposite:
             out.append(f"    {p.member}->setOpposite({p.opposite.member});")
-        if p.row["qualified_by"]:
+        if p.row["qualified_by"] and not p.key_function:
             out.append(f"    {p.member}->setQualifiedBy({p.key.member});")
         out.append(f"    {p.member}->setIsQualificationUnique(true);")
     for o in c.ops:

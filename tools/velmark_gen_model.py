@@ -42,6 +42,18 @@ class Prop:
         return next(p for p in t.props if p.name == self.row["qualified_by"])
 
     @property
+    def key_function(self):
+        """A keyed primitive value's key: the hand-written static X::Impl function that
+        qualified_by names, from the value to its StdString key; None for other properties."""
+        if self.kind == "attrmap" and self.type_kind == "primitive":
+            return self.row["qualified_by"]
+        return None
+
+    @property
+    def key_native(self):
+        return self.s.native("StdString", "primitive") if self.key_function else self.key.native
+
+    @property
     def collection(self):
         n = self.native
         if self.kind in ("refs", "conts"):
@@ -49,20 +61,11 @@ class Prop:
             return f"qe::zero::ElementSequence<{n}>"
         if self.kind == "map":
             return f"qe::zero::ElementMap<{self.key.native}, {n}>"
-        if self.kind == "attrmap" and not self.keyed:
-            return f"qe::zero::Primitive{'Sequence' if self.row['ordered'] and not self.row['unique'] else 'Set'}<{n}>"
         if self.kind == "attrmap":
-            return f"qe::zero::PrimitiveMap<{self.key.native}, {n}>"
+            return f"qe::zero::PrimitiveMap<{self.key_native}, {n}>"
+        if self.kind == "attrs":
+            return f"qe::zero::Primitive{'Sequence' if self.row['ordered'] and not self.row['unique'] else 'Set'}<{n}>"
         raise AssertionError(self.kind)
-
-    @property
-    def keyed(self):
-        return self.row["multiplicity"] == "keyed"
-
-    @property
-    def form(self):
-        """The kind, where templates tell a many-valued attribute ("attrs") from a keyed one."""
-        return "attrs" if self.kind == "attrmap" and not self.keyed else self.kind
 
     @property
     def accessor(self):
@@ -161,7 +164,7 @@ class Cls:
     @functools.cached_property
     def accessor_props(self):
         """Stored properties of the chain, root first, that have a static query accessor on the handle."""
-        return [p for k in self.chain for p in k.stored if p.kind != "attrmap"]
+        return [p for k in self.chain for p in k.stored if p.kind not in ("attrmap", "attrs")]
 
     @property
     def base_handle(self):
@@ -229,7 +232,7 @@ class Schema:
         if r["derived"]:
             return "derived"
         if r["kind"] == "attribute":
-            return "attr" if r["multiplicity"] == "single" else "attrmap"
+            return {"single": "attr", "many": "attrs"}.get(r["multiplicity"], "attrmap")
         if r["multiplicity"] == "single":
             if r["kind"] == "reference":
                 opp = p.opposite
@@ -244,7 +247,7 @@ class Schema:
         """Combinations the schema does not use are refused rather than generated untested."""
         for c in self.class_list:
             for p in c.props:
-                if p.kind in ("ref", "cont", "refs", "conts", "map", "owner", "attrmap"):
+                if p.kind in ("ref", "cont", "refs", "conts", "map", "owner", "attrmap", "attrs"):
                     assert not p.hooked, f"{p.member}: hooks on element properties are not generated"
                 if p.kind == "ref":
                     assert p.opposite is None, f"{p.member}: single references with an opposite are not generated"

@@ -47,7 +47,7 @@ $cases
 """
 
 # hasPropertyValue for a property that is not always set, by kind.
-HAS = {kind: "    if (property == s.$member) return has$P();" for kind in ("ref", "cont", "attrmap", "refs", "conts", "map")}
+HAS = {kind: "    if (property == s.$member) return has$P();" for kind in ("ref", "cont", "attrmap", "attrs", "refs", "conts", "map")}
 HAS["owner"] = "    if (property == s.$member) return hasOwner();"
 
 GET_COLLECTION = """\
@@ -94,7 +94,7 @@ SET_DERIVED_LITERAL = """\
 def reflection_order(c):
     """Attributes, single elements, collections, then derived properties."""
     stored = c.stored
-    return ([p for p in stored if p.kind in ("attr", "attrmap")] + [p for p in stored if p.kind in ("ref", "cont", "owner")]
+    return ([p for p in stored if p.kind in ("attr", "attrmap", "attrs")] + [p for p in stored if p.kind in ("ref", "cont", "owner")]
             + [p for p in stored if p.many_element] + c.derived)
 
 
@@ -120,7 +120,7 @@ def get_value(p):
         return [f"    if (property == s.{p.member}) return {value_of(p, f'(detail::isRawTag(tag) ? {f} : get{p.cap}())')};"]
     if p.kind == "owner":
         return [f"    if (property == s.{p.member}) return detail::elementValue(getOwner(), s.cls_{p.type});"]
-    if p.kind == "attrmap":
+    if p.kind in ("attrmap", "attrs"):
         return [f"    if (property == s.{p.member}) return qe::zero::Value::createCollectionValue({f});"]
     if p.many_element:
         return block(GET_COLLECTION, resolve="resolveMapProxies" if p.kind == "map" else "resolveProxies", **v)

@@ -25,6 +25,7 @@ namespace msg = ::qe0::messages;
 // ---- ElementImpl ----
 
 ElementImpl::InvalidationCallback ElementImpl::m_callback = nullptr;
+ElementImpl::DiagnosticHook ElementImpl::m_diagnosticHook = nullptr;
 
 ElementImpl::~ElementImpl() = default;
 
@@ -76,11 +77,14 @@ bool elementConformsTo(const ModelElement& element, const meta::Class& type) {
 ModelElement::Impl::Impl(const Model& model, const boost::uuids::uuid& uuid)
     : m_model(model.impl()), m_uuid(uuid.is_nil() ? generateNewUuid() : uuid) {
     if (m_model) m_model->trackOutside(*this);
+    if (m_diagnosticHook) m_diagnosticHook(Event::Made);
 }
 
 ModelElement::Impl::Impl(const Builder& builder, const boost::uuids::uuid& uuid)
     : Impl(builder.getModel() ? builder.getModel() : (reportException<msg::CannotCreateWithoutModel>(), Model()),
-           uuid) {}
+           uuid) {
+    if (m_diagnosticHook) m_diagnosticHook(Event::Building);
+}
 
 ModelElement::Impl::~Impl() {
     m_refCount.store(REFCOUNT_DELETING, std::memory_order_relaxed);
@@ -90,6 +94,7 @@ ModelElement::Impl::~Impl() {
         c->removeRef();
     }
     if (m_model && (m_flags & kOutside)) m_model->untrackOutside(*this);
+    if (m_diagnosticHook) m_diagnosticHook(Event::Freed);
 }
 
 Model ModelElement::Impl::getModel() const { return Model(m_model); }
@@ -245,6 +250,7 @@ void ModelElement::Impl::makeUncontained() {
     meta::Property p = containmentFeature();
     ModelElement self = This();
     Transaction t = m_model ? m_model->beginTransaction(false) : Transaction();
+    if (p && m_diagnosticHook) m_diagnosticHook(Event::Opposite);
     if (p) holder->inverseRemove(self, p);
     basicSetContainer(*this, nullptr, meta::Property(), 0);
     t.commit();
@@ -282,11 +288,13 @@ void ModelElement::Impl::_basicSetUncontained(const ModelElement& child) {
 
 void ModelElement::Impl::_inverseAddThis(const ModelElement& target, const meta::Property& opposite, bool) const {
     if (target.isNull() || !opposite) return;
+    if (m_diagnosticHook) m_diagnosticHook(Event::Opposite);
     target->inverseAdd(This(), opposite);
 }
 
 void ModelElement::Impl::_inverseRemoveThis(const ModelElement& target, const meta::Property& opposite) const {
     if (target.isNull() || !opposite) return;
+    if (m_diagnosticHook) m_diagnosticHook(Event::Opposite);
     target->inverseRemove(This(), opposite);
 }
 

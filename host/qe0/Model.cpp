@@ -281,6 +281,7 @@ void ModelAccess::recordProperty(Model::Impl& model, Impl& element, std::uint32_
     }
     Storage& s = model.storageFor(element);
     if (index >= s.markCount()) reportException<msg::InvalidValue>();
+    if (ElementImpl::m_diagnosticHook) ElementImpl::m_diagnosticHook(ElementImpl::Event::Recording);
     element.copyValue(s, index);
     s.setMark(index);
 }

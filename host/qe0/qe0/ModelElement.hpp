@@ -81,6 +81,16 @@ public:
     using InvalidationCallback = void (*)(ElementImpl& element, AbstractOwnedCollection& collection);
     static InvalidationCallback m_callback;
 
+    // Diagnostic hook: when installed, told of each element object made and
+    // freed, and called before each step of a change that can fail midway
+    // (recording a value for roll-back, an opposite's call-back, making an
+    // element from a builder). A hook that throws at a step fails the change
+    // there, as a failure of that step would; it must not throw for Made or
+    // Freed. Process-wide, installed before elements are made; may be empty.
+    enum class Event { Made, Freed, Recording, Opposite, Building };
+    using DiagnosticHook = void (*)(Event event);
+    static DiagnosticHook m_diagnosticHook;
+
     ElementImpl(const ElementImpl&) = delete;
     ElementImpl& operator=(const ElementImpl&) = delete;
 

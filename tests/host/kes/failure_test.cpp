@@ -68,11 +68,11 @@ TEST(Failures, refusing_setter_fails_the_undo_and_later_undo_succeeds) {
     World w;
     w.edit([](World& x) { x.a()->setLabel(u"A"); });
     Item a = w.a();
-    a->aboutToSetLabel = [](const std::u16string&) { throw InjectedFailure(); };
+    labelRules(a).aboutToSet = [](const std::u16string&) { throw InjectedFailure(); };
     EXPECT_THROW(w.ws().undo(), InjectedFailure);
     EXPECT_EQ(a->getLabel(), u"A");
     EXPECT_TRUE(w.ws().canUndo());
-    a->aboutToSetLabel = nullptr;
+    labelRules(a).aboutToSet = nullptr;
     EXPECT_TRUE(w.ws().undo());
     EXPECT_EQ(a->getLabel(), u"a");
 }

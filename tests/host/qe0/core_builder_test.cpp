@@ -74,7 +74,7 @@ TEST(Builder, wrong_value_type_is_refused_and_the_builder_unchanged) {
     EXPECT_EQ(refusal([&] { b.setOrAdd(S().rName, Value::createPrimitiveValue(true)); }),
               "CannotCastIncompatibleTypes");
     EXPECT_FALSE(b.getMask().test(1));
-    EXPECT_EQ(b.name, u"");
+    EXPECT_EQ(b.getName(), u"");
 }
 
 TEST(Builder, nested_builders_create_the_children_in_one_step) {
@@ -106,13 +106,14 @@ TEST(Builder, one_builder_creates_one_element_within_a_composite_creation) {
     Model m = Model::create();
     Root::Builder b(m);
     std::unique_ptr<ModelElement::Builder> child(new Item::Builder());
+    const ModelElement::Builder* nested = child.get();
     b.setOrAdd(S().rChild, child);
     ModelElement::Builder::Orchestrator o(b);
     Transaction t = m->beginTransaction(true);
     Item first = b.getChild();
     Item second = b.getChild();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(o.getCreatedElement(*b.childBuilder), first);
+    EXPECT_EQ(o.getCreatedElement(*nested), first);
     t.commit();
     o.commit();
 }
@@ -187,6 +188,24 @@ TEST(Builder, failing_child_leaves_nothing_behind) {
         }
     }
     EXPECT_GT(steps, 1) << "no step was failed";
+}
+
+TEST(Builder, values_for_a_sequence_and_a_keyed_map_reach_the_element) {
+    Model m = Model::create();
+    Root::Builder b(m);
+    for (const char16_t* v : {u"beta", u"alpha", u"bravo"}) {
+        EXPECT_EQ(b.setOrAdd(S().rNotes, Value::createPrimitiveValue(v)), 7);
+        EXPECT_EQ(b.setOrAdd(S().rLabels, Value::createPrimitiveValue(v)), 8);
+    }
+    EXPECT_EQ(refusal([&] { b.setOrAdd(S().rNotes, Value::createPrimitiveValue(true)); }),
+              "CannotCastIncompatibleTypes");
+    Root r = handle_cast<Root>(b.create());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->getNotes().values(), (std::vector<std::u16string>{u"beta", u"alpha", u"bravo"}));
+    // One value per key: the first one given for a key stays.
+    const std::vector<std::pair<const std::string, std::u16string>> labels(r->getLabels().begin(),
+                                                                           r->getLabels().end());
+    EXPECT_EQ(labels, (std::vector<std::pair<const std::string, std::u16string>>{{"a", u"alpha"}, {"b", u"beta"}}));
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST(ElementMap, renaming_a_record_rekeys_it_and_refuses_a_taken_key) {
     EXPECT_TRUE(f.a->getRecordsMutable().lookup("old").isNull());
     EXPECT_EQ(c->getOwner(), f.a);
     EXPECT_EQ(refusal([&] { c->setKey("other"); }), "UniquenessConstraint");
-    EXPECT_EQ(c->key(), "new");
+    EXPECT_EQ(c->getKey(), "new");
     EXPECT_EQ(f.a->getRecordsMutable().keys(), (std::vector<std::string>{"new", "other"}));
 }
 
@@ -296,6 +296,35 @@ TEST(ElementMap, old_content_keeps_the_keys_of_the_transaction_start) {
     t.rollBack();
     EXPECT_EQ(map.keys(), (std::vector<std::string>{"k1", "k2", "k3"}));
     EXPECT_EQ(map.lookup("k1"), renamed);
+}
+
+// Edits of the value collections inside a transaction: the old value is the
+// content from before it, empty or not, and a roll-back brings that back.
+TEST(ValueCollections, old_value_is_the_content_from_before_the_transaction) {
+    auto texts = [](const Value& v) {
+        std::vector<std::u16string> out;
+        for (const Value& x : v.getCollection()->getValues()) out.push_back(x.getValue<std::u16string>());
+        return out;
+    };
+    using Texts = std::vector<std::u16string>;
+    for (const Texts& before : {Texts{}, Texts{u"kept", u"other"}}) {
+        Model m = Model::create();
+        Root r = Root::create(m);
+        for (const std::u16string& v : before) {
+            r->getNotesMutable().add(v);
+            r->getLabelsMutable().insert(v);
+        }
+        Transaction t = m->beginTransaction(true);
+        r->getNotesMutable().add(u"new");
+        r->getNotesMutable().remove(u"kept");
+        r->getLabelsMutable().insert(u"next");
+        r->getLabelsMutable().erase("k");
+        EXPECT_EQ(texts(r->getOldValue(S().rNotes)), before);
+        EXPECT_EQ(texts(r->getOldValue(S().rLabels)), before);
+        t.rollBack();
+        EXPECT_EQ(r->getNotes().values(), before);
+        EXPECT_EQ(texts(r->getPropertyValue(S().rLabels)), before);
+    }
 }
 
 TEST(PrimitiveMap, collision_rules) {

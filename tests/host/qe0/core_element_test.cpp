@@ -116,7 +116,7 @@ TEST(Setter, current_value_opens_no_transaction_and_calls_no_hook) {
     Item i = Item::create(m);
     i->setLabel(u"same");
     int hookCalls = 0;
-    i->aboutToSetLabel = [&](const std::u16string&) {
+    labelRules(i).aboutToSet = [&](const std::u16string&) {
         ++hookCalls;
         reportException<::qe0::messages::InvalidValue>();
     };
@@ -130,7 +130,7 @@ TEST(Setter, current_value_opens_no_transaction_and_calls_no_hook) {
 TEST(Setter, hook_refusal_happens_before_any_transaction) {
     Model m = Model::create();
     Item i = Item::create(m);
-    i->aboutToSetLabel = [](const std::u16string& v) {
+    labelRules(i).aboutToSet = [](const std::u16string& v) {
         if (v == u"bad") reportException<::qe0::messages::InvalidValue>();
     };
     auto freezer = m->freeze();  // a transaction would be refused with another message
@@ -143,7 +143,7 @@ TEST(Setter, failure_after_the_change_rolls_it_back) {
     Item i = Item::create(m);
     Root r = Root::create(m);
     std::u16string seenOld = u"unset";
-    i->didSetLabel = [&](const std::u16string& old) {
+    labelRules(i).didSet = [&](const std::u16string& old) {
         seenOld = old;
         r->setName(u"side effect");
         reportException<::qe0::messages::InvalidValue>();
@@ -189,7 +189,7 @@ TEST(Reflection, refusals_name_the_property) {
     } catch (const IMsgIDException& e) {
         EXPECT_EQ(e.getMessageId().key, "CannotSetReadOnlyProperty");
         EXPECT_EQ(e.getArguments().at(0),
-                  foundation::core::except::MessageArgument(std::u16string(u"qe0test.Root.Summary")));
+                  foundation::core::except::MessageArgument(std::u16string(u"qe0test.core.Root.Summary")));
     }
     EXPECT_EQ(refusal([&] { r->getPropertyValue(S().iLabel); }), "NoSuchProperty");
     EXPECT_EQ(refusal([&] { r->setPropertyValue(S().rCount, Value::createPrimitiveValue(u"5")); }),
@@ -214,8 +214,10 @@ TEST(Element, invalidation_callback_sees_every_owned_collection) {
     static std::vector<const AbstractOwnedCollection*> seen;
     seen.clear();
     ElementImpl::m_callback = [](ElementImpl&, AbstractOwnedCollection& c) { seen.push_back(&c); };
-    const std::vector<const AbstractOwnedCollection*> expected{&r->getItemsMutable(), &r->getFavoritesMutable(),
-                                                               &r->getRecordsMutable()};
+    // The element collections in field order, then the value collections.
+    const std::vector<const AbstractOwnedCollection*> expected{&r->getItemsMutable(), &r->getRecordsMutable(),
+                                                               &r->getFavoritesMutable(), &r->getNotesMutable(),
+                                                               &r->getLabelsMutable()};
     r->destroy();
     ElementImpl::m_callback = nullptr;
     EXPECT_EQ(seen, expected);

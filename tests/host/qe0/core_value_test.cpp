@@ -92,7 +92,7 @@ TEST(Value, check_compatible_names_the_wanted_type) {
     };
     const Case cases[] = {
         {"element of the class", Value::createElementValue(i), S().item, {"(no refusal)"}},
-        {"element of another class", Value::createElementValue(r), S().item, {"qe0test.Item"}},
+        {"element of another class", Value::createElementValue(r), S().item, {"qe0test.core.Item"}},
         {"element of a subclass of the root class",
          Value::createElementValue(i),
          ModelElement::metaClass(),

@@ -33,7 +33,7 @@ std::unique_ptr<fi::PropertyImpl> getOnly(const char* name, T (*get)(const C&)) 
     return std::make_unique<fi::PropertyImpl>(name, 0, "", std::make_unique<fi::AdaptedClassGetter<T, C>>(get));
 }
 
-// "qe0test.Root"(model): a new root in the model.
+// "qe0test.core.Root"(model): a new root in the model.
 void constructRoot(ozal::Client&, int& nOut, zy::ArrayPtr* outs, int, const zyArray_tag* const* ins) {
     const qe::zero::Model model = ji::extractModel(*ins[0]);
     if (!model) zyErrMsgId<::qe0::messages::CannotCreateWithoutModel>();
@@ -54,11 +54,11 @@ void sameChild(Item (*const& body)(const Root&), ozal::Client&, int& nOut, zy::A
 
 class RootWrapper : public ji::QE0WrapperInfo<Root> {
 public:
-    RootWrapper() : QE0WrapperInfo("Root", "qe0test.Root") {}
+    RootWrapper() : QE0WrapperInfo("Root", "qe0test.core.Root") {}
     void define(ozal::ClassBuilder& b, ozal::Client&) override {
         b.setSuperclass(ozal::internal::makeInterned(ji::kModelElementClass), 1, 0, 1);
         auto ctor = std::make_unique<fi::OzalConstructor>(b.className(), 0, "", &constructRoot);
-        ctor->setSignature(fi::Invoker::createSignature("model", "qe0test.Root", {ji::kModelClass}));
+        ctor->setSignature(fi::Invoker::createSignature("model", "qe0test.core.Root", {ji::kModelClass}));
         b.addMethod(std::move(ctor));
         b.addProperty(property<std::u16string, Root>(
             "Name", [](const Root& r) { return r->getName(); },
@@ -84,14 +84,14 @@ public:
         using Body = Item (*)(const Root&);
         auto same = std::make_unique<fi::MethodImpl<Body>>("sameChild", f::MethodAttributes::kInstance, "", &sameChild,
                                                            [](const Root& r) { return r->getChild(); });
-        same->setSignature(fi::Invoker::createSignature("", "qe0test.Item", {"qe0test.Root"}));
+        same->setSignature(fi::Invoker::createSignature("", "qe0test.core.Item", {"qe0test.core.Root"}));
         b.addMethod(std::move(same));
     }
 };
 
 class ItemWrapper : public ji::QE0WrapperInfo<Item> {
 public:
-    ItemWrapper() : QE0WrapperInfo("Item", "qe0test.Item") {}
+    ItemWrapper() : QE0WrapperInfo("Item", "qe0test.core.Item") {}
     void define(ozal::ClassBuilder& b, ozal::Client& client) override {
         b.setSuperclass(ozal::internal::makeInterned(ji::kModelElementClass), 1, 0, 1);
         QE0WrapperInfo::define(b, client);
@@ -103,7 +103,7 @@ public:
 
 class ColorWrapper : public ji::QE0EnumInfo<Color> {
 public:
-    ColorWrapper() : QE0EnumInfo("Color", "qe0test.Color") {}
+    ColorWrapper() : QE0EnumInfo("Color", "qe0test.core.Color") {}
     void define(ozal::ClassBuilder& b, ozal::Client&) override {
         b.setSuperclass(ozal::internal::makeInterned("int32"), 0, 0, 1);
         b.addMethod(std::make_unique<ji::Ctor<Color>>(b));
@@ -114,12 +114,12 @@ public:
 
 class Package : public ji::EmptyParentPackage {
 public:
-    Package() : EmptyParentPackage("qe0test") {}
+    Package() : EmptyParentPackage("qe0test.core") {}
     void initializePackage(ozal::COSPackage* package) override {
         package->addClass(std::make_unique<RootWrapper>(), 2);
         package->addClass(std::make_unique<ItemWrapper>(), 2);
         package->addClass(std::make_unique<ColorWrapper>(), 2);
-        const ozal::ClassName color = ozal::ClassName::intern("qe0test.Color");
+        const ozal::ClassName color = ozal::ClassName::intern("qe0test.core.Color");
         ozal::COSTypeRepository::getInstance().addConversion(
             "any", color.text(), std::make_unique<ji::FromAnyAsStringTypeConverter>(color, qe0test::S().color));
     }

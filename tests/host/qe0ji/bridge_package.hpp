@@ -1,11 +1,11 @@
 #pragma once
 // The framework's test schema (core_fixture) as a class-system package
-// "qe0test", declared through the bridge as a generated binding would:
-//   "qe0test.Root": Name (text), Count (int32), Child (an Item), Items,
+// "qe0test.core", declared through the bridge as a generated binding would:
+//   "qe0test.core.Root": Name (text), Count (int32), Child (an Item), Items,
 //     Records, Notes and Labels (collections), a constructor (model) and
 //     "sameChild" (the Child, announced again);
-//   "qe0test.Item": the bridge's own definition ("destroy") and Label;
-//   "qe0test.Color": the schema enumeration Color on int32, with its
+//   "qe0test.core.Item": the bridge's own definition ("destroy") and Label;
+//   "qe0test.core.Color": the schema enumeration Color on int32, with its
 //     conversion from text.
 
 #include <cstdint>
@@ -25,6 +25,6 @@ void ensureRegistered();
 
 template <>
 struct qe::zero::ji::EnumTraits<bridge_test::Color> {
-    static const char* className() noexcept { return "qe0test.Color"; }
+    static const char* className() noexcept { return "qe0test.core.Color"; }
     static meta::Enum metaEnum() { return qe0test::S().color; }
 };

@@ -26,7 +26,7 @@ using bridge_test::Color;
 using Marshal = ozal::factory::Marshal<Color>;
 using velmark_test::expectFramework;
 
-const ozal::ClassName kColor = ozal::ClassName::intern("qe0test.Color");
+const ozal::ClassName kColor = ozal::ClassName::intern("qe0test.core.Color");
 
 // An enumeration without the value 0: Later = 1, Soon = 2, in the test
 // schema's package.
@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(BridgeEnumerations, class_is_an_int32_based_enumeration_with_the_schemas_literals) {
-    const ozal::ClassView view = env.describe("qe0test.Color");
+    const ozal::ClassView view = env.describe("qe0test.core.Color");
     EXPECT_TRUE(view.isEnumeration);
     EXPECT_FALSE(view.isConstructedOnLoad);
     EXPECT_FALSE(view.isHandle);
@@ -67,34 +67,36 @@ TEST_F(BridgeEnumerations, class_is_an_int32_based_enumeration_with_the_schemas_
     EXPECT_EQ(view.literals[0].value, 0);
     EXPECT_EQ(view.literals[1].name, "Green");
     EXPECT_EQ(view.literals[1].value, 1);
-    const zy::ArrayPtr green = env.literal("qe0test.Color", "Green");
-    EXPECT_EQ(zy::className(*green), "qe0test.Color");
+    const zy::ArrayPtr green = env.literal("qe0test.core.Color", "Green");
+    EXPECT_EQ(zy::className(*green), "qe0test.core.Color");
     EXPECT_EQ(ji::enumNumberOf(*green, kColor), 1);
 }
 
 TEST_F(BridgeEnumerations, constructor_takes_a_number_that_a_literal_carries) {
-    const zy::ArrayPtr made = env.construct("qe0test.Color", {zy::number(1).get()});
-    EXPECT_EQ(zy::className(*made), "qe0test.Color");
+    const zy::ArrayPtr made = env.construct("qe0test.core.Color", {zy::number(1).get()});
+    EXPECT_EQ(zy::className(*made), "qe0test.core.Color");
     EXPECT_EQ(ji::enumNumberOf(*made, kColor), 1);
-    const zy::ArrayPtr again = env.construct("qe0test.Color", {made.get()});
+    const zy::ArrayPtr again = env.construct("qe0test.core.Color", {made.get()});
     EXPECT_EQ(ji::enumNumberOf(*again, kColor), 1);
     for (double bad : {7.0, 0.5, -1.0}) {
         const zy::ArrayPtr number = zy::number(bad);
-        expectFramework([&] { env.construct("qe0test.Color", {number.get()}); }, "InvalidValue");
+        expectFramework([&] { env.construct("qe0test.core.Color", {number.get()}); }, "InvalidValue");
     }
 }
 
 TEST_F(BridgeEnumerations, text_conversion_accepts_exactly_a_literals_name) {
     ozal::COSClass::getClass(kColor);  // the package's initialisation installs it
-    const ozal::Converter* conversion = ozal::COSTypeRepository::getInstance().getConversion("any", "qe0test.Color");
+    const ozal::Converter* conversion =
+        ozal::COSTypeRepository::getInstance().getConversion("any", "qe0test.core.Color");
     ASSERT_NE(conversion, nullptr);
     EXPECT_EQ(ji::enumNumberOf(*conversion->convert(*zy::utf8("Green")), kColor), 1);
     EXPECT_EQ(ji::enumNumberOf(*conversion->convert(*zy::text(u"Red")), kColor), 0);
     for (const char* bad : {"green", "Green ", "", "Blue"}) {
         const zy::ArrayPtr text = zy::utf8(bad);
-        expectFramework([&] { conversion->convert(*text); }, "CannotCastIncompatibleTypes", {u"qe0test.Color"});
+        expectFramework([&] { conversion->convert(*text); }, "CannotCastIncompatibleTypes", {u"qe0test.core.Color"});
     }
-    expectFramework([&] { conversion->convert(*zy::number(1)); }, "CannotCastIncompatibleTypes", {u"qe0test.Color"});
+    expectFramework([&] { conversion->convert(*zy::number(1)); }, "CannotCastIncompatibleTypes",
+                    {u"qe0test.core.Color"});
 }
 
 TEST_F(BridgeEnumerations, input_is_read_from_an_object_of_the_class_text_or_nothing) {
@@ -111,7 +113,7 @@ TEST_F(BridgeEnumerations, input_is_read_from_an_object_of_the_class_text_or_not
         {"empty object array", [] { return zy::adopt(omCreateOZALEmpty(kColor)); }, Color::Red, ""},
         {"no literal's name", [] { return zy::utf8("Nope"); }, std::nullopt, "CannotCastIncompatibleTypes"},
         {"number", [] { return zy::number(1); }, std::nullopt, "CannotCastIncompatibleTypes"},
-        {"object of another class", [] { return ji::enumToArray(ozal::ClassName::intern("qe0test.Other"), 1); },
+        {"object of another class", [] { return ji::enumToArray(ozal::ClassName::intern("qe0test.core.Other"), 1); },
          std::nullopt, "CannotCastIncompatibleTypes"},
         {"number without a literal", [] { return ji::enumToArray(kColor, 7); }, std::nullopt, "InvalidValue"},
     };
@@ -123,14 +125,14 @@ TEST_F(BridgeEnumerations, input_is_read_from_an_object_of_the_class_text_or_not
         } else if (std::string(c.key) == "InvalidValue") {
             expectFramework([&] { Marshal::fromArray(*value); }, c.key);
         } else {
-            expectFramework([&] { Marshal::fromArray(*value); }, c.key, {u"qe0test.Color"});
+            expectFramework([&] { Marshal::fromArray(*value); }, c.key, {u"qe0test.core.Color"});
         }
     }
-    EXPECT_EQ(Marshal::typeWord(), std::string("qe0test.Color"));
+    EXPECT_EQ(Marshal::typeWord(), std::string("qe0test.core.Color"));
 }
 
 TEST_F(BridgeEnumerations, empty_input_is_the_first_literal_even_when_no_literal_has_the_value_0) {
-    const ozal::ClassName rule = ozal::ClassName::intern("qe0test.Rule");
+    const ozal::ClassName rule = ozal::ClassName::intern("qe0test.core.Rule");
     EXPECT_EQ(ji::enumFromArray(*zy::emptyDouble(), rule, ruleEnum()), 1);
     EXPECT_EQ(ji::enumFromArray(*zy::adopt(omCreateOZALEmpty(rule)), rule, ruleEnum()), 1);
     EXPECT_EQ(ji::enumFromArray(*ji::enumToArray(rule, 2), rule, ruleEnum()), 2);

@@ -44,24 +44,24 @@ protected:
 TEST_F(BridgeMarshalers, unset_values_and_empty_arrays_stand_for_each_other) {
     const zy::ArrayPtr unset = colors.toZyArray(Value());
     EXPECT_TRUE(zyIsEmpty(unset.get()));
-    EXPECT_EQ(zy::className(*unset), "qe0test.Color");
+    EXPECT_EQ(zy::className(*unset), "qe0test.core.Color");
     EXPECT_FALSE(colors.fromZyArray(*unset));
     EXPECT_FALSE(colors.fromZyArray(*zy::emptyDouble()));
 
     const zy::ArrayPtr noText = ji::makeEmptyValue(ozal::ClassName::intern("OzalFactoryString scalar"));
     EXPECT_EQ(zy::readUtf16(*noText), u"");
-    const zy::ArrayPtr noObject = ji::makeEmptyValue(ozal::ClassName::intern("qe0test.Color"));
+    const zy::ArrayPtr noObject = ji::makeEmptyValue(ozal::ClassName::intern("qe0test.core.Color"));
     EXPECT_TRUE(omIsOZAL(noObject.get()));
     EXPECT_TRUE(zyIsEmpty(noObject.get()));
 }
 
 TEST_F(BridgeMarshalers, enumeration_value_is_read_from_its_object_or_a_literals_name) {
     const zy::ArrayPtr green = colors.toZyArray(Value::createEnumValue(S().green));
-    EXPECT_EQ(ji::enumNumberOf(*green, ozal::ClassName::intern("qe0test.Color")), 1);
+    EXPECT_EQ(ji::enumNumberOf(*green, ozal::ClassName::intern("qe0test.core.Color")), 1);
     EXPECT_EQ(colors.fromZyArray(*green).getEnumValue(), 1);
     EXPECT_EQ(colors.fromZyArray(*zy::utf8("Green")).getEnumValue(), 1);
     EXPECT_EQ(colors.fromZyArray(*zy::cell({zy::utf8("Green")})).getEnumValue(), 1);
-    EXPECT_EQ(colors.getClassName(), "qe0test.Color");
+    EXPECT_EQ(colors.getClassName(), "qe0test.core.Color");
     EXPECT_EQ(colors.getType(), S().color);
 }
 
@@ -69,7 +69,7 @@ TEST_F(BridgeMarshalers, lists_keep_their_order_and_sets_are_ascending_and_uniqu
     const zy::ArrayPtr row = colors.fromValueVector(
         {Value::createEnumValue(S().green), Value::createEnumValue(S().red), Value::createEnumValue(S().green)});
     EXPECT_EQ(zy::dims(*row), (std::vector<std::size_t>{1, 3}));
-    EXPECT_EQ(zy::className(*row), "qe0test.Color");
+    EXPECT_EQ(zy::className(*row), "qe0test.core.Color");
     EXPECT_EQ(numbersOf(colors.toValueVector(*row)), (std::vector<std::int32_t>{1, 0, 1}));
     EXPECT_EQ(numbersOf(colors.toSetValue(*row).getValues()), (std::vector<std::int32_t>{0, 1}));
     EXPECT_EQ(numbersOf(colors.toSequenceValue(*row).getValues()), (std::vector<std::int32_t>{1, 0, 1}));
@@ -80,21 +80,21 @@ TEST_F(BridgeMarshalers, enumeration_marshaler_refuses_what_is_no_single_value_o
     const zy::ArrayPtr row =
         colors.fromValueVector({Value::createEnumValue(S().green), Value::createEnumValue(S().red)});
     const zy::ArrayPtr refused[] = {zy::number(1), zy::utf8("Nope"), zy::cell({zy::utf8("Red"), zy::utf8("Green")}),
-                                    ji::enumToArray(ozal::ClassName::intern("qe0test.Other"), 1)};
-    expectFramework([&] { colors.fromZyArray(*row); }, "CannotCastIncompatibleTypes", {u"qe0test.Color"});
+                                    ji::enumToArray(ozal::ClassName::intern("qe0test.core.Other"), 1)};
+    expectFramework([&] { colors.fromZyArray(*row); }, "CannotCastIncompatibleTypes", {u"qe0test.core.Color"});
     for (const zy::ArrayPtr& value : refused)
-        expectFramework([&] { colors.toValueVector(*value); }, "CannotCastIncompatibleTypes", {u"qe0test.Color"});
+        expectFramework([&] { colors.toValueVector(*value); }, "CannotCastIncompatibleTypes", {u"qe0test.core.Color"});
     EXPECT_FALSE(colors.isCorrectType(*zy::number(1)));
     EXPECT_TRUE(colors.isCorrectType(*zy::utf8("Red")));
-    const zy::ArrayPtr noLiteral = ji::enumToArray(ozal::ClassName::intern("qe0test.Color"), 7);
+    const zy::ArrayPtr noLiteral = ji::enumToArray(ozal::ClassName::intern("qe0test.core.Color"), 7);
     expectFramework([&] { colors.fromZyArray(*noLiteral); }, "InvalidValue");
 }
 
 TEST_F(BridgeMarshalers, datatype_values_become_value_objects_holding_their_own_copy) {
     const std::size_t bindings = ozal::BindingRegistry::getInstance().size();
-    ji::PolicyBasedValueMarshaler<Info> infos(S().info, "", "qe0test.Info");
+    ji::PolicyBasedValueMarshaler<Info> infos(S().info, "", "qe0test.core.Info");
     const zy::ArrayPtr one = infos.toZyArray(Value::createDatatypeValue(S().info, Info{u"a"}));
-    EXPECT_EQ(zy::className(*one), "qe0test.Info");
+    EXPECT_EQ(zy::className(*one), "qe0test.core.Info");
     EXPECT_EQ(infos.fromZyArray(*one).getDatatype<Info>(), Info{u"a"});
     EXPECT_EQ(ozal::BindingRegistry::getInstance().size(), bindings) << "value objects are bound to nothing";
     const zy::ArrayPtr two = infos.fromValueVector(
@@ -105,8 +105,8 @@ TEST_F(BridgeMarshalers, datatype_values_become_value_objects_holding_their_own_
     EXPECT_EQ(back[1].getDatatype<Info>(), Info{u"b"});
     EXPECT_FALSE(infos.fromZyArray(*infos.toZyArray(Value())));
     expectFramework([&] { infos.fromZyArray(*colors.toZyArray(Value::createEnumValue(S().red))); },
-                    "CannotCastIncompatibleTypes", {u"qe0test.Info"});
-    EXPECT_EQ(ji::PolicyBasedValueMarshaler<Info>(S().info, "named", "qe0test.Info").getClassName(), "named");
+                    "CannotCastIncompatibleTypes", {u"qe0test.core.Info"});
+    EXPECT_EQ(ji::PolicyBasedValueMarshaler<Info>(S().info, "named", "qe0test.core.Info").getClassName(), "named");
 }
 
 TEST(BridgeRegistrar, one_marshaler_per_type_the_later_replacing_the_earlier) {

@@ -44,7 +44,7 @@ TEST_F(BridgeStructBuilder, fields_become_the_new_elements_values) {
 TEST_F(BridgeStructBuilder, meta_class_field_chooses_a_conforming_class_by_short_or_qualified_name) {
     const qe::zero::meta::Class element = qe::zero::meta::MetaRegistry::getInstance().getModelElementClass();
     EXPECT_EQ(jd::createBuilderFromStruct(*zy::structure({}), 0, model, element), nullptr) << "abstract: no builder";
-    for (const char* name : {"Item", "qe0test.Item"}) {
+    for (const char* name : {"Item", "qe0test.core.Item"}) {
         SCOPED_TRACE(name);
         const auto builder = jd::createBuilderFromStruct(
             *zy::structure({{jd::kMetaClassField, zy::utf8(name)}, {"Label", zy::text(u"l")}}), 0, model, element);
@@ -75,13 +75,13 @@ TEST_F(BridgeStructBuilder, bad_structures_are_refused_before_anything_is_create
              return zy::structure({{"Nope", zy::text(u"n")}});
          },
          "NoSuchProperty",
-         {u"Nope", u"qe0test.Root"}},
+         {u"Nope", u"qe0test.core.Root"}},
         {"derived field",
          [] {
              return zy::structure({{"Summary", zy::text(u"n")}});
          },
          "NoSuchProperty",
-         {u"Summary", u"qe0test.Root"}},
+         {u"Summary", u"qe0test.core.Root"}},
         {"text for a number",
          [] {
              return zy::structure({{"Count", zy::utf8("3")}});
