@@ -11,6 +11,8 @@ Usage:
                                                 code registers
 
 The table module must hold literal data only; it is parsed, never executed.
+A table of the framework's own tests is run instead (load_framework_table), so
+that it can build its rows with a helper shared by such tables.
 Every fault is reported with the row it was found in, for example
 "CLASSES[Container].properties[CDefinitions]: ...".
 """
@@ -19,6 +21,7 @@ import ast
 import copy
 import os
 import re
+import runpy
 import sys
 import tempfile
 
@@ -160,6 +163,29 @@ def load_table(path):
             table[name] = ast.literal_eval(node.value)
         except ValueError as e:
             raise TableError(f"{path}:{node.lineno}: {name} is not literal data ({e})") from None
+    return table
+
+
+def load_framework_table(path):
+    """Run a table of the framework's own tests; its top-level assignments are
+    the table. Each value is handed on as the literal data it reads as, so the
+    check and the generator see what a table written out would give them (and
+    no row object shared between two places)."""
+    with open(path, encoding="utf-8") as f:
+        tree = ast.parse(f.read(), filename=path)
+    names = [node.targets[0].id for node in tree.body
+             if isinstance(node, ast.Assign) and len(node.targets) == 1 and isinstance(node.targets[0], ast.Name)]
+    search_path = list(sys.path)
+    try:
+        module = runpy.run_path(path, run_name="__table__")
+    finally:
+        sys.path[:] = search_path
+    table = {}
+    for name in names:
+        try:
+            table[name] = ast.literal_eval(repr(module[name]))
+        except (ValueError, SyntaxError):
+            raise TableError(f"{path}: {name} is not literal data") from None
     return table
 
 
@@ -1109,6 +1135,40 @@ def _loader_refuses(source):
     return False
 
 
+# Framework tables run as code: what the loader must make of each (None: refused).
+FRAMEWORK_LOADER_CASES = [
+    ("a value that is not data", 'CLASSES = [len]\n', None),
+    ("an import and a function, which are no table names",
+     'import os\ndef rows():\n    return [os.sep]\nCLASSES = rows()\n', {"CLASSES": [os.sep]}),
+    ("one row object in two places", 'CLASSES = [{"name": "A"}] * 2\n', {"CLASSES": [{"name": "A"}] * 2}),
+    ("a change of the search path", 'import sys\nsys.path.insert(0, "/nowhere")\nCLASSES = []\n',
+     {"CLASSES": []}),
+]
+
+
+def _framework_loader_failures():
+    failures = []
+    for title, source, expected in FRAMEWORK_LOADER_CASES:
+        fd, path = tempfile.mkstemp(suffix=".py")
+        search_path = list(sys.path)
+        try:
+            with os.fdopen(fd, "w", encoding="utf-8") as f:
+                f.write(source)
+            got = load_framework_table(path)
+        except TableError:
+            got = None
+        finally:
+            os.unlink(path)
+        if got != expected:
+            failures.append(f"framework loader, {title}: {got!r} instead of {expected!r}")
+        elif got and got["CLASSES"][:1] and any(row is got["CLASSES"][0] for row in got["CLASSES"][1:]):
+            failures.append(f"framework loader, {title}: one row object stands in two places")
+        if sys.path != search_path:
+            failures.append(f"framework loader, {title}: the search path was left changed")
+            sys.path[:] = search_path
+    return failures
+
+
 def _derivation_failures(table):
     """A property added as one row, without its derived keys, must get them and move what
     follows it; the only faults left are the pins that say the table has grown."""
@@ -1221,7 +1281,7 @@ def self_test(table):
         errors = check(broken)
         if not any(fragment in e for e in errors):
             failures.append(f"{title}: no error containing {fragment!r}; got {errors[:3]}")
-    return failures + _unpinned_failures(table)
+    return failures + _unpinned_failures(table) + _framework_loader_failures()
 
 
 def pins_header():
@@ -1257,7 +1317,7 @@ def main(argv):
         failures = self_test(table)
         for f in failures:
             print(f"self-test: {f}", file=sys.stderr)
-        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + len(UNPINNED_CASES) + 3
+        total = len(SELF_TEST_CASES) + len(SELF_TEST_SOURCES) + len(UNPINNED_CASES) + len(FRAMEWORK_LOADER_CASES) + 3
         print(f"self-test: {total - len(failures)} of {total} faults caught")
         return 1 if failures else 0
     errors = check(table)

@@ -13,7 +13,8 @@ CPP_NAMESPACE). The table's counts, positions and published identifiers are
 then its own, not pinned; it may name only the root and one package, and type
 properties by the classes of another such table (FOREIGN_CLASSES).
 
-The table is parsed as literal data (never executed) and checked with
+The table is parsed as literal data (never executed; with --framework it is
+run, its top-level values taken as literal data) and checked with
 tools/schema_table_check.py before anything is written. Under OUTDIR:
     include/velmark/data/<X>.hpp         one public header per class, plus
                                          Handles.hpp, Enumerations.hpp,
@@ -45,7 +46,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from schema_table_check import Checker, TableError, load_table  # noqa: E402
+from schema_table_check import Checker, TableError, load_framework_table, load_table  # noqa: E402
 # banner, header, q and source are what further families' modules are handed.
 from velmark_gen_common import PROFILE, banner, header, q, set_profile, source, write_if_changed  # noqa: E402,F401
 from velmark_gen_elements import gen_class_header, gen_class_source, gen_enumerations, gen_handles, gen_support  # noqa: E402
@@ -86,7 +87,7 @@ def main(argv):
     table_path, outdir = argv[1], argv[2]
     framework = "--framework" in options
     try:
-        table = load_table(table_path)
+        table = (load_framework_table if framework else load_table)(table_path)
     except (OSError, SyntaxError, TableError) as e:
         print(f"velmark_gen: {e}", file=sys.stderr)
         return 1
