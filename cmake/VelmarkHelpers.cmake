@@ -65,14 +65,15 @@ endfunction()
 # Runs tools/velmark_gen.py on the schema table TABLE into OUTDIR as a build
 # step (with OPTIONS, such as --framework). The outputs are listed at configure
 # time, into the variable FILES and their sources into SOURCES; a change of the
-# table, the generator or the table check regenerates, and files whose content
-# did not change keep their time stamps. TARGET names a custom target of the step.
+# table, the modules it imports (DEPENDS), the generator or the table check
+# regenerates, and files whose content did not change keep their time stamps.
+# TARGET names a custom target of the step.
 function(velmark_generate)
-  cmake_parse_arguments(ARG "" "TABLE;OUTDIR;TARGET;FILES;SOURCES;COMMENT" "OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TABLE;OUTDIR;TARGET;FILES;SOURCES;COMMENT" "OPTIONS;DEPENDS" ${ARGN})
   set(_gen ${PROJECT_SOURCE_DIR}/tools/velmark_gen.py)
   # The generator's modules for families of outputs (tools/velmark_gen_*.py).
   file(GLOB _modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/velmark_gen_*.py)
-  set(_deps ${ARG_TABLE} ${_gen} ${_modules} ${PROJECT_SOURCE_DIR}/tools/schema_table_check.py)
+  set(_deps ${ARG_TABLE} ${ARG_DEPENDS} ${_gen} ${_modules} ${PROJECT_SOURCE_DIR}/tools/schema_table_check.py)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_deps})
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${_gen} ${ARG_TABLE} ${ARG_OUTDIR} ${ARG_OPTIONS} --list
@@ -96,12 +97,13 @@ function(velmark_generate)
 endfunction()
 
 # Element classes written by tools/velmark_gen.py --framework from the schema
-# table TABLE under OUTDIR, built with the table's hand-written halves
-# (SOURCES) as the static library `target`, on the host layers in LIBS only.
+# table TABLE (with the modules it imports, DEPENDS) under OUTDIR, built with
+# the table's hand-written halves (SOURCES) as the static library `target`, on
+# the host layers in LIBS only.
 function(velmark_framework_model target)
-  cmake_parse_arguments(ARG "" "TABLE;OUTDIR" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TABLE;OUTDIR" "SOURCES;LIBS;DEPENDS" ${ARGN})
   velmark_generate(TABLE ${ARG_TABLE} OUTDIR ${ARG_OUTDIR} OPTIONS --framework TARGET ${target}_generated
-    FILES _files SOURCES _sources COMMENT "Generating the element classes of ${target}")
+    DEPENDS ${ARG_DEPENDS} FILES _files SOURCES _sources COMMENT "Generating the element classes of ${target}")
   add_library(${target} STATIC ${_sources} ${ARG_SOURCES})
   add_dependencies(${target} ${target}_generated)
   target_include_directories(${target} PUBLIC ${ARG_OUTDIR}/include)

@@ -4,8 +4,8 @@ added and nothing else changed: Item.Rating (Integer, default 3).
 
 Usage: add_row.py TABLE.py OUT.py
 
-The copy is written as literal data, as the table itself is, so that the
-generator reads it the same way."""
+The copy is written out as literal data, every column of every row, as the
+generator reads the table."""
 
 import os
 import pprint
@@ -13,7 +13,7 @@ import sys
 import uuid
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "tools"))
-from schema_table_check import load_table  # noqa: E402
+from schema_table_check import load_framework_table  # noqa: E402
 
 ROW = {"name": "Rating", "type": "Integer", "type_kind": "primitive",
        "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
@@ -29,7 +29,7 @@ def main(argv):
     if len(argv) != 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    table = load_table(argv[1])
+    table = load_framework_table(argv[1])
     root = uuid.UUID(table["PACKAGES"][0]["identifier"])
     package = table["PACKAGES"][-1]["qualified_name"]
     item = next(c for c in table["CLASSES"] if c["name"] == "Item")

@@ -3,61 +3,31 @@ evolution tests read and write): Library with Name (String) and Count
 (Integer). tools/velmark_gen.py --framework writes its classes.
 """
 
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from table_rows import class_row, enumeration_serializers, packages, primitives, prop  # noqa: E402
+
 SCHEMA_HOST = "http://xmltest.invalid"
 
 ROOT_URI_PATH = "/qe0/library/V1"
 
 CPP_NAMESPACE = "xmltest::library_v1"
 
-PACKAGES = [
-    {"name": "", "qualified_name": "", "parent": None, "uri_suffix": "",
-     "identifier": "da2f9859-4762-3689-943d-c5e47dc484cd"},
-    {"name": "lib", "qualified_name": "lib", "parent": "", "uri_suffix": "/lib",
-     "identifier": None},
-]
+PACKAGES = packages("da2f9859-4762-3689-943d-c5e47dc484cd", "lib")
 
-PRIMITIVES = [
-    {"name": "String", "native": "std::u16string", "handle": False},
-    {"name": "Integer", "native": "int", "handle": False},
-]
+PRIMITIVES = primitives("String", "Integer")
 
-ENUMERATION_SERIALIZERS = [
-    {"format_key": "", "serializer": "qe::zero::meta::EnumPropertySerializerAsName"},
-    {"format_key": "ID", "serializer": "qe::zero::meta::EnumPropertySerializerAsValue"},
-]
+ENUMERATION_SERIALIZERS = enumeration_serializers("", "ID")
 
 CLASSES = [
-    {"name": "Library",
-     "package": "lib", "superclass": None, "abstract": False, "ozal_hidden": False,
-     "identifier": "a4578df4-2671-37a7-abc7-e1641d3fef09",
-     "did_create": True,
-     "properties": [
-         {"name": "Name", "type": "String", "type_kind": "primitive",
-          "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
-          "ordered": True, "unique": True,
-          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
-          "default_kind": "none", "default": "",
-          "identifier": "c4f9d3ac-1d50-36e9-9a44-60309ace730f",
-          "about_to_set": None, "did_set": None,
-          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
-         {"name": "Count", "type": "Integer", "type_kind": "primitive",
-          "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
-          "ordered": True, "unique": True,
-          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
-          "default_kind": "none", "default": "",
-          "identifier": "be033366-230b-3b0a-9c90-1c4b9004881c",
-          "about_to_set": None, "did_set": None,
-          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
-     ],
-     "operations": [],
-     "hand_written_operations": [],
-     "destroy_order": "stored_index",
-     "ozal_methods": [],
-     "ozal_optional": {}},
+    class_row("Library", "lib", "a4578df4-2671-37a7-abc7-e1641d3fef09", did_create=True, properties=[
+        prop("Name", "String", "c4f9d3ac-1d50-36e9-9a44-60309ace730f"),
+        prop("Count", "Integer", "be033366-230b-3b0a-9c90-1c4b9004881c"),
+    ]),
 ]
 
-DATATYPES = [
-]
+DATATYPES = []
 
-ENUMERATIONS = [
-]
+ENUMERATIONS = []

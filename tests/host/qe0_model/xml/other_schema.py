@@ -3,52 +3,30 @@ schema contains: Tag with Word (String). tools/velmark_gen.py --framework
 writes its classes.
 """
 
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from table_rows import class_row, enumeration_serializers, packages, primitives, prop  # noqa: E402
+
 SCHEMA_HOST = "http://xmltest.invalid"
 
 ROOT_URI_PATH = "/qe0/other/O1"
 
 CPP_NAMESPACE = "xmltest::other"
 
-PACKAGES = [
-    {"name": "", "qualified_name": "", "parent": None, "uri_suffix": "",
-     "identifier": "d54a49a0-90c0-3a5b-9565-9d00fe91179f"},
-    {"name": "other", "qualified_name": "other", "parent": "", "uri_suffix": "/other",
-     "identifier": None},
-]
+PACKAGES = packages("d54a49a0-90c0-3a5b-9565-9d00fe91179f", "other")
 
-PRIMITIVES = [
-    {"name": "String", "native": "std::u16string", "handle": False},
-]
+PRIMITIVES = primitives("String")
 
-ENUMERATION_SERIALIZERS = [
-    {"format_key": "", "serializer": "qe::zero::meta::EnumPropertySerializerAsName"},
-    {"format_key": "ID", "serializer": "qe::zero::meta::EnumPropertySerializerAsValue"},
-]
+ENUMERATION_SERIALIZERS = enumeration_serializers("", "ID")
 
 CLASSES = [
-    {"name": "Tag",
-     "package": "other", "superclass": None, "abstract": False, "ozal_hidden": False,
-     "identifier": "baaa34ff-8929-3986-8fca-7369000ac1ce",
-     "did_create": True,
-     "properties": [
-         {"name": "Word", "type": "String", "type_kind": "primitive",
-          "multiplicity": "single", "kind": "attribute", "opposite": None, "qualified_by": None,
-          "ordered": True, "unique": True,
-          "derived": False, "read_only": False, "ozal_hidden": False, "transient": False,
-          "default_kind": "none", "default": "",
-          "identifier": "a5ccd8d7-f8ed-3cf7-ae1a-f87426003a72",
-          "about_to_set": None, "did_set": None,
-          "derived_getter": None, "derived_setter": None, "derived_has": None, "query_accessor": None},
-     ],
-     "operations": [],
-     "hand_written_operations": [],
-     "destroy_order": "stored_index",
-     "ozal_methods": [],
-     "ozal_optional": {}},
+    class_row("Tag", "other", "baaa34ff-8929-3986-8fca-7369000ac1ce", did_create=True, properties=[
+        prop("Word", "String", "a5ccd8d7-f8ed-3cf7-ae1a-f87426003a72"),
+    ]),
 ]
 
-DATATYPES = [
-]
+DATATYPES = []
 
-ENUMERATIONS = [
-]
+ENUMERATIONS = []
