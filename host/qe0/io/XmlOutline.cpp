@@ -1,6 +1,11 @@
 #include "io/XmlOutline.hpp"
 
+#include <array>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fl/i18n.hpp"
 #include "io/XmlText.hpp"
@@ -9,14 +14,64 @@ namespace qe::zero::io::text {
 
 namespace {
 
-constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-// Name characters as the markup is scanned: any byte of a multi-byte
-// character counts (checkDocument has made sure of the encoding).
-constexpr bool isNameStart(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':' || b >= 0x80;
-}
-constexpr bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+// Classes of bytes as the markup is scanned. In names any byte of a
+// multi-byte character counts (checkDocument has made sure of the encoding).
+enum : std::uint8_t { kNameStart = 1, kNameChar = 2, kSpace = 4, kDecoded = 8 };
+constexpr auto kClasses = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const bool start = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || b == '_' || b == ':' || b >= 0x80;
+        if (start) t[b] |= kNameStart | kNameChar;
+        if ((b >= '0' && b <= '9') || b == '-' || b == '.') t[b] |= kNameChar;
+        if (b == ' ' || b == '\t' || b == '\n' || b == '\r') t[b] |= kSpace;
+        if (b == '&' || b == '\t' || b == '\n' || b == '\r') t[b] |= kDecoded;
+    }
+    return t;
+}();
+constexpr bool is(char c, std::uint8_t what) { return (kClasses[static_cast<unsigned char>(c)] & what) != 0; }
+constexpr bool isSpace(char c) { return is(c, kSpace); }
+constexpr bool isNameStart(char c) { return is(c, kNameStart); }
+constexpr bool isNameChar(char c) { return is(c, kNameChar); }
+
+// Finds the closing quote of an attribute value in checked markup, and
+// whether decoding changes the value.
+class ValueScan {
+public:
+    explicit ValueScan(std::string_view s) : m_s(s) {}
+    // The offset of the quote that closes the value starting at `i`.
+    std::size_t end(std::size_t i, char quote, bool& decoded) const noexcept {
+        const std::size_t n = m_s.size();
+        const char* const p = m_s.data();
+#if defined(__SSE2__)
+        const __m128i q = quote == '"' ? m_double : m_single;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(x, q), _mm_cmpeq_epi8(x, m_amp));
+            const __m128i space =
+                _mm_or_si128(_mm_cmpeq_epi8(x, m_tab), _mm_or_si128(_mm_cmpeq_epi8(x, m_lf), _mm_cmpeq_epi8(x, m_cr)));
+            const int mask = _mm_movemask_epi8(_mm_or_si128(stop, space));
+            if (mask == 0) continue;
+            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            break;
+        }
+#endif
+        for (; p[i] != quote; ++i) {
+            if (is(p[i], kDecoded)) {
+                decoded = true;
+                return static_cast<std::size_t>(static_cast<const char*>(std::memchr(p + i, quote, n - i)) - p);
+            }
+        }
+        return i;
+    }
+
+private:
+    std::string_view m_s;
+#if defined(__SSE2__)
+    const __m128i m_double = _mm_set1_epi8('"'), m_single = _mm_set1_epi8('\'');
+    const __m128i m_amp = _mm_set1_epi8('&'), m_tab = _mm_set1_epi8('\t'), m_lf = _mm_set1_epi8('\n'),
+                  m_cr = _mm_set1_epi8('\r');
+#endif
+};
 
 // Appends the character a reference at s[i] == '&' stands for and returns
 // its length; 0 for a malformed reference, which stays text.
@@ -74,9 +129,9 @@ void decode(std::string_view raw, bool attribute, std::string& out) {
     }
 }
 
-bool needsDecoding(std::string_view raw, bool attribute) {
+bool needsDecoding(std::string_view raw) {
     for (char c : raw)
-        if (c == '&' || c == '\r' || (attribute && (c == '\n' || c == '\t'))) return true;
+        if (c == '&' || c == '\r') return true;
     return false;
 }
 
@@ -141,7 +196,8 @@ std::optional<Problem> Outline::build(std::string_view s) {
                 if (isNameStart(at(i))) return Problem{i, "a malformed attribute"};
             }
             if (m_elements.size() >= UINT32_MAX - 1) return Problem{tag, "more elements than a document may hold"};
-            m_elements.push_back(Element{name, i, i, i, 0, static_cast<std::uint32_t>(nameLength)});
+            if (nameLength >= (std::size_t{1} << 31)) return Problem{tag, "a name longer than a document may hold"};
+            m_elements.push_back(Element{name, i, i, 0, static_cast<std::uint32_t>(nameLength), empty});
             if (empty) m_elements.back().end = static_cast<std::uint32_t>(m_elements.size());
             else open.push_back(static_cast<std::uint32_t>(m_elements.size() - 1));
         } else if (c == '/') {
@@ -156,7 +212,6 @@ std::optional<Problem> Outline::build(std::string_view s) {
             if (at(i) != '>') return Problem{i, "a malformed end tag"};
             ++i;
             e.contentEnd = tag;
-            e.after = i;
             e.end = static_cast<std::uint32_t>(m_elements.size());
             open.pop_back();
         } else if (c == '?') {
@@ -191,22 +246,24 @@ void Outline::attributes(std::size_t node, Attributes& out) const {
     const std::string_view s = m_text;
     const Element& e = m_elements[node];
     std::size_t i = e.name + e.nameLength;
+    const ValueScan scan(s);
     // The markup was checked when the outline was built.
     while (true) {
         while (isSpace(s[i])) ++i;
         if (s[i] == '>' || s[i] == '/') break;
         const std::size_t name = i;
         while (isNameChar(s[i])) ++i;
-        const std::string_view attributeName = s.substr(name, i - name);
+        const std::string_view attributeName(s.data() + name, i - name);
         while (s[i] != '=') ++i;
         ++i;
         while (isSpace(s[i])) ++i;
         const char quote = s[i++];
         const std::size_t value = i;
-        i = s.find(quote, i);
-        const std::string_view raw = s.substr(value, i - value);
+        bool decoded = false;
+        i = scan.end(i, quote, decoded);
+        const std::string_view raw(s.data() + value, i - value);
         ++i;
-        if (needsDecoding(raw, true)) {
+        if (decoded) {
             const std::size_t from = out.m_decoded.size();
             decode(raw, true, out.m_decoded);
             out.m_decodedAt.push_back(from);
@@ -223,9 +280,16 @@ void Outline::attributes(std::size_t node, Attributes& out) const {
                 std::string_view(out.m_decoded.data() + out.m_decodedAt[k], out.m_list[k].value.size());
 }
 
+std::size_t Outline::after(const Element& e) const noexcept {
+    if (e.empty) return e.contentBegin;
+    std::size_t i = e.contentEnd + 2 + e.nameLength;
+    while (isSpace(m_text[i])) ++i;
+    return i + 1;
+}
+
 std::string_view Outline::characterData(std::size_t from, std::size_t to) const {
     const std::string_view raw = m_text.substr(from, to - from);
-    if (!needsDecoding(raw, false)) return raw;
+    if (!needsDecoding(raw)) return raw;
     m_value.clear();
     decode(raw, false, m_value);
     return m_value;

@@ -74,10 +74,12 @@ private:
         std::size_t name;          // offset of the name in the text
         std::size_t contentBegin;  // just past the start tag
         std::size_t contentEnd;    // the end tag's '<' (contentBegin for an empty-element tag)
-        std::size_t after;         // just past the element
         std::uint32_t end;         // index past the last element inside it
-        std::uint32_t nameLength;
+        std::uint32_t nameLength : 31;
+        std::uint32_t empty : 1;  // an empty-element tag
     };
+    // Just past the element's end tag.
+    std::size_t after(const Element& e) const noexcept;
 
     // Calls `visit` for the nodes of the text between child elements.
     template <class Visit>
@@ -98,7 +100,7 @@ void Outline::children(std::size_t node, Visit&& visit) const {
         between(at, m_elements[c].name - 1, e.contentEnd, any, visit);
         any = true;
         visit(Kind::Element, c, std::string_view());
-        at = m_elements[c].after;
+        at = after(m_elements[c]);
     }
     between(at, e.contentEnd, e.contentEnd, any, visit);
 }
