@@ -46,6 +46,8 @@ public:
     std::optional<Problem> build(std::string_view utf8);
 
     std::string_view text() const noexcept { return m_text; }
+    // The number of elements in the document.
+    std::size_t size() const noexcept { return m_elements.size(); }
     // The first element outside all others, and the next one after `node`.
     std::size_t firstTop() const noexcept { return m_elements.empty() ? npos : 0; }
     std::size_t nextTop(std::size_t node) const noexcept {

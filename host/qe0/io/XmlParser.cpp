@@ -185,6 +185,8 @@ private:
         try {
             Transaction t = m_impl->beginTransaction(true);
             const bool filling = fast && ModelAccess::beginFill(*m_impl);
+            // Value elements and references are counted too: a little more room than the elements need.
+            if (filling) ModelAccess::reserveFill(*m_impl, m_outline.size());
             readElement(root, rootClass, nullptr, 1);
             resolveReferences();
             if (filling && !ModelAccess::fillIsExact(*m_impl)) {
