@@ -304,21 +304,14 @@ void PartTextToUtf8::feedUtf16(std::string_view piece) {
     const std::size_t units = (piece.size() - i) / 2;
     if (m_out.size() < m_used + units) m_out.resize(std::max(m_used + units, m_out.capacity()));
     while (m_ok && i + 1 < piece.size()) {
-        // Four ASCII units of UTF-16LE at a time, the common case.
-        if (std::endian::native == std::endian::little && little && m_high == 0 && i + 8 <= piece.size() &&
-            m_used + 4 <= m_out.size()) {
-            std::uint64_t w;
-            std::memcpy(&w, piece.data() + i, 8);
-            if ((w & 0xFF80FF80FF80FF80ull) == 0) {
-                char* d = m_out.data() + m_used;
-                d[0] = static_cast<char>(w & 0x7F);
-                d[1] = static_cast<char>((w >> 16) & 0x7F);
-                d[2] = static_cast<char>((w >> 32) & 0x7F);
-                d[3] = static_cast<char>((w >> 48) & 0x7F);
-                m_used += 4;
-                i += 8;
-                continue;
-            }
+        // Runs of ASCII units of UTF-16LE at once, the common case.
+        if (std::endian::native == std::endian::little && little && m_high == 0) {
+            const std::size_t room = m_out.size() - m_used;
+            const std::size_t ascii =
+                fl::i18n::narrowAscii(piece.data() + i, std::min((piece.size() - i) / 2, room), m_out.data() + m_used);
+            m_used += ascii;
+            i += 2 * ascii;
+            if (i + 1 >= piece.size()) break;
         }
         unit(static_cast<unsigned char>(piece[i]), static_cast<unsigned char>(piece[i + 1]));
         i += 2;

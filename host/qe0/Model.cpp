@@ -379,6 +379,13 @@ bool ModelAccess::beginFill(Model::Impl& model) noexcept {
     return true;
 }
 
+void ModelAccess::reserveFill(Model::Impl& model, std::size_t elements) {
+    if (!model.m_filling) return;
+    model.m_index.reserve(elements);
+    model.m_slots.reserve(elements);
+    model.m_log.reserve(elements);  // one creation record per element
+}
+
 void ModelAccess::endFill(Model::Impl& model) noexcept {
     model.m_filling = false;
     model.m_fillInexact = false;

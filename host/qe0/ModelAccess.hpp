@@ -42,6 +42,9 @@ struct ModelAccess {
     static bool fillIsExact(const Model::Impl& model) noexcept { return !model.m_fillInexact; }
     // Leaves fill mode (nothing when not in it).
     static void endFill(Model::Impl& model) noexcept;
+    // Makes room in a model in fill mode for about `elements` elements at
+    // once, so that its index and lists do not grow step by step.
+    static void reserveFill(Model::Impl& model, std::size_t elements);
 };
 
 }  // namespace qe::zero

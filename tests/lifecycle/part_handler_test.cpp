@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "LifecycleTestSupport.hpp"
@@ -131,6 +133,87 @@ TEST_F(PartHandlerTest, part_whose_root_is_no_container_is_refused) {
     lifecycle_test::expectMessage([&] { handler->doLoad(); }, "CorvennaCoderApp:data", "DictionaryPartHoldsNoContainer",
                                   {c.filespec()});
     EXPECT_FALSE(registry.hasModelInstance(c.filespec()));
+}
+
+// A dictionary of many storage classes, each with a reference in its text.
+struct LargeDictionary : Dictionary {
+    explicit LargeDictionary(int count) {
+        qe::zero::Transaction t = model->beginTransaction(true);
+        auto& classes = definitions->getStorageClassesMutable();
+        for (int i = 0; i < count; ++i) {
+            vd::StorageClass sc = vd::StorageClass::create(model);
+            sc->setName(fl::i18n::to_ustring("Class_" + std::to_string(i)));
+            sc->setDescription(u"signals & parameters \u00e9\U0001F600");
+            classes.add(sc);
+        }
+        t.commit();
+    }
+};
+
+std::size_t lineAt(const std::u16string& text, std::size_t offset) {
+    return 1 + static_cast<std::size_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), u'\n'));
+}
+
+// The key and text of the message a load throws; empty when it throws none.
+std::pair<std::string, std::u16string> loadFailure(const std::shared_ptr<krdd::KrDDCustomPart>& handler) {
+    try {
+        handler->doLoad();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        return {e.getMessageId().key, e.getMessageText()};
+    }
+    return {};
+}
+
+TEST_F(PartHandlerTest, a_large_part_cut_short_or_broken_late_is_refused_with_the_line_of_the_fault) {
+    LargeDictionary d(3000);
+    const std::u16string whole = xmlOf(d.container);
+    const krdd::DDConnection c = folder.package("large.krdd");
+    const auto handler = velmark::testing::dictionaryPartHandler(c.filespec());
+    const vd::Container before = registry.getContainer(c.filespec());
+    const std::size_t last = whole.rfind(u"<StorageClasses ");
+    ASSERT_NE(last, std::u16string::npos);
+    const std::size_t lastName = whole.find(u"Name=\"", last) + 7;
+    const std::size_t lastReference = whole.find(u"&amp;", last) + 2;
+    const std::size_t lastPair = whole.find(u"\U0001F600", last) + 1;
+    const std::size_t lastEnd = whole.rfind(u"</CDefinitions>");
+    for (std::size_t at : {lastName, lastReference, lastPair, lastEnd}) ASSERT_LT(at, whole.size());
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::size_t line;  // of the fault; 0: the last line
+    };
+    const Case cases[] = {
+        {"cut inside an element name", whole.substr(0, last + 5), 0},
+        {"cut inside an attribute value", whole.substr(0, lastName + 3), 0},
+        {"cut inside a reference", whole.substr(0, lastReference), 0},
+        {"cut right after a pair", whole.substr(0, lastPair + 1), 0},
+        {"cut before the last end tag", whole.substr(0, lastEnd), 0},
+        {"cut half way", whole.substr(0, whole.size() / 2), 0},
+        {"end tag of another element late in the part",
+         whole.substr(0, lastEnd) + u"</CDefinition>" + whole.substr(lastEnd + 15), lineAt(whole, lastEnd)},
+        {"undefined entity late in the part",
+         whole.substr(0, lastReference - 2) + u"&nbsp;" + whole.substr(lastReference + 3),
+         lineAt(whole, lastReference)},
+        {"line feed before a late fault", whole.substr(0, lastEnd) + u"\n\n<" + whole.substr(lastEnd),
+         lineAt(whole, lastEnd) + 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writePart(c.filespec(), k.text);
+        const auto [key, message] = loadFailure(handler);
+        EXPECT_EQ(key, "XmlMalformed");
+        const std::size_t line = k.line != 0 ? k.line : lineAt(k.text, k.text.size());
+        EXPECT_NE(message.find(u"(line " + fl::i18n::to_ustring(std::to_string(line)) + u")"), std::u16string::npos)
+            << fl::i18n::to_string(message);
+        EXPECT_EQ(registry.getContainer(c.filespec()), before);
+    }
+    writePart(c.filespec(), whole);
+    handler->doLoad();
+    const vd::Container loaded = registry.getContainer(c.filespec());
+    ASSERT_EQ(loaded->getCDefinitions()->getStorageClasses().size(), 3000u);
+    EXPECT_EQ(loaded->getCDefinitions()->getStorageClasses().back()->getDescription(),
+              u"signals & parameters \u00e9\U0001F600");
 }
 
 TEST_F(PartHandlerTest, save_writes_nothing_empty_or_the_dictionary) {

@@ -41,6 +41,11 @@ std::size_t encodeUtf8(char32_t c, Unit* out) noexcept {
     return 4;
 }
 
+// Copies the leading ASCII units of `n` UTF-16 units in the host's byte
+// order (at any alignment) to `out` as bytes, as far as the first other
+// unit; gives how many it copied.
+std::size_t narrowAscii(const void* units, std::size_t n, char* out) noexcept;
+
 std::string to_string(std::u16string_view text);
 std::u16string to_ustring(std::string_view text);
 

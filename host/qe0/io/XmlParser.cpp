@@ -1,6 +1,6 @@
-// The XML reader: the XML library builds a DOM, which is then walked once in
-// document order to create the elements; references wait until every
-// element exists.
+// The XML reader: the text's outline (where each element lies) is built in
+// one pass, then walked once in document order to create the elements;
+// references wait until every element exists.
 
 #include "qe0/io/XmlParser.hpp"
 
@@ -14,10 +14,10 @@
 
 #include <boost/functional/hash.hpp>
 #include <boost/lexical_cast.hpp>
-#include <pugixml.hpp>
 
 #include "ModelAccess.hpp"
 #include "fl/i18n.hpp"
+#include "io/XmlOutline.hpp"
 #include "io/XmlPlan.hpp"
 #include "io/XmlText.hpp"
 #include "qe0/Collections.hpp"
@@ -62,9 +62,6 @@ void EvolutionHooks::unregisterHook(const std::u16string& family) {
 }
 
 namespace {
-
-constexpr unsigned kParseOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_eol |
-                                   pugi::parse_wconv_attribute | pugi::parse_ws_pcdata_single;
 
 // A message argument quoting document text: at most 64 bytes, cut at a
 // character boundary.
@@ -131,40 +128,30 @@ meta::Class findClass(const meta::Package& top, std::string_view qualifiedName) 
     return {};
 }
 
+// An element, by its place in the document's outline.
+using Node = std::size_t;
+constexpr Node kNone = text::Outline::npos;
+using Attribute = text::Attributes::Attribute;
+
 class Reader {
 public:
-    // With `inPlace` the XML library parses `text` in its own buffer, which the
-    // reader may then overwrite.
-    Reader(std::string_view text, bool evolve, bool inPlace = false)
-        : m_text(text), m_evolve(evolve), m_inPlace(inPlace) {}
+    // `text` is read where it lies and must outlive the reader.
+    Reader(std::string_view text, bool evolve) : m_text(text), m_evolve(evolve) {}
 
     Model read() {
         if (auto problem = text::checkDocument(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
-        // Parsing in place rewrites the text (references become the characters
-        // they stand for, line feeds among them), so the line feeds are noted first.
-        if (m_inPlace) {
-            for (const char *at = m_text.data(), *end = at + m_text.size();
-                 (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
-                 ++at)
-                m_lineFeeds.push_back(static_cast<std::size_t>(at - m_text.data()));
-        }
-        const pugi::xml_parse_result parsed =
-            m_inPlace ? m_doc.load_buffer_inplace(const_cast<char*>(m_text.data()), m_text.size(), kParseOptions,
-                                                  pugi::encoding_utf8)
-                      : m_doc.load_buffer(m_text.data(), m_text.size(), kParseOptions, pugi::encoding_utf8);
-        m_parsedInPlace = m_inPlace;
-        if (!parsed) reportException<msg::XmlMalformed>(std::string(parsed.description()), lineAt(parsed.offset));
-        pugi::xml_node root;
-        for (pugi::xml_node n : m_doc.children()) {
-            if (n.type() != pugi::node_element) continue;
-            if (root) reportException<msg::XmlMalformed>(std::string("a second root element"), line(n));
+        if (auto problem = m_outline.build(m_text))
+            reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
+        Node root = kNone;
+        for (Node n = m_outline.firstTop(); n != kNone; n = m_outline.nextTop(n)) {
+            if (root != kNone) reportException<msg::XmlMalformed>(std::string("a second root element"), line(n));
             root = n;
         }
         readNamespaces(root);
 
-        const ClassEntry* rootClass = resolveClass(root.name());
-        if (!rootClass) reportException<msg::XmlWrongRootElement>(quote(root.name()), line(root));
+        const ClassEntry* rootClass = resolveClass(m_outline.name(root));
+        if (!rootClass) reportException<msg::XmlWrongRootElement>(quote(m_outline.name(root)), line(root));
 
         // Filled without undo records first; should a nested roll-back make
         // that fill inexact, once more with them.
@@ -179,7 +166,7 @@ private:
 
     // A new model holding the document; empty when `fast` and the fill turned
     // out inexact (the model is then destroyed).
-    Model fill(const pugi::xml_node& root, const ClassEntry& rootClass, bool fast) {
+    Model fill(Node root, const ClassEntry& rootClass, bool fast) {
         m_manyRefs.clear();
         m_singleRefs.clear();
         m_proxies.clear();
@@ -198,6 +185,8 @@ private:
         try {
             Transaction t = m_impl->beginTransaction(true);
             const bool filling = fast && ModelAccess::beginFill(*m_impl);
+            // Value elements and references are counted too: a little more room than the elements need.
+            if (filling) ModelAccess::reserveFill(*m_impl, m_outline.size());
             readElement(root, rootClass, nullptr, 1);
             resolveReferences();
             if (filling && !ModelAccess::fillIsExact(*m_impl)) {
@@ -236,26 +225,22 @@ private:
         const PropertyPlan* plan;
         boost::uuids::uuid target;
         const ClassEntry* proxyClass;  // set for a reference into another model
-        std::ptrdiff_t offset;
+        std::size_t offset;
     };
     struct Scratch {
+        text::Attributes attributes;
         std::vector<std::pair<const PropertyPlan*, Value>> values;
-        std::vector<std::pair<pugi::xml_node, const PropertyPlan*>> nested;
+        std::vector<std::pair<Node, const PropertyPlan*>> nested;
         std::vector<std::size_t> leftovers;
         Seen seen;
     };
 
     // ---- positions ----
 
-    std::string lineAt(std::size_t offset) const {
-        if (!m_parsedInPlace) return std::to_string(text::lineOf(m_text, offset));
-        const auto before = std::lower_bound(m_lineFeeds.begin(), m_lineFeeds.end(), offset);
-        return std::to_string(1 + (before - m_lineFeeds.begin()));
-    }
-    std::string line(const pugi::xml_node& n) const {
-        const std::ptrdiff_t at = n.offset_debug();
-        return lineAt(at < 0 ? 0 : static_cast<std::size_t>(at));
-    }
+    std::string lineAt(std::size_t offset) const { return std::to_string(text::lineOf(m_text, offset)); }
+    // kNone stands for no place in particular: the first line.
+    std::size_t offsetOf(Node n) const { return n == kNone ? 0 : m_outline.offset(n); }
+    std::string line(Node n) const { return lineAt(offsetOf(n)); }
 
     // ---- namespaces and classes ----
 
@@ -268,15 +253,17 @@ private:
         return name == "xmlns" || (name.size() > 6 && name.compare(0, 6, "xmlns:") == 0);
     }
 
-    void readNamespaces(const pugi::xml_node& root) {
+    void readNamespaces(Node root) {
         std::string prefix = "\n";  // matches no attribute until the framework namespace is bound
-        for (pugi::xml_attribute a : root.attributes()) {
-            const std::string_view name = a.name();
+        text::Attributes& attributes = scratch(1).attributes;
+        m_outline.attributes(root, attributes);
+        for (const auto& a : attributes) {
+            const std::string_view name = a.name;
             if (name == "xmlns") {
-                m_defaultNs = a.value();
+                m_defaultNs = a.value;
             } else if (isNamespaceDeclaration(name)) {
-                m_prefixUris[std::string(name.substr(6))] = a.value();
-                if (std::string_view(a.value()) == kNamespace) prefix = std::string(name.substr(6)) + ":";
+                m_prefixUris[std::string(name.substr(6))] = a.value;
+                if (a.value == kNamespace) prefix = std::string(name.substr(6)) + ":";
             }
         }
         m_fw = prefix;
@@ -293,9 +280,9 @@ private:
             if (p->getUri() == m_schemaUri && !m_schemaUri.empty()) m_schema = p;
         if (!m_schema && m_evolve) m_schema = olderVersionSchema();
         if (!m_schema) reportException<msg::XmlUnknownNamespace>(quote(m_defaultNs), line(root));
-        if (pugi::xml_attribute a = root.attribute(m_attrPackage.c_str())) {
-            m_unqualified = findPackage(m_schema, a.value());
-            if (!m_unqualified) reportException<msg::XmlUnknownPackage>(quote(a.value()), line(root));
+        if (const Attribute* a = attributes.find(m_attrPackage)) {
+            m_unqualified = findPackage(m_schema, std::string(a->value));
+            if (!m_unqualified) reportException<msg::XmlUnknownPackage>(quote(a->value), line(root));
         }
     }
 
@@ -361,54 +348,50 @@ private:
     // The framework attributes of an element node, found in one pass (the
     // first of each name, as a lookup by name would find it).
     struct Framework {
-        pugi::xml_attribute id, cls, proxy;
+        const Attribute *id = nullptr, *cls = nullptr, *proxy = nullptr;
     };
-    Framework frameworkOf(const pugi::xml_node& node) const {
+    Framework frameworkOf(const text::Attributes& attributes) const {
         Framework f;
-        for (pugi::xml_attribute a : node.attributes()) {
-            const std::string_view name = a.name();
+        for (const Attribute& a : attributes) {
+            const std::string_view name = a.name;
             if (!startsWith(name, m_fw)) continue;
-            if (!f.id && name == m_attrId) f.id = a;
-            else if (!f.cls && name == m_attrClass) f.cls = a;
-            else if (!f.proxy && name == m_attrProxy) f.proxy = a;
+            if (!f.id && name == m_attrId) f.id = &a;
+            else if (!f.cls && name == m_attrClass) f.cls = &a;
+            else if (!f.proxy && name == m_attrProxy) f.proxy = &a;
         }
         return f;
     }
 
-    const ClassEntry& classOf(const pugi::xml_node& node) { return classOf(node, node.attribute(m_attrClass.c_str())); }
-    const ClassEntry& classOf(const pugi::xml_node& node, const pugi::xml_attribute& a) {
-        if (!a) reportException<msg::XmlMissingClass>(quote(node.name()), line(node));
-        const ClassEntry* entry = resolveClass(a.value());
-        if (!entry) reportException<msg::XmlUnknownClass>(quote(a.value()), line(node));
+    const ClassEntry& classOf(Node node, const Attribute* a) {
+        if (!a) reportException<msg::XmlMissingClass>(quote(m_outline.name(node)), line(node));
+        const ClassEntry* entry = resolveClass(a->value);
+        if (!entry) reportException<msg::XmlUnknownClass>(quote(a->value), line(node));
         return *entry;
     }
 
-    boost::uuids::uuid identifierOf(const pugi::xml_node& node, const char* attribute) {
-        return identifierOf(node, node.attribute(attribute));
-    }
-    boost::uuids::uuid identifierOf(const pugi::xml_node& node, const pugi::xml_attribute& a) {
-        if (!a) reportException<msg::XmlMissingIdentifier>(quote(node.name()), line(node));
+    boost::uuids::uuid identifierOf(Node node, const Attribute* a) {
+        if (!a) reportException<msg::XmlMissingIdentifier>(quote(m_outline.name(node)), line(node));
         boost::uuids::uuid uuid;
-        if (!text::parseUuid(a.value(), uuid) || uuid.is_nil())
-            reportException<msg::XmlInvalidIdentifier>(quote(a.value()), line(node));
+        if (!text::parseUuid(a->value, uuid) || uuid.is_nil())
+            reportException<msg::XmlInvalidIdentifier>(quote(a->value), line(node));
         return uuid;
     }
 
     // ---- values ----
 
-    [[noreturn]] void invalidValue(const PropertyPlan& pp, std::string_view textValue, const pugi::xml_node& where) {
+    [[noreturn]] void invalidValue(const PropertyPlan& pp, std::string_view textValue, Node where) {
         reportException<msg::XmlInvalidValue>(quote(textValue), pp.name,
                                               pp.type ? pp.type->getQualifiedName() : std::string(), line(where));
     }
 
     template <class N>
-    Value number(const PropertyPlan& pp, std::string_view textValue, const pugi::xml_node& where) {
+    Value number(const PropertyPlan& pp, std::string_view textValue, Node where) {
         N n;
         if (!text::parseNumber(textValue, n)) invalidValue(pp, textValue, where);
         return Value::createPrimitiveValue(n);
     }
 
-    Value literal(const PropertyPlan& pp, std::string_view textValue, bool escaped, const pugi::xml_node& where) {
+    Value literal(const PropertyPlan& pp, std::string_view textValue, bool escaped, Node where) {
         std::u16string wide;
         if (!(escaped ? text::unescape(textValue, wide) : text::toUtf16(textValue, wide)))
             invalidValue(pp, textValue, where);
@@ -422,7 +405,7 @@ private:
         reportException<msg::XmlInvalidLiteral>(quote(textValue), pp.type->getQualifiedName(), line(where));
     }
 
-    Value parseValue(const PropertyPlan& pp, std::string_view textValue, bool escaped, const pugi::xml_node& where) {
+    Value parseValue(const PropertyPlan& pp, std::string_view textValue, bool escaped, Node where) {
         if (textValue.size() > kMaxValueBytes)
             reportException<msg::XmlValueTooLarge>(pp.name, std::to_string(kMaxValueBytes), line(where));
         if (pp.kind == ValueKind::Enum && !escaped) {
@@ -467,44 +450,53 @@ private:
     }
 
     // The text of a value element (character data only; qe:escaped the only attribute).
-    Value readValueElement(const PropertyPlan& pp, const pugi::xml_node& node) {
+    Value readValueElement(const PropertyPlan& pp, Node node) {
         bool escaped = false;
-        for (pugi::xml_attribute a : node.attributes()) {
-            const std::string_view v = a.value();
-            if (a.name() != m_attrEscaped || (v != "true" && v != "false"))
-                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+        m_outline.attributes(node, m_leafAttributes);
+        for (const Attribute& a : m_leafAttributes) {
+            const std::string_view v = a.value;
+            if (a.name != m_attrEscaped || (v != "true" && v != "false"))
+                reportException<msg::XmlUnexpectedContent>(quote(m_outline.name(node)), line(node));
             escaped = v == "true";
         }
         std::string_view textValue;
         std::string joined;
         int parts = 0;
-        for (pugi::xml_node c : node.children()) {
-            if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
-                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+        m_outline.children(node, [&](text::Outline::Kind kind, Node, std::string_view value) {
+            if (kind == text::Outline::Kind::Element)
+                reportException<msg::XmlUnexpectedContent>(quote(m_outline.name(node)), line(node));
             if (parts++ == 0) {
-                textValue = c.value();
+                textValue = value;
+                // A decoded part lasts only until the next one.
+                if (!inText(value)) textValue = joined.assign(value);
             } else {
-                if (parts == 2) joined.assign(textValue);
-                joined.append(c.value());
+                if (parts == 2 && textValue.data() != joined.data()) joined.assign(textValue);
+                joined.append(value);
                 textValue = joined;
             }
-        }
+        });
         return parseValue(pp, textValue, escaped, node);
     }
 
+    bool inText(std::string_view value) const {
+        return value.data() >= m_text.data() && value.data() <= m_text.data() + m_text.size();
+    }
+
     // The property a child node gives; null for whitespace between elements.
-    const PropertyPlan* childProperty(const StructPlan& plan, const pugi::xml_node& node, const pugi::xml_node& c) {
-        if (c.type() != pugi::node_element) {
-            if (!isWhitespace(c.value())) reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+    const PropertyPlan* childProperty(const StructPlan& plan, Node node, text::Outline::Kind kind, Node c,
+                                      std::string_view value) {
+        if (kind != text::Outline::Kind::Element) {
+            if (!isWhitespace(value))
+                reportException<msg::XmlUnexpectedContent>(quote(m_outline.name(node)), line(node));
             return nullptr;
         }
-        const PropertyPlan* pp = plan.find(c.name());
-        if (!pp) reportException<msg::XmlUnknownProperty>(quote(c.name()), plan.qualifiedName, line(c));
+        const PropertyPlan* pp = plan.find(m_outline.name(c));
+        if (!pp) reportException<msg::XmlUnknownProperty>(quote(m_outline.name(c)), plan.qualifiedName, line(c));
         return pp;
     }
 
     // A datatype value element: one attribute or value element per property.
-    Value readDatatype(const PropertyPlan& pp, const pugi::xml_node& node, std::size_t depth) {
+    Value readDatatype(const PropertyPlan& pp, Node node, std::size_t depth) {
         if (depth > kMaxDepth) reportException<msg::XmlNestingTooDeep>(std::to_string(kMaxDepth), line(node));
         const StructPlan& plan = *pp.datatypePlan;
         const meta::DatatypeSerializer& serializer = *pp.datatypeSerializer;
@@ -516,16 +508,17 @@ private:
             if (!seen.mark(inner.ordinal)) reportException<msg::XmlDuplicateValue>(inner.name, line(node));
             value = serializer.setPropertyValue(value, inner.property, v);
         };
-        for (pugi::xml_attribute a : node.attributes()) {
-            const PropertyPlan* inner = plan.find(a.name());
-            if (!inner) reportException<msg::XmlUnknownProperty>(quote(a.name()), plan.qualifiedName, line(node));
+        m_outline.attributes(node, m_leafAttributes);
+        for (const Attribute& a : m_leafAttributes) {
+            const PropertyPlan* inner = plan.find(a.name);
+            if (!inner) reportException<msg::XmlUnknownProperty>(quote(a.name), plan.qualifiedName, line(node));
             if (inner->form != Form::Attribute)
                 reportException<msg::XmlMisplacedProperty>(inner->name, plan.qualifiedName, line(node));
-            single(*inner, parseValue(*inner, a.value(), false, node));
+            single(*inner, parseValue(*inner, a.value, false, node));
         }
-        for (pugi::xml_node c : node.children()) {
-            const PropertyPlan* inner = childProperty(plan, node, c);
-            if (!inner) continue;
+        m_outline.children(node, [&](text::Outline::Kind kind, Node c, std::string_view text) {
+            const PropertyPlan* inner = childProperty(plan, node, kind, c, text);
+            if (!inner) return;
             switch (inner->form) {
                 case Form::Attribute: single(*inner, readValueElement(*inner, c)); break;
                 case Form::Datatype: single(*inner, readDatatype(*inner, c, depth + 1)); break;
@@ -539,7 +532,7 @@ private:
                 }
                 default: reportException<msg::XmlMisplacedProperty>(inner->name, plan.qualifiedName, line(c));
             }
-        }
+        });
         for (auto& [inner, values] : lists)
             value = serializer.setPropertyValue(value, inner->property,
                                                 Value::createSequenceValue(std::move(values), inner->type));
@@ -553,7 +546,7 @@ private:
         return m_scratch[depth];
     }
 
-    void markSingle(Scratch& sc, const PropertyPlan& pp, const pugi::xml_node& where) {
+    void markSingle(Scratch& sc, const PropertyPlan& pp, Node where) {
         if (!sc.seen.mark(pp.ordinal)) reportException<msg::XmlDuplicateValue>(pp.name, line(where));
     }
 
@@ -596,8 +589,7 @@ private:
         return entry.builder.get();
     }
 
-    ModelElement create(const ClassEntry& entry, const boost::uuids::uuid& uuid, Scratch& sc,
-                        const pugi::xml_node& node) {
+    ModelElement create(const ClassEntry& entry, const boost::uuids::uuid& uuid, Scratch& sc, Node node) {
         const meta::Class& cls = entry.cls;
         if (cls->isAbstract()) reportException<msg::XmlAbstractClass>(cls->getQualifiedName(), line(node));
         if (m_impl->findElement(uuid)) {
@@ -640,8 +632,7 @@ private:
         else at.parent->setPropertyValue(at.plan->property, Value::createElementValue(child));
     }
 
-    AbstractElementCollection* elementCollection(const ModelElement& owner, const PropertyPlan& pp,
-                                                 const pugi::xml_node& where) {
+    AbstractElementCollection* elementCollection(const ModelElement& owner, const PropertyPlan& pp, Node where) {
         Value v = owner->getPropertyValue(pp.property, ModelElement::Impl::IN_MEMORY_ONLY);
         AbstractOwnedCollection* owned = v.getCollection();
         auto* c = owned && owned->isElementCollection() ? static_cast<AbstractElementCollection*>(owned) : nullptr;
@@ -651,7 +642,7 @@ private:
         return c;
     }
 
-    ModelElement proxyFor(const ClassEntry& entry, const boost::uuids::uuid& uuid, const pugi::xml_node& where) {
+    ModelElement proxyFor(const ClassEntry& entry, const boost::uuids::uuid& uuid, Node where) {
         auto it = m_proxies.find(uuid);
         if (it != m_proxies.end()) return it->second;
         if (!entry.cls->getElementFactory())
@@ -661,54 +652,58 @@ private:
         return proxy;
     }
 
-    void checkClass(const meta::Class& cls, const PropertyPlan& pp, const pugi::xml_node& where) {
+    void checkClass(const meta::Class& cls, const PropertyPlan& pp, Node where) {
         if (!cls->conformsTo(pp.elementType))
             reportException<msg::XmlWrongClass>(cls->getQualifiedName(), pp.name, pp.elementType->getQualifiedName(),
                                                 line(where));
     }
 
     // A qe:ref or qe:proxy element.
-    void readReference(const PropertyPlan& pp, const pugi::xml_node& node, const ModelElement& owner) {
+    void readReference(const PropertyPlan& pp, Node node, const ModelElement& owner) {
         const ClassEntry* proxyClass = nullptr;
-        for (pugi::xml_attribute a : node.attributes()) {
-            const std::string_view name = a.name();
+        const text::Attributes& attributes = m_leafAttributes;
+        m_outline.attributes(node, m_leafAttributes);
+        for (const Attribute& a : attributes) {
+            const std::string_view name = a.name;
             if (name != m_attrRef && name != m_attrProxy && name != m_attrClass)
-                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+                reportException<msg::XmlUnexpectedContent>(quote(m_outline.name(node)), line(node));
         }
-        for (pugi::xml_node c : node.children())
-            if (c.type() == pugi::node_element || !isWhitespace(c.value()))
-                reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
-        const bool isProxy = static_cast<bool>(node.attribute(m_attrProxy.c_str()));
-        if (isProxy == static_cast<bool>(node.attribute(m_attrRef.c_str())) ||
-            (!isProxy && node.attribute(m_attrClass.c_str())))
-            reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
-        const boost::uuids::uuid target = identifierOf(node, isProxy ? m_attrProxy.c_str() : m_attrRef.c_str());
+        m_outline.children(node, [&](text::Outline::Kind kind, Node, std::string_view value) {
+            if (kind == text::Outline::Kind::Element || !isWhitespace(value))
+                reportException<msg::XmlUnexpectedContent>(quote(m_outline.name(node)), line(node));
+        });
+        const Attribute* proxy = attributes.find(m_attrProxy);
+        const Attribute* ref = attributes.find(m_attrRef);
+        const bool isProxy = proxy != nullptr;
+        if (isProxy == (ref != nullptr) || (!isProxy && attributes.find(m_attrClass)))
+            reportException<msg::XmlUnexpectedContent>(quote(m_outline.name(node)), line(node));
+        const boost::uuids::uuid target = identifierOf(node, isProxy ? proxy : ref);
         if (isProxy) {
-            proxyClass = &classOf(node);
+            proxyClass = &classOf(node, attributes.find(m_attrClass));
             checkClass(proxyClass->cls, pp, node);
         }
         (pp.many ? m_manyRefs : m_singleRefs)
-            .push_back(PendingRef{owner, &pp, target, proxyClass, node.offset_debug()});
+            .push_back(PendingRef{owner, &pp, target, proxyClass, m_outline.offset(node)});
     }
 
-    // `id`: the node's qe:id when the caller found it already.
-    ModelElement readElement(const pugi::xml_node& node, const ClassEntry& entry, const Attach* at, std::size_t depth,
-                             pugi::xml_attribute id = pugi::xml_attribute()) {
+    // The node's attributes are in the scratch of its depth when the caller read them already.
+    ModelElement readElement(Node node, const ClassEntry& entry, const Attach* at, std::size_t depth) {
         if (depth > kMaxDepth) reportException<msg::XmlNestingTooDeep>(std::to_string(kMaxDepth), line(node));
         const StructPlan& plan = *entry.plan;
         Scratch& sc = scratch(depth);
         sc.values.clear();
         sc.nested.clear();
         sc.seen.reset(plan.properties.size());
-        const boost::uuids::uuid uuid = identifierOf(node, id ? id : node.attribute(m_attrId.c_str()));
+        m_outline.attributes(node, sc.attributes);
+        const boost::uuids::uuid uuid = identifierOf(node, sc.attributes.find(m_attrId));
 
         const PropertyPlan* last = nullptr;
-        for (pugi::xml_attribute a : node.attributes()) {
+        for (const Attribute& a : sc.attributes) {
             // Without colons in the plan's names, a match there is neither a
             // framework attribute nor a namespace declaration ("xmlns" aside).
-            const PropertyPlan* pp = plan.validNames ? plan.findNext(a.name(), last) : nullptr;
+            const PropertyPlan* pp = plan.validNames ? plan.findNext(a.name, last) : nullptr;
             if (!pp || pp->name == "xmlns") {
-                const std::string_view name = a.name();
+                const std::string_view name = a.name;
                 if (startsWith(name, m_fw)) {
                     if (name == m_attrId || (depth > 1 && name == m_attrClass) || (depth == 1 && name == m_attrPackage))
                         continue;
@@ -716,7 +711,7 @@ private:
                 }
                 if (isNamespaceDeclaration(name)) {
                     if (depth == 1) continue;
-                    reportException<msg::XmlUnexpectedContent>(quote(node.name()), line(node));
+                    reportException<msg::XmlUnexpectedContent>(quote(m_outline.name(node)), line(node));
                 }
                 pp = plan.find(name);
                 if (!pp) reportException<msg::XmlUnknownProperty>(quote(name), plan.qualifiedName, line(node));
@@ -725,11 +720,11 @@ private:
             if (pp->form != Form::Attribute)
                 reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(node));
             markSingle(sc, *pp, node);
-            sc.values.emplace_back(pp, parseValue(*pp, a.value(), false, node));
+            sc.values.emplace_back(pp, parseValue(*pp, a.value, false, node));
         }
-        for (pugi::xml_node c : node.children()) {
-            const PropertyPlan* pp = childProperty(plan, node, c);
-            if (!pp) continue;
+        m_outline.children(node, [&](text::Outline::Kind kind, Node c, std::string_view text) {
+            const PropertyPlan* pp = childProperty(plan, node, kind, c, text);
+            if (!pp) return;
             switch (pp->form) {
                 case Form::Attribute:
                     markSingle(sc, *pp, c);
@@ -749,7 +744,7 @@ private:
                 case Form::Unsupported:
                     reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(c));
             }
-        }
+        });
 
         ModelElement e = create(entry, uuid, sc, node);
         if (at) attach(*at, e);
@@ -766,7 +761,9 @@ private:
                 inner.plan = pp;
                 inner.collection = pp->many ? elementCollection(e, *pp, c) : nullptr;
             }
-            const Framework fw = frameworkOf(c);
+            text::Attributes& attributes = scratch(depth + 1).attributes;
+            m_outline.attributes(c, attributes);
+            const Framework fw = frameworkOf(attributes);
             if (fw.proxy) {
                 const ClassEntry& proxyClass = classOf(c, fw.cls);
                 checkClass(proxyClass.cls, *pp, c);
@@ -775,7 +772,7 @@ private:
             }
             const ClassEntry& childClass = classOf(c, fw.cls);
             checkClass(childClass.cls, *pp, c);
-            readElement(c, childClass, &inner, depth + 1, fw.id);
+            readElement(c, childClass, &inner, depth + 1);
         }
         return e;
     }
@@ -783,19 +780,16 @@ private:
     // ---- references ----
 
     ModelElement targetOf(const PendingRef& r) {
-        pugi::xml_node where;  // lines come from the stored offset
-        if (r.proxyClass) return proxyFor(*r.proxyClass, r.target, where);
+        if (r.proxyClass) return proxyFor(*r.proxyClass, r.target, kNone);  // lines come from the stored offset
         ModelElement target = m_impl->findElement(r.target);
         if (target.isNull()) {
             std::string t;
             text::appendUuid(t, r.target);
-            reportException<msg::XmlDanglingReference>(t, r.plan->name,
-                                                       lineAt(r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset)));
+            reportException<msg::XmlDanglingReference>(t, r.plan->name, lineAt(r.offset));
         }
         if (!target->getMetaClass()->conformsTo(r.plan->elementType))
             reportException<msg::XmlWrongClass>(target->getMetaClass()->getQualifiedName(), r.plan->name,
-                                                r.plan->elementType->getQualifiedName(),
-                                                lineAt(r.offset < 0 ? 0 : static_cast<std::size_t>(r.offset)));
+                                                r.plan->elementType->getQualifiedName(), lineAt(r.offset));
         return target;
     }
 
@@ -811,7 +805,7 @@ private:
             if (owner == nullptr || !(*owner == r.owner) || plan != r.plan) {
                 owner = &r.owner;
                 plan = r.plan;
-                collection = elementCollection(r.owner, *r.plan, pugi::xml_node());
+                collection = elementCollection(r.owner, *r.plan, kNone);
             }
             collection->basicAdd(target);
             if (r.plan->upkeep && !target->isProxy())
@@ -824,10 +818,9 @@ private:
 
     std::string_view m_text;
     bool m_evolve = false;
-    bool m_inPlace = false;
-    bool m_parsedInPlace = false;
-    std::vector<std::size_t> m_lineFeeds;  // offsets in the text before an in-place parse
-    pugi::xml_document m_doc;
+    text::Outline m_outline;
+    // Of value elements, datatypes and references, read before anything nested in them.
+    text::Attributes m_leafAttributes;
     std::string m_defaultNs;
     std::u16string m_schemaUri;
     std::unordered_map<std::string, std::string> m_prefixUris;
@@ -847,10 +840,9 @@ private:
 };
 
 // Reads the document and carries it through the family's evolution hook when asked to.
-// `inPlace`: `utf8` is a buffer of the reader's own, parsed in place.
-Model readDocument(std::string_view utf8, bool evolve, bool inPlace) {
+Model readDocument(std::string_view utf8, bool evolve) {
     if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.remove_prefix(3);
-    Reader reader(utf8, evolve, inPlace);
+    Reader reader(utf8, evolve);
     Model model = reader.read();
     if (!evolve) return model;
     auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
@@ -881,12 +873,12 @@ Model readDocument(std::string_view utf8, bool evolve, bool inPlace) {
 
 void XmlParser::parseString(const std::string& text) {
     m_model.reset();
-    m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), false);
+    m_model = readDocument(text, m_customizer.getEvolveIfNeeded());
 }
 
 void XmlParser::parseStringInPlace(std::string& text) {
     m_model.reset();
-    m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), true);
+    m_model = readDocument(text, m_customizer.getEvolveIfNeeded());
 }
 
 void XmlParser::parseString(const std::u16string& text) {
@@ -898,7 +890,7 @@ void XmlParser::parseString(const std::u16string& text) {
     if (bad != std::u16string_view::npos)
         reportException<msg::XmlMalformed>(std::string("an unpaired surrogate"),
                                            std::to_string(text::lineOf(utf8, utf8.size())));
-    m_model = readDocument(utf8, m_customizer.getEvolveIfNeeded(), true);
+    m_model = readDocument(utf8, m_customizer.getEvolveIfNeeded());
 }
 
 }  // namespace qe::zero::io

@@ -58,16 +58,15 @@ struct StructPlan {
         auto it = m_byName.find(name);
         return it == m_byName.end() ? nullptr : &properties[it->second];
     }
-    // The property with this NUL-terminated name among the few after
-    // `previous` (a written node gives its properties in plan order, skipping
-    // some); null when none of them has it. The name is never measured.
-    const PropertyPlan* findNext(const char* name, const PropertyPlan* previous) const {
+    // The property with this name among the few after `previous` (a written
+    // node gives its properties in plan order, skipping some); null when none
+    // of them has it.
+    const PropertyPlan* findNext(std::string_view name, const PropertyPlan* previous) const {
         const std::size_t from = previous ? previous->ordinal + 1 : 0;
         const std::size_t to = std::min(properties.size(), from + 4);
         for (std::size_t k = from; k < to; ++k) {
             const std::string& candidate = properties[k].name;
-            // strncmp stops at the name's end, so the index below is inside it.
-            if (std::strncmp(name, candidate.data(), candidate.size()) == 0 && name[candidate.size()] == '\0')
+            if (candidate.size() == name.size() && std::memcmp(name.data(), candidate.data(), name.size()) == 0)
                 return &properties[k];
         }
         return nullptr;

@@ -228,7 +228,7 @@ template void resizeForWriting(std::u16string&, std::size_t);
 
 std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
     // The room left always covers one byte per unit still to come, so the
-    // ASCII path, four units at a time, needs no check; only the longer
+    // ASCII runs need no check; only the longer
     // sequences make sure of room for themselves.
     const char16_t* src = in.data();
     const std::size_t n = in.size();
@@ -241,36 +241,11 @@ std::size_t documentToUtf8(std::u16string_view in, std::string& out) {
         return result;
     };
     while (i < n) {
-#if defined(__SSE2__)
-        if (i + 16 <= n) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
-            const __m128i high = _mm_and_si128(_mm_or_si128(a, b), _mm_set1_epi16(static_cast<short>(0xFF80)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
-                d += 16;
-                i += 16;
-                continue;
-            }
-        }
-#endif
-        if (i + 4 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, src + i, 8);
-            if ((w & 0xFF80FF80FF80FF80ull) == 0) {
-                const auto bytes = static_cast<std::uint32_t>((w & 0xFF) | ((w >> 8) & 0xFF00) |
-                                                              ((w >> 16) & 0xFF0000) | ((w >> 24) & 0xFF000000));
-                std::memcpy(d, &bytes, 4);
-                d += 4;
-                i += 4;
-                continue;
-            }
-        }
+        const std::size_t ascii = fl::i18n::narrowAscii(src + i, n - i, d);
+        d += ascii;
+        i += ascii;
+        if (i == n) break;
         char32_t c = src[i++];
-        if (c < 0x80) {
-            *d++ = static_cast<char>(c);
-            continue;
-        }
         if (static_cast<std::size_t>(end - d) < n - i + 20) {
             const std::size_t used = static_cast<std::size_t>(d - out.data());
             resizeForWriting(out, out.size() + out.size() / 2 + 32);

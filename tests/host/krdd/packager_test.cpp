@@ -139,6 +139,36 @@ TEST(PartText, malformed_bytes_and_lone_surrogates_are_refused) {
     for (const auto& t : badTexts) EXPECT_FALSE(krdd::encodePartText(t));
 }
 
+// UTF-16LE bytes behind their byte order mark.
+std::string utf16leBytes(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : text) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
+TEST(PartText, ascii_runs_of_every_length_decode_around_other_characters_at_every_cut) {
+    // The ASCII runs are copied many units at once; each run length ends the
+    // fast copy at another place, before characters of every UTF-8 length.
+    const std::u16string others[] = {u"\u00e9", u"\u20ac", u"\U0001F600", u"\n"};
+    for (const std::u16string& other : others) {
+        std::u16string text;
+        for (std::size_t run = 0; run <= 40; ++run) text += std::u16string(run, u'a' + run % 26) + other;
+        const std::string bytes = utf16leBytes(text);
+        for (std::size_t size :
+             {std::size_t{1}, std::size_t{3}, std::size_t{31}, std::size_t{33}, std::size_t{1} << 20})
+            EXPECT_EQ(utf8InPieces(bytes, size), fl::i18n::to_string(text)) << size;
+    }
+    // A lone surrogate after a long ASCII run is still found, wherever the pieces are cut.
+    for (std::size_t run : {15, 16, 17, 31, 32, 33, 64}) {
+        const std::string bytes = utf16leBytes(std::u16string(run, u'x') + u'\xD800' + std::u16string(20, u'y'));
+        for (std::size_t size : {std::size_t{2}, std::size_t{7}, std::size_t{1} << 20})
+            EXPECT_FALSE(utf8InPieces(bytes, size)) << run << " " << size;
+    }
+}
+
 TEST(Packager, absent_file_has_no_part_and_reads_as_empty_text) {
     TempFolder folder;
     const std::u16string spec = folder.spec("missing.krdd");

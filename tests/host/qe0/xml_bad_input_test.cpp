@@ -274,6 +274,39 @@ TEST(XmlBadInput, messages_name_the_line_of_the_fault_in_both_encodings_and_in_p
     }
 }
 
+TEST(XmlBadInput, markup_faults_are_malformed_text_naming_their_line_in_both_encodings_and_in_place) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {"unterminated comment", replaced(kBase, "<Shades>", "<!-- open <Shades>"), u"(line 5)"},
+        {"unterminated CDATA section", replaced(kBase, "<Tags>first</Tags>", "<Tags><![CDATA[first</Tags>"),
+         u"(line 4)"},
+        {"processing instruction without target", replaced(kBase, "<Tags>", "<? x?><Tags>"), u"(line 4)"},
+        {"attribute value without quotes", replaced(kBase, "Pages=\"10\"", "Pages=10"), u"(line 7)"},
+        {"attribute without value", replaced(kBase, "Pages=\"10\"", "Pages"), u"(line 7)"},
+        {"attributes without space between", replaced(kBase, "Name=\"One\">", "Name=\"One\"Width=\"1\">"), u"(line 6)"},
+        {"'<' in character data", replaced(kBase, "<Tags>first</Tags>", "<Tags>fi < rst</Tags>"), u"(line 4)"},
+        {"end tag with a longer name", replaced(kBase, "</Shelves>", "</Shelvess>"), u"(line 8)"},
+        {"end tag without its start tag", kBase + "</Library>", u"(line 14)"},
+        {"malformed empty-element tag", replaced(kBase, "Text=\"A\"/>", "Text=\"A\"/ >"), u"(line 9)"},
+        {"no end tag", replaced(kBase, "</Library>\n", ""), u"(line 13)"},
+        {"only a comment", "<!-- nothing -->\n\n", u"(line 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Capture capture;
+        for (const Outcome& out : {parse(c.text), parse(fl::i18n::to_ustring(c.text)), parseInPlace(c.text)}) {
+            EXPECT_EQ(out.key, "XmlMalformed");
+            EXPECT_NE(out.text.find(c.line), std::u16string::npos) << fl::i18n::to_string(out.text);
+            EXPECT_FALSE(out.modelLeft);
+        }
+        capture.expectNothingLeft();
+    }
+}
+
 TEST(XmlBadInput, utf16_text_with_an_unpaired_surrogate_is_malformed) {
     std::u16string text = fl::i18n::to_ustring(kBase);
     const std::size_t at = text.find(u"City");

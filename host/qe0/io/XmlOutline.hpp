@@ -1,0 +1,154 @@
+#pragma once
+// The reader's view of a document: one pass checks the markup and notes
+// where each element lies in the text; attributes and character data are
+// then read from the text itself when asked for. Nothing of the text is
+// copied or rewritten, so the outline costs a few words per element.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qe::zero::io::text {
+
+struct Problem;
+
+// The attributes of one element, in document order; values are decoded
+// (references, line ends, and white space turned to spaces).
+class Attributes {
+public:
+    struct Attribute {
+        std::string_view name, value;
+    };
+    const Attribute* begin() const noexcept { return m_list.data(); }
+    const Attribute* end() const noexcept { return m_list.data() + m_list.size(); }
+    // The first attribute of this name; null when there is none.
+    const Attribute* find(std::string_view name) const noexcept;
+
+private:
+    friend class Outline;
+    std::vector<Attribute> m_list;
+    std::vector<std::size_t> m_decodedAt;  // per attribute: offset in m_decoded, or npos for text in place
+    std::string m_decoded;
+    std::size_t m_node = static_cast<std::size_t>(-1);
+};
+
+class Outline {
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // Reads the markup of `utf8` (which must outlive the outline); what makes
+    // it no document when it is not one. Characters and references are
+    // checked elsewhere (checkDocument); malformed references are kept as
+    // text here.
+    std::optional<Problem> build(std::string_view utf8);
+
+    std::string_view text() const noexcept { return m_text; }
+    // The number of elements in the document.
+    std::size_t size() const noexcept { return m_elements.size(); }
+    // The first element outside all others, and the next one after `node`.
+    std::size_t firstTop() const noexcept { return m_elements.empty() ? npos : 0; }
+    std::size_t nextTop(std::size_t node) const noexcept {
+        return m_elements[node].end < m_elements.size() ? m_elements[node].end : npos;
+    }
+
+    std::string_view name(std::size_t node) const noexcept {
+        return m_text.substr(m_elements[node].name, m_elements[node].nameLength);
+    }
+    // Offset of the element's name in the text.
+    std::size_t offset(std::size_t node) const noexcept { return m_elements[node].name; }
+
+    // Fills `out` with the element's attributes; nothing to do when it holds them already.
+    void attributes(std::size_t node, Attributes& out) const;
+
+    enum class Kind { Element, Text, CData };
+    // Calls `visit(kind, element, value)` for each child node in order:
+    // elements, character data and CDATA sections (comments and processing
+    // instructions are no nodes). A run of white space is a node only when it
+    // is the element's only content. `value` holds until the next call.
+    template <class Visit>
+    void children(std::size_t node, Visit&& visit) const;
+
+private:
+    struct Element {
+        std::size_t name;          // offset of the name in the text
+        std::size_t contentBegin;  // just past the start tag
+        std::size_t contentEnd;    // the end tag's '<' (contentBegin for an empty-element tag)
+        std::uint32_t end;         // index past the last element inside it
+        std::uint32_t nameLength : 31;
+        std::uint32_t empty : 1;  // an empty-element tag
+    };
+    // Just past the element's end tag.
+    std::size_t after(const Element& e) const noexcept;
+
+    // Calls `visit` for the nodes of the text between child elements.
+    template <class Visit>
+    void between(std::size_t from, std::size_t to, std::size_t contentEnd, bool& any, Visit& visit) const;
+    std::string_view characterData(std::size_t from, std::size_t to) const;
+
+    std::string_view m_text;
+    std::vector<Element> m_elements;
+    mutable std::string m_value;
+};
+
+template <class Visit>
+void Outline::children(std::size_t node, Visit&& visit) const {
+    const Element& e = m_elements[node];
+    std::size_t at = e.contentBegin;
+    bool any = false;
+    for (std::size_t c = node + 1; c < e.end; c = m_elements[c].end) {
+        between(at, m_elements[c].name - 1, e.contentEnd, any, visit);
+        any = true;
+        visit(Kind::Element, c, std::string_view());
+        at = after(m_elements[c]);
+    }
+    between(at, e.contentEnd, e.contentEnd, any, visit);
+}
+
+template <class Visit>
+void Outline::between(std::size_t from, std::size_t to, std::size_t contentEnd, bool& any, Visit& visit) const {
+    const std::string_view s = m_text;
+    while (from < to) {
+        if (s[from] == '<') {
+            if (s.compare(from, 9, "<![CDATA[") == 0) {
+                const std::size_t stop = s.find("]]>", from + 9);
+                std::string_view value = s.substr(from + 9, stop - from - 9);
+                if (value.find('\r') != std::string_view::npos) {
+                    m_value.clear();
+                    for (std::size_t k = 0; k < value.size(); ++k) {
+                        if (value[k] != '\r') {
+                            m_value.push_back(value[k]);
+                            continue;
+                        }
+                        m_value.push_back('\n');
+                        if (k + 1 < value.size() && value[k + 1] == '\n') ++k;
+                    }
+                    value = m_value;
+                }
+                any = true;
+                visit(Kind::CData, npos, value);
+                from = stop + 3;
+            } else if (s.compare(from, 4, "<!--") == 0) {
+                from = s.find("-->", from + 4) + 3;
+            } else {
+                from = s.find("?>", from + 2) + 2;
+            }
+            continue;
+        }
+        std::size_t stop = s.find('<', from);
+        if (stop > to) stop = to;
+        bool blank = true;
+        for (std::size_t k = from; k < stop && blank; ++k)
+            blank = s[k] == ' ' || s[k] == '\t' || s[k] == '\n' || s[k] == '\r';
+        // White space is kept only as the whole content before the end tag.
+        if (!blank || (stop == contentEnd && !any)) {
+            any = true;
+            visit(Kind::Text, npos, characterData(from, stop));
+        }
+        from = stop;
+    }
+}
+
+}  // namespace qe::zero::io::text

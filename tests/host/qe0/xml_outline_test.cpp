@@ -1,0 +1,208 @@
+// The reader's outline of a document against the XML library the reader was
+// built on: the same documents accepted, the same elements at the same
+// offsets, the same attribute values and child nodes under the options the
+// reader used (references, line ends, white space in attributes, white space
+// kept only as an element's whole content), for crafted documents and for
+// every prefix of them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "io/XmlOutline.hpp"
+#include "io/XmlText.hpp"
+
+namespace {
+
+using qe::zero::io::text::Attributes;
+using qe::zero::io::text::checkDocument;
+using qe::zero::io::text::Outline;
+
+constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
+                              pugi::parse_ws_pcdata_single;
+
+// A tree as text: element names with their offsets, attributes and child
+// nodes, one per line, so a difference shows where it is.
+std::string describe(const pugi::xml_node& node, std::size_t depth, std::string& out) {
+    const std::string indent(depth * 2, ' ');
+    out += indent + "<" + node.name() + "@" + std::to_string(node.offset_debug());
+    for (pugi::xml_attribute a : node.attributes()) out += " " + std::string(a.name()) + "=[" + a.value() + "]";
+    out += "\n";
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() == pugi::node_element) describe(c, depth + 1, out);
+        else if (c.type() == pugi::node_pcdata) out += indent + "  text[" + c.value() + "]\n";
+        else if (c.type() == pugi::node_cdata) out += indent + "  cdata[" + c.value() + "]\n";
+    }
+    return out;
+}
+
+std::string libraryView(const std::string& text) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8);
+    if (!parsed || !doc.document_element()) return "refused";
+    std::string out;
+    for (pugi::xml_node n : doc.children())
+        if (n.type() == pugi::node_element) describe(n, 0, out);
+    return out;
+}
+
+void describe(const Outline& outline, std::size_t node, std::size_t depth, std::string& out) {
+    const std::string indent(depth * 2, ' ');
+    out += indent + "<" + std::string(outline.name(node)) + "@" + std::to_string(outline.offset(node));
+    Attributes attributes;
+    outline.attributes(node, attributes);
+    for (const auto& a : attributes) out += " " + std::string(a.name) + "=[" + std::string(a.value) + "]";
+    out += "\n";
+    outline.children(node, [&](Outline::Kind kind, std::size_t child, std::string_view value) {
+        if (kind == Outline::Kind::Element) describe(outline, child, depth + 1, out);
+        else out += indent + (kind == Outline::Kind::Text ? "  text[" : "  cdata[") + std::string(value) + "]\n";
+    });
+}
+
+std::string outlineView(const std::string& text) {
+    Outline outline;
+    if (outline.build(text)) return "refused";
+    std::string out;
+    for (std::size_t n = outline.firstTop(); n != Outline::npos; n = outline.nextTop(n)) describe(outline, n, 0, out);
+    return out;
+}
+
+const char* const kDocuments[] = {
+    // Attributes: both quotes, space around '=', references, raw white space and line ends, markup characters.
+    "<a x='1' y = \"2\"\tz\n=\r\n'3'/>",
+    "<a v=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;&#10;&#9;&#13;\"/>",
+    "<a v=\"one\ttwo\nthree\r\nfour\rfive\"/>",
+    "<a v=\"a > b &gt; c\" w='say \"hi\"' u=\"it's\"/>",
+    "<a v=\"x<y\"/>",
+    "<a v=\"\" w=''/>",
+    // Character data: references, line ends, split by comments and instructions, CDATA.
+    "<a>one &amp; two &#x20AC; &#8364;</a>",
+    "<a>l1\r\nl2\rl3\n</a>",
+    "<a>x<!-- note -->y<?pi data?>z</a>",
+    "<a><![CDATA[raw <b> &amp; \r\n end]]></a>",
+    "<a>before<![CDATA[]]>after</a>",
+    "<a> <![CDATA[x]]> </a>",
+    // White space: kept only as the whole content before the end tag.
+    "<a> </a>",
+    "<a>\r\n\t </a>",
+    "<a>\n  <b/>\n  <c> </c>\n</a>",
+    "<a> <!-- c --></a>",
+    "<a><!-- c --> </a>",
+    "<a><?p?> </a>",
+    "<a>  x  <b/>  </a>",
+    "<a></a>",
+    "<a/>",
+    "<a />",
+    "<a></a >",
+    // Names.
+    "<ns:a xmlns:ns=\"urn:x\" ns:b=\"1\"><ns:c.d-e_f9/></ns:a>",
+    "<\xC3\xA9l\xC3\xA8ve \xC3\xA2ge=\"9\">\xE2\x82\xAC</\xC3\xA9l\xC3\xA8ve>",
+    "<_a _b='1'/>",
+    // The document around the root.
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- head -->\n<?pi x?>\n<root/>\n<!-- tail -->\n",
+    "stray text <r>in</r> more text",
+    "<r/><s/>",
+    "\n\n<r>\n<a\nb='1'\n/>\n</r>",
+    // Deep and wide.
+    "<a><b><c><d><e><f><g><h>deep</h></g></f></e></d></c></b></a>",
+    "<a><b/><b/><b>x</b><b/><b><c/></b>tail</a>",
+    // Not documents.
+    "",
+    "just text",
+    "<!-- only a comment -->",
+    "<a>",
+    "<a></b>",
+    "<a></ab>",
+    "<ab></a>",
+    "</a>",
+    "<a/></a>",
+    "<a b></a>",
+    "<a b=1/>",
+    "<a b=\"1/>",
+    "<a b='1\"/>",
+    "<a b=\"1\"c=\"2\"/>",
+    "<a b c=\"1\"/>",
+    "<a/ >",
+    "<a / >",
+    "< a/>",
+    "<1a/>",
+    "<a><!-- open</a>",
+    "<a><![CDATA[open</a>",
+    "<a><? x?></a>",
+    "<a><?x</a>",
+    "<a>text</a",
+    "<a>text</a x>",
+    "<a\"/>",
+    "<a b=\"1\"",
+    "<a b",
+    "<",
+    "<a><",
+};
+
+TEST(XmlOutline, agrees_with_the_xml_library_on_crafted_documents) {
+    for (const char* text : kDocuments) {
+        SCOPED_TRACE(text);
+        ASSERT_FALSE(checkDocument(text)) << "the case should pass the character check";
+        EXPECT_EQ(outlineView(text), libraryView(text));
+    }
+}
+
+TEST(XmlOutline, agrees_with_the_xml_library_on_every_prefix) {
+    for (const char* whole : kDocuments) {
+        const std::string text = whole;
+        for (std::size_t cut = 0; cut < text.size(); ++cut) {
+            const std::string prefix = text.substr(0, cut);
+            if (checkDocument(prefix)) continue;  // refused before the outline is built
+            SCOPED_TRACE(prefix);
+            EXPECT_EQ(outlineView(prefix), libraryView(prefix));
+        }
+    }
+}
+
+TEST(XmlOutline, deep_nesting_is_outlined_without_recursion) {
+    const std::size_t depth = 100000;
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "<d>";
+    text += "x";
+    for (std::size_t i = 0; i < depth; ++i) text += "</d>";
+    Outline outline;
+    ASSERT_FALSE(outline.build(text));
+    std::size_t node = outline.firstTop(), levels = 1;
+    for (bool more = true; more;) {
+        more = false;
+        outline.children(node, [&](Outline::Kind kind, std::size_t child, std::string_view value) {
+            if (kind == Outline::Kind::Element) {
+                node = child;
+                more = true;
+                ++levels;
+            } else {
+                EXPECT_EQ(value, "x");
+            }
+        });
+    }
+    EXPECT_EQ(levels, depth);
+    EXPECT_TRUE(outline.build(text.substr(0, text.size() - 1)));
+}
+
+TEST(XmlOutline, attributes_are_read_once_per_element_into_the_same_list) {
+    const std::string text = "<r><a k=\"&amp;1\" j='2'/><b k='3'/></r>";
+    Outline outline;
+    ASSERT_FALSE(outline.build(text));
+    Attributes list;
+    outline.attributes(1, list);
+    const auto* k = list.find("k");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->value, "&1");
+    // Asked again for the same element, the list and its values stay where they are.
+    outline.attributes(1, list);
+    EXPECT_EQ(list.find("k"), k);
+    EXPECT_EQ(list.find("j")->value, "2");
+    outline.attributes(2, list);
+    EXPECT_EQ(list.find("k")->value, "3");
+    EXPECT_EQ(list.find("j"), nullptr);
+}
+
+}  // namespace
