@@ -770,7 +770,10 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 fresh.listed = std::move(listed);
                 fresh.width = width;
                 fresh.nodes.assign(2 * fresh.width, Run());
-                fresh.position.reserve(fresh.listed.size());
+                // Room for every leaf, so that the appends the tree takes move
+                // no list and rehash no map.
+                fresh.listed.reserve(fresh.width);
+                fresh.position.reserve(fresh.width);
                 std::unordered_set<const ElementImpl*> unkept;
                 for (std::uint32_t p : kind.unkept) unkept.insert(kind.listed[p]);
                 for (std::size_t i = 0; i < fresh.listed.size(); ++i) {
