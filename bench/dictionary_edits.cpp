@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -120,10 +121,12 @@ Container filled(const std::u16string& spec, int count) {
 // opened from it, and kept open. Should the package layer refuse to open a
 // part that large, the dictionary is filled in place again (still registered
 // under its package file) and the summary says so.
-Container dictionary(int count) {
-    static std::map<int, Container> open;
-    if (const auto it = open.find(count); it != open.end()) return it->second;
-    const std::u16string spec = emptyPackage("dict_" + std::to_string(count));
+// `tag` names a dictionary of its own, for a benchmark that must start from
+// one that no other benchmark edited.
+Container dictionary(int count, const std::string& tag = "dict") {
+    static std::map<std::pair<std::string, int>, Container> open;
+    if (const auto it = open.find({tag, count}); it != open.end()) return it->second;
+    const std::u16string spec = emptyPackage(tag + "_" + std::to_string(count));
     filled(spec, count);
     api::saveDictionaryToDisk(spec);
     closePackage(spec);
@@ -134,13 +137,14 @@ Container dictionary(int count) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dictionary of %d storage classes not reopened (%s); filled in place\n", count, e.what());
         closePackage(spec);
-        container = filled(emptyPackage("dict_" + std::to_string(count)), count);
+        container = filled(emptyPackage(tag + "_" + std::to_string(count)), count);
     }
     const std::size_t opened = heapBytes();
     container->getCDefinitions()->findEntry(u"StorageClass", storageName(0));
-    bytesPerStorageClass()[count] = {static_cast<double>(opened - before) / count,
-                                     static_cast<double>(heapBytes() - opened) / count};
-    open.emplace(count, container);
+    if (tag == "dict")
+        bytesPerStorageClass()[count] = {static_cast<double>(opened - before) / count,
+                                         static_cast<double>(heapBytes() - opened) / count};
+    open.emplace(std::make_pair(tag, count), container);
     return container;
 }
 
@@ -366,6 +370,40 @@ void BM_Commit10kEdits(benchmark::State& state) {
     state.counters["commit_ms"] = commits / static_cast<double>(state.iterations());
 }
 
+// One setDescription in a transaction (the unit of BM_SetDescription) on a
+// dictionary of its own after 2,000 rounds of a create and a remove, against
+// the same edit on that dictionary before the rounds (fresh_us, the median of
+// 2,000): what the rounds leave behind must not make the edit dearer.
+void BM_SetDescriptionAfterCreates(benchmark::State& state) {
+    static std::map<int, double> fresh;
+    const Container c = dictionary(size(state), "rounds");
+    const StorageClass sc = storageClass(c, size(state) / 2);
+    const qe::zero::Model model = c->getModel();
+    bool flip = false;
+    const auto edit = [&] {
+        qe::zero::Transaction t = model->beginTransaction(true);
+        sc->setDescription((flip = !flip) ? u"one" : u"two");
+        t.commit();
+    };
+    if (!fresh.contains(size(state))) {
+        std::vector<double> us(2000);
+        for (double& u : us) {
+            const auto start = std::chrono::steady_clock::now();
+            edit();
+            u = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::nth_element(us.begin(), us.begin() + 1000, us.end());
+        fresh[size(state)] = us[1000];
+        const C_Definitions definitions = c->getCDefinitions();
+        for (int i = 0; i < 2000; ++i) {
+            definitions->create(u"StorageClass", u"Bench_New");
+            definitions->remove(u"StorageClass", u"Bench_New");
+        }
+    }
+    for (auto _ : state) edit();
+    state.counters["fresh_us"] = fresh[size(state)];
+}
+
 // An empty registered dictionary filled with one create after another.
 void BM_Fill(benchmark::State& state) {
     int round = 0;
@@ -405,6 +443,7 @@ BENCHMARK(BM_ChecksumAfterEdit) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterRename) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterCreate) VELMARK_SIZES;
 BENCHMARK(BM_Commit10kEdits) VELMARK_SIZES;
+BENCHMARK(BM_SetDescriptionAfterCreates) VELMARK_SIZES;
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Medians (or the one run) per benchmark name, for the summary.
@@ -442,6 +481,8 @@ int main(int argc, char** argv) {
               at("BM_Rename", n));
         ratio(("BM_ChecksumAfterCreate / create at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterCreate", n),
               at("BM_Create", n));
+        ratio(("BM_SetDescriptionAfterCreates / setDescription at " + std::to_string(n)).c_str(),
+              at("BM_SetDescriptionAfterCreates", n), at("BM_SetDescription", n));
     }
     ratio("BM_Fill 10k / 1k", at("BM_Fill", 10000), at("BM_Fill", 1000));
     for (const auto& [n, bytes] : bytesPerStorageClass())

@@ -119,16 +119,49 @@ bool forEachElement(const qe::zero::Value& value, const qe::zero::meta::Property
     return true;
 }
 
+// The definitions' list that holds a kind's entries, as read in place: the
+// collection with its layout stamp and size when read (no collection when the
+// kind's entries are asked of the query interface or the list is read as values).
+struct KindList {
+    const qe::zero::AbstractElementCollection* elements = nullptr;
+    std::uint64_t stamp = 0;
+    std::size_t size = 0;
+};
+
+// The kind's list property of the definitions, when the entries are read from it.
+qe::zero::meta::Property listProperty(const velmark::data::C_Definitions& definitions, CoderKinds::CoderDataType kind) {
+    if (!definitions) return {};
+    const qe::zero::meta::Property property =
+        definitions->getMetaClass()->getProperty(CoderDataHelper::getCoderDataTypeEnumContainerStr(kind));
+    if (!property || !property->isMany() || !property->getType()->isClass()) return {};
+    return property;
+}
+
+// The kind's unique list as it is now, or no collection.
+KindList uniqueListOf(const velmark::data::Container& container, CoderKinds::CoderDataType kind) {
+    const velmark::data::C_Definitions definitions = container->getCDefinitions();
+    const qe::zero::meta::Property property = listProperty(definitions, kind);
+    if (!property) return {};
+    // Read without resolving its proxies: nothing is read from it here.
+    const qe::zero::Value value = definitions->getPropertyValue(property, ElementImpl::IN_MEMORY_ONLY);
+    const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
+    if (elements == nullptr || !elements->isUnique()) return {};
+    return {elements, elements->layoutStamp(), elements->size()};
+}
+
 // The own entries of one kind as the query interface lists them: the
 // definitions' list of the kind, entries of the kind's class only. Kinds
-// whose entries the query finds elsewhere are asked of it.
+// whose entries the query finds elsewhere are asked of it. With `from`, only
+// the entries at and after that position of a unique list whose earlier ones
+// held no proxy (which a full reading would try to resolve). `read` tells
+// where the list was read from; no collection when it held a proxy.
 std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container& container,
-                                                 CoderKinds::CoderDataType kind, krdiag::util::diagnostics& diag) {
-    const std::u16string list = CoderDataHelper::getCoderDataTypeEnumContainerStr(kind);
+                                                 CoderKinds::CoderDataType kind, krdiag::util::diagnostics& diag,
+                                                 KindList* read = nullptr, std::size_t from = 0) {
+    if (read != nullptr) *read = KindList();
     const velmark::data::C_Definitions definitions = container->getCDefinitions();
-    const qe::zero::meta::Property property =
-        definitions ? definitions->getMetaClass()->getProperty(list) : qe::zero::meta::Property();
-    if (!property || !property->isMany() || !property->getType()->isClass()) {
+    const qe::zero::meta::Property property = listProperty(definitions, kind);
+    if (!property) {
         DataModelConnection connection = container;
         std::vector<CoderDataReference> found;
         CoderDataClient::getInstance()->getAllElementsOfCoderDataType(
@@ -139,14 +172,18 @@ std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container&
     const qe::zero::Model own = container->getModel();
     std::vector<const ElementImpl*> entries;
     std::unordered_set<const void*> seen;
-    const qe::zero::Value value = definitions->getPropertyValue(property);
+    // Past the start, only the new positions are resolved (by their reading below).
+    const qe::zero::Value value =
+        definitions->getPropertyValue(property, from > 0 ? ElementImpl::IN_MEMORY_ONLY : ElementImpl::PUBLIC_ACCESS);
     // A list that holds each element once needs no look-up to leave out repeats.
     const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
     const bool unique = elements != nullptr && elements->isUnique();
-    if (elements != nullptr) entries.reserve(elements->size());
+    if (elements != nullptr) entries.reserve(elements->size() - std::min(from, elements->size()));
     const void* matching = nullptr;  // the class last found to be the kind's
-    const bool listed = forEachElement(value, property, [&](const qe::zero::ModelElement& element) {
+    bool proxies = false;
+    const auto visit = [&](const qe::zero::ModelElement& element) {
         if (!element) return;
+        proxies = proxies || element->isProxy();
         const qe::zero::meta::Class type = element->getMetaClass();
         if (type.impl() != matching) {
             if (type->getName8() != cls) return;
@@ -154,8 +191,14 @@ std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container&
         }
         if (element->getModelImpl() != own.impl()) return;
         if (unique || seen.insert(element.impl()).second) entries.push_back(element.impl());
-    });
-    if (!listed) (void)CoderDataReferenceAccess::read(CoderDataReference(definitions), property);  // refuses the value
+    };
+    if (from > 0 && unique) {
+        for (std::size_t i = from; i < elements->size(); ++i) visit(elements->at(i));
+    } else if (!forEachElement(value, property, visit)) {
+        (void)CoderDataReferenceAccess::read(CoderDataReference(definitions), property);  // refuses the value
+    }
+    // Taken after the reading, which may have resolved proxies in place.
+    if (read != nullptr && unique && !proxies) *read = {elements, elements->layoutStamp(), elements->size()};
     return entries;
 }
 
@@ -379,6 +422,7 @@ struct KindSums {
     std::size_t width = 1;  // leaves, a power of two
     std::vector<Run> nodes = std::vector<Run>(2);
     std::vector<const ElementImpl*> listed;
+    KindList from;  // where `listed` was read
     std::unordered_map<const ElementImpl*, std::uint32_t> position;
     std::vector<std::uint32_t> unkept;  // entries fed at every checksum
 
@@ -692,10 +736,25 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
     }
     for (auto& [name, kind] : kept->kinds) {
         if (!kind.built) {
-            std::vector<const ElementImpl*> listed = ownEntriesOfKind(container, kind.type, diag);
-            const std::size_t width = std::bit_ceil(std::max<std::size_t>(listed.size(), 1));
-            if (width == kind.width && listed.size() >= kind.listed.size() &&
-                std::equal(kind.listed.begin(), kind.listed.end(), listed.begin())) {
+            // A list whose layout stamp held only grew at its end since it was
+            // read (as a create appends): only what follows is read.
+            const KindList now = kind.from.elements ? uniqueListOf(container, kind.type) : KindList();
+            const bool grewOnly = now.elements == kind.from.elements && now.elements != nullptr &&
+                                  now.stamp == kind.from.stamp && now.size >= kind.from.size;
+            KindList from;
+            std::vector<const ElementImpl*> listed =
+                ownEntriesOfKind(container, kind.type, diag, &from, grewOnly ? kind.from.size : 0);
+            const std::size_t count = (grewOnly ? kind.listed.size() : 0) + listed.size();
+            const std::size_t width = std::bit_ceil(std::max<std::size_t>(count, 1));
+            if (grewOnly && width == kind.width) {
+                for (const ElementImpl* element : listed) {
+                    const auto at = static_cast<std::uint32_t>(kind.listed.size());
+                    kind.position.emplace(element, at);
+                    kind.unkept.push_back(at);
+                    kind.listed.push_back(element);
+                }
+            } else if (!grewOnly && width == kind.width && listed.size() >= kind.listed.size() &&
+                       std::equal(kind.listed.begin(), kind.listed.end(), listed.begin())) {
                 // The same entries, or more after them (as a create appends):
                 // the new ones are fed below with the named ones.
                 for (std::size_t i = kind.listed.size(); i < listed.size(); ++i) {
@@ -704,12 +763,17 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 }
                 kind.listed = std::move(listed);
             } else {
+                if (grewOnly) listed.insert(listed.begin(), kind.listed.begin(), kind.listed.end());
                 KindSums fresh;
                 fresh.type = kind.type;
+                fresh.from = from;
                 fresh.listed = std::move(listed);
                 fresh.width = width;
                 fresh.nodes.assign(2 * fresh.width, Run());
-                fresh.position.reserve(fresh.listed.size());
+                // Room for every leaf, so that the appends the tree takes move
+                // no list and rehash no map.
+                fresh.listed.reserve(fresh.width);
+                fresh.position.reserve(fresh.width);
                 std::unordered_set<const ElementImpl*> unkept;
                 for (std::uint32_t p : kind.unkept) unkept.insert(kind.listed[p]);
                 for (std::size_t i = 0; i < fresh.listed.size(); ++i) {
@@ -730,6 +794,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 result += decimal(kind.nodes[1].crc);
                 continue;
             }
+            kind.from = from;
             kind.built = true;
         }
         std::vector<std::uint32_t> touched = kind.unkept;

@@ -1,6 +1,7 @@
 #include "krdd/OpcPackage.hpp"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <functional>
 #include <ctime>
 #include <new>
@@ -441,133 +443,182 @@ zip_int64_t readPackedSource(void* state, void* data, zip_uint64_t length, zip_s
 
 }  // namespace
 
-// The deflate stream and the checksum of a part's bytes. Past the first
-// bytes, packing runs on a thread of its own while the caller makes the next
-// pieces (a bounded number of them wait); the caller takes the result only
-// after that thread is done.
+// The deflate stream and the checksum of a part's bytes, packed a block at a
+// time. Each block is deflated on its own and ends byte-aligned (a sync
+// flush), the last one with the final block, so the blocks joined in order
+// are one deflate stream, and their checksums combine into the part's. Past
+// the first block, threads of their own pack the blocks while the caller
+// makes the next; a caller that gets ahead packs a waiting block itself. The
+// caller takes the result only after every block is packed.
 struct OpcPackage::PackedBytes::Deflater {
-    static constexpr std::size_t kInline = std::size_t{1} << 20;   // packed by the caller
-    static constexpr std::size_t kWaiting = std::size_t{8} << 20;  // bytes queued at most
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-    z_stream stream{};
+    struct Block {
+        std::string in;
+        std::string out;
+        uLong crc = 0;
+        std::size_t size = 0;  // of `in`, which goes once packed
+        bool last = false;
+    };
+
     std::string packed;
     uLong crc = crc32_z(0L, Z_NULL, 0);
-    std::size_t packedInline = 0;
-    bool noThread = false;
-    std::thread worker;
+    std::string current;  // the bytes of the block being filled
+    std::vector<std::unique_ptr<Block>> blocks;
+    std::size_t taken = 0;  // blocks handed to a packer
+    std::size_t packedCount = 0;
+    bool noThreads = false;
+    std::vector<std::thread> workers;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::string> queue;
-    std::size_t queued = 0;
     bool closing = false;
     bool abandoned = false;
     std::exception_ptr failure;
 
-    Deflater() {
-        if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, kDeflateMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::bad_alloc();
-    }
-    ~Deflater() {
-        stop(true);
-        deflateEnd(&stream);
-    }
+    Deflater() = default;
+    ~Deflater() { stop(true); }
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
     void feed(std::string_view piece) {
-        if (!worker.joinable() && (noThread || packedInline < kInline)) {
-            packedInline += piece.size();
-            pack(piece);
-            return;
+        while (!piece.empty()) {
+            if (current.capacity() < kBlock) current.reserve(kBlock);
+            const std::size_t n = std::min(piece.size(), kBlock - current.size());
+            current.append(piece.substr(0, n));
+            piece.remove_prefix(n);
+            if (current.size() == kBlock) submit(false);
         }
-        if (!worker.joinable()) {
-            try {
-                worker = std::thread([this] { work(); });
-            } catch (const std::system_error&) {
-                noThread = true;
-                pack(piece);
-                return;
-            }
-        }
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return queued < kWaiting || failure; });
-        if (failure) std::rethrow_exception(failure);
-        queue.emplace_back(piece);
-        queued += piece.size();
-        changed.notify_all();
     }
 
-    // Every byte packed and the stream ended; a failure of the packing thread passes on.
+    // Every byte packed and the stream ended; a packing failure passes on.
     void finish() {
+        submit(true);
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return packedCount == blocks.size() || failure; });
+        }
         stop(false);
         if (failure) std::rethrow_exception(failure);
-        run({}, Z_FINISH);
+        std::size_t total = 0;
+        for (const auto& block : blocks) total += block->out.size();
+        packed.reserve(total);
+        for (auto& block : blocks) {
+            packed += block->out;
+            crc = crc32_combine(crc, block->crc, static_cast<z_off_t>(block->size));
+            block.reset();
+        }
+        blocks.clear();
     }
 
 private:
-    void pack(std::string_view piece) {
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.data()), piece.size());
-        run(piece, Z_NO_FLUSH);
+    // Hands the filled block over, then packs waiting blocks itself while
+    // more of them wait than the packers keep up with (all at the end).
+    void submit(bool last) {
+        auto block = std::make_unique<Block>();
+        block->in = std::move(current);
+        block->last = last;
+        current = std::string();
+        {
+            const std::lock_guard lock(mutex);
+            if (failure) std::rethrow_exception(failure);
+            blocks.push_back(std::move(block));
+        }
+        changed.notify_all();
+        if (!last && blocks.size() > 1) startWorkers();
+        while (true) {
+            Block* mine = nullptr;
+            {
+                const std::lock_guard lock(mutex);
+                if (failure) std::rethrow_exception(failure);
+                const std::size_t waiting = blocks.size() - taken;
+                if (waiting == 0 || (!last && !noThreads && !workers.empty() && waiting <= 2 * workers.size())) break;
+                mine = blocks[taken++].get();
+            }
+            packOrFail(*mine);
+        }
+    }
+
+    void startWorkers() {
+        if (!workers.empty() || noThreads) return;
+        cpu_set_t set;
+        std::size_t cores = 2;
+        if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&set));
+        // The caller makes the bytes on one core; the others pack.
+        const std::size_t count = std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, 3);
+        try {
+            for (std::size_t k = 0; k < count; ++k) workers.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            if (workers.empty()) noThreads = true;
+        }
     }
 
     void work() {
         std::unique_lock lock(mutex);
         while (true) {
-            changed.wait(lock, [&] { return !queue.empty() || closing; });
-            if (abandoned || queue.empty()) return;
-            std::string piece = std::move(queue.front());
-            queue.pop_front();
+            changed.wait(lock, [&] { return taken < blocks.size() || closing; });
+            if (abandoned || failure || taken == blocks.size()) return;
+            Block* block = blocks[taken++].get();
             lock.unlock();
-            try {
-                pack(piece);
-            } catch (...) {
-                lock.lock();
-                failure = std::current_exception();
-                changed.notify_all();
-                return;
-            }
+            packOrFail(*block);
             lock.lock();
-            queued -= piece.size();
-            changed.notify_all();
         }
     }
 
-    // Waits for the packing thread: after the pieces queued, or at once when abandoning them.
+    void packOrFail(Block& block) {
+        try {
+            pack(block);
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            ++packedCount;
+            changed.notify_all();
+            return;
+        }
+        const std::lock_guard lock(mutex);
+        ++packedCount;
+        changed.notify_all();
+    }
+
+    static void pack(Block& block) {
+        z_stream stream{};
+        if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, kDeflateMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::bad_alloc();
+        struct End {
+            z_stream& s;
+            ~End() { deflateEnd(&s); }
+        } end{stream};
+        block.crc = crc32_z(0L, reinterpret_cast<const Bytef*>(block.in.data()), block.in.size());
+        // Room for the stream's bound and the empty stored block of the flush.
+        block.out.resize(deflateBound(&stream, static_cast<uLong>(block.in.size())) + 16);
+        stream.next_in = reinterpret_cast<Bytef*>(block.in.data());
+        stream.avail_in = static_cast<uInt>(block.in.size());
+        const int flush = block.last ? Z_FINISH : Z_SYNC_FLUSH;
+        while (true) {
+            stream.next_out = reinterpret_cast<Bytef*>(block.out.data() + stream.total_out);
+            stream.avail_out = static_cast<uInt>(block.out.size() - stream.total_out);
+            const int rc = deflate(&stream, flush);
+            if (rc == Z_STREAM_END) break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("deflate failed");
+            if (!block.last && stream.avail_in == 0 && stream.avail_out != 0) break;
+            block.out.resize(block.out.size() + 65536);
+        }
+        block.out.resize(static_cast<std::size_t>(stream.total_out));
+        block.out.shrink_to_fit();
+        block.size = block.in.size();
+        std::string().swap(block.in);
+    }
+
+    // Waits for the packing threads: after the blocks waiting, or at once when abandoning them.
     void stop(bool abandon) noexcept {
-        if (!worker.joinable()) return;
         {
             const std::lock_guard lock(mutex);
             closing = true;
             abandoned = abandon;
         }
         changed.notify_all();
-        worker.join();
-    }
-
-    // Deflates `in` onto the end of the packed bytes, which grow as needed; Z_FINISH ends the stream.
-    void run(std::string_view in, int flush) {
-        std::string& out = packed;
-        while (true) {
-            const std::size_t n = std::min(kZlibStep, in.size());
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-            stream.avail_in = static_cast<uInt>(n);
-            in.remove_prefix(n);
-            const int step = in.empty() ? flush : Z_NO_FLUSH;
-            while (true) {
-                const std::size_t used = static_cast<std::size_t>(stream.total_out);
-                if (out.size() - used < 4096) out.resize(std::max<std::size_t>(2 * out.size(), used + 65536));
-                stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-                stream.avail_out = static_cast<uInt>(std::min(kZlibStep, out.size() - used));
-                const int rc = deflate(&stream, step);
-                if (rc == Z_STREAM_END) {
-                    out.resize(static_cast<std::size_t>(stream.total_out));
-                    return;
-                }
-                if (rc != Z_OK && rc != Z_BUF_ERROR) throw std::runtime_error("deflate failed");
-                if (stream.avail_in == 0 && stream.avail_out != 0) break;
-            }
-            if (in.empty()) return;
-        }
+        for (std::thread& worker : workers)
+            if (worker.joinable()) worker.join();
+        workers.clear();
     }
 };
 

@@ -3,6 +3,7 @@
 #include "qe0/Collections.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,11 @@ namespace msg = ::qe0::messages;
 namespace {
 // Unique collections above this size keep a membership index.
 constexpr std::size_t kIndexThreshold = 32;
+
+std::uint64_t nextLayoutStamp() noexcept {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 }  // namespace
 
 namespace detail {
@@ -74,6 +80,7 @@ void AbstractOwnedCollection::Operation::commit() { m_transaction.commit(); }
 AbstractElementCollection::AbstractElementCollection(ModelElement::Impl* owner, const meta::Property& property,
                                                      bool unique, const meta::Property& opposite)
     : AbstractOwnedCollection(owner, property),
+      m_layoutStamp(nextLayoutStamp()),
       m_opposite(opposite),
       m_unique(unique),
       m_containment(property && property->isContainment()),
@@ -187,6 +194,7 @@ ModelElement AbstractElementCollection::at(std::size_t position) const {
         if (r && !r->isProxy() && !(m_unique && contains(r))) {
             // Resolution is not a change: the proxy is replaced in place.
             settleRecord();
+            relaid();
             if (m_members) {
                 m_members->erase(slot.impl());
                 m_members->insert(r.impl());
@@ -360,6 +368,7 @@ bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element
         if (slot == element) return true;
         if (!slot.isNull() && slot->isProxy() && slot->identifier() == element->identifier()) {
             settleRecord();
+            relaid();
             if (m_members) {
                 m_members->erase(slot.impl());
                 m_members->insert(element.impl());
@@ -376,8 +385,11 @@ bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element
 // memmove rather than one move per slot.
 static_assert(sizeof(ModelElement) == sizeof(ModelElement::Impl*));
 
+void AbstractElementCollection::relaid() const noexcept { m_layoutStamp = nextLayoutStamp(); }
+
 void AbstractElementCollection::rawInsert(std::size_t position, const ModelElement& element) {
     const std::size_t tail = m_elements.size() - position;
+    if (tail != 0) relaid();
     m_elements.emplace_back();  // an empty last slot, overwritten by the relocation below
     ModelElement* slots = m_elements.data();
     std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
@@ -393,6 +405,7 @@ void AbstractElementCollection::rawInsert(std::size_t position, const ModelEleme
 }
 
 void AbstractElementCollection::rawErase(std::size_t position) {
+    relaid();
     if (m_members) m_members->erase(m_elements[position].impl());
     m_elements[position].reset();
     ModelElement* slots = m_elements.data();
@@ -404,6 +417,7 @@ void AbstractElementCollection::rawErase(std::size_t position) {
 }
 
 void AbstractElementCollection::rawReplace(std::size_t position, const ModelElement& element) {
+    relaid();
     if (m_members) {
         m_members->erase(m_elements[position].impl());
         m_members->insert(element.impl());
@@ -412,6 +426,7 @@ void AbstractElementCollection::rawReplace(std::size_t position, const ModelElem
 }
 
 void AbstractElementCollection::rawClear() {
+    relaid();
     m_elements.clear();
     m_members.reset();
 }

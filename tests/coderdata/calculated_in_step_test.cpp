@@ -102,7 +102,11 @@ TEST(CalculatedStorageClassesInStep, random_edits_roll_backs_and_refused_commits
     const FlagRestore reusableFlag(KRFEAT_EnableReusableSCInMappings);
     const std::vector<std::string>& categories = vd::getTemplateCategoryNames();
     int compared = 0;
+    // Odd seeds leave the dictionary without the reference: nothing then
+    // changes its lists unseen, and commits that touch nothing they read pass
+    // them by.
     for (unsigned seed = 0; seed < 24; ++seed) {
+        const bool withReference = seed % 2 == 0;
         std::mt19937 random(seed);
         const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
 
@@ -119,7 +123,7 @@ TEST(CalculatedStorageClassesInStep, random_edits_roll_backs_and_refused_commits
             d.defs()->create(u"LegacyStorageClass", u"Legacy");
             d.defs()->create(u"MemorySection", u"MS");
         });
-        reference(d, numbered(u"InStepShared", seed));
+        if (withReference) reference(d, numbered(u"InStepShared", seed));
         SavedDictionary saved(d);
         const vd::Container c = vd::api::getDictionary(saved.spec);
         const vd::C_Definitions defs = c->getCDefinitions();
@@ -141,6 +145,7 @@ TEST(CalculatedStorageClassesInStep, random_edits_roll_backs_and_refused_commits
             return storageClassNamed(other.shared.defs(), numbered(u"Shared", pick(3)));
         };
         // Edits of the dictionary; those marked true ask for the recomputation.
+        constexpr std::size_t kDescriptionEdit = 2;
         const std::vector<std::pair<bool, std::function<void()>>> edits = {
             {true, [&] { defs->create(u"StorageClass", numbered(u"New", created++)); }},
             {true,
@@ -230,12 +235,15 @@ TEST(CalculatedStorageClassesInStep, random_edits_roll_backs_and_refused_commits
         };
 
         for (std::size_t step = 0; step < 50; ++step) {
-            if (pick(6) == 0) outside[pick(outside.size())]();
+            // Some steps edit descriptions alone, which no list reads; a change
+            // the listener does not see comes before them more often.
+            const bool descriptionsOnly = pick(4) == 0;
+            if (pick(descriptionsOnly ? 2 : 6) == 0) outside[pick(outside.size())]();
             const int ending = static_cast<int>(pick(10));  // 0: rolled back, 1: refused, otherwise committed
             bool asks = false;
             qe::zero::Transaction t = model->beginTransaction(true);
             for (std::size_t n = 1 + pick(3); n > 0; --n) {
-                const auto& [asking, edit] = edits[pick(edits.size())];
+                const auto& [asking, edit] = edits[descriptionsOnly ? kDescriptionEdit : pick(edits.size())];
                 try {
                     qe::zero::Transaction inner = model->beginTransaction(true);
                     edit();
@@ -265,8 +273,14 @@ TEST(CalculatedStorageClassesInStep, random_edits_roll_backs_and_refused_commits
             refusing->armed = false;
             if (!committed || !asks) continue;
             const std::vector<ConfigurationState> incremental = stateOf(c);
+            // The recomputation is rolled back, so that the listener keeps
+            // working from its own lists and no report of it reaches the listener.
+            qe::zero::Transaction recomputation = model->beginTransaction(true);
             vd::api::updateCalculatedCoderData(c);
-            ASSERT_EQ(incremental, stateOf(c)) << "seed " << seed << ", step " << step;
+            const std::vector<ConfigurationState> full = stateOf(c);
+            recomputation.rollBack();
+            ASSERT_EQ(incremental, full) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(incremental, stateOf(c)) << "seed " << seed << ", step " << step << ", rolled back";
             ++compared;
         }
         model->removeListener(refusing.get());

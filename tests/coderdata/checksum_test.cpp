@@ -366,6 +366,19 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
             [&] {
                 if (const auto ms = anyMemorySection()) defs->remove(u"MemorySection", ms->getName());
             },
+            // A create placed at the head or in the middle; a remove at the head, the middle or the tail.
+            [&] {
+                defs->create(u"StorageClass", numbered("Placed", made++));
+                auto& all = defs->getStorageClassesMutable();
+                const std::size_t at = pick(2) == 0 ? 0 : (all.size() - 1) / 2;
+                all.insert(at, all.takeAt(all.size() - 1));
+            },
+            [&] {
+                const auto& all = defs->getStorageClasses();
+                if (all.empty()) return;
+                const std::size_t at[] = {0, all.size() / 2, all.size() - 1};
+                defs->remove(u"StorageClass", all[at[pick(3)]]->getName());
+            },
             [&] {
                 auto& all = defs->getStorageClassesMutable();
                 if (all.size() >= 2) all.insert(0, all.takeAt(all.size() - 1));

@@ -168,6 +168,13 @@ struct CalculatedStorageClasses::State {
     std::vector<AbstractStorageClass> dirtyClasses;
     std::unordered_set<const ElementImpl*> dirtySet;
     std::unordered_map<const ElementImpl*, unsigned> dirtyConfigurations;
+    // An element was created or destroyed, or one that is no storage class or
+    // configuration changed, since the last update.
+    bool otherNoted = false;
+    // The last update left every list exact with nothing that changes unseen
+    // (no referenced dictionary, no proxy, no element of another model): until
+    // a report names something the lists read, another pass changes nothing.
+    bool settled = false;
     // An update ran whose commit was not confirmed: its state may be rolled back.
     bool unconfirmed = false;
 
@@ -177,7 +184,26 @@ struct CalculatedStorageClasses::State {
         dirtyClasses.clear();
         dirtySet.clear();
         dirtyConfigurations.clear();
+        otherNoted = false;
+        settled = false;
         unconfirmed = false;
+    }
+
+    bool nothingNoted() const { return dirtyClasses.empty() && dirtyConfigurations.empty() && !otherNoted; }
+
+    // Whether the lists as the last pass left them can only change through a
+    // report of this dictionary's model.
+    bool onlyReportsChangeThem() const {
+        if (!container || !container->getReferencedContainers().empty()) return false;
+        for (const Slot& slot : slots) {
+            if (!slot.configuration) continue;
+            if (!slot.exact || slot.ownVolatile || !slot.referenced.empty()) return false;
+            const DataConfiguration::Impl& config = *slot.configuration.impl();
+            const AbstractStorageClass initial = config.getInitialStorageClass();
+            const AbstractMemorySection section = config.getInitialMemorySection();
+            if ((initial && initial->isProxy()) || (section && section->isProxy())) return false;
+        }
+        return true;
     }
 
     void markClass(const qe::zero::ModelElement& element) {
@@ -346,6 +372,7 @@ void CalculatedStorageClasses::note(const qe::zero::DeepChangeReport<qe::zero::M
     State& s = *m_state;
     if (s.unconfirmed) s.reset();
     const MetaPackageVelmark_data& schema = detail::schema();
+    if (!report.getDestroyedElements().empty() || !report.getCreatedElements().empty()) s.otherNoted = true;
     for (const qe::zero::ModelElement& element : report.getDestroyedElements()) s.verdicts.erase(element.impl());
     for (const qe::zero::ModelElement& element : report.getCreatedElements()) s.markClass(element);
     for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
@@ -369,6 +396,7 @@ void CalculatedStorageClasses::note(const qe::zero::DeepChangeReport<qe::zero::M
                     changed |= kOtherChanged;
             }
         } else {
+            s.otherNoted = true;
             s.markClass(element);
         }
     }
@@ -382,7 +410,11 @@ void CalculatedStorageClasses::update() {
         for (State::Slot& slot : s.slots) slot.exact = false;
         s.verdicts.clear();
         s.flags = flags;
+        s.settled = false;
     }
+    // A commit of descriptions alone, say, leaves every list as it is.
+    if (s.settled && s.nothingNoted()) return;
+    s.settled = false;
     // The verdicts of the changed storage classes, for telling which answers
     // moved.
     std::unordered_map<const ElementImpl*, std::uint64_t> previous;
@@ -413,6 +445,8 @@ void CalculatedStorageClasses::update() {
     s.dirtyClasses.clear();
     s.dirtySet.clear();
     s.dirtyConfigurations.clear();
+    s.otherNoted = false;
+    s.settled = s.onlyReportsChangeThem();
 }
 
 void CalculatedStorageClasses::committed() noexcept { m_state->unconfirmed = false; }

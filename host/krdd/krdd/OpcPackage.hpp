@@ -87,9 +87,9 @@ public:
     bool relates(std::string_view partName, std::string_view type) const;
 
     // A part's bytes deflated as they are handed over a piece at a time, so
-    // that a large part is stored without being held whole unpacked (past its
-    // first megabyte, deflated on a thread of its own while the caller makes
-    // the next pieces).
+    // that a large part is stored without being held whole unpacked (a
+    // megabyte block at a time, past the first block on threads of their own
+    // while the caller makes the next pieces).
     class PackedBytes {
     public:
         PackedBytes();

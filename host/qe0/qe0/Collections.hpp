@@ -151,6 +151,11 @@ public:
     // A copy of the content (proxies as stored).
     std::vector<ModelElement> snapshot() const { return m_elements; }
     void resolveProxies();
+    // Changes with every edit of the content other than an append at its end
+    // (a roll-back's included), and no two collections share one: while it
+    // stays the same, the elements before an earlier size are those that
+    // were there then.
+    std::uint64_t layoutStamp() const noexcept { return m_layoutStamp; }
 
     // ---- undo records ----
     // A detached record of the content for an undo record (none when empty).
@@ -239,7 +244,11 @@ protected:
     // Live side: before an edit that the undo log will not reverse.
     void settleBeforeUnlogged() const;
 
+    // Live side: a new layout stamp, before an edit that is no append.
+    void relaid() const noexcept;
+
     mutable std::vector<ModelElement> m_elements;
+    mutable std::uint64_t m_layoutStamp;
     meta::Property m_opposite;
     bool m_unique;
     bool m_containment;

@@ -166,6 +166,11 @@ TEST(PackedPart, bytes_packed_in_any_pieces_read_back_exactly_before_and_after_t
         {"just_over_an_unpacking_piece", repetitiveBytes((std::size_t{1} << 20) + 1)},
         {"several_unpacking_pieces", repetitiveBytes(5 * (std::size_t{1} << 20) + 3)},
         {"incompressible", randomBytes(3 * (std::size_t{1} << 20) + 17)},
+        // Packed a block of a megabyte at a time, the blocks joined into one stream.
+        {"exactly_one_packing_block", repetitiveBytes(std::size_t{1} << 20)},
+        {"exactly_two_packing_blocks", repetitiveBytes(std::size_t{2} << 20)},
+        {"more_blocks_than_the_packers_keep_waiting", repetitiveBytes(11 * (std::size_t{1} << 20) + 5)},
+        {"incompressible_blocks", randomBytes(4 * (std::size_t{1} << 20))},
     };
     for (const auto& c : cases) {
         for (std::size_t cut : {std::size_t{1} << 10, std::size_t{65536}, c.bytes.size()}) {
@@ -245,8 +250,9 @@ TEST(WriteText, a_writer_failing_or_handing_over_a_lone_surrogate_in_mid_text_le
     const std::u16string spec = folder.spec("dict.krdd");
     KrDDPackager::writeString(spec, kPart, kRelType, kContentType, u"<old/>");
     const std::string before = readBytes(folder.file("dict.krdd"));
-    // Megabytes of bytes: past those the caller packs itself, into those packed on the side.
-    const std::u16string text = mixedText(1500000, kUtf16Declaration);
+    // Megabytes of bytes: past the first block the blocks are packed on the
+    // side, and past several the caller packs some of them too.
+    const std::u16string text = mixedText(6000000, kUtf16Declaration);
     const struct {
         const char* label;
         std::size_t failAt;  // units handed over before the failure
@@ -256,8 +262,10 @@ TEST(WriteText, a_writer_failing_or_handing_over_a_lone_surrogate_in_mid_text_le
         {"after_the_first_piece", 1000, false},
         {"after_several_packed_pieces", 250000, false},
         {"while_pieces_are_packed_on_the_side", 1400000, false},
+        {"after_many_packed_blocks", 5900000, false},
         {"lone_surrogate_early", 1000, true},
         {"lone_surrogate_late", 1400000, true},
+        {"lone_surrogate_after_many_packed_blocks", 5900000, true},
     };
     for (const auto& c : cases) {
         const auto writer = [&](const KrDDPackager::TextSink& sink) {

@@ -99,6 +99,66 @@ TEST(ElementSequence, insert_positions_keep_the_requested_order) {
     }
 }
 
+// The stamp tells a reader that kept a prefix of the content whether it still
+// holds: only appends at the end leave it.
+TEST(ElementSequence, layout_stamp_stays_only_while_the_collection_grows_at_its_end) {
+    struct Case {
+        const char* name;
+        bool stays;
+        std::function<void(Fixture&)> act;
+    };
+    const Case cases[] = {
+        {"append", true, [](Fixture& f) { f.items().add(f.r); }},
+        {"insert at the end", true, [](Fixture& f) { f.items().insert(2, f.r); }},
+        {"append committed", true,
+         [](Fixture& f) {
+             Transaction t = f.m->beginTransaction(true);
+             f.items().add(f.r);
+             t.commit();
+         }},
+        {"element held ignored", true, [](Fixture& f) { f.items().add(f.p); }},
+        {"insert at the front", false, [](Fixture& f) { f.items().insertFront(f.r); }},
+        {"insert in the middle", false, [](Fixture& f) { f.items().insert(1, f.r); }},
+        {"take the last", false, [](Fixture& f) { f.items().takeAt(1); }},
+        {"take the last and append it again", false,
+         [](Fixture& f) {
+             f.items().takeAt(1);
+             f.items().add(f.q);
+         }},
+        {"replace", false, [](Fixture& f) { f.items().replace(0, f.r); }},
+        {"clear", false, [](Fixture& f) { f.items().clear(); }},
+        {"append rolled back", false,
+         [](Fixture& f) {
+             Transaction t = f.m->beginTransaction(true);
+             f.items().add(f.r);
+             t.rollBack();
+         }},
+        {"removal of the last rolled back", false,
+         [](Fixture& f) {
+             Transaction t = f.m->beginTransaction(true);
+             f.items().remove(f.q);
+             t.rollBack();
+         }},
+        {"destroying a member", false, [](Fixture& f) { f.q->destroy(); }},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.items().add(f.p);
+        f.items().add(f.q);
+        const std::uint64_t before = f.items().layoutStamp();
+        c.act(f);
+        EXPECT_EQ(f.items().layoutStamp() == before, c.stays) << c.name;
+        const std::vector<ModelElement> now = f.content(f.items());
+        if (c.stays) {
+            ASSERT_GE(now.size(), 2u) << c.name;
+            EXPECT_EQ(std::vector<ModelElement>(now.begin(), now.begin() + 2), (std::vector<ModelElement>{f.p, f.q}))
+                << c.name;
+        }
+    }
+    Fixture f;
+    EXPECT_NE(f.a->getItemsMutable().layoutStamp(), f.b->getItemsMutable().layoutStamp()) << "two collections";
+}
+
 TEST(ElementSequence, containment_moves_the_element_between_containers) {
     Fixture f;
     f.items().add(f.p);

@@ -58,10 +58,14 @@ TEST(Proxy, reading_a_collection_position_resolves_in_place) {
         f.a->getFavoritesMutable().basicAdd(p);
         t.commit();
     }
+    const std::uint64_t stamp = f.a->getFavoritesMutable().layoutStamp();
     EXPECT_EQ(f.here->peekResolveProxy(f.a, p), f.target);
     EXPECT_EQ(f.a->getFavoritesMutable().rawAt(0), p);  // peeking changed nothing
+    EXPECT_EQ(f.a->getFavoritesMutable().layoutStamp(), stamp);
     EXPECT_EQ(f.a->getFavoritesMutable()[0], f.target);
     EXPECT_EQ(f.a->getFavoritesMutable().rawAt(0), f.target);
+    // A reader that kept the proxy learns that the position holds another element now.
+    EXPECT_NE(f.a->getFavoritesMutable().layoutStamp(), stamp);
 }
 
 TEST(Proxy, unresolvable_proxy_stays_in_place) {
