@@ -414,35 +414,31 @@ std::optional<Problem> checkReference(std::string_view s, std::size_t i, std::si
     return std::nullopt;
 }
 
-// The first offset from `i` on (`to` at most) of a byte other than printable
-// ASCII, '<' and '&'.
+// The first offset from `i` on (`to` at most) of a byte that needs a look of
+// its own: other than printable ASCII, tab and line ends, or '<' or '&'.
 std::size_t skipPlain(std::string_view s, std::size_t i, std::size_t to) noexcept {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    auto hasZeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-    // Sixteen or eight at a time; then the first other byte on its own.
+    auto special = [](unsigned char b) {
+        return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b >= 0x80 || b == '<' || b == '&';
+    };
 #if defined(__SSE2__)
-    for (; i + 16 <= to; i += 16) {
+    // Sixteen at a time while the text lasts, also past `to` (those bytes are masked off).
+    while (i < to && i + 16 <= s.size()) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                                           _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
+                                                        _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
         // Signed: bytes from 0x80 up count as below 0x20.
-        const __m128i special = _mm_or_si128(
-            _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
-            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
-        if (const int mask = _mm_movemask_epi8(special))
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        const __m128i low = _mm_andnot_si128(space, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
+        const __m128i markup =
+            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, markup)));
+        if (to - i < 16) mask &= (1u << (to - i)) - 1;
+        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+        if (to - i <= 16) return to;
+        i += 16;
     }
 #endif
-    for (; i + 8 <= to; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        const std::uint64_t special = (w & kHighs) | ((w - 0x2020202020202020ull) & ~w & kHighs) |
-                                      hasZeroByte(w ^ (kOnes * '<')) | hasZeroByte(w ^ (kOnes * '&'));
-        if (special != 0) break;
-    }
-    for (; i < to; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x20 || b >= 0x80 || b == '<' || b == '&') break;
-    }
+    while (i < to && !special(static_cast<unsigned char>(s[i]))) ++i;
     return i;
 }
 
