@@ -15,7 +15,7 @@ namespace qe::zero::io::text {
 namespace {
 
 // Classes of bytes as the markup is scanned. In names any byte of a
-// multi-byte character counts (its encoding is checked apart).
+// multi-byte character counts (checkDocument has made sure of the encoding).
 enum : std::uint8_t { kNameStart = 1, kNameChar = 2, kSpace = 4, kDecoded = 8 };
 constexpr auto kClasses = [] {
     std::array<std::uint8_t, 256> t{};
@@ -143,16 +143,7 @@ const Attributes::Attribute* Attributes::find(std::string_view name) const noexc
     return nullptr;
 }
 
-std::optional<Problem> Outline::build(std::string_view s) { return scan<false>(s); }
-
-std::optional<Problem> Outline::read(std::string_view s) {
-    if (!scan<true>(s)) return std::nullopt;
-    if (auto problem = checkDocument(s)) return problem;
-    return scan<false>(s);
-}
-
-template <bool kChecked>
-std::optional<Problem> Outline::scan(std::string_view s) {
+std::optional<Problem> Outline::build(std::string_view s) {
     m_text = s;
     m_elements.clear();
     // Roughly one element per 200 bytes of a written dictionary: the list
@@ -164,25 +155,16 @@ std::optional<Problem> Outline::scan(std::string_view s) {
     auto skipSpace = [&](std::size_t& i) {
         while (i < n && isSpace(s[i])) ++i;
     };
-    // A name's bytes from 0x80 up are checked as characters.
-    auto skipName = [&](std::size_t& i) -> std::optional<Problem> {
-        const std::size_t from = i;
-        unsigned high = 0;
-        for (; i < n && isNameChar(s[i]); ++i) high |= static_cast<unsigned char>(s[i]);
-        if (kChecked && high >= 0x80) return checkCharacters(s, from, i);
-        return std::nullopt;
-    };
     std::size_t i = 0;
     while (i < n) {
         const void* next = std::memchr(s.data() + i, '<', n - i);
-        const std::size_t tag = next == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(next) - s.data());
-        if (auto p = kChecked ? checkCharacterData(s, i, tag) : std::nullopt) return p;
         if (next == nullptr) break;
+        const std::size_t tag = static_cast<std::size_t>(static_cast<const char*>(next) - s.data());
         i = tag + 1;
         const char c = at(i);
         if (isNameStart(c)) {
             const std::size_t name = i;
-            if (auto p = skipName(i)) return p;
+            while (i < n && isNameChar(s[i])) ++i;
             const std::size_t nameLength = i - name;
             bool empty = false;
             // Attributes: name, '=', a quoted value; white space before each name.
@@ -201,7 +183,7 @@ std::optional<Problem> Outline::scan(std::string_view s) {
                     break;
                 }
                 if (!isNameStart(d) || (first && i == before)) return Problem{i, "a malformed start tag"};
-                if (auto p = skipName(i)) return p;
+                while (i < n && isNameChar(s[i])) ++i;
                 skipSpace(i);
                 if (at(i) != '=') return Problem{i, "a malformed attribute"};
                 ++i;
@@ -210,9 +192,7 @@ std::optional<Problem> Outline::scan(std::string_view s) {
                 if (quote != '"' && quote != '\'') return Problem{i, "a malformed attribute"};
                 const void* close = std::memchr(s.data() + i + 1, quote, n - i - 1);
                 if (close == nullptr) return Problem{i, "a malformed attribute"};
-                const std::size_t closing = static_cast<std::size_t>(static_cast<const char*>(close) - s.data());
-                if (auto p = kChecked ? checkCharacterData(s, i + 1, closing) : std::nullopt) return p;
-                i = closing + 1;
+                i = static_cast<std::size_t>(static_cast<const char*>(close) - s.data()) + 1;
                 if (isNameStart(at(i))) return Problem{i, "a malformed attribute"};
             }
             if (m_elements.size() >= UINT32_MAX - 1) return Problem{tag, "more elements than a document may hold"};
@@ -225,7 +205,7 @@ std::optional<Problem> Outline::scan(std::string_view s) {
             if (open.empty()) return Problem{i, "an end tag without its start tag"};
             Element& e = m_elements[open.back()];
             const std::size_t name = i;
-            if (auto p = skipName(i)) return p;
+            while (i < n && isNameChar(s[i])) ++i;
             if (s.substr(name, i - name) != s.substr(e.name, e.nameLength))
                 return Problem{name, "an end tag that does not match its start tag"};
             skipSpace(i);
@@ -239,17 +219,14 @@ std::optional<Problem> Outline::scan(std::string_view s) {
             if (!isNameStart(at(i))) return Problem{i, "a malformed processing instruction"};
             const std::size_t stop = s.find("?>", i);
             if (stop == std::string_view::npos) return Problem{i, "a malformed processing instruction"};
-            if (auto p = kChecked ? checkCharacters(s, tag + 2, stop) : std::nullopt) return p;
             i = stop + 2;
         } else if (s.compare(tag, 4, "<!--") == 0) {
             const std::size_t stop = s.find("-->", tag + 4);
             if (stop == std::string_view::npos) return Problem{tag, "an unterminated comment"};
-            if (auto p = kChecked ? checkCharacters(s, tag + 4, stop) : std::nullopt) return p;
             i = stop + 3;
         } else if (s.compare(tag, 9, "<![CDATA[") == 0) {
             const std::size_t stop = s.find("]]>", tag + 9);
             if (stop == std::string_view::npos) return Problem{tag, "an unterminated CDATA section"};
-            if (auto p = kChecked ? checkCharacters(s, tag + 9, stop) : std::nullopt) return p;
             i = stop + 3;
         } else {
             return Problem{tag, "an unrecognised tag"};

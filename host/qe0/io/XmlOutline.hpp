@@ -44,10 +44,6 @@ public:
     // checked elsewhere (checkDocument); malformed references are kept as
     // text here.
     std::optional<Problem> build(std::string_view utf8);
-    // checkDocument and build in one: the problem checkDocument finds, else
-    // the one build finds. A document with either is read once more, the
-    // two apart, so that the first problem is the same.
-    std::optional<Problem> read(std::string_view utf8);
 
     std::string_view text() const noexcept { return m_text; }
     // The number of elements in the document.
@@ -76,11 +72,6 @@ public:
     void children(std::size_t node, Visit&& visit) const;
 
 private:
-    // With `kChecked` the characters and references are checked as well;
-    // any problem then is only a sign that one was found.
-    template <bool kChecked>
-    std::optional<Problem> scan(std::string_view utf8);
-
     struct Element {
         std::size_t name;          // offset of the name in the text
         std::size_t contentBegin;  // just past the start tag

@@ -139,7 +139,9 @@ public:
     Reader(std::string_view text, bool evolve) : m_text(text), m_evolve(evolve) {}
 
     Model read() {
-        if (auto problem = m_outline.read(m_text))
+        if (auto problem = text::checkDocument(m_text))
+            reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
+        if (auto problem = m_outline.build(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
         Node root = kNone;
         for (Node n = m_outline.firstTop(); n != kNone; n = m_outline.nextTop(n)) {

@@ -131,6 +131,51 @@ bool startsWith(std::string_view s, std::size_t i, std::string_view what) noexce
     return s.size() - i >= what.size() && s.compare(i, what.size(), what) == 0;
 }
 
+// The character at s[i] as XML may hold it; its length in `len`.
+std::optional<Problem> checkCharacter(std::string_view s, std::size_t i, std::size_t& len) noexcept {
+    const auto b = static_cast<unsigned char>(s[i]);
+    len = 1;
+    if (b >= 0x20 && b < 0x80) return std::nullopt;
+    char32_t c;
+    len = decodeUtf8(s, i, c);
+    if (len == 0) return Problem{i, "malformed UTF-8"};
+    if (!xmlChar(c)) return Problem{i, c < 0x20 ? "a control character" : "a character XML cannot hold"};
+    return std::nullopt;
+}
+
+// The characters of s[from, to) as XML may hold them.
+std::optional<Problem> checkCharacters(std::string_view s, std::size_t from, std::size_t to) noexcept {
+    for (std::size_t i = from, len = 0; i < to; i += len)
+        if (auto p = checkCharacter(s, i, len)) return p;
+    return std::nullopt;
+}
+
+// A reference starting at s[i] == '&'; its length, or a problem.
+std::optional<Problem> checkReference(std::string_view s, std::size_t i, std::size_t& length) noexcept {
+    static constexpr std::string_view kNamed[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
+    for (std::string_view n : kNamed) {
+        if (startsWith(s, i, n)) {
+            length = n.size();
+            return std::nullopt;
+        }
+    }
+    if (!startsWith(s, i, "&#")) return Problem{i, "a reference to an undefined entity"};
+    std::size_t j = i + 2;
+    const bool hex = j < s.size() && s[j] == 'x';
+    if (hex) ++j;
+    const std::size_t digits = j;
+    std::uint32_t value = 0;
+    for (; j < s.size() && s[j] != ';'; ++j) {
+        const int d = hex ? hexValue(s[j]) : (s[j] >= '0' && s[j] <= '9' ? s[j] - '0' : -1);
+        if (d < 0 || j - digits >= 8) return Problem{i, "a malformed character reference"};
+        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
+    }
+    if (j == digits || j >= s.size()) return Problem{i, "a malformed character reference"};
+    if (!xmlChar(value)) return Problem{i, "a character reference to a character XML cannot hold"};
+    length = j + 1 - i;
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---- transcoding ----
@@ -364,98 +409,44 @@ bool unescape(std::string_view text, std::string& out) {
 
 // ---- documents ----
 
-namespace {
-
-// The character at s[i] as XML may hold it; its length in `len`.
-std::optional<Problem> checkCharacter(std::string_view s, std::size_t i, std::size_t& len) noexcept {
-    const auto b = static_cast<unsigned char>(s[i]);
-    len = 1;
-    if (b >= 0x20 && b < 0x80) return std::nullopt;
-    char32_t c;
-    len = decodeUtf8(s, i, c);
-    if (len == 0) return Problem{i, "malformed UTF-8"};
-    if (!xmlChar(c)) return Problem{i, c < 0x20 ? "a control character" : "a character XML cannot hold"};
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<Problem> checkCharacters(std::string_view s, std::size_t from, std::size_t to) noexcept {
-    for (std::size_t i = from, len = 0; i < to; i += len)
-        if (auto p = checkCharacter(s, i, len)) return p;
-    return std::nullopt;
-}
-
-namespace {
-
-// A reference starting at s[i] == '&'; its length, or a problem.
-std::optional<Problem> checkReference(std::string_view s, std::size_t i, std::size_t& length) noexcept {
-    static constexpr std::string_view kNamed[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
-    for (std::string_view n : kNamed) {
-        if (startsWith(s, i, n)) {
-            length = n.size();
-            return std::nullopt;
-        }
-    }
-    if (!startsWith(s, i, "&#")) return Problem{i, "a reference to an undefined entity"};
-    std::size_t j = i + 2;
-    const bool hex = j < s.size() && s[j] == 'x';
-    if (hex) ++j;
-    const std::size_t digits = j;
-    std::uint32_t value = 0;
-    for (; j < s.size() && s[j] != ';'; ++j) {
-        const int d = hex ? hexValue(s[j]) : (s[j] >= '0' && s[j] <= '9' ? s[j] - '0' : -1);
-        if (d < 0 || j - digits >= 8) return Problem{i, "a malformed character reference"};
-        value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-    }
-    if (j == digits || j >= s.size()) return Problem{i, "a malformed character reference"};
-    if (!xmlChar(value)) return Problem{i, "a character reference to a character XML cannot hold"};
-    length = j + 1 - i;
-    return std::nullopt;
-}
-
-// The first offset from `i` on (`to` at most) of a byte that needs a look of
-// its own: other than printable ASCII, tab and line ends, or '<' or '&'.
-std::size_t skipPlain(std::string_view s, std::size_t i, std::size_t to) noexcept {
-    auto special = [](unsigned char b) {
-        return (b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b >= 0x80 || b == '<' || b == '&';
-    };
-#if defined(__SSE2__)
-    // Sixteen at a time while the text lasts, also past `to` (those bytes are masked off).
-    while (i < to && i + 16 <= s.size()) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-        const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
-                                           _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')),
-                                                        _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
-        // Signed: bytes from 0x80 up count as below 0x20.
-        const __m128i low = _mm_andnot_si128(space, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)));
-        const __m128i markup =
-            _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, markup)));
-        if (to - i < 16) mask &= (1u << (to - i)) - 1;
-        if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (to - i <= 16) return to;
-        i += 16;
-    }
-#endif
-    while (i < to && !special(static_cast<unsigned char>(s[i]))) ++i;
-    return i;
-}
-
-}  // namespace
-
-std::optional<Problem> checkCharacterData(std::string_view s, std::size_t from, std::size_t to) noexcept {
-    for (std::size_t i = skipPlain(s, from, to); i < to; i = skipPlain(s, i, to)) {
-        std::size_t len = 0;
-        if (s[i] == '<') return Problem{i, "markup in character data"};
-        if (auto p = s[i] == '&' ? checkReference(s, i, len) : checkCharacter(s, i, len)) return p;
-        i += len;
-    }
-    return std::nullopt;
-}
-
 std::optional<Problem> checkDocument(std::string_view s) noexcept {
-    for (std::size_t i = skipPlain(s, 0, s.size()); i < s.size(); i = skipPlain(s, i, s.size())) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    auto hasZeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // Plain bytes (printable ASCII other than '<' and '&') sixteen or
+        // eight at a time, tab and line ends too in the blocks of sixteen
+        // (a written document has one on every line); then the first other
+        // byte on its own.
+#if defined(__SSE2__)
+        if (i + 16 <= s.size()) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            const __m128i space = _mm_or_si128(
+                _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
+            // Signed: bytes from 0x80 up count as below 0x20.
+            const __m128i special = _mm_or_si128(
+                _mm_andnot_si128(space, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20))),
+                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+#endif
+        if (i + 8 <= s.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            const std::uint64_t special = (w & kHighs) | ((w - 0x2020202020202020ull) & ~w & kHighs) |
+                                          hasZeroByte(w ^ (kOnes * '<')) | hasZeroByte(w ^ (kOnes * '&'));
+            if (special == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto b = static_cast<unsigned char>(s[i]);
         if (b == '<' && i + 1 < s.size() && (s[i + 1] == '!' || s[i + 1] == '?')) {
             std::string_view end;

@@ -57,12 +57,6 @@ struct Problem {
 // type declarations. Comments, CDATA sections and processing instructions
 // are checked for their characters only.
 std::optional<Problem> checkDocument(std::string_view utf8) noexcept;
-// The same checks on parts of a document. `checkCharacters` for the body of
-// a comment, CDATA section or processing instruction; `checkCharacterData`
-// for a run of character data or an attribute value, whose '<' is a problem
-// as well (checkDocument reads it as markup). Both end where markup follows.
-std::optional<Problem> checkCharacters(std::string_view utf8, std::size_t from, std::size_t to) noexcept;
-std::optional<Problem> checkCharacterData(std::string_view utf8, std::size_t from, std::size_t to) noexcept;
 // 1-based line of a byte offset.
 std::size_t lineOf(std::string_view buffer, std::size_t offset) noexcept;
 // Whether the text is an XML name without colon.

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -161,94 +159,6 @@ TEST(XmlOutline, agrees_with_the_xml_library_on_every_prefix) {
             SCOPED_TRACE(prefix);
             EXPECT_EQ(outlineView(prefix), libraryView(prefix));
         }
-    }
-}
-
-// Documents whose characters or references the check refuses, alone or
-// with a markup fault before or after them.
-const char* const kFaultyDocuments[] = {
-    "<a>\x01</a>",
-    "<a v=\"x\x1Fy\"/>",
-    "<a>\xC3</a>",
-    "<a>\xED\xA0\x80</a>",
-    "<a>\xEF\xBF\xBE</a>",
-    "<\xC3l/>",
-    "<a \xE2\x82=\"1\"/>",
-    "<a>x</a\xFF>",
-    "<a>&bogus;</a>",
-    "<a v=\"&nbsp;\"/>",
-    "<a>&#;</a>",
-    "<a>&#x110000;</a>",
-    "<a v='&#1;'/>",
-    "<a>&#12345678;</a>",
-    "<a><!-- \x02 --></a>",
-    "<a><![CDATA[\x0B]]></a>",
-    "<a><?pi \x7F\x80?></a>",
-    "<!DOCTYPE a><a/>",
-    "<a/>\x03",
-    "\x04<a/>",
-    // A markup fault first, a character fault after it, and the other way round.
-    "<a></b>\x01",
-    "<a b></a>&bogus;",
-    "\x01<a></b>",
-    "<a v=\"&#0;\"></b>",
-    // What the check takes for markup inside an attribute value.
-    "<a v=\"<!-- \x01 -->\"/>",
-    "<a v=\"<?x \x01?>\"/>",
-    "<a v=\"<!x\"/>",
-    "<a v=\"<b>\" w=\"&bogus;\"/>",
-};
-
-// Markup inside an attribute value that hides a reference or character the
-// check would refuse elsewhere: it passes them.
-const char* const kHiddenInValues[] = {
-    "<a v=\"<!-- &bogus; -->\"/>",
-    "<a v=\"<![CDATA[&bogus;]]>\"/>",
-    "<a v=\"<!--\"/><b>&#1;</b>",
-    "<a v=\"<!--\"/>--><b/>",
-};
-
-// The outline read with its checks gives the problem the check and the
-// outline built after it give, at the same offset.
-TEST(XmlOutline, read_finds_the_problem_the_check_and_then_the_outline_find) {
-    auto twoPasses = [](std::string_view text) -> std::string {
-        Outline outline;
-        auto problem = checkDocument(text);
-        if (!problem) problem = outline.build(text);
-        return problem ? std::string(problem->what) + "@" + std::to_string(problem->offset) : "none";
-    };
-    auto view = [](const Outline& outline) {
-        std::string out;
-        for (std::size_t n = outline.firstTop(); n != Outline::npos; n = outline.nextTop(n)) describe(outline, n, 0, out);
-        return out;
-    };
-    // Where it finds none, its outline is the one built alone.
-    auto onePass = [&](std::string_view text) -> std::string {
-        Outline outline;
-        if (const auto problem = outline.read(text))
-            return std::string(problem->what) + "@" + std::to_string(problem->offset);
-        Outline built;
-        EXPECT_FALSE(built.build(text));
-        EXPECT_EQ(view(outline), view(built));
-        return "none";
-    };
-    std::vector<std::string> texts(std::begin(kDocuments), std::end(kDocuments));
-    texts.insert(texts.end(), std::begin(kFaultyDocuments), std::end(kFaultyDocuments));
-    texts.insert(texts.end(), std::begin(kHiddenInValues), std::end(kHiddenInValues));
-    for (const std::string& whole : texts) {
-        for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
-            const std::string_view text = std::string_view(whole).substr(0, cut);
-            SCOPED_TRACE(std::string(text));
-            EXPECT_EQ(onePass(text), twoPasses(text));
-        }
-    }
-    for (const char* text : kFaultyDocuments) {
-        SCOPED_TRACE(text);
-        EXPECT_TRUE(checkDocument(text)) << "the case should fail the character check";
-    }
-    for (const char* text : kHiddenInValues) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(checkDocument(text)) << "the case should pass the character check";
     }
 }
 
