@@ -416,18 +416,13 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
     std::size_t i = 0;
     while (i < s.size()) {
         // Plain bytes (printable ASCII other than '<' and '&') sixteen or
-        // eight at a time, tab and line ends too in the blocks of sixteen
-        // (a written document has one on every line); then the first other
-        // byte on its own.
+        // eight at a time; then the first other byte on its own.
 #if defined(__SSE2__)
         if (i + 16 <= s.size()) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-            const __m128i space = _mm_or_si128(
-                _mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
-                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r'))));
             // Signed: bytes from 0x80 up count as below 0x20.
             const __m128i special = _mm_or_si128(
-                _mm_andnot_si128(space, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20))),
+                _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
                 _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
             const int mask = _mm_movemask_epi8(special);
             if (mask == 0) {
