@@ -7,7 +7,9 @@
 // api::saveDictionaryToDisk, against the serialisation alone; with the peak
 // heap of an open against the heap of the open dictionary, and that of a
 // save. After the run tables give the ratios, the growth from 10k to 100k,
-// the speeds and the heap per storage class.
+// the speeds and the heap per storage class. The package files are written
+// to velmark_bench_dictionary_io in the temporary folder, which TMPDIR names:
+// runs side by side each give their own.
 
 #include <benchmark/benchmark.h>
 
