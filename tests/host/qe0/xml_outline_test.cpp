@@ -77,6 +77,7 @@ const char* const kDocuments[] = {
     "<a v=\"one\ttwo\nthree\r\nfour\rfive\"/>",
     "<a v=\"a > b &gt; c\" w='say \"hi\"' u=\"it's\"/>",
     "<a v=\"x<y\"/>",
+    "<a v=\"<!-- &amp; -->\" w='<![CDATA[&#65;' u=\"<?p &lt;?>\" t=\"<!x>\"/><!-- &x; -->",
     "<a v=\"\" w=''/>",
     // Character data: references, line ends, split by comments and instructions, CDATA.
     "<a>one &amp; two &#x20AC; &#8364;</a>",
