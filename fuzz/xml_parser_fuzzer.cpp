@@ -1,7 +1,9 @@
 // libFuzzer target for the framework's XML reader: arbitrary bytes are read
 // as UTF-8 or as UTF-16 text against the XML tests' schema. Refusals are
 // message exceptions; anything else, a crash, a sanitizer report, or a model
-// that does not read back as it writes, is a finding.
+// that does not read back as it writes, is a finding. UTF-8 text the
+// document check lets through is also outlined as the XML library the
+// reader was built on sees it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +11,9 @@
 #include <string>
 
 #include "fl/except.hpp"
+#include "io/XmlText.hpp"
 #include "xml_fixture.hpp"
+#include "xml_outline_views.hpp"
 
 namespace {
 
@@ -40,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::memcpy(text.data(), data, text.size() * 2);
             parser.parseString(text);
         } else {
-            parser.parseString(std::string(reinterpret_cast<const char*>(data), size));
+            const std::string text(reinterpret_cast<const char*>(data), size);
+            if (!qe::zero::io::text::checkDocument(text) &&
+                xmloutline::outlineView(text) != xmloutline::libraryView(text))
+                std::abort();
+            parser.parseString(text);
         }
     } catch (const foundation::core::except::IMsgIDException&) {
         if (parser.getResultingModel()) std::abort();  // a refusal leaves no model

@@ -176,6 +176,30 @@ std::optional<Problem> checkReference(std::string_view s, std::size_t i, std::si
     return std::nullopt;
 }
 
+// A start or end tag from s[i] == '<' up to and past its '>'. Its quoted
+// values may hold '<' and '>' as characters: a '<' there starts no comment,
+// CDATA section or instruction, and their references are checked like any.
+std::optional<Problem> checkTag(std::string_view s, std::size_t& i) noexcept {
+    char quote = 0;
+    for (++i; i < s.size();) {
+        const char c = s[i];
+        if (c == '>' && quote == 0) {
+            ++i;
+            return std::nullopt;
+        }
+        if (c == '"' || c == '\'') {
+            if (quote == 0) quote = c;
+            else if (quote == c) quote = 0;
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        if (auto p = c == '&' ? checkReference(s, i, len) : checkCharacter(s, i, len)) return p;
+        i += len;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---- transcoding ----
@@ -463,6 +487,10 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
             const std::size_t to = stop == std::string_view::npos ? s.size() : stop;
             if (auto p = checkCharacters(s, body, to)) return p;
             i = stop == std::string_view::npos ? s.size() : stop + end.size();
+            continue;
+        }
+        if (b == '<') {
+            if (auto p = checkTag(s, i)) return p;
             continue;
         }
         if (b == '&') {

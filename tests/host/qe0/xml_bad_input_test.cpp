@@ -113,6 +113,16 @@ TEST(XmlBadInput, each_fault_gives_its_message_and_leaves_no_model) {
         {"raw NUL", replaced(kBase, "Name=\"City\"", std::string("Name=\"Ci\0ty\"", 11)), "XmlMalformed"},
         {"malformed UTF-8", replaced(kBase, "Name=\"City\"", "Name=\"Ci\xC3ty\""), "XmlMalformed"},
         {"overlong UTF-8", replaced(kBase, "Name=\"City\"", "Name=\"\xC0\xAE\""), "XmlMalformed"},
+        // In a value, '<' starts no comment, CDATA section or instruction that would hide what follows.
+        {"reference out of range after '<![CDATA[' in a value",
+         replaced(kBase, "Name=\"City\"", "Name=\"<![CDATA[&#xA1dddddd;\""), "XmlMalformed"},
+        {"reference to NUL after '<!--' in a value", replaced(kBase, "Name=\"City\"", "Name=\"<!--&#0;-->\""),
+         "XmlMalformed"},
+        {"undefined entity after '<?' in a value", replaced(kBase, "Name=\"City\"", "Name=\"<?x &nbsp;?>\""),
+         "XmlMalformed"},
+        {"reference to a surrogate in text after '<![CDATA[' in a value",
+         replaced(replaced(kBase, "Name=\"City\"", "Name=\"<![CDATA[\""), "<Tags>first", "<Tags>&#xD800;"),
+         "XmlMalformed"},
         // Document and classes.
         {"wrong root element", replaced(replaced(kBase, "<Library ", "<Librar "), "</Library>", "</Librar>"),
          "XmlWrongRootElement"},

@@ -10,65 +10,17 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "io/XmlOutline.hpp"
 #include "io/XmlText.hpp"
+#include "xml_outline_views.hpp"
 
 namespace {
 
 using qe::zero::io::text::Attributes;
 using qe::zero::io::text::checkDocument;
 using qe::zero::io::text::Outline;
-
-constexpr unsigned kOptions = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute |
-                              pugi::parse_ws_pcdata_single;
-
-// A tree as text: element names with their offsets, attributes and child
-// nodes, one per line, so a difference shows where it is.
-std::string describe(const pugi::xml_node& node, std::size_t depth, std::string& out) {
-    const std::string indent(depth * 2, ' ');
-    out += indent + "<" + node.name() + "@" + std::to_string(node.offset_debug());
-    for (pugi::xml_attribute a : node.attributes()) out += " " + std::string(a.name()) + "=[" + a.value() + "]";
-    out += "\n";
-    for (pugi::xml_node c : node.children()) {
-        if (c.type() == pugi::node_element) describe(c, depth + 1, out);
-        else if (c.type() == pugi::node_pcdata) out += indent + "  text[" + c.value() + "]\n";
-        else if (c.type() == pugi::node_cdata) out += indent + "  cdata[" + c.value() + "]\n";
-    }
-    return out;
-}
-
-std::string libraryView(const std::string& text) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8);
-    if (!parsed || !doc.document_element()) return "refused";
-    std::string out;
-    for (pugi::xml_node n : doc.children())
-        if (n.type() == pugi::node_element) describe(n, 0, out);
-    return out;
-}
-
-void describe(const Outline& outline, std::size_t node, std::size_t depth, std::string& out) {
-    const std::string indent(depth * 2, ' ');
-    out += indent + "<" + std::string(outline.name(node)) + "@" + std::to_string(outline.offset(node));
-    Attributes attributes;
-    outline.attributes(node, attributes);
-    for (const auto& a : attributes) out += " " + std::string(a.name) + "=[" + std::string(a.value) + "]";
-    out += "\n";
-    outline.children(node, [&](Outline::Kind kind, std::size_t child, std::string_view value) {
-        if (kind == Outline::Kind::Element) describe(outline, child, depth + 1, out);
-        else out += indent + (kind == Outline::Kind::Text ? "  text[" : "  cdata[") + std::string(value) + "]\n";
-    });
-}
-
-std::string outlineView(const std::string& text) {
-    Outline outline;
-    if (outline.build(text)) return "refused";
-    std::string out;
-    for (std::size_t n = outline.firstTop(); n != Outline::npos; n = outline.nextTop(n)) describe(outline, n, 0, out);
-    return out;
-}
+using xmloutline::libraryView;
+using xmloutline::outlineView;
 
 const char* const kDocuments[] = {
     // Attributes: both quotes, space around '=', references, raw white space and line ends, markup characters.
@@ -77,6 +29,7 @@ const char* const kDocuments[] = {
     "<a v=\"one\ttwo\nthree\r\nfour\rfive\"/>",
     "<a v=\"a > b &gt; c\" w='say \"hi\"' u=\"it's\"/>",
     "<a v=\"x<y\"/>",
+    "<a v=\"<!-- &amp; -->\" w='<![CDATA[&#65;' u=\"<?p &lt;?>\" t=\"<!x>\"/><!-- &x; -->",
     "<a v=\"\" w=''/>",
     // Character data: references, line ends, split by comments and instructions, CDATA.
     "<a>one &amp; two &#x20AC; &#8364;</a>",
