@@ -363,13 +363,15 @@ int main(int argc, char** argv) {
     }
     std::printf("\nopen and save of the package file (medians)\n%-8s %12s %12s %12s %12s\n", "classes", "open/zip+xml",
                 "save/serial", "open CPU", "save CPU");
+    // A ratio whose benchmarks were not run (a filter) shows as 0.
+    const auto ratio = [](double a, double b) { return a == 0 || b == 0 ? 0.0 : a / b; };
     for (int n : kSizes) {
         const double open = at("BM_OpenDictionary", n), libraries = at("BM_ZipReadAndXmlParse", n);
         const double save = at("BM_SaveDictionary", n), serialize = at("BM_WriteDictionary", n);
-        if (open == 0 || libraries == 0 || save == 0 || serialize == 0) continue;
-        std::printf("%-8d %11.2fx %11.2fx %11.2fx %11.2fx\n", n, open / libraries, save / serialize,
-                    at("BM_OpenDictionary", n, cpu) / at("BM_ZipReadAndXmlParse", n, cpu),
-                    at("BM_SaveDictionary", n, cpu) / at("BM_WriteDictionary", n, cpu));
+        if (ratio(open, libraries) == 0 && ratio(save, serialize) == 0) continue;
+        std::printf("%-8d %11.2fx %11.2fx %11.2fx %11.2fx\n", n, ratio(open, libraries), ratio(save, serialize),
+                    ratio(at("BM_OpenDictionary", n, cpu), at("BM_ZipReadAndXmlParse", n, cpu)),
+                    ratio(at("BM_SaveDictionary", n, cpu), at("BM_WriteDictionary", n, cpu)));
     }
     std::printf("\nheap of an open and a save, bytes per storage class\n%-8s %10s %10s %10s %10s %14s %10s\n",
                 "classes", "open peak", "model", "text", "part", "peak/(m+text)", "save peak");

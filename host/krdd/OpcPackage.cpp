@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <condition_variable>
@@ -240,6 +241,162 @@ void refuseBreach(const std::u16string& label, const PackageLimits& limits, Brea
     ex::throwMessage(msg::PackageOverLimit(label, u16(why)));
 }
 
+// The cores this process may run on (affinity and the machine's count).
+std::size_t usableCores() {
+    std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = std::min(cores, static_cast<std::size_t>(std::max(1, CPU_COUNT(&set))));
+    return cores;
+}
+
+// The most an entry is unpacked in at once when it is handed on in pieces.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// Where an unpacker puts its bytes: room() is capacity() bytes to fill (the
+// same room until made() is called), made(n) hands the first n of them on.
+class PieceSink {
+public:
+    virtual char* room() = 0;
+    virtual void made(std::size_t n) = 0;
+    virtual std::size_t capacity() const = 0;
+
+protected:
+    ~PieceSink() = default;
+};
+
+using PieceProducer = std::function<void(PieceSink&)>;
+using PieceConsumer = std::function<void(std::string_view)>;
+
+// Hands each piece on as it is made, on the caller's thread.
+class DirectSink final : public PieceSink {
+public:
+    DirectSink(std::uint64_t size, const PieceConsumer& piece)
+        : m_buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, kPiece)), '\0'), m_piece(piece) {}
+    char* room() override { return m_buffer.data(); }
+    void made(std::size_t n) override { m_piece(std::string_view(m_buffer.data(), n)); }
+    std::size_t capacity() const override { return m_buffer.size(); }
+
+private:
+    std::string m_buffer;
+    const PieceConsumer& m_piece;
+};
+
+// A few pieces that a producer thread fills while the caller takes the
+// earlier ones, in order. A slot is free again once the caller is done with
+// its piece, so the bytes waiting stay within the ring. The producer's
+// failure reaches the caller at its next wait, and no piece is handed after
+// it; a caller that stops makes the producer's next wait throw Abandoned.
+class PieceRing final : public PieceSink {
+public:
+    struct Abandoned {};
+
+    char* room() override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_abandoned || m_made - m_taken < kSlots; });
+        if (m_abandoned) throw Abandoned{};
+        std::string& slot = m_slots[m_made % kSlots];
+        lock.unlock();
+        if (slot.size() != kPiece) slot.resize(kPiece);
+        return slot.data();
+    }
+    void made(std::size_t n) override {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_sizes[m_made % kSlots] = n;
+            ++m_made;
+        }
+        m_changed.notify_one();
+    }
+    std::size_t capacity() const override { return kPiece; }
+
+    // The producer's end, with its failure if it failed.
+    void end(std::exception_ptr failure) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+            m_failure = std::move(failure);
+        }
+        m_changed.notify_one();
+    }
+    void abandon() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_abandoned = true;
+        }
+        m_changed.notify_one();
+    }
+
+    // Each piece in order to `piece`; the producer's failure is thrown.
+    void handOn(const PieceConsumer& piece) {
+        while (true) {
+            std::string_view next;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_failure || m_made > m_taken || m_ended; });
+                if (m_failure) std::rethrow_exception(m_failure);
+                if (m_made == m_taken) return;
+                next = std::string_view(m_slots[m_taken % kSlots].data(), m_sizes[m_taken % kSlots]);
+            }
+            piece(next);
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_taken;
+            }
+            m_changed.notify_one();
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 3;
+    std::array<std::string, kSlots> m_slots;
+    std::array<std::size_t, kSlots> m_sizes{};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;  // one waiter at a time: the ring is either full or empty
+    std::uint64_t m_made = 0, m_taken = 0;
+    bool m_ended = false, m_abandoned = false;
+    std::exception_ptr m_failure;
+};
+
+// Runs `produce` and hands what it makes to `piece` in order, each piece
+// valid only during its call. An entry larger than one piece is unpacked on
+// a thread of its own while the caller takes the pieces before, unless only
+// one core is there to run both.
+void handInPieces(std::uint64_t size, const PieceProducer& produce, const PieceConsumer& piece) {
+    if (size > kPiece && usableCores() > 1) {
+        PieceRing ring;
+        std::thread producer;
+        try {
+            producer = std::thread([&] {
+                std::exception_ptr failure;
+                try {
+                    produce(ring);
+                } catch (const PieceRing::Abandoned&) {
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                ring.end(std::move(failure));
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: unpacked on the caller's thread below.
+        }
+        if (producer.joinable()) {
+            struct Join {
+                PieceRing& ring;
+                std::thread& thread;
+                ~Join() {
+                    ring.abandon();
+                    thread.join();
+                }
+            } join{ring, producer};
+            ring.handOn(piece);
+            return;
+        }
+    }
+    DirectSink sink(size, piece);
+    produce(sink);
+}
+
 }  // namespace
 
 bool isValidPartName(std::string_view name) {
@@ -286,15 +443,18 @@ struct OpcPackage::Archive {
         return out;
     }
 
-    // The same in pieces of at most kPiece bytes, each handed to `piece` as it is
-    // unpacked; the checksum is known only after the last piece.
+    // The same in pieces of at most kPiece bytes, handed to `piece` in order as
+    // they are unpacked; the checksum is known only after the last piece.
     void readInPieces(std::int64_t index, std::uint64_t size, const std::string& name,
-                      const std::function<void(std::string_view)>& piece) const {
-        constexpr std::size_t kPiece = std::size_t{1} << 20;
-        std::string buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece)), '\0');
-        unpack(
-            index, size, name, [&](std::uint64_t) { return buffer.data(); },
-            [&](std::size_t n) { piece(std::string_view(buffer.data(), n)); }, buffer.size());
+                      const PieceConsumer& piece) const {
+        handInPieces(
+            size,
+            [&](PieceSink& sink) {
+                unpack(
+                    index, size, name, [&](std::uint64_t) { return sink.room(); }, [&](std::size_t n) { sink.made(n); },
+                    sink.capacity());
+            },
+            piece);
     }
 
 private:
@@ -340,10 +500,10 @@ constexpr int kDeflateLevel = 1;
 constexpr int kDeflateMemLevel = 8;
 constexpr std::size_t kZlibStep = std::size_t{1} << 30;  // zlib counts in 32 bits
 
-// Unpacks a part packed by PackedBytes, handing its bytes to `piece` a bounded
-// piece at a time; the size and checksum are those recorded when it was packed.
-void inflatePacked(const std::string& packed, std::uint64_t size, std::uint32_t crc, const std::u16string& label,
-                   const std::string& name, const std::function<void(std::string_view)>& piece) {
+// Unpacks a part packed by PackedBytes into the sink a bounded piece at a
+// time; the size and checksum are those recorded when it was packed.
+void inflateInto(const std::string& packed, std::uint64_t size, std::uint32_t crc, const std::u16string& label,
+                 const std::string& name, PieceSink& sink) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
     struct End {
@@ -353,7 +513,7 @@ void inflatePacked(const std::string& packed, std::uint64_t size, std::uint32_t 
     const auto corrupt = [&] {
         ex::throwMessage(msg::PackageCorrupt(label, u16("the entry '" + name + "' cannot be unpacked")));
     };
-    std::string buffer(static_cast<std::size_t>(std::clamp<std::uint64_t>(size, 1, std::uint64_t{1} << 20)), '\0');
+    const std::size_t capacity = sink.capacity();
     std::size_t fed = 0;
     std::uint64_t got = 0;
     uLong check = crc32_z(0L, Z_NULL, 0);
@@ -365,18 +525,26 @@ void inflatePacked(const std::string& packed, std::uint64_t size, std::uint32_t 
             z.avail_in = static_cast<uInt>(n);
             fed += n;
         }
-        z.next_out = reinterpret_cast<Bytef*>(buffer.data());
-        z.avail_out = static_cast<uInt>(buffer.size());
+        char* const buffer = sink.room();
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = static_cast<uInt>(capacity);
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) corrupt();
-        const std::size_t n = buffer.size() - z.avail_out;
+        const std::size_t n = capacity - z.avail_out;
         if (n == 0 && rc == Z_OK && z.avail_in == 0 && fed == packed.size()) corrupt();
         got += n;
         if (got > size) corrupt();
-        check = crc32_z(check, reinterpret_cast<const Bytef*>(buffer.data()), n);
-        if (n > 0) piece(std::string_view(buffer.data(), n));
+        check = crc32_z(check, reinterpret_cast<const Bytef*>(buffer), n);
+        if (n > 0) sink.made(n);
     }
     if (got != size || static_cast<std::uint32_t>(check) != crc) corrupt();
+}
+
+// The same handed to `piece` in order.
+void inflatePacked(const std::string& packed, std::uint64_t size, std::uint32_t crc, const std::u16string& label,
+                   const std::string& name, const PieceConsumer& piece) {
+    handInPieces(
+        size, [&](PieceSink& sink) { inflateInto(packed, size, crc, label, name, sink); }, piece);
 }
 
 // Hands a packed part to libzip as it is: its stat says it is deflated already,
@@ -540,9 +708,7 @@ private:
 
     void startWorkers() {
         if (!workers.empty() || noThreads) return;
-        cpu_set_t set;
-        std::size_t cores = 2;
-        if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&set));
+        const std::size_t cores = usableCores();
         // The caller makes the bytes on one core; the others pack.
         const std::size_t count = std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, 3);
         try {

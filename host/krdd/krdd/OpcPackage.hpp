@@ -72,8 +72,12 @@ public:
     // The unpacked bytes of a part held; throws PartMissing when it is not held.
     std::string readPart(std::string_view partName) const;
     // The same bytes handed to `piece` in order, a bounded piece at a time, so that
-    // a large part is never held whole; every check of readPart still applies (a
-    // failing checksum throws after the last piece).
+    // a large part is never held whole. `piece` runs on the caller's thread, each
+    // piece valid only during its call; a large part is unpacked on a thread of its
+    // own a few pieces ahead (inline when one core only is there). Every check of
+    // readPart still applies: its refusal is thrown here and no piece is handed
+    // after it (a failing checksum is found only once the last piece is unpacked).
+    // An exception from `piece` stops the unpacking and reaches the caller.
     void readPartInPieces(std::string_view partName, const std::function<void(std::string_view)>& piece) const;
     // The CRC-32 of a part's unpacked bytes without unpacking them: the recorded one
     // for a part read from the file (which unpacking verifies), the computed one

@@ -1,0 +1,236 @@
+// Reading a part a piece at a time while it is unpacked ahead on another
+// thread: the pieces come in order on the caller's thread, a damaged entry is
+// refused as the whole read refuses it, and a caller that stops leaves
+// nothing running.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "fl/i18n.hpp"
+#include "krdd/KrDDPackager.hpp"
+#include "krdd/OpcPackage.hpp"
+#include "krdd_test_support.hpp"
+
+using krdd::KrDDPackager;
+using krdd::OpcPackage;
+using namespace krdd_test;
+
+namespace {
+
+constexpr std::size_t kMB = std::size_t{1} << 20;
+const std::string kEntry = "coderData/velmark.xml";
+const std::string kPartName = "/" + kEntry;
+
+// Markup varied enough that deflate leaves megabytes of stream to damage.
+std::string markup(std::size_t n) {
+    std::mt19937 random(5);
+    std::string out;
+    out.reserve(n + 64);
+    while (out.size() < n) {
+        out += "<storageClass name=\"sc" + std::to_string(random() % 100000) + "\" kind=\"";
+        for (int i = 0; i < 6; ++i) out.push_back(static_cast<char>('a' + random() % 26));
+        out += "\"/>\n";
+    }
+    out.resize(n);
+    return out;
+}
+
+std::string packageWith(const std::string& content, bool store = false) {
+    return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml}, {kEntry, content, store}});
+}
+
+std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+void putLe32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// The offsets of the entry's local header and central header.
+std::pair<std::size_t, std::size_t> headersOf(const std::string& zip, const std::string& name) {
+    std::size_t local = std::string::npos, central = std::string::npos;
+    for (std::size_t at = 0; at + 46 <= zip.size(); ++at) {
+        const std::uint32_t sig = le(zip, at, 4);
+        if (sig == 0x04034b50 && le(zip, at + 26, 2) == name.size() && zip.compare(at + 30, name.size(), name) == 0)
+            local = at;
+        if (sig == 0x02014b50 && le(zip, at + 28, 2) == name.size() && zip.compare(at + 46, name.size(), name) == 0)
+            central = at;
+    }
+    EXPECT_NE(local, std::string::npos);
+    EXPECT_NE(central, std::string::npos);
+    return {local, central};
+}
+
+// Changes a 32-bit field of the entry in both of its headers.
+std::string withField(std::string zip, std::size_t localAt, std::size_t centralAt,
+                      const std::function<std::uint32_t(std::uint32_t)>& change) {
+    const auto [local, central] = headersOf(zip, kEntry);
+    putLe32(zip, local + localAt, change(le(zip, local + localAt, 4)));
+    putLe32(zip, central + centralAt, change(le(zip, central + centralAt, 4)));
+    return zip;
+}
+
+// Flips bytes of the entry's packed data at nine tenths of its length.
+std::string withLateDamage(std::string zip) {
+    const auto [local, central] = headersOf(zip, kEntry);
+    const std::size_t data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
+    const std::size_t packed = le(zip, central + 20, 4);
+    for (std::size_t k = 0; k < 64; ++k) zip[data + packed * 9 / 10 + k] ^= static_cast<char>(0xA5);
+    return zip;
+}
+
+std::size_t threadsRunning() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoul(line.substr(8));
+    }
+    return 0;
+}
+
+// What readPartInPieces hands over, checked piece by piece as every caller may rely on.
+struct Pieces {
+    std::string bytes;
+    std::size_t count = 0;
+    std::function<void(std::size_t)> before;  // runs ahead of each piece, given its number from 1
+};
+
+void readInto(const OpcPackage& package, Pieces& into) {
+    const std::thread::id caller = std::this_thread::get_id();
+    package.readPartInPieces(kPartName, [&](std::string_view piece) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_FALSE(piece.empty());
+        EXPECT_LE(piece.size(), kMB);
+        ++into.count;
+        if (into.before) into.before(into.count);
+        into.bytes.append(piece);
+    });
+}
+
+// The message text of what f throws ("" when nothing), the message's key in front.
+std::string thrownMessage(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        return e.getMessageId().toString() + ": " + e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(PiecedRead, gives_every_byte_in_order_on_the_callers_thread_for_any_size) {
+    const std::string relationship = fl::i18n::to_string(kRelType);
+    const std::string content = fl::i18n::to_string(kContentType);
+    const std::size_t threads = threadsRunning();
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMB - 1, kMB, kMB + 1, 3 * kMB, 6 * kMB + 5}) {
+        const std::string bytes = markup(size);
+        OpcPackage packed;
+        {
+            OpcPackage::PackedBytes stream;
+            stream.feed(bytes);
+            packed.setPart(kPartName, relationship, content, std::move(stream));
+        }
+        const struct {
+            const char* label;
+            OpcPackage package;
+        } sources[] = {
+            {"deflated_entry", OpcPackage::fromBytes(packageWith(bytes), u"deflated")},
+            {"stored_entry", OpcPackage::fromBytes(packageWith(bytes, true), u"stored")},
+            {"packed_since", std::move(packed)},
+        };
+        for (const auto& source : sources) {
+            Pieces pieces;
+            readInto(source.package, pieces);
+            EXPECT_TRUE(pieces.bytes == bytes) << source.label << " " << size;
+            EXPECT_EQ(pieces.count == 0, size == 0) << source.label << " " << size;
+            EXPECT_EQ(threadsRunning(), threads) << source.label << " " << size;
+        }
+    }
+}
+
+TEST(PiecedRead, a_damaged_large_entry_is_refused_as_the_whole_read_refuses_it) {
+    const std::string bytes = markup(9 * kMB + 123);
+    const std::string intact = packageWith(bytes);
+    const struct {
+        const char* label;
+        std::string zip;
+        bool bytesIntact;  // what is unpacked before the refusal is the entry's own
+    } cases[] = {
+        {"deflate_data_damaged_late", withLateDamage(intact), false},
+        {"checksum_mismatch", withField(intact, 14, 16, [](std::uint32_t crc) { return crc ^ 1u; }), true},
+        {"recorded_longer_than_it_unpacks", withField(intact, 22, 24, [](std::uint32_t n) { return n + 1000; }), true},
+        {"recorded_shorter_than_it_unpacks",
+         withField(intact, 22, 24, [](std::uint32_t n) { return n - 2 * static_cast<std::uint32_t>(kMB); }), true},
+    };
+    const std::size_t threads = threadsRunning();
+    for (const auto& c : cases) {
+        const OpcPackage package = OpcPackage::fromBytes(c.zip, u"damaged");
+        const std::string whole = thrownMessage([&] { package.readPart(kPartName); });
+        EXPECT_EQ(whole.rfind(key("PackageCorrupt"), 0), 0u) << c.label << ": " << whole;
+        Pieces pieces;
+        EXPECT_EQ(thrownMessage([&] { readInto(package, pieces); }), whole) << c.label;
+        if (c.bytesIntact) {
+            EXPECT_TRUE(bytes.compare(0, pieces.bytes.size(), pieces.bytes) == 0) << c.label;
+        }
+        EXPECT_EQ(threadsRunning(), threads) << c.label;
+
+        // Through the packager the file is refused alike, and neither it nor the text asked for changes.
+        TempFolder folder;
+        writeBytes(folder.file("d.krdd"), c.zip);
+        std::u16string text = u"as before";
+        std::string utf8 = "as before";
+        const std::string asText =
+            thrownKey([&] { KrDDPackager::readString(folder.spec("d.krdd"), kPart, kRelType, kContentType, text); });
+        EXPECT_EQ(asText, key("PackageCorrupt")) << c.label;
+        EXPECT_EQ(thrownKey([&] {
+                      KrDDPackager::readUTF8String(folder.spec("d.krdd"), kPart, kRelType, kContentType, utf8);
+                  }),
+                  asText)
+            << c.label;
+        EXPECT_EQ(text, u"as before");
+        EXPECT_EQ(utf8, "as before");
+        EXPECT_EQ(readBytes(folder.file("d.krdd")), c.zip) << c.label;
+    }
+}
+
+TEST(PiecedRead, a_caller_that_throws_on_any_piece_stops_the_unpacking_and_gets_its_exception) {
+    struct Stop {
+        std::size_t at;
+    };
+    const std::string bytes = markup(6 * kMB + 7);
+    const OpcPackage package = OpcPackage::fromBytes(packageWith(bytes), u"stopped");
+    const std::size_t threads = threadsRunning();
+    for (const std::size_t stopAt : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{7}}) {
+        // A slow caller lets the unpacking fill every piece it may hold ahead and wait.
+        for (const bool slow : {false, true}) {
+            Pieces pieces;
+            pieces.before = [&](std::size_t n) {
+                if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (n == stopAt) throw Stop{n};
+            };
+            try {
+                readInto(package, pieces);
+                ADD_FAILURE() << "no stop at " << stopAt;
+            } catch (const Stop& stop) {
+                EXPECT_EQ(stop.at, stopAt);
+            }
+            EXPECT_EQ(pieces.count, stopAt) << slow;
+            EXPECT_TRUE(bytes.compare(0, pieces.bytes.size(), pieces.bytes) == 0) << stopAt << " " << slow;
+            EXPECT_EQ(threadsRunning(), threads) << stopAt << " " << slow;
+            // The archive is left fit to be read again.
+            Pieces again;
+            readInto(package, again);
+            EXPECT_TRUE(again.bytes == bytes) << stopAt << " " << slow;
+        }
+    }
+}
