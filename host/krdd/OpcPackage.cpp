@@ -21,6 +21,7 @@
 #include <vector>
 #include <functional>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <set>
 #include <sstream>
@@ -295,10 +296,7 @@ public:
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_abandoned || m_made - m_taken < kSlots; });
         if (m_abandoned) throw Abandoned{};
-        std::string& slot = m_slots[m_made % kSlots];
-        lock.unlock();
-        if (slot.size() != kPiece) slot.resize(kPiece);
-        return slot.data();
+        return m_slots[m_made % kSlots].get();
     }
     void made(std::size_t n) override {
         {
@@ -336,7 +334,7 @@ public:
                 m_changed.wait(lock, [&] { return m_failure || m_made > m_taken || m_ended; });
                 if (m_failure) std::rethrow_exception(m_failure);
                 if (m_made == m_taken) return;
-                next = std::string_view(m_slots[m_taken % kSlots].data(), m_sizes[m_taken % kSlots]);
+                next = std::string_view(m_slots[m_taken % kSlots].get(), m_sizes[m_taken % kSlots]);
             }
             piece(next);
             {
@@ -349,7 +347,10 @@ public:
 
 private:
     static constexpr std::size_t kSlots = 3;
-    std::array<std::string, kSlots> m_slots;
+    // Taken on the caller's thread, which also gives them back.
+    std::array<std::unique_ptr<char[]>, kSlots> m_slots{std::make_unique_for_overwrite<char[]>(kPiece),
+                                                        std::make_unique_for_overwrite<char[]>(kPiece),
+                                                        std::make_unique_for_overwrite<char[]>(kPiece)};
     std::array<std::size_t, kSlots> m_sizes{};
     std::mutex m_mutex;
     std::condition_variable m_changed;  // one waiter at a time: the ring is either full or empty

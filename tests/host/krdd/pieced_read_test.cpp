@@ -88,13 +88,22 @@ std::string withLateDamage(std::string zip) {
     return zip;
 }
 
-std::size_t threadsRunning() {
+std::size_t threadsNow() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("Threads:", 0) == 0) return std::stoul(line.substr(8));
     }
     return 0;
+}
+
+// The threads of the process once a thread joined has also left the
+// kernel's count (which lags the join a little); a thread still running
+// keeps it up.
+std::size_t threadsRunning(std::size_t expected = 0) {
+    for (int i = 0; i < 2000 && threadsNow() != expected; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return threadsNow();
 }
 
 // What readPartInPieces hands over, checked piece by piece as every caller may rely on.
@@ -131,7 +140,7 @@ std::string thrownMessage(const std::function<void()>& f) {
 TEST(PiecedRead, gives_every_byte_in_order_on_the_callers_thread_for_any_size) {
     const std::string relationship = fl::i18n::to_string(kRelType);
     const std::string content = fl::i18n::to_string(kContentType);
-    const std::size_t threads = threadsRunning();
+    const std::size_t threads = threadsNow();
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMB - 1, kMB, kMB + 1, 3 * kMB, 6 * kMB + 5}) {
         const std::string bytes = markup(size);
         OpcPackage packed;
@@ -153,7 +162,7 @@ TEST(PiecedRead, gives_every_byte_in_order_on_the_callers_thread_for_any_size) {
             readInto(source.package, pieces);
             EXPECT_TRUE(pieces.bytes == bytes) << source.label << " " << size;
             EXPECT_EQ(pieces.count == 0, size == 0) << source.label << " " << size;
-            EXPECT_EQ(threadsRunning(), threads) << source.label << " " << size;
+            EXPECT_EQ(threadsRunning(threads), threads) << source.label << " " << size;
         }
     }
 }
@@ -172,7 +181,7 @@ TEST(PiecedRead, a_damaged_large_entry_is_refused_as_the_whole_read_refuses_it) 
         {"recorded_shorter_than_it_unpacks",
          withField(intact, 22, 24, [](std::uint32_t n) { return n - 2 * static_cast<std::uint32_t>(kMB); }), true},
     };
-    const std::size_t threads = threadsRunning();
+    const std::size_t threads = threadsNow();
     for (const auto& c : cases) {
         const OpcPackage package = OpcPackage::fromBytes(c.zip, u"damaged");
         const std::string whole = thrownMessage([&] { package.readPart(kPartName); });
@@ -182,7 +191,7 @@ TEST(PiecedRead, a_damaged_large_entry_is_refused_as_the_whole_read_refuses_it) 
         if (c.bytesIntact) {
             EXPECT_TRUE(bytes.compare(0, pieces.bytes.size(), pieces.bytes) == 0) << c.label;
         }
-        EXPECT_EQ(threadsRunning(), threads) << c.label;
+        EXPECT_EQ(threadsRunning(threads), threads) << c.label;
 
         // Through the packager the file is refused alike, and neither it nor the text asked for changes.
         TempFolder folder;
@@ -209,7 +218,7 @@ TEST(PiecedRead, a_caller_that_throws_on_any_piece_stops_the_unpacking_and_gets_
     };
     const std::string bytes = markup(6 * kMB + 7);
     const OpcPackage package = OpcPackage::fromBytes(packageWith(bytes), u"stopped");
-    const std::size_t threads = threadsRunning();
+    const std::size_t threads = threadsNow();
     for (const std::size_t stopAt : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{7}}) {
         // A slow caller lets the unpacking fill every piece it may hold ahead and wait.
         for (const bool slow : {false, true}) {
@@ -226,7 +235,7 @@ TEST(PiecedRead, a_caller_that_throws_on_any_piece_stops_the_unpacking_and_gets_
             }
             EXPECT_EQ(pieces.count, stopAt) << slow;
             EXPECT_TRUE(bytes.compare(0, pieces.bytes.size(), pieces.bytes) == 0) << stopAt << " " << slow;
-            EXPECT_EQ(threadsRunning(), threads) << stopAt << " " << slow;
+            EXPECT_EQ(threadsRunning(threads), threads) << stopAt << " " << slow;
             // The archive is left fit to be read again.
             Pieces again;
             readInto(package, again);
