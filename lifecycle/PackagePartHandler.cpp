@@ -15,6 +15,7 @@
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
+#include "lifecycle/XmlLoading.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/io/IOFormatProvider.hpp"
 #include "qe0/io/XmlSerializer.hpp"
@@ -130,16 +131,20 @@ void KrddVelmarkPartHandler::doSave() {
 
 void KrddVelmarkPartHandler::doLoad() {
     const std::u16string spec = fileSpec();
-    // One copy of the text: decoded as the part is unpacked, then parsed in its own buffer.
+    // One copy of the text: decoded as the part is unpacked, then parsed in its
+    // own buffer. Its characters are checked as it is decoded, while the next
+    // piece is unpacked.
     std::string text;
-    krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text);
+    qe::zero::io::TextCheckAhead checked;
+    krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text,
+                                       [&](std::string_view soFar) { checked.grown(soFar); });
     if (text.empty()) {
         registry().deleteModelInstance(spec);
         return;
     }
     if (!XMLSerializationHelper::isVelmarkCompatible(text))
         foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryCreatedInANewerRelease(spec));
-    qe::zero::Model model = XMLSerializationHelper::loadModelFromUTF8Buffer(text, true);
+    qe::zero::Model model = loadModelFromGrownUTF8Buffer(text, true, checked);
     std::string().swap(text);
     Container container = XMLSerializationHelper::getContainerFromModel(model);
     // A part whose root is some other class would register a dictionary without a container.

@@ -1,5 +1,7 @@
 #include "velmark/data/XMLSerializationHelper.hpp"
 
+#include "lifecycle/XmlLoading.hpp"
+
 #include <type_traits>
 #include <vector>
 
@@ -36,7 +38,7 @@ void serializeInto(const Container& container, Text& text) {
 }
 
 template <class Text>
-qe::zero::Model parse(Text& text, bool evolve) {
+qe::zero::Model parse(Text& text, bool evolve, qe::zero::io::TextCheckAhead* checked = nullptr) {
     // The parser finds classes through the registered schema; in a fresh
     // process nothing may have built it yet.
     static_cast<void>(MetaPackageVelmark_data::getInstance());
@@ -44,6 +46,8 @@ qe::zero::Model parse(Text& text, bool evolve) {
     parser.getCustomizer().setEvolveIfNeeded(evolve);
     if constexpr (std::is_const_v<Text>) {
         parser.parseString(text);
+    } else if (checked != nullptr) {
+        parser.parseStringInPlace(text, *checked);
     } else {
         parser.parseStringInPlace(text);
     }
@@ -108,6 +112,10 @@ qe::zero::Model XMLSerializationHelper::loadModelFromUTF8String(const std::strin
 
 qe::zero::Model XMLSerializationHelper::loadModelFromUTF8Buffer(std::string& text, bool evolve) {
     return parse(text, evolve);
+}
+
+qe::zero::Model loadModelFromGrownUTF8Buffer(std::string& text, bool evolve, qe::zero::io::TextCheckAhead& checked) {
+    return parse(text, evolve, &checked);
 }
 
 Container XMLSerializationHelper::getContainerFromModel(qe::zero::Model& model) { return containerOfModel(model); }

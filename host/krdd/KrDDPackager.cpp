@@ -154,7 +154,8 @@ void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16stri
 }
 
 void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
-                                  const std::u16string& relType, const std::u16string& contentType, std::string& out) {
+                                  const std::u16string& relType, const std::u16string& contentType, std::string& out,
+                                  const std::function<void(std::string_view)>& grown) {
     const std::u16string spec = normalizeFileSpec(fileSpec);
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);
@@ -167,7 +168,9 @@ void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16
         if (!detail::packagePartReadable(package, spec, name, type, content)) return;
         // Unpacked and decoded a piece at a time: the part's bytes are never held whole.
         PartTextToUtf8 decoder(text, package.partSize(name));
-        package.readPartInPieces(name, [&](std::string_view piece) { decoder.feed(piece); });
+        package.readPartInPieces(name, [&](std::string_view piece) {
+            if (decoder.feed(piece) && grown) grown(decoder.decoded());
+        });
         isText = decoder.finish();
         fingerprint = detail::packagePartFingerprint(package, spec, name, type, content);
     });

@@ -48,9 +48,12 @@ public:
     static void readString(const std::u16string& fileSpec, const std::u16string& partName,
                            const std::u16string& relType, const std::u16string& contentType, std::u16string& out);
     // The same text as readString gives, in UTF-8, decoded as the part is unpacked
-    // (neither the part's bytes nor a UTF-16 copy are held whole).
+    // (neither the part's bytes nor a UTF-16 copy are held whole). `grown`, when
+    // given, is shown the text decoded so far after each piece; those bytes stay
+    // as they are in what out receives.
     static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
-                               const std::u16string& relType, const std::u16string& contentType, std::string& out);
+                               const std::u16string& relType, const std::u16string& contentType, std::string& out,
+                               const std::function<void(std::string_view)>& grown = {});
     // Stores text as the part (removes it for the empty text); readString gives
     // exactly this text back.
     static void writeString(const std::u16string& fileSpec, const std::u16string& partName,

@@ -58,6 +58,8 @@ public:
     PartTextToUtf8(std::string& out, std::uint64_t expected = 0);
     bool feed(std::string_view piece);
     bool finish();
+    // The text decoded so far; finish() keeps these bytes as they are.
+    std::string_view decoded() const { return std::string_view(m_out.data(), m_used); }
 
 private:
     enum class Form { Unknown, Utf16LE, Utf16BE, Utf8 };

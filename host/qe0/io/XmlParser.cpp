@@ -136,10 +136,12 @@ using Attribute = text::Attributes::Attribute;
 class Reader {
 public:
     // `text` is read where it lies and must outlive the reader.
-    Reader(std::string_view text, bool evolve) : m_text(text), m_evolve(evolve) {}
+    // `ahead`, when given, holds the document check made so far as the text grew.
+    Reader(std::string_view text, bool evolve, text::DocumentCheck* ahead = nullptr)
+        : m_text(text), m_evolve(evolve), m_ahead(ahead) {}
 
     Model read() {
-        if (auto problem = text::checkDocument(m_text))
+        if (auto problem = m_ahead ? m_ahead->finish(m_text) : text::checkDocument(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
         if (auto problem = m_outline.build(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
@@ -818,6 +820,7 @@ private:
 
     std::string_view m_text;
     bool m_evolve = false;
+    text::DocumentCheck* m_ahead = nullptr;
     text::Outline m_outline;
     // Of value elements, datatypes and references, read before anything nested in them.
     text::Attributes m_leafAttributes;
@@ -839,10 +842,15 @@ private:
     std::unordered_map<const PropertyPlan*, std::vector<std::pair<std::string, Value>>> m_literals;
 };
 
-// Reads the document and carries it through the family's evolution hook when asked to.
-Model readDocument(std::string_view utf8, bool evolve) {
+// The document of UTF-8 text: what follows a byte order mark.
+std::string_view documentOf(std::string_view utf8) {
     if (utf8.size() >= 3 && utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.remove_prefix(3);
-    Reader reader(utf8, evolve);
+    return utf8;
+}
+
+// Reads the document and carries it through the family's evolution hook when asked to.
+Model readDocument(std::string_view utf8, bool evolve, text::DocumentCheck* ahead = nullptr) {
+    Reader reader(documentOf(utf8), evolve, ahead);
     Model model = reader.read();
     if (!evolve) return model;
     auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
@@ -879,6 +887,19 @@ void XmlParser::parseString(const std::string& text) {
 void XmlParser::parseStringInPlace(std::string& text) {
     m_model.reset();
     m_model = readDocument(text, m_customizer.getEvolveIfNeeded());
+}
+
+TextCheckAhead::TextCheckAhead() : m_check(std::make_unique<text::DocumentCheck>()) {}
+TextCheckAhead::~TextCheckAhead() = default;
+
+void TextCheckAhead::grown(std::string_view textSoFar) noexcept {
+    // Until the text tells whether it starts with a mark, nothing is checked.
+    if (textSoFar.size() >= 3) m_check->grown(documentOf(textSoFar));
+}
+
+void XmlParser::parseStringInPlace(std::string& text, TextCheckAhead& checked) {
+    m_model.reset();
+    m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), checked.m_check.get());
 }
 
 void XmlParser::parseString(const std::u16string& text) {

@@ -433,11 +433,22 @@ bool unescape(std::string_view text, std::string& out) {
 
 // ---- documents ----
 
-std::optional<Problem> checkDocument(std::string_view s) noexcept {
+namespace {
+
+// Past this many bytes before the end of a text still growing, a reference
+// or character is whole and '<' shows what it starts.
+constexpr std::size_t kWholeTail = 64;
+
+// checkDocument from s[i] on. Of a text still growing (`whole` false) it
+// stops at the first construct that the text may not hold whole yet, with i
+// at its start: what it checked up to there, and every problem it found, is
+// what the whole text gives.
+std::optional<Problem> scanDocument(std::string_view s, std::size_t& i, bool whole) noexcept {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     auto hasZeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-    std::size_t i = 0;
+    // Whether a problem at `at` may come from the text's end cutting a construct.
+    auto nearEnd = [&](const std::optional<Problem>& p) { return !whole && p && s.size() - p->offset < kWholeTail; };
     while (i < s.size()) {
         // Plain bytes (printable ASCII other than '<' and '&') sixteen or
         // eight at a time; then the first other byte on its own.
@@ -466,6 +477,7 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
                 continue;
             }
         }
+        if (!whole && s.size() - i < kWholeTail) return std::nullopt;
         const auto b = static_cast<unsigned char>(s[i]);
         if (b == '<' && i + 1 < s.size() && (s[i + 1] == '!' || s[i + 1] == '?')) {
             std::string_view end;
@@ -483,6 +495,7 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
                 return Problem{i, "a document type declaration"};
             }
             std::size_t stop = s.find(end, body);
+            if (!whole && stop == std::string_view::npos) return std::nullopt;
             // An unterminated section is left to the XML library to report.
             const std::size_t to = stop == std::string_view::npos ? s.size() : stop;
             if (auto p = checkCharacters(s, body, to)) return p;
@@ -490,7 +503,14 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
             continue;
         }
         if (b == '<') {
-            if (auto p = checkTag(s, i)) return p;
+            const std::size_t start = i;
+            auto p = checkTag(s, i);
+            // A tag that the end cuts is checked once the text holds it whole.
+            if (nearEnd(p) || (!whole && !p && i >= s.size())) {
+                i = start;
+                return std::nullopt;
+            }
+            if (p) return p;
             continue;
         }
         if (b == '&') {
@@ -504,6 +524,27 @@ std::optional<Problem> checkDocument(std::string_view s) noexcept {
         i += len;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Problem> checkDocument(std::string_view s) noexcept {
+    std::size_t i = 0;
+    return scanDocument(s, i, true);
+}
+
+void DocumentCheck::grown(std::string_view textSoFar) noexcept {
+    if (m_problem || textSoFar.size() < m_retryAt) return;
+    const std::size_t from = m_at;
+    m_problem = scanDocument(textSoFar, m_at, false);
+    // A construct that stays cut is tried again once the text past it has
+    // doubled, so that a long one costs a bounded number of scans.
+    if (!m_problem && m_at < textSoFar.size() && m_at == from) m_retryAt = textSoFar.size() + (textSoFar.size() - m_at);
+}
+
+std::optional<Problem> DocumentCheck::finish(std::string_view text) noexcept {
+    if (m_problem) return m_problem;
+    return scanDocument(text, m_at, true);
 }
 
 std::size_t lineOf(std::string_view buffer, std::size_t offset) noexcept {

@@ -57,6 +57,19 @@ struct Problem {
 // type declarations. Comments, CDATA sections and processing instructions
 // are checked for their characters only.
 std::optional<Problem> checkDocument(std::string_view utf8) noexcept;
+// The same check made ahead while the text grows at its end: grown() after
+// each growth checks what the text holds whole so far; finish() of the whole
+// text (the grown text, its bytes unchanged) gives what checkDocument gives.
+class DocumentCheck {
+public:
+    void grown(std::string_view textSoFar) noexcept;
+    std::optional<Problem> finish(std::string_view text) noexcept;
+
+private:
+    std::size_t m_at = 0;       // every construct before it is checked
+    std::size_t m_retryAt = 0;  // the size at which a cut construct is tried again
+    std::optional<Problem> m_problem;
+};
 // 1-based line of a byte offset.
 std::size_t lineOf(std::string_view buffer, std::size_t offset) noexcept;
 // Whether the text is an XML name without colon.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "io/XmlText.hpp"
@@ -144,6 +145,65 @@ TEST(XmlText, document_check_lets_allowed_text_pass_at_every_offset) {
         for (std::size_t before = 0; before < 40; ++before) {
             const std::string doc = std::string(before, 'a') + a + std::string(20, 'b');
             EXPECT_FALSE(text::checkDocument(doc).has_value()) << before << " " << a;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The text grown `step` bytes at a time with the check made ahead after each growth.
+std::optional<text::Problem> checkedAhead(const std::string& doc, std::size_t step) {
+    text::DocumentCheck check;
+    for (std::size_t size = 0; size < doc.size(); size += step) check.grown(std::string_view(doc).substr(0, size));
+    return check.finish(doc);
+}
+
+TEST(XmlText, document_check_made_ahead_as_the_text_grows_gives_what_the_whole_text_gives) {
+    const std::string longText(300, 'v');
+    // Faults and allowed text, among them constructs longer than a growth
+    // and faults in their last bytes, where a cut could pass for one.
+    const std::string pieces[] = {
+        "\x01",
+        "\xC3",
+        "ok\xEF\xBF\xBE",
+        "\xF0\x9F\x98\x80",
+        "&bogus;",
+        "&#1;",
+        "&#x20AC;",
+        "&#x110000;",
+        "&amp;",
+        "<!DOCTYPE x>",
+        "<a/>",
+        "<e v=\"" + longText + "\"/>",
+        "<e v=\"" + longText + "&#x1;\"/>",
+        "<e v=\"a > b\" w='<!-- no comment -->' x=\"" + longText + "\xC3\">",
+        // Cut inside the tag, its rest would read as a comment, where references are not checked.
+        "<e v=\"" + longText + "\" w='<!-- &bogus; -->'/>",
+        "<!-- " + longText + " -->",
+        "<!-- " + longText + "\x02 -->",
+        "<![CDATA[" + longText + "<&]]>",
+        "<?pi " + longText + "?>",
+        "<?pi " + longText + "\x7F?>",
+        "<!-- never closed " + longText,
+        "<e v=\"never closed " + longText,
+        "&#" + std::string(9, '1') + ";",
+    };
+    const std::size_t steps[] = {1, 2, 3, 7, 16, 63, 64, 65, 200};
+    for (const std::string& piece : pieces) {
+        for (std::size_t before = 0; before < 140; before += 13) {
+            for (const std::size_t after : {std::size_t{0}, std::size_t{5}, std::size_t{90}}) {
+                const std::string doc = "<r>" + std::string(before, 'a') + piece + std::string(after, 'b') + "</r>";
+                const std::optional<text::Problem> whole = text::checkDocument(doc);
+                for (const std::size_t step : steps) {
+                    const std::optional<text::Problem> ahead = checkedAhead(doc, step);
+                    ASSERT_EQ(ahead.has_value(), whole.has_value()) << piece << " " << before << " " << step;
+                    if (!whole) continue;
+                    EXPECT_EQ(ahead->offset, whole->offset) << piece << " " << before << " " << step;
+                    EXPECT_STREQ(ahead->what, whole->what) << piece << " " << before << " " << step;
+                }
+            }
         }
     }
 }

@@ -3,7 +3,9 @@
 // a new model.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "qe0/Model.hpp"
 
@@ -44,6 +46,28 @@ public:
     static void unregisterHook(const std::u16string& family);
 };
 
+namespace text {
+class DocumentCheck;
+}
+
+// The check of a document's characters that a parse starts with, made ahead
+// while its UTF-8 text still grows at its end (as it is read a piece at a
+// time), so that the check overlaps the reading: grown() after each growth.
+// A parse given it checks only what is left and refuses exactly as without
+// it; the text parsed must be the grown text, its bytes unchanged.
+class TextCheckAhead {
+public:
+    TextCheckAhead();
+    ~TextCheckAhead();
+    TextCheckAhead(const TextCheckAhead&) = delete;
+    TextCheckAhead& operator=(const TextCheckAhead&) = delete;
+    void grown(std::string_view textSoFar) noexcept;
+
+private:
+    friend class XmlParser;
+    std::unique_ptr<text::DocumentCheck> m_check;
+};
+
 class XmlParser {
 public:
     ParseCustomizer& getCustomizer() noexcept { return m_customizer; }
@@ -63,6 +87,8 @@ public:
     // The same, with `text` as the parser's working space: no copy of it is
     // made, and afterwards it holds no meaning.
     void parseStringInPlace(std::string& text);
+    // The same for text whose check was made ahead as it grew.
+    void parseStringInPlace(std::string& text, TextCheckAhead& checked);
 
     // The model of the last successful parse; empty otherwise.
     const Model& getResultingModel() const noexcept { return m_model; }
