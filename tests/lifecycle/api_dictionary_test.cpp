@@ -21,6 +21,7 @@
 #include "krdd/PartText.hpp"
 #include "velmark/data/DictionaryPart.hpp"
 #include "LifecycleTestSupport.hpp"
+#include "krdd_test_support.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/io/XmlFormat.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
@@ -271,6 +272,67 @@ TEST_F(ApiDictionaryTest, missing_package_file_is_refused_and_registers_nothing)
         EXPECT_THROW(open(spec), foundation::core::except::IMsgIDException);
         EXPECT_TRUE(registry.isEmpty());
     }
+}
+
+// The message text of what f throws ("" when nothing), its key in front.
+std::string thrownMessage(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        return e.getMessageId().toString() + ": " + e.what();
+    }
+    return "";
+}
+
+// A part large enough to be unpacked ahead of its decoding and checked as it
+// is decoded, damaged late in its packed bytes or in its text: the open
+// refuses it as a read of the whole part or a parse of the whole text does,
+// and registers nothing.
+TEST_F(ApiDictionaryTest, a_large_dictionary_damaged_late_is_refused_as_before_and_registers_nothing) {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 8000; ++i) names.push_back(u"Class" + fl::i18n::to_ustring(std::to_string(i)));
+    const std::u16string spec = savedPackage("large.krdd", names);
+    const std::string file = fl::i18n::to_string(spec);
+    const std::string intact = krdd_test::readBytes(file);
+    std::u16string text;
+    krdd::KrDDPackager::readString(spec, vd::kDictionaryPartName, vd::kDictionaryPartRelationshipType,
+                                   vd::kDictionaryPartContentType, text);
+    ASSERT_GT(2 * text.size(), std::size_t{3} << 20);
+
+    const auto wholeRead = [&] {
+        std::u16string out;
+        krdd::KrDDPackager::readString(spec, vd::kDictionaryPartName, vd::kDictionaryPartRelationshipType,
+                                       vd::kDictionaryPartContentType, out);
+    };
+    // Written as it stands, with a character reference XML cannot hold in the last class's name.
+    std::u16string faulty = text;
+    const std::size_t last = faulty.rfind(u"Class7999");
+    ASSERT_NE(last, std::u16string::npos);
+    faulty.insert(last + 9, u"&#1;");
+    const auto wholeParse = [&] { vd::XMLSerializationHelper::loadModelFromUTF16String(faulty, true); };
+    krdd::KrDDPackager::writeString(spec, vd::kDictionaryPartName, vd::kDictionaryPartRelationshipType,
+                                    vd::kDictionaryPartContentType, faulty);
+    const std::string faultyText = krdd_test::readBytes(file);
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::function<void()> refusedAsBefore;
+    } cases[] = {
+        {"checksum_mismatch",
+         krdd_test::withZipField(intact, "coderData/velmark.xml", 14, 16, [](std::uint32_t crc) { return crc ^ 1u; }),
+         wholeRead},
+        {"fault_late_in_the_text", faultyText, wholeParse},
+    };
+    for (const auto& c : cases) {
+        krdd_test::writeBytes(file, c.bytes);
+        const std::string expected = thrownMessage(c.refusedAsBefore);
+        ASSERT_NE(expected, "") << c.label;
+        EXPECT_EQ(thrownMessage([&] { vd::api::getDictionary(spec); }), expected) << c.label;
+        EXPECT_TRUE(registry.isEmpty()) << c.label;
+        EXPECT_EQ(krdd_test::readBytes(file), c.bytes) << c.label;
+    }
+    krdd_test::writeBytes(file, intact);
+    EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)).size(), names.size());
 }
 
 TEST_F(ApiDictionaryTest, has_dictionary_tells_whether_the_closure_holds_the_part) {

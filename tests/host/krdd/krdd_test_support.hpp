@@ -7,11 +7,13 @@
 #include <zip.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fl/except.hpp"
@@ -143,5 +145,42 @@ inline std::vector<std::string> reportedKeys(const krdiag::util::diagnostics& di
 }
 
 inline std::string key(const char* k) { return std::string("krdd:messages:") + k; }
+
+// A little-endian field of `bytes` ZIP bytes at `at`.
+inline std::uint32_t zipField(const std::string& zip, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(zip[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+// The offsets of an entry's local header and of its central header.
+inline std::pair<std::size_t, std::size_t> zipHeadersOf(const std::string& zip, const std::string& name) {
+    std::size_t local = std::string::npos, central = std::string::npos;
+    for (std::size_t at = 0; at + 46 <= zip.size(); ++at) {
+        const std::uint32_t sig = zipField(zip, at, 4);
+        if (sig == 0x04034b50 && zipField(zip, at + 26, 2) == name.size() &&
+            zip.compare(at + 30, name.size(), name) == 0)
+            local = at;
+        if (sig == 0x02014b50 && zipField(zip, at + 28, 2) == name.size() &&
+            zip.compare(at + 46, name.size(), name) == 0)
+            central = at;
+    }
+    EXPECT_NE(local, std::string::npos) << name;
+    EXPECT_NE(central, std::string::npos) << name;
+    return {local, central};
+}
+
+// The ZIP bytes with a 32-bit field of an entry changed in both of its headers
+// (at `localAt` of its local header, `centralAt` of its central one).
+inline std::string withZipField(std::string zip, const std::string& name, std::size_t localAt, std::size_t centralAt,
+                                const std::function<std::uint32_t(std::uint32_t)>& change) {
+    const auto [local, central] = zipHeadersOf(zip, name);
+    for (const std::size_t at : {local + localAt, central + centralAt}) {
+        const std::uint32_t v = change(zipField(zip, at, 4));
+        for (std::size_t i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    return zip;
+}
 
 }  // namespace krdd_test

@@ -45,45 +45,17 @@ std::string packageWith(const std::string& content, bool store = false) {
     return makeZip({{"[Content_Types].xml", kContentTypesXml}, {"_rels/.rels", kRelsXml}, {kEntry, content, store}});
 }
 
-std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
-    return v;
-}
-
-void putLe32(std::string& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// The offsets of the entry's local header and central header.
-std::pair<std::size_t, std::size_t> headersOf(const std::string& zip, const std::string& name) {
-    std::size_t local = std::string::npos, central = std::string::npos;
-    for (std::size_t at = 0; at + 46 <= zip.size(); ++at) {
-        const std::uint32_t sig = le(zip, at, 4);
-        if (sig == 0x04034b50 && le(zip, at + 26, 2) == name.size() && zip.compare(at + 30, name.size(), name) == 0)
-            local = at;
-        if (sig == 0x02014b50 && le(zip, at + 28, 2) == name.size() && zip.compare(at + 46, name.size(), name) == 0)
-            central = at;
-    }
-    EXPECT_NE(local, std::string::npos);
-    EXPECT_NE(central, std::string::npos);
-    return {local, central};
-}
-
 // Changes a 32-bit field of the entry in both of its headers.
-std::string withField(std::string zip, std::size_t localAt, std::size_t centralAt,
+std::string withField(const std::string& zip, std::size_t localAt, std::size_t centralAt,
                       const std::function<std::uint32_t(std::uint32_t)>& change) {
-    const auto [local, central] = headersOf(zip, kEntry);
-    putLe32(zip, local + localAt, change(le(zip, local + localAt, 4)));
-    putLe32(zip, central + centralAt, change(le(zip, central + centralAt, 4)));
-    return zip;
+    return withZipField(zip, kEntry, localAt, centralAt, change);
 }
 
 // Flips bytes of the entry's packed data at nine tenths of its length.
 std::string withLateDamage(std::string zip) {
-    const auto [local, central] = headersOf(zip, kEntry);
-    const std::size_t data = local + 30 + le(zip, local + 26, 2) + le(zip, local + 28, 2);
-    const std::size_t packed = le(zip, central + 20, 4);
+    const auto [local, central] = zipHeadersOf(zip, kEntry);
+    const std::size_t data = local + 30 + zipField(zip, local + 26, 2) + zipField(zip, local + 28, 2);
+    const std::size_t packed = zipField(zip, central + 20, 4);
     for (std::size_t k = 0; k < 64; ++k) zip[data + packed * 9 / 10 + k] ^= static_cast<char>(0xA5);
     return zip;
 }
