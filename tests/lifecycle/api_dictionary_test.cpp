@@ -274,16 +274,6 @@ TEST_F(ApiDictionaryTest, missing_package_file_is_refused_and_registers_nothing)
     }
 }
 
-// The message text of what f throws ("" when nothing), its key in front.
-std::string thrownMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const foundation::core::except::IMsgIDException& e) {
-        return e.getMessageId().toString() + ": " + e.what();
-    }
-    return "";
-}
-
 // A part large enough to be unpacked ahead of its decoding and checked as it
 // is decoded, damaged late in its packed bytes or in its text: the open
 // refuses it as a read of the whole part or a parse of the whole text does,
@@ -325,9 +315,9 @@ TEST_F(ApiDictionaryTest, a_large_dictionary_damaged_late_is_refused_as_before_a
     };
     for (const auto& c : cases) {
         krdd_test::writeBytes(file, c.bytes);
-        const std::string expected = thrownMessage(c.refusedAsBefore);
+        const std::string expected = krdd_test::thrownMessage(c.refusedAsBefore);
         ASSERT_NE(expected, "") << c.label;
-        EXPECT_EQ(thrownMessage([&] { vd::api::getDictionary(spec); }), expected) << c.label;
+        EXPECT_EQ(krdd_test::thrownMessage([&] { vd::api::getDictionary(spec); }), expected) << c.label;
         EXPECT_TRUE(registry.isEmpty()) << c.label;
         EXPECT_EQ(krdd_test::readBytes(file), c.bytes) << c.label;
     }

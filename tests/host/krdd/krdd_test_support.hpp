@@ -134,6 +134,16 @@ inline std::string thrownKey(const std::function<void()>& f) {
     return "";
 }
 
+// The message of what f throws, its key in front ("" when it throws nothing).
+inline std::string thrownMessage(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        return e.getMessageId().toString() + ": " + e.what();
+    }
+    return "";
+}
+
 // The identifiers of the reports in a collection, in order.
 inline std::vector<std::string> reportedKeys(const krdiag::util::diagnostics& diag) {
     std::vector<std::string> keys;

@@ -97,16 +97,6 @@ void readInto(const OpcPackage& package, Pieces& into) {
     });
 }
 
-// The message text of what f throws ("" when nothing), the message's key in front.
-std::string thrownMessage(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const foundation::core::except::IMsgIDException& e) {
-        return e.getMessageId().toString() + ": " + e.what();
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST(PiecedRead, gives_every_byte_in_order_on_the_callers_thread_for_any_size) {
