@@ -97,12 +97,28 @@ void readInto(const OpcPackage& package, Pieces& into) {
     });
 }
 
+// The threads of the process after one read on a thread of its own (a
+// sanitizer starts a thread of its own alongside the first one made), once
+// the count has settled.
+std::size_t threadsBefore() {
+    Pieces pieces;
+    readInto(OpcPackage::fromBytes(packageWith(markup(2 * kMB + 1)), u"warm-up"), pieces);
+    std::size_t settled = threadsNow();
+    for (int same = 0, i = 0; same < 20 && i < 2000; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::size_t now = threadsNow();
+        same = now == settled ? same + 1 : 0;
+        settled = now;
+    }
+    return settled;
+}
+
 }  // namespace
 
 TEST(PiecedRead, gives_every_byte_in_order_on_the_callers_thread_for_any_size) {
     const std::string relationship = fl::i18n::to_string(kRelType);
     const std::string content = fl::i18n::to_string(kContentType);
-    const std::size_t threads = threadsNow();
+    const std::size_t threads = threadsBefore();
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kMB - 1, kMB, kMB + 1, 3 * kMB, 6 * kMB + 5}) {
         const std::string bytes = markup(size);
         OpcPackage packed;
@@ -143,7 +159,7 @@ TEST(PiecedRead, a_damaged_large_entry_is_refused_as_the_whole_read_refuses_it) 
         {"recorded_shorter_than_it_unpacks",
          withField(intact, 22, 24, [](std::uint32_t n) { return n - 2 * static_cast<std::uint32_t>(kMB); }), true},
     };
-    const std::size_t threads = threadsNow();
+    const std::size_t threads = threadsBefore();
     for (const auto& c : cases) {
         const OpcPackage package = OpcPackage::fromBytes(c.zip, u"damaged");
         const std::string whole = thrownMessage([&] { package.readPart(kPartName); });
@@ -180,7 +196,7 @@ TEST(PiecedRead, a_caller_that_throws_on_any_piece_stops_the_unpacking_and_gets_
     };
     const std::string bytes = markup(6 * kMB + 7);
     const OpcPackage package = OpcPackage::fromBytes(packageWith(bytes), u"stopped");
-    const std::size_t threads = threadsNow();
+    const std::size_t threads = threadsBefore();
     for (const std::size_t stopAt : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{7}}) {
         // A slow caller lets the unpacking fill every piece it may hold ahead and wait.
         for (const bool slow : {false, true}) {
