@@ -447,7 +447,7 @@ std::optional<Problem> scanDocument(std::string_view s, std::size_t& i, bool who
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
     auto hasZeroByte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-    // Whether a problem at `at` may come from the text's end cutting a construct.
+    // Whether a problem found may come from the end of a growing text cutting a construct.
     auto nearEnd = [&](const std::optional<Problem>& p) { return !whole && p && s.size() - p->offset < kWholeTail; };
     while (i < s.size()) {
         // Plain bytes (printable ASCII other than '<' and '&') sixteen or
