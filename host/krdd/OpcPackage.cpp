@@ -292,6 +292,9 @@ class PieceRing final : public PieceSink {
 public:
     struct Abandoned {};
 
+    // Pieces of at most `piece` bytes.
+    explicit PieceRing(std::size_t piece) : m_piece(piece) {}
+
     char* room() override {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_abandoned || m_made - m_taken < kSlots; });
@@ -306,7 +309,7 @@ public:
         }
         m_changed.notify_one();
     }
-    std::size_t capacity() const override { return kPiece; }
+    std::size_t capacity() const override { return m_piece; }
 
     // The producer's end, with its failure if it failed.
     void end(std::exception_ptr failure) {
@@ -348,9 +351,10 @@ public:
 private:
     static constexpr std::size_t kSlots = 3;
     // Taken on the caller's thread, which also gives them back.
-    std::array<std::unique_ptr<char[]>, kSlots> m_slots{std::make_unique_for_overwrite<char[]>(kPiece),
-                                                        std::make_unique_for_overwrite<char[]>(kPiece),
-                                                        std::make_unique_for_overwrite<char[]>(kPiece)};
+    std::size_t m_piece;
+    std::array<std::unique_ptr<char[]>, kSlots> m_slots{std::make_unique_for_overwrite<char[]>(m_piece),
+                                                        std::make_unique_for_overwrite<char[]>(m_piece),
+                                                        std::make_unique_for_overwrite<char[]>(m_piece)};
     std::array<std::size_t, kSlots> m_sizes{};
     std::mutex m_mutex;
     std::condition_variable m_changed;  // one waiter at a time: the ring is either full or empty
@@ -365,7 +369,9 @@ private:
 // one core is there to run both.
 void handInPieces(std::uint64_t size, const PieceProducer& produce, const PieceConsumer& piece) {
     if (size > kPiece && usableCores() > 1) {
-        PieceRing ring;
+        // The ring holds no more than the one piece read inline would, for
+        // entries of a few pieces, and a few pieces for larger ones.
+        PieceRing ring(static_cast<std::size_t>(std::clamp<std::uint64_t>(size / 8, kPiece / 16, kPiece)));
         std::thread producer;
         try {
             producer = std::thread([&] {
