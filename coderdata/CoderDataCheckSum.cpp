@@ -267,6 +267,25 @@ const ClassReadings& readingsOf(const qe::zero::ModelElement& element, const Cod
     return it->second;
 }
 
+bool within(const ElementImpl* element, const ElementImpl* entry) {
+    for (qe::zero::ModelElement e(const_cast<ElementImpl*>(element)); e; e = e->container())
+        if (e.impl() == entry) return true;
+    return false;
+}
+
+// The feed of an element reached through a reference, as it is wherever it
+// is reached from: the CRC-32 of its bytes, their length (and the shift that
+// moves a CRC past them), and the elements outside it that it read. A change
+// within the element names it through its containers; one of those outside
+// names them.
+struct FeedRun {
+    std::uint32_t crc = 0;
+    std::uint32_t shift = 0;
+    std::uint64_t length = 0;
+    std::vector<const ElementImpl*> outside;
+};
+using FeedRuns = std::unordered_map<const ElementImpl*, FeedRun>;
+
 // Feeds entries into one CRC-32 straight from the elements' values: the
 // bytes are those of the entry's property texts (UTF-8), in property-name
 // order, associated elements fed at their place.
@@ -277,16 +296,52 @@ public:
 
     std::uint32_t crc = 0;
 
-    void entry(const qe::zero::ModelElement& element, bool debug) {
+    // With `read` collected: the runs of `kept` (valid now) and of `fresh`
+    // are joined instead of feeding their elements again, and the runs this
+    // feed makes go to `fresh`.
+    void joinRuns(const FeedRuns* kept, FeedRuns* fresh) {
+        m_kept = kept;
+        m_fresh = m_read ? fresh : nullptr;
+    }
+
+    void entry(const qe::zero::ModelElement& element, bool debug, bool referenced = false) {
         const ClassReadings& cls = readingsOf(element, m_service);
         if (debug) trace(debug, "############# EntryClass ################ " + cls.name);
-        if (m_read) m_read->push_back(element.impl());
         if (cls.legacy) {
+            if (m_read) m_read->push_back(element.impl());
             const CoderDataReference entry = CoderDataReferenceAccess::make(element);
             for (const char* name : {"Package", "ClassName"})
                 text8(fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, m_diag))));
             return;
         }
+        if (!debug && m_fresh && joined(element.impl())) return;
+        if (m_read) m_read->push_back(element.impl());
+        if (!referenced || m_fresh == nullptr) {
+            own(element, cls, debug);
+            return;
+        }
+        // Fed on its own, then joined: kept when no element on the path
+        // above it cut its feed short.
+        const std::uint32_t before = crc;
+        const std::uint64_t beforeLength = m_length;
+        const std::size_t depth = m_path.size();
+        const std::size_t outerCut = m_cut;
+        const std::size_t readFrom = m_read->size() - 1;
+        crc = 0;
+        m_length = 0;
+        m_cut = SIZE_MAX;
+        own(element, cls, debug);
+        FeedRun run{crc, 0, m_length, {}};
+        run.shift = static_cast<std::uint32_t>(crc32_combine_gen64(static_cast<z_off64_t>(run.length)));
+        crc = static_cast<std::uint32_t>(crc32_combine_op(before, run.crc, run.shift));
+        m_length = beforeLength + run.length;
+        const bool alone = m_cut >= depth;
+        m_cut = std::min(outerCut, m_cut);
+        if (alone) keep(element.impl(), std::move(run), readFrom);
+    }
+
+private:
+    void own(const qe::zero::ModelElement& element, const ClassReadings& cls, bool debug) {
         m_path.push_back(element.impl());
         for (const Reading& reading : cls.readings) {
             if (debug) trace(debug, "\t Property Name " + reading.name);
@@ -295,11 +350,45 @@ public:
         }
         m_path.pop_back();
     }
+    // A run of the element usable here (none of what it read is on the
+    // path, which would cut its feed short), joined.
+    bool joined(const ElementImpl* element) {
+        const FeedRun* run = nullptr;
+        if (const auto it = m_fresh->find(element); it != m_fresh->end()) run = &it->second;
+        if (run == nullptr && m_kept)
+            if (const auto it = m_kept->find(element); it != m_kept->end()) run = &it->second;
+        if (run == nullptr) return false;
+        for (const ElementImpl* on : m_path)
+            if (within(on, element) || std::find(run->outside.begin(), run->outside.end(), on) != run->outside.end())
+                return false;
+        crc = static_cast<std::uint32_t>(crc32_combine_op(crc, run->crc, run->shift));
+        m_length += run->length;
+        m_read->push_back(element);
+        m_read->insert(m_read->end(), run->outside.begin(), run->outside.end());
+        return true;
+    }
+    // Kept only when everything it read is an own element (others change
+    // unreported) and it read few outside itself.
+    void keep(const ElementImpl* element, FeedRun run, std::size_t readFrom) {
+        const auto* model = element->getModelImpl();
+        for (std::size_t i = readFrom; i < m_read->size(); ++i) {
+            const ElementImpl* e = (*m_read)[i];
+            if (e == nullptr || e->isProxy() || e->getModelImpl() != model) return;
+            if (within(e, element) ||
+                std::find(run.outside.begin(), run.outside.end(), e) != run.outside.end())
+                continue;
+            if (run.outside.size() == kOutsideKept) return;
+            run.outside.push_back(e);
+        }
+        m_fresh->insert_or_assign(element, std::move(run));
+    }
+    static constexpr std::size_t kOutsideKept = 16;
 
-private:
     void text8(const std::string& text) { bytes(text.data(), text.size()); }
     void bytes(const char* data, std::size_t n) {
-        if (n != 0) crc = crc32Of(crc, data, n);
+        if (n == 0) return;
+        crc = crc32Of(crc, data, n);
+        m_length += n;
     }
     // UTF-8 of the text; ASCII is narrowed in place, the rest converted (which refuses malformed text).
     void text16(const std::u16string& text) {
@@ -320,10 +409,13 @@ private:
         }
         bytes(buffer, used);
     }
-    void follow(const qe::zero::ModelElement& target) {
+    void follow(const qe::zero::ModelElement& target, const qe::zero::meta::Property& through) {
         if (target.isNull()) return;
-        if (std::find(m_path.begin(), m_path.end(), target.impl()) != m_path.end()) return;
-        entry(target, false);
+        if (const auto on = std::find(m_path.begin(), m_path.end(), target.impl()); on != m_path.end()) {
+            m_cut = std::min(m_cut, static_cast<std::size_t>(on - m_path.begin()));
+            return;
+        }
+        entry(target, false, !through->isContainment());
     }
     void property(const qe::zero::ModelElement& element, const Reading& reading, bool debug) {
         using qe::zero::ValueKind;
@@ -359,12 +451,12 @@ private:
             }
             case Read::Single:
                 if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
-                follow(elementOf(element->getPropertyValue(reading.property), reading.property));
+                follow(elementOf(element->getPropertyValue(reading.property), reading.property), reading.property);
                 break;
             case Read::Many: {
                 if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
                 const qe::zero::Value value = element->getPropertyValue(reading.property);
-                if (!forEachElement(value, reading.property, [&](const qe::zero::ModelElement& e) { follow(e); }))
+                if (!forEachElement(value, reading.property, [&](const qe::zero::ModelElement& e) { follow(e, reading.property); }))
                     general(element, reading);  // refuses the value
                 break;
             }
@@ -384,6 +476,10 @@ private:
     krdiag::util::diagnostics& m_diag;
     std::vector<const ElementImpl*>* m_read;
     std::vector<const ElementImpl*> m_path;
+    std::uint64_t m_length = 0;    // bytes fed
+    std::size_t m_cut = SIZE_MAX;  // the lowest place on the path a follow stopped at
+    const FeedRuns* m_kept = nullptr;
+    FeedRuns* m_fresh = nullptr;
 };
 
 // The CRC-32 of a run of bytes with x^(8 * its length) modulo the
@@ -465,8 +561,22 @@ public:
     // Elements named by a commit since the trees were last brought up to date:
     // the leaves of those that are entries are fed again.
     std::unordered_set<const ElementImpl*> dropped;
-    // For elements outside an entry that the entry read, that entry.
+    // For elements outside an entry that the entry read, that entry (and
+    // likewise for the elements of the kept runs).
     std::unordered_map<const ElementImpl*, std::vector<const ElementImpl*>> readers;
+    // The feeds of referenced elements, joined where they are followed again.
+    FeedRuns runs;
+
+    void keepRuns(FeedRuns& fresh) {
+        for (auto& [element, run] : fresh) {
+            for (const ElementImpl* outside : run.outside) {
+                std::vector<const ElementImpl*>& by = readers[outside];
+                if (std::find(by.begin(), by.end(), element) == by.end()) by.push_back(element);
+            }
+            runs.insert_or_assign(element, std::move(run));
+        }
+        fresh.clear();
+    }
 
     void keepReaders(const ElementImpl* entry, std::vector<const ElementImpl*>& read) {
         std::sort(read.begin(), read.end());
@@ -491,14 +601,10 @@ public:
         kinds.clear();
         dropped.clear();
         readers.clear();
+        runs.clear();
     }
 
 private:
-    static bool within(const ElementImpl* element, const ElementImpl* entry) {
-        for (qe::zero::ModelElement e(const_cast<ElementImpl*>(element)); e; e = e->container())
-            if (e.impl() == entry) return true;
-        return false;
-    }
     // No checksum reads a description, directly or through a derived value
     // (only the entries' equality operations compare them): an element whose
     // only change is its description leaves every kept checksum as it is.
@@ -545,13 +651,18 @@ private:
             tooMany = true;
             dropped.clear();
             readers.clear();
+            runs.clear();
         }
     }
     void forget(const ElementImpl* element) {
         dropped.insert(element);
+        runs.erase(element);
         const auto it = readers.find(element);
         if (it == readers.end()) return;
-        for (const ElementImpl* entry : it->second) dropped.insert(entry);
+        for (const ElementImpl* entry : it->second) {
+            dropped.insert(entry);
+            runs.erase(entry);
+        }
         readers.erase(it);
     }
 };
@@ -694,15 +805,22 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         result += getCheckSum(fl::i18n::to_string(record->getName()));
     // The entry's checksum and whether it may be kept: entries that read a
     // proxy or another model's element change unreported.
+    FeedRuns made;  // runs made by the entry being fed
     const auto feedEntry = [&](const ElementImpl* element, bool& keep) {
         std::vector<const ElementImpl*> read;
-        const std::uint32_t sum =
-            entryChecksum(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), 0, diag, false, &read);
+        Feeder feeder(*this, diag, &read);
+        if (kept) feeder.joinRuns(&kept->runs, &made);
+        feeder.entry(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), false);
         keep = std::all_of(read.begin(), read.end(), [&](const ElementImpl* e) {
             return e && !e->isProxy() && e->getModelImpl() == model.impl();
         });
-        if (keep && keepable()) kept->keepReaders(element, read);
-        return sum;
+        if (keepable()) {
+            if (keep) kept->keepReaders(element, read);
+            kept->keepRuns(made);
+        } else {
+            made.clear();
+        }
+        return feeder.crc;
     };
     if (!kept || kept->kindsStale) {
         std::vector<std::pair<std::string, KindSums>> kinds;
