@@ -126,7 +126,13 @@ struct KindList {
     const qe::zero::AbstractElementCollection* elements = nullptr;
     std::uint64_t stamp = 0;
     std::size_t size = 0;
+    std::uint64_t order = 0;
+    std::uint64_t removals = 0;
 };
+
+KindList kindList(const qe::zero::AbstractElementCollection* elements) {
+    return {elements, elements->layoutStamp(), elements->size(), elements->orderStamp(), elements->removals()};
+}
 
 // The kind's list property of the definitions, when the entries are read from it.
 qe::zero::meta::Property listProperty(const velmark::data::C_Definitions& definitions, CoderKinds::CoderDataType kind) {
@@ -146,7 +152,7 @@ KindList uniqueListOf(const velmark::data::Container& container, CoderKinds::Cod
     const qe::zero::Value value = definitions->getPropertyValue(property, ElementImpl::IN_MEMORY_ONLY);
     const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
     if (elements == nullptr || !elements->isUnique()) return {};
-    return {elements, elements->layoutStamp(), elements->size()};
+    return kindList(elements);
 }
 
 // The own entries of one kind as the query interface lists them: the
@@ -198,7 +204,7 @@ std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container&
         (void)CoderDataReferenceAccess::read(CoderDataReference(definitions), property);  // refuses the value
     }
     // Taken after the reading, which may have resolved proxies in place.
-    if (read != nullptr && unique && !proxies) *read = {elements, elements->layoutStamp(), elements->size()};
+    if (read != nullptr && unique && !proxies) *read = kindList(elements);
     return entries;
 }
 
@@ -511,7 +517,9 @@ Run runOf(std::uint32_t checksum) {
 // The list checksum of one kind kept as a balanced tree: the leaves are the
 // runs of the own entries' checksum texts in list order (padded with empty
 // runs), each inner node the join of its two children, the root the run of
-// the whole concatenation. A changed entry costs its own feed and its path.
+// the whole concatenation. A changed entry costs its own feed and its path;
+// a removed one leaves an empty leaf (no entry listed there) until the tree
+// is built again.
 struct KindSums {
     CoderKinds::CoderDataType type{};
     bool built = false;
@@ -521,6 +529,7 @@ struct KindSums {
     KindList from;  // where `listed` was read
     std::unordered_map<const ElementImpl*, std::uint32_t> position;
     std::vector<std::uint32_t> unkept;  // entries fed at every checksum
+    std::vector<const ElementImpl*> gone;  // listed entries destroyed since the list was read
 
     Run& leaf(std::size_t i) { return nodes[width + i]; }
     void rejoin(std::size_t i) {
@@ -642,7 +651,11 @@ private:
         }
         for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
             for (auto& [name, kind] : kinds)
-                if (kind.position.count(element.impl())) kind.built = false;
+                if (kind.position.count(element.impl())) {
+                    kind.built = false;
+                    if (std::find(kind.gone.begin(), kind.gone.end(), element.impl()) == kind.gone.end())
+                        kind.gone.push_back(element.impl());
+                }
             forget(element.impl());
         }
         // Past this many, feeding every entry anew costs no more than the edits
@@ -853,15 +866,34 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         kept->kindsStale = false;
     }
     for (auto& [name, kind] : kept->kinds) {
+        std::vector<std::uint32_t> emptied;  // leaves of removed entries, their paths joined below
         if (!kind.built) {
             // A list whose layout stamp held only grew at its end since it was
-            // read (as a create appends): only what follows is read.
+            // read (as a create appends): only what follows is read. One whose
+            // order stamp held lost entries too: when the entries destroyed
+            // are all the removals, the others kept their order before what
+            // follows.
             const KindList now = kind.from.elements ? uniqueListOf(container, kind.type) : KindList();
-            const bool grewOnly = now.elements == kind.from.elements && now.elements != nullptr &&
-                                  now.stamp == kind.from.stamp && now.size >= kind.from.size;
+            const bool same = now.elements == kind.from.elements && now.elements != nullptr;
+            const std::size_t removed = kind.gone.size();
+            const bool grewOnly =
+                same && ((now.stamp == kind.from.stamp && now.size >= kind.from.size) ||
+                         (now.order == kind.from.order && now.removals - kind.from.removals == removed &&
+                          kind.from.size >= removed && now.size + removed >= kind.from.size));
             KindList from;
             std::vector<const ElementImpl*> listed =
-                ownEntriesOfKind(container, kind.type, diag, &from, grewOnly ? kind.from.size : 0);
+                ownEntriesOfKind(container, kind.type, diag, &from, grewOnly ? kind.from.size - removed : 0);
+            if (grewOnly && removed != 0) {
+                for (const ElementImpl* element : kind.gone) {
+                    const auto at = kind.position.find(element);
+                    kind.leaf(at->second) = Run();
+                    kind.listed[at->second] = nullptr;
+                    emptied.push_back(at->second);
+                    kind.position.erase(at);
+                }
+                std::erase_if(kind.unkept, [&](std::uint32_t p) { return kind.listed[p] == nullptr; });
+            }
+            kind.gone.clear();
             const std::size_t count = (grewOnly ? kind.listed.size() : 0) + listed.size();
             const std::size_t width = std::bit_ceil(std::max<std::size_t>(count, 1));
             if (grewOnly && width == kind.width) {
@@ -881,7 +913,14 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 }
                 kind.listed = std::move(listed);
             } else {
-                if (grewOnly) listed.insert(listed.begin(), kind.listed.begin(), kind.listed.end());
+                if (grewOnly) {
+                    std::vector<const ElementImpl*> all;
+                    all.reserve(kind.listed.size() + listed.size());
+                    std::copy_if(kind.listed.begin(), kind.listed.end(), std::back_inserter(all),
+                                 [](const ElementImpl* e) { return e != nullptr; });
+                    all.insert(all.end(), listed.begin(), listed.end());
+                    listed = std::move(all);
+                }
                 KindSums fresh;
                 fresh.type = kind.type;
                 fresh.from = from;
@@ -926,6 +965,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
             kind.leaf(p) = runOf(feedEntry(kind.listed[p], keep));
             if (!keep) unkept.push_back(p);
         }
+        touched.insert(touched.end(), emptied.begin(), emptied.end());
         // One path per entry, or every inner node once when that is less.
         if (touched.size() * static_cast<std::size_t>(std::bit_width(kind.width)) > kind.width) {
             kind.rejoinAll();

@@ -401,6 +401,16 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
                 const std::size_t at[] = {0, all.size() / 2, all.size() - 1};
                 defs->remove(u"StorageClass", all[at[pick(3)]]->getName());
             },
+            // Removals at the head, the middle or the tail with appends after them.
+            [&] {
+                for (std::size_t n = 1 + pick(3); n > 0; --n) {
+                    const auto& all = defs->getStorageClasses();
+                    if (all.empty()) break;
+                    const std::size_t at[] = {0, all.size() / 2, all.size() - 1};
+                    defs->remove(u"StorageClass", all[at[pick(3)]]->getName());
+                }
+                for (std::size_t n = pick(3); n > 0; --n) defs->create(u"StorageClass", numbered("After", made++));
+            },
             [&] {
                 auto& all = defs->getStorageClassesMutable();
                 if (all.size() >= 2) all.insert(0, all.takeAt(all.size() - 1));
