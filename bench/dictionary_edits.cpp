@@ -345,6 +345,24 @@ void BM_ChecksumAfterCreate(benchmark::State& state) {
     }
 }
 
+// One remove (the storage classes' list loses an entry), then the
+// dictionary's checksum; the create between rounds is not timed.
+void BM_ChecksumAfterRemove(benchmark::State& state) {
+    const Container c = dictionary(size(state));
+    const C_Definitions definitions = c->getCDefinitions();
+    krdiag::util::diagnostics warm;
+    velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
+    for (auto _ : state) {
+        state.PauseTiming();
+        definitions->create(u"StorageClass", u"Bench_New");
+        velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
+        state.ResumeTiming();
+        definitions->remove(u"StorageClass", u"Bench_New");
+        krdiag::util::diagnostics diag;
+        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+    }
+}
+
 // 10k setDescription edits in one transaction: the edits and the commit
 // timed apart (counters edits_ms, commit_ms; the reported time is both).
 void BM_Commit10kEdits(benchmark::State& state) {
@@ -442,6 +460,7 @@ BENCHMARK(BM_Crc32OverSavedXml) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterEdit) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterRename) VELMARK_SIZES;
 BENCHMARK(BM_ChecksumAfterCreate) VELMARK_SIZES;
+BENCHMARK(BM_ChecksumAfterRemove) VELMARK_SIZES;
 BENCHMARK(BM_Commit10kEdits) VELMARK_SIZES;
 BENCHMARK(BM_SetDescriptionAfterCreates) VELMARK_SIZES;
 BENCHMARK(BM_Fill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -481,6 +500,8 @@ int main(int argc, char** argv) {
               at("BM_Rename", n));
         ratio(("BM_ChecksumAfterCreate / create at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterCreate", n),
               at("BM_Create", n));
+        ratio(("BM_ChecksumAfterRemove / remove at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterRemove", n),
+              at("BM_Remove", n));
         ratio(("BM_SetDescriptionAfterCreates / setDescription at " + std::to_string(n)).c_str(),
               at("BM_SetDescriptionAfterCreates", n), at("BM_SetDescription", n));
     }

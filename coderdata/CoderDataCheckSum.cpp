@@ -126,7 +126,13 @@ struct KindList {
     const qe::zero::AbstractElementCollection* elements = nullptr;
     std::uint64_t stamp = 0;
     std::size_t size = 0;
+    std::uint64_t order = 0;
+    std::uint64_t removals = 0;
 };
+
+KindList kindList(const qe::zero::AbstractElementCollection* elements) {
+    return {elements, elements->layoutStamp(), elements->size(), elements->orderStamp(), elements->removals()};
+}
 
 // The kind's list property of the definitions, when the entries are read from it.
 qe::zero::meta::Property listProperty(const velmark::data::C_Definitions& definitions, CoderKinds::CoderDataType kind) {
@@ -146,7 +152,7 @@ KindList uniqueListOf(const velmark::data::Container& container, CoderKinds::Cod
     const qe::zero::Value value = definitions->getPropertyValue(property, ElementImpl::IN_MEMORY_ONLY);
     const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
     if (elements == nullptr || !elements->isUnique()) return {};
-    return {elements, elements->layoutStamp(), elements->size()};
+    return kindList(elements);
 }
 
 // The own entries of one kind as the query interface lists them: the
@@ -198,7 +204,7 @@ std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container&
         (void)CoderDataReferenceAccess::read(CoderDataReference(definitions), property);  // refuses the value
     }
     // Taken after the reading, which may have resolved proxies in place.
-    if (read != nullptr && unique && !proxies) *read = {elements, elements->layoutStamp(), elements->size()};
+    if (read != nullptr && unique && !proxies) *read = kindList(elements);
     return entries;
 }
 
@@ -267,6 +273,25 @@ const ClassReadings& readingsOf(const qe::zero::ModelElement& element, const Cod
     return it->second;
 }
 
+bool within(const ElementImpl* element, const ElementImpl* entry) {
+    for (qe::zero::ModelElement e(const_cast<ElementImpl*>(element)); e; e = e->container())
+        if (e.impl() == entry) return true;
+    return false;
+}
+
+// The feed of an element reached through a reference, as it is wherever it
+// is reached from: the CRC-32 of its bytes, their length (and the shift that
+// moves a CRC past them), and the elements outside it that it read. A change
+// within the element names it through its containers; one of those outside
+// names them.
+struct FeedRun {
+    std::uint32_t crc = 0;
+    std::uint32_t shift = 0;
+    std::uint64_t length = 0;
+    std::vector<const ElementImpl*> outside;
+};
+using FeedRuns = std::unordered_map<const ElementImpl*, FeedRun>;
+
 // Feeds entries into one CRC-32 straight from the elements' values: the
 // bytes are those of the entry's property texts (UTF-8), in property-name
 // order, associated elements fed at their place.
@@ -277,16 +302,52 @@ public:
 
     std::uint32_t crc = 0;
 
-    void entry(const qe::zero::ModelElement& element, bool debug) {
+    // With `read` collected: the runs of `kept` (valid now) and of `fresh`
+    // are joined instead of feeding their elements again, and the runs this
+    // feed makes go to `fresh`.
+    void joinRuns(const FeedRuns* kept, FeedRuns* fresh) {
+        m_kept = kept;
+        m_fresh = m_read ? fresh : nullptr;
+    }
+
+    void entry(const qe::zero::ModelElement& element, bool debug, bool referenced = false) {
         const ClassReadings& cls = readingsOf(element, m_service);
         if (debug) trace(debug, "############# EntryClass ################ " + cls.name);
-        if (m_read) m_read->push_back(element.impl());
         if (cls.legacy) {
+            if (m_read) m_read->push_back(element.impl());
             const CoderDataReference entry = CoderDataReferenceAccess::make(element);
             for (const char* name : {"Package", "ClassName"})
                 text8(fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, m_diag))));
             return;
         }
+        if (!debug && m_fresh && joined(element.impl())) return;
+        if (m_read) m_read->push_back(element.impl());
+        if (!referenced || m_fresh == nullptr) {
+            own(element, cls, debug);
+            return;
+        }
+        // Fed on its own, then joined: kept when no element on the path
+        // above it cut its feed short.
+        const std::uint32_t before = crc;
+        const std::uint64_t beforeLength = m_length;
+        const std::size_t depth = m_path.size();
+        const std::size_t outerCut = m_cut;
+        const std::size_t readFrom = m_read->size() - 1;
+        crc = 0;
+        m_length = 0;
+        m_cut = SIZE_MAX;
+        own(element, cls, debug);
+        FeedRun run{crc, 0, m_length, {}};
+        run.shift = static_cast<std::uint32_t>(crc32_combine_gen64(static_cast<z_off64_t>(run.length)));
+        crc = static_cast<std::uint32_t>(crc32_combine_op(before, run.crc, run.shift));
+        m_length = beforeLength + run.length;
+        const bool alone = m_cut >= depth;
+        m_cut = std::min(outerCut, m_cut);
+        if (alone) keep(element.impl(), std::move(run), readFrom);
+    }
+
+private:
+    void own(const qe::zero::ModelElement& element, const ClassReadings& cls, bool debug) {
         m_path.push_back(element.impl());
         for (const Reading& reading : cls.readings) {
             if (debug) trace(debug, "\t Property Name " + reading.name);
@@ -295,11 +356,45 @@ public:
         }
         m_path.pop_back();
     }
+    // A run of the element usable here (none of what it read is on the
+    // path, which would cut its feed short), joined.
+    bool joined(const ElementImpl* element) {
+        const FeedRun* run = nullptr;
+        if (const auto it = m_fresh->find(element); it != m_fresh->end()) run = &it->second;
+        if (run == nullptr && m_kept)
+            if (const auto it = m_kept->find(element); it != m_kept->end()) run = &it->second;
+        if (run == nullptr) return false;
+        for (const ElementImpl* on : m_path)
+            if (within(on, element) || std::find(run->outside.begin(), run->outside.end(), on) != run->outside.end())
+                return false;
+        crc = static_cast<std::uint32_t>(crc32_combine_op(crc, run->crc, run->shift));
+        m_length += run->length;
+        m_read->push_back(element);
+        m_read->insert(m_read->end(), run->outside.begin(), run->outside.end());
+        return true;
+    }
+    // Kept only when everything it read is an own element (others change
+    // unreported) and it read few outside itself.
+    void keep(const ElementImpl* element, FeedRun run, std::size_t readFrom) {
+        const auto* model = element->getModelImpl();
+        for (std::size_t i = readFrom; i < m_read->size(); ++i) {
+            const ElementImpl* e = (*m_read)[i];
+            if (e == nullptr || e->isProxy() || e->getModelImpl() != model) return;
+            if (within(e, element) ||
+                std::find(run.outside.begin(), run.outside.end(), e) != run.outside.end())
+                continue;
+            if (run.outside.size() == kOutsideKept) return;
+            run.outside.push_back(e);
+        }
+        m_fresh->insert_or_assign(element, std::move(run));
+    }
+    static constexpr std::size_t kOutsideKept = 16;
 
-private:
     void text8(const std::string& text) { bytes(text.data(), text.size()); }
     void bytes(const char* data, std::size_t n) {
-        if (n != 0) crc = crc32Of(crc, data, n);
+        if (n == 0) return;
+        crc = crc32Of(crc, data, n);
+        m_length += n;
     }
     // UTF-8 of the text; ASCII is narrowed in place, the rest converted (which refuses malformed text).
     void text16(const std::u16string& text) {
@@ -320,10 +415,13 @@ private:
         }
         bytes(buffer, used);
     }
-    void follow(const qe::zero::ModelElement& target) {
+    void follow(const qe::zero::ModelElement& target, const qe::zero::meta::Property& through) {
         if (target.isNull()) return;
-        if (std::find(m_path.begin(), m_path.end(), target.impl()) != m_path.end()) return;
-        entry(target, false);
+        if (const auto on = std::find(m_path.begin(), m_path.end(), target.impl()); on != m_path.end()) {
+            m_cut = std::min(m_cut, static_cast<std::size_t>(on - m_path.begin()));
+            return;
+        }
+        entry(target, false, !through->isContainment());
     }
     void property(const qe::zero::ModelElement& element, const Reading& reading, bool debug) {
         using qe::zero::ValueKind;
@@ -359,12 +457,12 @@ private:
             }
             case Read::Single:
                 if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
-                follow(elementOf(element->getPropertyValue(reading.property), reading.property));
+                follow(elementOf(element->getPropertyValue(reading.property), reading.property), reading.property);
                 break;
             case Read::Many: {
                 if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
                 const qe::zero::Value value = element->getPropertyValue(reading.property);
-                if (!forEachElement(value, reading.property, [&](const qe::zero::ModelElement& e) { follow(e); }))
+                if (!forEachElement(value, reading.property, [&](const qe::zero::ModelElement& e) { follow(e, reading.property); }))
                     general(element, reading);  // refuses the value
                 break;
             }
@@ -384,6 +482,10 @@ private:
     krdiag::util::diagnostics& m_diag;
     std::vector<const ElementImpl*>* m_read;
     std::vector<const ElementImpl*> m_path;
+    std::uint64_t m_length = 0;    // bytes fed
+    std::size_t m_cut = SIZE_MAX;  // the lowest place on the path a follow stopped at
+    const FeedRuns* m_kept = nullptr;
+    FeedRuns* m_fresh = nullptr;
 };
 
 // The CRC-32 of a run of bytes with x^(8 * its length) modulo the
@@ -415,7 +517,9 @@ Run runOf(std::uint32_t checksum) {
 // The list checksum of one kind kept as a balanced tree: the leaves are the
 // runs of the own entries' checksum texts in list order (padded with empty
 // runs), each inner node the join of its two children, the root the run of
-// the whole concatenation. A changed entry costs its own feed and its path.
+// the whole concatenation. A changed entry costs its own feed and its path;
+// a removed one leaves an empty leaf (no entry listed there) until the tree
+// is built again.
 struct KindSums {
     CoderKinds::CoderDataType type{};
     bool built = false;
@@ -425,6 +529,7 @@ struct KindSums {
     KindList from;  // where `listed` was read
     std::unordered_map<const ElementImpl*, std::uint32_t> position;
     std::vector<std::uint32_t> unkept;  // entries fed at every checksum
+    std::vector<const ElementImpl*> gone;  // listed entries destroyed since the list was read
 
     Run& leaf(std::size_t i) { return nodes[width + i]; }
     void rejoin(std::size_t i) {
@@ -465,8 +570,22 @@ public:
     // Elements named by a commit since the trees were last brought up to date:
     // the leaves of those that are entries are fed again.
     std::unordered_set<const ElementImpl*> dropped;
-    // For elements outside an entry that the entry read, that entry.
+    // For elements outside an entry that the entry read, that entry (and
+    // likewise for the elements of the kept runs).
     std::unordered_map<const ElementImpl*, std::vector<const ElementImpl*>> readers;
+    // The feeds of referenced elements, joined where they are followed again.
+    FeedRuns runs;
+
+    void keepRuns(FeedRuns& fresh) {
+        for (auto& [element, run] : fresh) {
+            for (const ElementImpl* outside : run.outside) {
+                std::vector<const ElementImpl*>& by = readers[outside];
+                if (std::find(by.begin(), by.end(), element) == by.end()) by.push_back(element);
+            }
+            runs.insert_or_assign(element, std::move(run));
+        }
+        fresh.clear();
+    }
 
     void keepReaders(const ElementImpl* entry, std::vector<const ElementImpl*>& read) {
         std::sort(read.begin(), read.end());
@@ -491,14 +610,10 @@ public:
         kinds.clear();
         dropped.clear();
         readers.clear();
+        runs.clear();
     }
 
 private:
-    static bool within(const ElementImpl* element, const ElementImpl* entry) {
-        for (qe::zero::ModelElement e(const_cast<ElementImpl*>(element)); e; e = e->container())
-            if (e.impl() == entry) return true;
-        return false;
-    }
     // No checksum reads a description, directly or through a derived value
     // (only the entries' equality operations compare them): an element whose
     // only change is its description leaves every kept checksum as it is.
@@ -536,7 +651,11 @@ private:
         }
         for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
             for (auto& [name, kind] : kinds)
-                if (kind.position.count(element.impl())) kind.built = false;
+                if (kind.position.count(element.impl())) {
+                    kind.built = false;
+                    if (std::find(kind.gone.begin(), kind.gone.end(), element.impl()) == kind.gone.end())
+                        kind.gone.push_back(element.impl());
+                }
             forget(element.impl());
         }
         // Past this many, feeding every entry anew costs no more than the edits
@@ -545,13 +664,18 @@ private:
             tooMany = true;
             dropped.clear();
             readers.clear();
+            runs.clear();
         }
     }
     void forget(const ElementImpl* element) {
         dropped.insert(element);
+        runs.erase(element);
         const auto it = readers.find(element);
         if (it == readers.end()) return;
-        for (const ElementImpl* entry : it->second) dropped.insert(entry);
+        for (const ElementImpl* entry : it->second) {
+            dropped.insert(entry);
+            runs.erase(entry);
+        }
         readers.erase(it);
     }
 };
@@ -694,15 +818,22 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         result += getCheckSum(fl::i18n::to_string(record->getName()));
     // The entry's checksum and whether it may be kept: entries that read a
     // proxy or another model's element change unreported.
+    FeedRuns made;  // runs made by the entry being fed
     const auto feedEntry = [&](const ElementImpl* element, bool& keep) {
         std::vector<const ElementImpl*> read;
-        const std::uint32_t sum =
-            entryChecksum(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), 0, diag, false, &read);
+        Feeder feeder(*this, diag, &read);
+        if (kept) feeder.joinRuns(&kept->runs, &made);
+        feeder.entry(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), false);
         keep = std::all_of(read.begin(), read.end(), [&](const ElementImpl* e) {
             return e && !e->isProxy() && e->getModelImpl() == model.impl();
         });
-        if (keep && keepable()) kept->keepReaders(element, read);
-        return sum;
+        if (keepable()) {
+            if (keep) kept->keepReaders(element, read);
+            kept->keepRuns(made);
+        } else {
+            made.clear();
+        }
+        return feeder.crc;
     };
     if (!kept || kept->kindsStale) {
         std::vector<std::pair<std::string, KindSums>> kinds;
@@ -735,15 +866,34 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         kept->kindsStale = false;
     }
     for (auto& [name, kind] : kept->kinds) {
+        std::vector<std::uint32_t> emptied;  // leaves of removed entries, their paths joined below
         if (!kind.built) {
             // A list whose layout stamp held only grew at its end since it was
-            // read (as a create appends): only what follows is read.
+            // read (as a create appends): only what follows is read. One whose
+            // order stamp held lost entries too: when the entries destroyed
+            // are all the removals, the others kept their order before what
+            // follows.
             const KindList now = kind.from.elements ? uniqueListOf(container, kind.type) : KindList();
-            const bool grewOnly = now.elements == kind.from.elements && now.elements != nullptr &&
-                                  now.stamp == kind.from.stamp && now.size >= kind.from.size;
+            const bool same = now.elements == kind.from.elements && now.elements != nullptr;
+            const std::size_t removed = kind.gone.size();
+            const bool grewOnly =
+                same && ((now.stamp == kind.from.stamp && now.size >= kind.from.size) ||
+                         (now.order == kind.from.order && now.removals - kind.from.removals == removed &&
+                          kind.from.size >= removed && now.size + removed >= kind.from.size));
             KindList from;
             std::vector<const ElementImpl*> listed =
-                ownEntriesOfKind(container, kind.type, diag, &from, grewOnly ? kind.from.size : 0);
+                ownEntriesOfKind(container, kind.type, diag, &from, grewOnly ? kind.from.size - removed : 0);
+            if (grewOnly && removed != 0) {
+                for (const ElementImpl* element : kind.gone) {
+                    const auto at = kind.position.find(element);
+                    kind.leaf(at->second) = Run();
+                    kind.listed[at->second] = nullptr;
+                    emptied.push_back(at->second);
+                    kind.position.erase(at);
+                }
+                std::erase_if(kind.unkept, [&](std::uint32_t p) { return kind.listed[p] == nullptr; });
+            }
+            kind.gone.clear();
             const std::size_t count = (grewOnly ? kind.listed.size() : 0) + listed.size();
             const std::size_t width = std::bit_ceil(std::max<std::size_t>(count, 1));
             if (grewOnly && width == kind.width) {
@@ -763,7 +913,14 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 }
                 kind.listed = std::move(listed);
             } else {
-                if (grewOnly) listed.insert(listed.begin(), kind.listed.begin(), kind.listed.end());
+                if (grewOnly) {
+                    std::vector<const ElementImpl*> all;
+                    all.reserve(kind.listed.size() + listed.size());
+                    std::copy_if(kind.listed.begin(), kind.listed.end(), std::back_inserter(all),
+                                 [](const ElementImpl* e) { return e != nullptr; });
+                    all.insert(all.end(), listed.begin(), listed.end());
+                    listed = std::move(all);
+                }
                 KindSums fresh;
                 fresh.type = kind.type;
                 fresh.from = from;
@@ -808,6 +965,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
             kind.leaf(p) = runOf(feedEntry(kind.listed[p], keep));
             if (!keep) unkept.push_back(p);
         }
+        touched.insert(touched.end(), emptied.begin(), emptied.end());
         // One path per entry, or every inner node once when that is less.
         if (touched.size() * static_cast<std::size_t>(std::bit_width(kind.width)) > kind.width) {
             kind.rejoinAll();

@@ -81,6 +81,7 @@ AbstractElementCollection::AbstractElementCollection(ModelElement::Impl* owner, 
                                                      bool unique, const meta::Property& opposite)
     : AbstractOwnedCollection(owner, property),
       m_layoutStamp(nextLayoutStamp()),
+      m_orderStamp(nextLayoutStamp()),
       m_opposite(opposite),
       m_unique(unique),
       m_containment(property && property->isContainment()),
@@ -385,7 +386,10 @@ bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element
 // memmove rather than one move per slot.
 static_assert(sizeof(ModelElement) == sizeof(ModelElement::Impl*));
 
-void AbstractElementCollection::relaid() const noexcept { m_layoutStamp = nextLayoutStamp(); }
+void AbstractElementCollection::relaid() const noexcept {
+    m_layoutStamp = nextLayoutStamp();
+    m_orderStamp = nextLayoutStamp();
+}
 
 void AbstractElementCollection::rawInsert(std::size_t position, const ModelElement& element) {
     const std::size_t tail = m_elements.size() - position;
@@ -405,7 +409,9 @@ void AbstractElementCollection::rawInsert(std::size_t position, const ModelEleme
 }
 
 void AbstractElementCollection::rawErase(std::size_t position) {
-    relaid();
+    // The others keep their order: the order stamp stays.
+    m_layoutStamp = nextLayoutStamp();
+    ++m_removals;
     if (m_members) m_members->erase(m_elements[position].impl());
     m_elements[position].reset();
     ModelElement* slots = m_elements.data();

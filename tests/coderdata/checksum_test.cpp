@@ -18,7 +18,9 @@
 #include "velmark/data/ReferenceContainerInfo.hpp"
 #include "qe0/Listener.hpp"
 #include "qe0/Transaction.hpp"
+#include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/MemorySection.hpp"
+#include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StorageClass.hpp"
 
 namespace coderdata_test {
@@ -302,6 +304,17 @@ std::string freshChecksum(const Dictionary& d) {
            listSum(defs->getSoftwareComponentTemplates()) + listSum(defs->getStorageClasses());
 }
 
+// The checksum, or the refusal of an entry that cannot be read (a storage
+// class whose implementations disagree, as edits of the allowable lists may leave one).
+template <class Compute>
+std::string outcome(Compute&& compute) {
+    try {
+        return compute();
+    } catch (const std::exception& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
 // Forty seeds in blocks of five, so that the blocks run side by side and a
 // slow (sanitized) build stays within each test's time limit.
 constexpr unsigned kSeedsPerBlock = 5;
@@ -333,6 +346,15 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
         const auto anyMemorySection = [&]() -> vd::MemorySection {
             const auto& all = defs->getMemorySections();
             return all.empty() ? vd::MemorySection() : qe::zero::handle_cast<vd::MemorySection>(all[pick(all.size())]);
+        };
+        // One of the template's data configurations, which the creates make their storage classes allowable in.
+        const auto anyConfiguration = [&]() -> vd::DataConfiguration {
+            const auto& templates = defs->getSoftwareComponentTemplates();
+            if (templates.empty()) return {};
+            const auto t = qe::zero::handle_cast<vd::SoftwareComponentTemplate>(templates[0]);
+            const vd::DataConfiguration all[] = {t->getInports(), t->getOutports(), t->getInternalData(),
+                                                 t->getGlobalParameters()};
+            return all[pick(std::size(all))];
         };
         // Edits of entries, of what they hold, of what they refer to, and of the lists.
         const std::vector<std::function<void()>> edits = {
@@ -379,9 +401,37 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
                 const std::size_t at[] = {0, all.size() / 2, all.size() - 1};
                 defs->remove(u"StorageClass", all[at[pick(3)]]->getName());
             },
+            // Removals at the head, the middle or the tail with appends after them.
+            [&] {
+                for (std::size_t n = 1 + pick(3); n > 0; --n) {
+                    const auto& all = defs->getStorageClasses();
+                    if (all.empty()) break;
+                    const std::size_t at[] = {0, all.size() / 2, all.size() - 1};
+                    defs->remove(u"StorageClass", all[at[pick(3)]]->getName());
+                }
+                for (std::size_t n = pick(3); n > 0; --n) defs->create(u"StorageClass", numbered("After", made++));
+            },
             [&] {
                 auto& all = defs->getStorageClassesMutable();
                 if (all.size() >= 2) all.insert(0, all.takeAt(all.size() - 1));
+            },
+            // The allowable lists the template's checksum follows: taken from
+            // at the head, the middle or the tail, appended to, the initial one set.
+            [&] {
+                const auto c = anyConfiguration();
+                if (!c || c->getAllowableStorageClasses().empty()) return;
+                auto& all = c->getAllowableStorageClassesMutable();
+                const std::size_t at[] = {0, all.size() / 2, all.size() - 1};
+                all.takeAt(at[pick(3)]);
+            },
+            [&] {
+                const auto c = anyConfiguration();
+                const auto sc = anyStorageClass();
+                if (c && sc && !c->getAllowableStorageClasses().contains(sc))
+                    c->getAllowableStorageClassesMutable().add(sc);
+            },
+            [&] {
+                if (const auto c = anyConfiguration()) c->setInitialStorageClass(anyStorageClass());
             },
             [&] {
                 auto& all = defs->getStorageClassesMutable();
@@ -415,7 +465,8 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
                 }
             }
             if (pick(3) == 0) {
-                ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), freshChecksum(d))
+                ASSERT_EQ(outcome([&] { return service().getCoderDataCheckSum(d.container, diag); }),
+                          outcome([&] { return freshChecksum(d); }))
                     << "inside the transaction, seed " << seed << ", step " << step;
             }
             if (ending == 0) {
@@ -427,10 +478,11 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
                 } catch (const std::exception&) {}
                 refusing->armed = false;
             }
-            const std::string fresh = freshChecksum(d);
-            ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), fresh) << "seed " << seed << ", step " << step;
+            const std::string fresh = outcome([&] { return freshChecksum(d); });
+            const auto kept = [&] { return service().getCoderDataCheckSum(d.container, diag); };
+            ASSERT_EQ(outcome(kept), fresh) << "seed " << seed << ", step " << step;
             // Asked again with nothing changed between.
-            ASSERT_EQ(service().getCoderDataCheckSum(d.container, diag), fresh) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(outcome(kept), fresh) << "seed " << seed << ", step " << step;
         }
         d.model->removeListener(refusing.get());
     }

@@ -156,6 +156,14 @@ public:
     // stays the same, the elements before an earlier size are those that
     // were there then.
     std::uint64_t layoutStamp() const noexcept { return m_layoutStamp; }
+    // Changes with every edit other than an append at its end or a removal
+    // (a roll-back's included), and no two collections share one: while it
+    // stays the same, the content is the content at an earlier read less the
+    // elements removed since (as many as `removals` grew by), in the same
+    // order, followed by those appended since.
+    std::uint64_t orderStamp() const noexcept { return m_orderStamp; }
+    // Single elements taken out of the collection since it was made.
+    std::uint64_t removals() const noexcept { return m_removals; }
 
     // ---- undo records ----
     // A detached record of the content for an undo record (none when empty).
@@ -244,11 +252,14 @@ protected:
     // Live side: before an edit that the undo log will not reverse.
     void settleBeforeUnlogged() const;
 
-    // Live side: a new layout stamp, before an edit that is no append.
+    // Live side: a new layout and order stamp, before an edit that is no
+    // append or removal.
     void relaid() const noexcept;
 
     mutable std::vector<ModelElement> m_elements;
     mutable std::uint64_t m_layoutStamp;
+    mutable std::uint64_t m_orderStamp;
+    std::uint64_t m_removals = 0;
     meta::Property m_opposite;
     bool m_unique;
     bool m_containment;

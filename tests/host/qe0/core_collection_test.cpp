@@ -99,64 +99,95 @@ TEST(ElementSequence, insert_positions_keep_the_requested_order) {
     }
 }
 
-// The stamp tells a reader that kept a prefix of the content whether it still
-// holds: only appends at the end leave it.
+// The layout stamp tells a reader that kept a prefix of the content whether
+// it still holds: only appends at the end leave it. The order stamp also
+// stays through removals, which the removal count tells.
 TEST(ElementSequence, layout_stamp_stays_only_while_the_collection_grows_at_its_end) {
     struct Case {
         const char* name;
-        bool stays;
+        bool stays;      // the layout stamp
+        bool inOrder;    // the order stamp
+        std::uint64_t removals;
         std::function<void(Fixture&)> act;
     };
     const Case cases[] = {
-        {"append", true, [](Fixture& f) { f.items().add(f.r); }},
-        {"insert at the end", true, [](Fixture& f) { f.items().insert(2, f.r); }},
-        {"append committed", true,
+        {"append", true, true, 0, [](Fixture& f) { f.items().add(f.r); }},
+        {"insert at the end", true, true, 0, [](Fixture& f) { f.items().insert(2, f.r); }},
+        {"append committed", true, true, 0,
          [](Fixture& f) {
              Transaction t = f.m->beginTransaction(true);
              f.items().add(f.r);
              t.commit();
          }},
-        {"element held ignored", true, [](Fixture& f) { f.items().add(f.p); }},
-        {"insert at the front", false, [](Fixture& f) { f.items().insertFront(f.r); }},
-        {"insert in the middle", false, [](Fixture& f) { f.items().insert(1, f.r); }},
-        {"take the last", false, [](Fixture& f) { f.items().takeAt(1); }},
-        {"take the last and append it again", false,
+        {"element held ignored", true, true, 0, [](Fixture& f) { f.items().add(f.p); }},
+        {"insert at the front", false, false, 0, [](Fixture& f) { f.items().insertFront(f.r); }},
+        {"insert in the middle", false, false, 0, [](Fixture& f) { f.items().insert(1, f.r); }},
+        {"take the last", false, true, 1, [](Fixture& f) { f.items().takeAt(1); }},
+        {"take the first", false, true, 1, [](Fixture& f) { f.items().takeAt(0); }},
+        {"take the last and append it again", false, true, 1,
          [](Fixture& f) {
              f.items().takeAt(1);
              f.items().add(f.q);
          }},
-        {"replace", false, [](Fixture& f) { f.items().replace(0, f.r); }},
-        {"clear", false, [](Fixture& f) { f.items().clear(); }},
-        {"append rolled back", false,
+        {"take the first and append it again", false, true, 1,
+         [](Fixture& f) {
+             f.items().takeAt(0);
+             f.items().add(f.p);
+         }},
+        {"replace", false, false, 0, [](Fixture& f) { f.items().replace(0, f.r); }},
+        {"clear", false, false, 0, [](Fixture& f) { f.items().clear(); }},
+        {"append rolled back", false, true, 1,
          [](Fixture& f) {
              Transaction t = f.m->beginTransaction(true);
              f.items().add(f.r);
              t.rollBack();
          }},
-        {"removal of the last rolled back", false,
+        {"removal of the last rolled back", false, true, 1,
          [](Fixture& f) {
              Transaction t = f.m->beginTransaction(true);
              f.items().remove(f.q);
              t.rollBack();
          }},
-        {"destroying a member", false, [](Fixture& f) { f.q->destroy(); }},
+        {"removal of the first rolled back", false, false, 1,
+         [](Fixture& f) {
+             Transaction t = f.m->beginTransaction(true);
+             f.items().remove(f.p);
+             t.rollBack();
+         }},
+        {"destroying a member", false, true, 1, [](Fixture& f) { f.q->destroy(); }},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.items().add(f.p);
         f.items().add(f.q);
         const std::uint64_t before = f.items().layoutStamp();
+        const std::uint64_t order = f.items().orderStamp();
+        const std::uint64_t removals = f.items().removals();
         c.act(f);
         EXPECT_EQ(f.items().layoutStamp() == before, c.stays) << c.name;
+        EXPECT_EQ(f.items().orderStamp() == order, c.inOrder) << c.name;
+        EXPECT_EQ(f.items().removals() - removals, c.removals) << c.name;
         const std::vector<ModelElement> now = f.content(f.items());
         if (c.stays) {
             ASSERT_GE(now.size(), 2u) << c.name;
             EXPECT_EQ(std::vector<ModelElement>(now.begin(), now.begin() + 2), (std::vector<ModelElement>{f.p, f.q}))
                 << c.name;
         }
+        if (c.inOrder) {
+            // What was there less what was taken out leads, in its order.
+            ASSERT_GE(now.size() + c.removals, 2u) << c.name;
+            const std::vector<ModelElement> old{f.p, f.q};
+            auto at = old.begin();
+            for (std::size_t i = 0; i + c.removals < 2; ++i) {
+                at = std::find(at, old.end(), now[i]);
+                ASSERT_NE(at, old.end()) << c.name << ", position " << i;
+                ++at;
+            }
+        }
     }
     Fixture f;
     EXPECT_NE(f.a->getItemsMutable().layoutStamp(), f.b->getItemsMutable().layoutStamp()) << "two collections";
+    EXPECT_NE(f.a->getItemsMutable().orderStamp(), f.b->getItemsMutable().orderStamp()) << "two collections";
 }
 
 TEST(ElementSequence, containment_moves_the_element_between_containers) {

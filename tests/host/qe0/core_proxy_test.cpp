@@ -59,6 +59,7 @@ TEST(Proxy, reading_a_collection_position_resolves_in_place) {
         t.commit();
     }
     const std::uint64_t stamp = f.a->getFavoritesMutable().layoutStamp();
+    const std::uint64_t order = f.a->getFavoritesMutable().orderStamp();
     EXPECT_EQ(f.here->peekResolveProxy(f.a, p), f.target);
     EXPECT_EQ(f.a->getFavoritesMutable().rawAt(0), p);  // peeking changed nothing
     EXPECT_EQ(f.a->getFavoritesMutable().layoutStamp(), stamp);
@@ -66,6 +67,7 @@ TEST(Proxy, reading_a_collection_position_resolves_in_place) {
     EXPECT_EQ(f.a->getFavoritesMutable().rawAt(0), f.target);
     // A reader that kept the proxy learns that the position holds another element now.
     EXPECT_NE(f.a->getFavoritesMutable().layoutStamp(), stamp);
+    EXPECT_NE(f.a->getFavoritesMutable().orderStamp(), order);
 }
 
 TEST(Proxy, unresolvable_proxy_stays_in_place) {
