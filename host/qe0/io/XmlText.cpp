@@ -182,6 +182,25 @@ std::optional<Problem> checkReference(std::string_view s, std::size_t i, std::si
 std::optional<Problem> checkTag(std::string_view s, std::size_t& i) noexcept {
     char quote = 0;
     for (++i; i < s.size();) {
+        // Bytes that change nothing here (printable ASCII other than quotes,
+        // '>' and '&') sixteen at a time, then one at a time without a call.
+#if defined(__SSE2__)
+        if (i + 16 <= s.size()) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+            // Signed: bytes from 0x80 up count as below 0x20.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
+                _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\''))),
+                    _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+#endif
         const char c = s[i];
         if (c == '>' && quote == 0) {
             ++i;
@@ -190,6 +209,11 @@ std::optional<Problem> checkTag(std::string_view s, std::size_t& i) noexcept {
         if (c == '"' || c == '\'') {
             if (quote == 0) quote = c;
             else if (quote == c) quote = 0;
+            ++i;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x80 && c != '&') {
             ++i;
             continue;
         }

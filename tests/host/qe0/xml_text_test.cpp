@@ -118,33 +118,71 @@ TEST(XmlText, document_to_utf8_reports_the_first_unpaired_surrogate_with_the_tex
 
 namespace {
 
+// Where a piece of text is put: in character data, in a quoted value, and in
+// a value after one that holds '>' and the other quote (which must neither
+// end the tag nor open a value).
+struct Place {
+    std::string open, close;
+    bool markup;  // '<' starts markup here
+};
+const Place kPlaces[] = {
+    {"", "", true},
+    {"<e v=\"", "\"/>", false},
+    {"<e v=\"a>'b\" w='", "'/>", false},
+};
+
 TEST(XmlText, document_check_finds_a_fault_at_every_offset_of_its_fast_paths) {
     struct Fault {
         std::string text;
         std::size_t at;  // within the text
+        bool markup;     // a fault only where '<' starts markup
     };
     const Fault faults[] = {
-        {"\x01", 0},           {"\x1f", 0}, {"\xff", 0},         {"\xC3", 0},  // truncated sequence
-        {"ok\xEF\xBF\xBE", 2},                                                 // U+FFFE
-        {"&bogus;", 0},        {"&#1;", 0}, {"<!DOCTYPE x>", 0},
+        {"\x01", 0, false},           {"\x1f", 0, false}, {"\xff", 0, false},
+        {"\xC3", 0, false},            // truncated sequence
+        {"ok\xEF\xBF\xBE", 2, false},  // U+FFFE
+        {"&bogus;", 0, false},        {"&#1;", 0, false}, {"<!DOCTYPE x>", 0, true},
     };
-    for (const Fault& f : faults) {
-        for (std::size_t before = 0; before < 40; ++before) {
-            const std::string doc = std::string(before, 'a') + f.text + std::string(20, 'b');
-            const auto problem = text::checkDocument(doc);
-            ASSERT_TRUE(problem.has_value()) << before << " " << f.text;
-            EXPECT_EQ(problem->offset, before + f.at) << f.text;
+    for (const Place& place : kPlaces) {
+        for (const Fault& f : faults) {
+            if (f.markup && !place.markup) continue;
+            for (std::size_t before = 0; before < 40; ++before) {
+                const std::string doc =
+                    place.open + std::string(before, 'a') + f.text + std::string(20, 'b') + place.close;
+                const auto problem = text::checkDocument(doc);
+                ASSERT_TRUE(problem.has_value()) << place.open << " " << before << " " << f.text;
+                EXPECT_EQ(problem->offset, place.open.size() + before + f.at) << place.open << " " << f.text;
+            }
         }
     }
 }
 
 TEST(XmlText, document_check_lets_allowed_text_pass_at_every_offset) {
-    const std::string allowed[] = {"\t",    "\n",       "\r",   "\xC3\xA9",      "\xF0\x9F\x98\x80",
-                                   "&amp;", "&#x20AC;", "<a/>", "<!-- note -->", "<?pi x?>"};
-    for (const std::string& a : allowed) {
-        for (std::size_t before = 0; before < 40; ++before) {
-            const std::string doc = std::string(before, 'a') + a + std::string(20, 'b');
-            EXPECT_FALSE(text::checkDocument(doc).has_value()) << before << " " << a;
+    enum Where { Anywhere, InMarkup, InValues };
+    struct Allowed {
+        std::string text;
+        Where where;
+    };
+    // "<!x" in a value is a character; outside one it would start a declaration.
+    const Allowed allowed[] = {{"\t", Anywhere},
+                               {"\n", Anywhere},
+                               {"\r", Anywhere},
+                               {"\xC3\xA9", Anywhere},
+                               {"\xF0\x9F\x98\x80", Anywhere},
+                               {"&amp;", Anywhere},
+                               {"&#x20AC;", Anywhere},
+                               {"<a/>", InMarkup},
+                               {"<!-- note -->", InMarkup},
+                               {"<?pi x?>", InMarkup},
+                               {"<!x", InValues}};
+    for (const Place& place : kPlaces) {
+        for (const Allowed& a : allowed) {
+            if (a.where != Anywhere && (a.where == InMarkup) != place.markup) continue;
+            for (std::size_t before = 0; before < 40; ++before) {
+                const std::string doc =
+                    place.open + std::string(before, 'a') + a.text + std::string(20, 'b') + place.close;
+                EXPECT_FALSE(text::checkDocument(doc).has_value()) << place.open << " " << before << " " << a.text;
+            }
         }
     }
 }
