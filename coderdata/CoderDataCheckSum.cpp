@@ -380,8 +380,7 @@ private:
         for (std::size_t i = readFrom; i < m_read->size(); ++i) {
             const ElementImpl* e = (*m_read)[i];
             if (e == nullptr || e->isProxy() || e->getModelImpl() != model) return;
-            if (within(e, element) ||
-                std::find(run.outside.begin(), run.outside.end(), e) != run.outside.end())
+            if (within(e, element) || std::find(run.outside.begin(), run.outside.end(), e) != run.outside.end())
                 continue;
             if (run.outside.size() == kOutsideKept) return;
             run.outside.push_back(e);
@@ -462,7 +461,8 @@ private:
             case Read::Many: {
                 if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
                 const qe::zero::Value value = element->getPropertyValue(reading.property);
-                if (!forEachElement(value, reading.property, [&](const qe::zero::ModelElement& e) { follow(e, reading.property); }))
+                if (!forEachElement(value, reading.property,
+                                    [&](const qe::zero::ModelElement& e) { follow(e, reading.property); }))
                     general(element, reading);  // refuses the value
                 break;
             }
@@ -528,7 +528,7 @@ struct KindSums {
     std::vector<const ElementImpl*> listed;
     KindList from;  // where `listed` was read
     std::unordered_map<const ElementImpl*, std::uint32_t> position;
-    std::vector<std::uint32_t> unkept;  // entries fed at every checksum
+    std::vector<std::uint32_t> unkept;     // entries fed at every checksum
     std::vector<const ElementImpl*> gone;  // listed entries destroyed since the list was read
 
     Run& leaf(std::size_t i) { return nodes[width + i]; }

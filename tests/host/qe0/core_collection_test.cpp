@@ -105,8 +105,8 @@ TEST(ElementSequence, insert_positions_keep_the_requested_order) {
 TEST(ElementSequence, layout_stamp_stays_only_while_the_collection_grows_at_its_end) {
     struct Case {
         const char* name;
-        bool stays;      // the layout stamp
-        bool inOrder;    // the order stamp
+        bool stays;    // the layout stamp
+        bool inOrder;  // the order stamp
         std::uint64_t removals;
         std::function<void(Fixture&)> act;
     };
