@@ -146,16 +146,54 @@ const Attributes::Attribute* Attributes::find(std::string_view name) const noexc
 std::optional<Problem> Outline::build(std::string_view s) {
     m_text = s;
     m_elements.clear();
+    m_open.clear();
+    m_at = 0;
     // Roughly one element per 200 bytes of a written dictionary: the list
     // then grows seldom.
     m_elements.reserve(s.size() / 256);
-    std::vector<std::uint32_t> open;
+    return finish(s);
+}
+
+void Outline::grown(std::string_view textSoFar) noexcept {
+    if (m_failed || textSoFar.size() < m_retryAt) return;
+    const std::size_t from = m_at;
+    try {
+        if (scan(textSoFar, false)) m_failed = true;
+    } catch (...) {
+        // What was read before stays; finish() reads the rest and fails as it must.
+        m_failed = true;
+    }
+    // A construct that stays cut is tried again once the text past it has
+    // doubled, so that a long one costs a bounded number of scans.
+    if (m_at == from) m_retryAt = textSoFar.size() + (textSoFar.size() - m_at);
+}
+
+std::optional<Problem> Outline::finish(std::string_view s) {
+    m_text = s;
+    if (auto problem = scan(s, true)) return problem;
+    if (!m_open.empty()) return Problem{s.size(), "an element without its end tag"};
+    if (m_elements.empty()) return Problem{s.size(), "no root element"};
+    return std::nullopt;
+}
+
+// Past this many bytes before the end of a text still growing, a construct
+// read up to there reads the same in the whole text.
+constexpr std::size_t kWholeTail = 64;
+
+std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
     const std::size_t n = s.size();
     auto at = [&](std::size_t i) { return i < n ? s[i] : '\0'; };
     auto skipSpace = [&](std::size_t& i) {
         while (i < n && isSpace(s[i])) ++i;
     };
-    std::size_t i = 0;
+    std::size_t i = m_at;
+    // Of a growing text, a construct that ends near the end, or is refused,
+    // may read otherwise once the text is whole: the scan stops before it.
+    const auto cut = [&](std::size_t past) { return !whole && past + kWholeTail > n; };
+    const auto refuse = [&](Problem problem) -> std::optional<Problem> {
+        if (!whole) return std::nullopt;
+        return problem;
+    };
     while (i < n) {
         const void* next = std::memchr(s.data() + i, '<', n - i);
         if (next == nullptr) break;
@@ -177,63 +215,71 @@ std::optional<Problem> Outline::build(std::string_view s) {
                     break;
                 }
                 if (d == '/') {
-                    if (at(i + 1) != '>') return Problem{i, "a malformed start tag"};
+                    if (at(i + 1) != '>') return refuse(Problem{i, "a malformed start tag"});
                     i += 2;
                     empty = true;
                     break;
                 }
-                if (!isNameStart(d) || (first && i == before)) return Problem{i, "a malformed start tag"};
+                if (!isNameStart(d) || (first && i == before)) return refuse(Problem{i, "a malformed start tag"});
                 while (i < n && isNameChar(s[i])) ++i;
                 skipSpace(i);
-                if (at(i) != '=') return Problem{i, "a malformed attribute"};
+                if (at(i) != '=') return refuse(Problem{i, "a malformed attribute"});
                 ++i;
                 skipSpace(i);
                 const char quote = at(i);
-                if (quote != '"' && quote != '\'') return Problem{i, "a malformed attribute"};
+                if (quote != '"' && quote != '\'') return refuse(Problem{i, "a malformed attribute"});
                 const void* close = std::memchr(s.data() + i + 1, quote, n - i - 1);
-                if (close == nullptr) return Problem{i, "a malformed attribute"};
+                if (close == nullptr) return refuse(Problem{i, "a malformed attribute"});
                 i = static_cast<std::size_t>(static_cast<const char*>(close) - s.data()) + 1;
-                if (isNameStart(at(i))) return Problem{i, "a malformed attribute"};
+                if (isNameStart(at(i))) return refuse(Problem{i, "a malformed attribute"});
             }
+            if (cut(i)) return std::nullopt;
             if (m_elements.size() >= UINT32_MAX - 1) return Problem{tag, "more elements than a document may hold"};
             if (nameLength >= (std::size_t{1} << 31)) return Problem{tag, "a name longer than a document may hold"};
             m_elements.push_back(Element{name, i, i, 0, static_cast<std::uint32_t>(nameLength), empty});
             if (empty) m_elements.back().end = static_cast<std::uint32_t>(m_elements.size());
-            else open.push_back(static_cast<std::uint32_t>(m_elements.size() - 1));
+            else m_open.push_back(static_cast<std::uint32_t>(m_elements.size() - 1));
+            m_at = i;
         } else if (c == '/') {
             ++i;
-            if (open.empty()) return Problem{i, "an end tag without its start tag"};
-            Element& e = m_elements[open.back()];
+            if (m_open.empty()) return refuse(Problem{i, "an end tag without its start tag"});
+            Element& e = m_elements[m_open.back()];
             const std::size_t name = i;
             while (i < n && isNameChar(s[i])) ++i;
             if (s.substr(name, i - name) != s.substr(e.name, e.nameLength))
-                return Problem{name, "an end tag that does not match its start tag"};
+                return refuse(Problem{name, "an end tag that does not match its start tag"});
             skipSpace(i);
-            if (at(i) != '>') return Problem{i, "a malformed end tag"};
+            if (at(i) != '>') return refuse(Problem{i, "a malformed end tag"});
             ++i;
+            if (cut(i)) return std::nullopt;
             e.contentEnd = tag;
             e.end = static_cast<std::uint32_t>(m_elements.size());
-            open.pop_back();
+            m_open.pop_back();
+            m_at = i;
         } else if (c == '?') {
             ++i;
-            if (!isNameStart(at(i))) return Problem{i, "a malformed processing instruction"};
+            if (!isNameStart(at(i))) return refuse(Problem{i, "a malformed processing instruction"});
             const std::size_t stop = s.find("?>", i);
-            if (stop == std::string_view::npos) return Problem{i, "a malformed processing instruction"};
+            if (stop == std::string_view::npos) return refuse(Problem{i, "a malformed processing instruction"});
             i = stop + 2;
+            if (cut(i)) return std::nullopt;
+            m_at = i;
         } else if (s.compare(tag, 4, "<!--") == 0) {
             const std::size_t stop = s.find("-->", tag + 4);
-            if (stop == std::string_view::npos) return Problem{tag, "an unterminated comment"};
+            if (stop == std::string_view::npos) return refuse(Problem{tag, "an unterminated comment"});
             i = stop + 3;
+            if (cut(i)) return std::nullopt;
+            m_at = i;
         } else if (s.compare(tag, 9, "<![CDATA[") == 0) {
             const std::size_t stop = s.find("]]>", tag + 9);
-            if (stop == std::string_view::npos) return Problem{tag, "an unterminated CDATA section"};
+            if (stop == std::string_view::npos) return refuse(Problem{tag, "an unterminated CDATA section"});
             i = stop + 3;
+            if (cut(i)) return std::nullopt;
+            m_at = i;
         } else {
-            return Problem{tag, "an unrecognised tag"};
+            return refuse(Problem{tag, "an unrecognised tag"});
         }
     }
-    if (!open.empty()) return Problem{n, "an element without its end tag"};
-    if (m_elements.empty()) return Problem{n, "no root element"};
     return std::nullopt;
 }
 

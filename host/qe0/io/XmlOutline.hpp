@@ -44,6 +44,12 @@ public:
     // checked elsewhere (checkDocument); malformed references are kept as
     // text here.
     std::optional<Problem> build(std::string_view utf8);
+    // The same made ahead while the text grows at its end: grown() after each
+    // growth reads what the text holds whole so far (a problem is left for
+    // finish()); finish() of the whole text (the grown text, its bytes
+    // unchanged) gives what build() gives.
+    void grown(std::string_view textSoFar) noexcept;
+    std::optional<Problem> finish(std::string_view utf8);
 
     std::string_view text() const noexcept { return m_text; }
     // The number of elements in the document.
@@ -88,8 +94,16 @@ private:
     void between(std::size_t from, std::size_t to, std::size_t contentEnd, bool& any, Visit& visit) const;
     std::string_view characterData(std::size_t from, std::size_t to) const;
 
+    // Reads constructs from m_at on; of a growing text (`whole` false) it
+    // stops before one that may read otherwise once the text is whole.
+    std::optional<Problem> scan(std::string_view s, bool whole);
+
     std::string_view m_text;
     std::vector<Element> m_elements;
+    std::vector<std::uint32_t> m_open;  // elements whose end tag is still to come
+    std::size_t m_at = 0;               // every construct before it is read
+    std::size_t m_retryAt = 0;          // the size at which a cut construct is read again
+    bool m_failed = false;              // a growing text was refused: left to finish()
     mutable std::string m_value;
 };
 

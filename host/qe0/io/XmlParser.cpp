@@ -137,13 +137,15 @@ class Reader {
 public:
     // `text` is read where it lies and must outlive the reader.
     // `ahead`, when given, holds the document check made so far as the text grew.
-    Reader(std::string_view text, bool evolve, text::DocumentCheck* ahead = nullptr)
-        : m_text(text), m_evolve(evolve), m_ahead(ahead) {}
+    Reader(std::string_view text, bool evolve, text::DocumentCheck* ahead = nullptr,
+           text::Outline* outlineAhead = nullptr)
+        : m_text(text), m_evolve(evolve), m_ahead(ahead), m_outlineAhead(outlineAhead) {}
 
     Model read() {
         if (auto problem = m_ahead ? m_ahead->finish(m_text) : text::checkDocument(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
-        if (auto problem = m_outline.build(m_text))
+        if (m_outlineAhead) m_outline = std::move(*m_outlineAhead);
+        if (auto problem = m_outlineAhead ? m_outline.finish(m_text) : m_outline.build(m_text))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
         Node root = kNone;
         for (Node n = m_outline.firstTop(); n != kNone; n = m_outline.nextTop(n)) {
@@ -821,6 +823,7 @@ private:
     std::string_view m_text;
     bool m_evolve = false;
     text::DocumentCheck* m_ahead = nullptr;
+    text::Outline* m_outlineAhead = nullptr;
     text::Outline m_outline;
     // Of value elements, datatypes and references, read before anything nested in them.
     text::Attributes m_leafAttributes;
@@ -849,8 +852,9 @@ std::string_view documentOf(std::string_view utf8) {
 }
 
 // Reads the document and carries it through the family's evolution hook when asked to.
-Model readDocument(std::string_view utf8, bool evolve, text::DocumentCheck* ahead = nullptr) {
-    Reader reader(documentOf(utf8), evolve, ahead);
+Model readDocument(std::string_view utf8, bool evolve, text::DocumentCheck* ahead = nullptr,
+                   text::Outline* outlineAhead = nullptr) {
+    Reader reader(documentOf(utf8), evolve, ahead, outlineAhead);
     Model model = reader.read();
     if (!evolve) return model;
     auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
@@ -889,17 +893,21 @@ void XmlParser::parseStringInPlace(std::string& text) {
     m_model = readDocument(text, m_customizer.getEvolveIfNeeded());
 }
 
-TextCheckAhead::TextCheckAhead() : m_check(std::make_unique<text::DocumentCheck>()) {}
+TextCheckAhead::TextCheckAhead()
+    : m_check(std::make_unique<text::DocumentCheck>()), m_outline(std::make_unique<text::Outline>()) {}
 TextCheckAhead::~TextCheckAhead() = default;
 
 void TextCheckAhead::grown(std::string_view textSoFar) noexcept {
     // Until the text tells whether it starts with a mark, nothing is checked.
-    if (textSoFar.size() >= 3) m_check->grown(documentOf(textSoFar));
+    if (textSoFar.size() < 3) return;
+    const std::string_view document = documentOf(textSoFar);
+    m_check->grown(document);
+    m_outline->grown(document);
 }
 
 void XmlParser::parseStringInPlace(std::string& text, TextCheckAhead& checked) {
     m_model.reset();
-    m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), checked.m_check.get());
+    m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), checked.m_check.get(), checked.m_outline.get());
 }
 
 void XmlParser::parseString(const std::u16string& text) {

@@ -159,3 +159,39 @@ TEST(XmlOutline, attributes_are_read_once_per_element_into_the_same_list) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outline as build() gives it, or its refusal with the offset and reason.
+template <class Build>
+std::string builtView(Build&& build) {
+    Outline outline;
+    if (auto problem = build(outline)) return "refused at " + std::to_string(problem->offset) + ": " + problem->what;
+    std::string out;
+    for (std::size_t n = outline.firstTop(); n != Outline::npos; n = outline.nextTop(n))
+        xmloutline::describe(outline, n, 0, out);
+    return out;
+}
+
+TEST(XmlOutline, made_ahead_as_the_text_grows_gives_what_the_whole_text_gives) {
+    std::string pad;
+    for (int i = 0; i < 20; ++i) pad += "<e v='x' w=\"&amp;\"/>\n";
+    for (const char* crafted : kDocuments) {
+        // Long enough around the case that constructs are read before the text is whole.
+        for (const std::string& text :
+             {std::string(crafted), pad + crafted, crafted + pad, "<r>" + pad + crafted + pad + "</r>"}) {
+            const std::string whole = builtView([&](Outline& o) { return o.build(text); });
+            for (const std::size_t step :
+                 {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{17}, std::size_t{64}, std::size_t{100}}) {
+                const std::string ahead = builtView([&](Outline& o) {
+                    for (std::size_t size = 0; size < text.size(); size += step)
+                        o.grown(std::string_view(text).substr(0, size));
+                    return o.finish(text);
+                });
+                EXPECT_EQ(ahead, whole) << "step " << step << " of " << text;
+            }
+        }
+    }
+}
+
+}  // namespace

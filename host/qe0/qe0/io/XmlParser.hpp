@@ -48,13 +48,15 @@ public:
 
 namespace text {
 class DocumentCheck;
-}
+class Outline;
+}  // namespace text
 
-// The check of a document's characters that a parse starts with, made ahead
-// while its UTF-8 text still grows at its end (as it is read a piece at a
-// time), so that the check overlaps the reading: grown() after each growth.
-// A parse given it checks only what is left and refuses exactly as without
-// it; the text parsed must be the grown text, its bytes unchanged.
+// The check of a document's characters and the outline of its markup that a
+// parse starts with, made ahead while its UTF-8 text still grows at its end
+// (as it is read a piece at a time), so that they overlap the reading:
+// grown() after each growth. A parse given it reads only what is left and
+// refuses exactly as without it; the text parsed must be the grown text, its
+// bytes unchanged.
 class TextCheckAhead {
 public:
     TextCheckAhead();
@@ -66,6 +68,7 @@ public:
 private:
     friend class XmlParser;
     std::unique_ptr<text::DocumentCheck> m_check;
+    std::unique_ptr<text::Outline> m_outline;
 };
 
 class XmlParser {
