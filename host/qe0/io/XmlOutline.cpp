@@ -148,6 +148,8 @@ std::optional<Problem> Outline::build(std::string_view s) {
     m_elements.clear();
     m_open.clear();
     m_at = 0;
+    m_retryAt = 0;
+    m_failed = false;
     // Roughly one element per 200 bytes of a written dictionary: the list
     // then grows seldom.
     m_elements.reserve(s.size() / 256);

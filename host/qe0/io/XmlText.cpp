@@ -176,6 +176,21 @@ std::optional<Problem> checkReference(std::string_view s, std::size_t i, std::si
     return std::nullopt;
 }
 
+#if defined(__SSE2__)
+// How many of the 16 bytes at s[i] come before the first one that is a
+// control character, a byte of a multi-byte character, or one of `Marks`
+// (16 when there is none).
+template <char... Marks>
+std::size_t plainOf16(std::string_view s, std::size_t i) noexcept {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // Signed: bytes from 0x80 up count as below 0x20.
+    __m128i special = _mm_cmplt_epi8(x, _mm_set1_epi8(0x20));
+    ((special = _mm_or_si128(special, _mm_cmpeq_epi8(x, _mm_set1_epi8(Marks)))), ...);
+    const int mask = _mm_movemask_epi8(special);
+    return mask == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+}
+#endif
+
 // A start or end tag from s[i] == '<' up to and past its '>'. Its quoted
 // values may hold '<' and '>' as characters: a '<' there starts no comment,
 // CDATA section or instruction, and their references are checked like any.
@@ -186,19 +201,9 @@ std::optional<Problem> checkTag(std::string_view s, std::size_t& i) noexcept {
         // '>' and '&') sixteen at a time, then one at a time without a call.
 #if defined(__SSE2__)
         if (i + 16 <= s.size()) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-            // Signed: bytes from 0x80 up count as below 0x20.
-            const __m128i special = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8('>'))),
-                _mm_or_si128(
-                    _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\''))),
-                    _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
-            const int mask = _mm_movemask_epi8(special);
-            if (mask == 0) {
-                i += 16;
-                continue;
-            }
-            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            const std::size_t plain = plainOf16<'>', '"', '\'', '&'>(s, i);
+            i += plain;
+            if (plain == 16) continue;
         }
 #endif
         const char c = s[i];
@@ -478,17 +483,9 @@ std::optional<Problem> scanDocument(std::string_view s, std::size_t& i, bool who
         // eight at a time; then the first other byte on its own.
 #if defined(__SSE2__)
         if (i + 16 <= s.size()) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-            // Signed: bytes from 0x80 up count as below 0x20.
-            const __m128i special = _mm_or_si128(
-                _mm_cmplt_epi8(x, _mm_set1_epi8(0x20)),
-                _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('<')), _mm_cmpeq_epi8(x, _mm_set1_epi8('&'))));
-            const int mask = _mm_movemask_epi8(special);
-            if (mask == 0) {
-                i += 16;
-                continue;
-            }
-            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            const std::size_t plain = plainOf16<'<', '&'>(s, i);
+            i += plain;
+            if (plain == 16) continue;
         }
 #endif
         if (i + 8 <= s.size()) {
