@@ -13,6 +13,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "coderdata/CoderDataRefImpl.hpp"
 #include "fl/i18n.hpp"
 #include "qe0/Collections.hpp"
@@ -58,6 +62,72 @@ std::uint32_t crc32Of(std::uint32_t crc, const char* bytes, std::size_t n) {
         done += step;
     }
     return crc;
+}
+
+// Products of polynomials modulo the CRC-32 polynomial, in zlib's reflected
+// order (0x80000000 is 1): joining two runs multiplies the first's CRC by the
+// second's shift. zlib's product takes a step per bit; a carry-less multiply
+// and four table steps take a few instructions, where the processor has one.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELMARK_CRC_CLMUL 1
+#else
+#define VELMARK_CRC_CLMUL 0
+#endif
+
+#if VELMARK_CRC_CLMUL
+// Each entry n times x^32, reduced: a zero byte's step of the reflected CRC.
+const std::array<std::uint32_t, 256> kByteStep = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1u) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}();
+
+__attribute__((target("pclmul"))) std::uint32_t clmulModP(std::uint32_t a, std::uint32_t b) {
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b)), 0);
+    // Reflected, the 63-bit product sits one place low; its low half holds
+    // the terms from x^32 up, which four zero-byte steps reduce.
+    const std::uint64_t t = static_cast<std::uint64_t>(_mm_cvtsi128_si64(product)) << 1;
+    std::uint32_t high = static_cast<std::uint32_t>(t);
+    for (int k = 0; k < 4; ++k) high = (high >> 8) ^ kByteStep[high & 0xFFu];
+    return static_cast<std::uint32_t>(t >> 32) ^ high;
+}
+
+const bool kClmul = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") != 0;
+}();
+#endif
+
+std::uint32_t multModP(std::uint32_t a, std::uint32_t b) {
+#if VELMARK_CRC_CLMUL
+    if (kClmul) return clmulModP(a, b);
+#endif
+    return static_cast<std::uint32_t>(crc32_combine_op(a, 0, b));
+}
+
+// The CRC of two runs of bytes one after the other, from theirs and the
+// shift of the second.
+std::uint32_t combine(std::uint32_t first, std::uint32_t second, std::uint32_t shift) {
+    return multModP(first, shift) ^ second;
+}
+
+// x^(8 * length): the shift that moves a CRC past `length` bytes.
+std::uint32_t shiftOf(std::uint64_t length) {
+    static const std::array<std::uint32_t, 64> powers = [] {
+        std::array<std::uint32_t, 64> p{};  // x^(8 * 2^k)
+        p[0] = static_cast<std::uint32_t>(crc32_combine_gen64(1));
+        for (std::size_t k = 1; k < p.size(); ++k) p[k] = multModP(p[k - 1], p[k - 1]);
+        return p;
+    }();
+    std::uint32_t shift = 0x80000000u;
+    for (std::size_t k = 0; length != 0; ++k, length >>= 1)
+        if (length & 1u) shift = multModP(shift, powers[k]);
+    return shift;
 }
 
 void feedBytes(CoderDataCheckSum::Crc& crc, const std::string& text) {
@@ -239,7 +309,8 @@ struct Reading {
 struct ClassReadings {
     std::string name;
     bool legacy = false;
-    std::vector<Reading> readings;  // in property-name order
+    std::vector<Reading> readings;       // in property-name order
+    const Reading* entryName = nullptr;  // the reading of a named entry's Name
 };
 
 // The property names of an element's class with how each is read, found once per class.
@@ -266,6 +337,9 @@ const ClassReadings& readingsOf(const qe::zero::ModelElement& element, const Cod
                                          std::find(excluded.begin(), excluded.end(), name) != excluded.end(),
                                          enumeration});
         }
+        for (const Reading& reading : readings.readings)
+            if (reading.name == "Name" && reading.read == Read::Text16 && !reading.excluded)
+                readings.entryName = &reading;
     } catch (...) {
         byClass.erase(it);
         throw;
@@ -284,11 +358,21 @@ bool within(const ElementImpl* element, const ElementImpl* entry) {
 // moves a CRC past them), and the elements outside it that it read. A change
 // within the element names it through its containers; one of those outside
 // names them.
+// The feed of a named entry on either side of its name: no property reads
+// the name but the name itself, so a rename changes only the middle.
+struct NameSplit {
+    bool valid = false;
+    std::uint32_t head = 0;       // the CRC of the bytes before the name
+    std::uint32_t tail = 0;       // and of those after it
+    std::uint32_t tailShift = 0;  // x^(8 * the length of those after it)
+};
+
 struct FeedRun {
     std::uint32_t crc = 0;
     std::uint32_t shift = 0;
     std::uint64_t length = 0;
     std::vector<const ElementImpl*> outside;
+    NameSplit split;
 };
 using FeedRuns = std::unordered_map<const ElementImpl*, FeedRun>;
 
@@ -310,6 +394,10 @@ public:
         m_fresh = m_read ? fresh : nullptr;
     }
 
+    // The split of the last entry fed from the start (crc 0), when its feed
+    // read its name.
+    NameSplit split;
+
     void entry(const qe::zero::ModelElement& element, bool debug, bool referenced = false) {
         const ClassReadings& cls = readingsOf(element, m_service);
         if (debug) trace(debug, "############# EntryClass ################ " + cls.name);
@@ -320,10 +408,11 @@ public:
                 text8(fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, m_diag))));
             return;
         }
-        if (!debug && m_fresh && joined(element.impl())) return;
+        const bool fromStart = m_path.empty() && crc == 0 && m_length == 0;
+        if (!debug && m_fresh && joined(element.impl(), fromStart)) return;
         if (m_read) m_read->push_back(element.impl());
         if (!referenced || m_fresh == nullptr) {
-            own(element, cls, debug);
+            own(element, cls, debug, fromStart ? &split : nullptr);
             return;
         }
         // Fed on its own, then joined: kept when no element on the path
@@ -336,29 +425,60 @@ public:
         crc = 0;
         m_length = 0;
         m_cut = SIZE_MAX;
-        own(element, cls, debug);
-        FeedRun run{crc, 0, m_length, {}};
-        run.shift = static_cast<std::uint32_t>(crc32_combine_gen64(static_cast<z_off64_t>(run.length)));
-        crc = static_cast<std::uint32_t>(crc32_combine_op(before, run.crc, run.shift));
+        NameSplit own_split;
+        own(element, cls, debug, &own_split);
+        FeedRun run{crc, 0, m_length, {}, own_split};
+        run.shift = shiftOf(run.length);
+        crc = combine(before, run.crc, run.shift);
         m_length = beforeLength + run.length;
         const bool alone = m_cut >= depth;
         m_cut = std::min(outerCut, m_cut);
         if (alone) keep(element.impl(), std::move(run), readFrom);
     }
 
+    // The CRC of the entry's name as its feed reads it.
+    std::uint32_t nameCrc(const qe::zero::ModelElement& element, std::uint64_t& length) {
+        const ClassReadings& cls = readingsOf(element, m_service);
+        crc = 0;
+        m_length = 0;
+        property(element, *cls.entryName, false);
+        length = m_length;
+        return crc;
+    }
+
 private:
-    void own(const qe::zero::ModelElement& element, const ClassReadings& cls, bool debug) {
+    // With `split`, a named entry fed from crc 0 notes the CRCs on either
+    // side of its name.
+    void own(const qe::zero::ModelElement& element, const ClassReadings& cls, bool debug, NameSplit* split = nullptr) {
+        if (split) *split = NameSplit();
+        if (cls.entryName == nullptr) split = nullptr;
         m_path.push_back(element.impl());
+        std::uint32_t throughName = 0;
+        std::uint64_t lengthThroughName = 0;
         for (const Reading& reading : cls.readings) {
             if (debug) trace(debug, "\t Property Name " + reading.name);
             if (reading.excluded) continue;
+            if (split && &reading == cls.entryName) {
+                split->head = crc;
+                property(element, reading, debug);
+                throughName = crc;
+                lengthThroughName = m_length;
+                crc = 0;
+                continue;
+            }
             property(element, reading, debug);
         }
         m_path.pop_back();
+        if (split) {
+            split->tail = crc;
+            split->tailShift = shiftOf(m_length - lengthThroughName);
+            crc = combine(throughName, crc, split->tailShift);
+            split->valid = true;
+        }
     }
     // A run of the element usable here (none of what it read is on the
     // path, which would cut its feed short), joined.
-    bool joined(const ElementImpl* element) {
+    bool joined(const ElementImpl* element, bool fromStart) {
         const FeedRun* run = nullptr;
         if (const auto it = m_fresh->find(element); it != m_fresh->end()) run = &it->second;
         if (run == nullptr && m_kept)
@@ -367,8 +487,9 @@ private:
         for (const ElementImpl* on : m_path)
             if (within(on, element) || std::find(run->outside.begin(), run->outside.end(), on) != run->outside.end())
                 return false;
-        crc = static_cast<std::uint32_t>(crc32_combine_op(crc, run->crc, run->shift));
+        crc = combine(crc, run->crc, run->shift);
         m_length += run->length;
+        if (fromStart) split = run->split;
         m_read->push_back(element);
         m_read->insert(m_read->end(), run->outside.begin(), run->outside.end());
         return true;
@@ -496,17 +617,13 @@ struct Run {
     std::uint32_t shift = 0x80000000u;  // x^0: the empty run
 };
 
-Run join(const Run& a, const Run& b) {
-    return {static_cast<std::uint32_t>(crc32_combine_op(a.crc, b.crc, b.shift)),
-            static_cast<std::uint32_t>(crc32_combine_op(a.shift, 0, b.shift))};
-}
+Run join(const Run& a, const Run& b) { return {combine(a.crc, b.crc, b.shift), multModP(a.shift, b.shift)}; }
 
 // The run of an entry's checksum text.
 Run runOf(std::uint32_t checksum) {
     static const auto shifts = [] {
         std::array<std::uint32_t, 11> s{};
-        for (std::size_t n = 0; n < s.size(); ++n)
-            s[n] = static_cast<std::uint32_t>(crc32_combine_gen(static_cast<z_off_t>(n)));
+        for (std::size_t n = 0; n < s.size(); ++n) s[n] = shiftOf(n);
         return s;
     }();
     char text[10];
@@ -525,6 +642,7 @@ struct KindSums {
     bool built = false;
     std::size_t width = 1;  // leaves, a power of two
     std::vector<Run> nodes = std::vector<Run>(2);
+    std::vector<NameSplit> splits = std::vector<NameSplit>(1);  // per leaf
     std::vector<const ElementImpl*> listed;
     KindList from;  // where `listed` was read
     std::unordered_map<const ElementImpl*, std::uint32_t> position;
@@ -570,6 +688,9 @@ public:
     // Elements named by a commit since the trees were last brought up to date:
     // the leaves of those that are entries are fed again.
     std::unordered_set<const ElementImpl*> dropped;
+    // Entries whose only change since then is their name: the leaves of
+    // those fed before with their name split are patched.
+    std::unordered_set<const ElementImpl*> renamed;
     // For elements outside an entry that the entry read, that entry (and
     // likewise for the elements of the kept runs).
     std::unordered_map<const ElementImpl*, std::vector<const ElementImpl*>> readers;
@@ -609,6 +730,7 @@ public:
         tooMany = false;
         kinds.clear();
         dropped.clear();
+        renamed.clear();
         readers.clear();
         runs.clear();
     }
@@ -619,13 +741,23 @@ private:
     // only change is its description leaves every kept checksum as it is.
     static bool onlyDescriptions(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report,
                                  const qe::zero::ModelElement& element) {
+        const std::vector<qe::zero::meta::Property> changed = report.getChangedPropertyObjects(element);
+        return !changed.empty() && std::all_of(changed.begin(), changed.end(), isDescription);
+    }
+    static bool isDescription(const qe::zero::meta::Property& p) {
+        const velmark::data::MetaPackageVelmark_data& schema = velmark::data::MetaPackageVelmark_data::getInstance();
+        return p == schema.prop_AbstractStorageClass_Description ||
+               p == schema.prop_AbstractMemorySection_Description || p == schema.prop_FunctionClass_Description ||
+               p == schema.prop_RuntimeEnvironment_Description;
+    }
+    static bool onlyName(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report,
+                         const qe::zero::ModelElement& element) {
         const velmark::data::MetaPackageVelmark_data& schema = velmark::data::MetaPackageVelmark_data::getInstance();
         const std::vector<qe::zero::meta::Property> changed = report.getChangedPropertyObjects(element);
-        return !changed.empty() && std::all_of(changed.begin(), changed.end(), [&](const qe::zero::meta::Property& p) {
-            return p == schema.prop_AbstractStorageClass_Description ||
-                   p == schema.prop_AbstractMemorySection_Description || p == schema.prop_FunctionClass_Description ||
-                   p == schema.prop_RuntimeEnvironment_Description;
-        });
+        return std::find(changed.begin(), changed.end(), schema.prop_CoderDataNamedEntry_Name) != changed.end() &&
+               std::all_of(changed.begin(), changed.end(), [&](const qe::zero::meta::Property& p) {
+                   return p == schema.prop_CoderDataNamedEntry_Name || isDescription(p);
+               });
     }
     void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report, bool inCommit) {
         const std::lock_guard<std::recursive_mutex> held(lock);
@@ -647,7 +779,12 @@ private:
                         kind.built = false;
             }
             // The entries holding the element, and those that read it or them.
-            for (qe::zero::ModelElement e = element; e; e = e->container()) forget(e.impl());
+            qe::zero::ModelElement e = element;
+            if (onlyName(report, element)) {
+                forget(element.impl(), true);
+                e = element->container();
+            }
+            for (; e; e = e->container()) forget(e.impl());
         }
         for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
             for (auto& [name, kind] : kinds)
@@ -660,15 +797,22 @@ private:
         }
         // Past this many, feeding every entry anew costs no more than the edits
         // did; the next checksum starts from nothing.
-        if (dropped.size() > 2 * leaves() + 64) {
+        if (dropped.size() + renamed.size() > 2 * leaves() + 64) {
             tooMany = true;
             dropped.clear();
+            renamed.clear();
             readers.clear();
             runs.clear();
         }
     }
-    void forget(const ElementImpl* element) {
-        dropped.insert(element);
+    // A renamed element keeps its leaf for patching; whatever read its name is fed again.
+    void forget(const ElementImpl* element, bool renamedOnly = false) {
+        if (renamedOnly) {
+            renamed.insert(element);
+        } else {
+            dropped.insert(element);
+            renamed.erase(element);
+        }
         runs.erase(element);
         const auto it = readers.find(element);
         if (it == readers.end()) return;
@@ -819,7 +963,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
     // The entry's checksum and whether it may be kept: entries that read a
     // proxy or another model's element change unreported.
     FeedRuns made;  // runs made by the entry being fed
-    const auto feedEntry = [&](const ElementImpl* element, bool& keep) {
+    const auto feedEntry = [&](const ElementImpl* element, bool& keep, NameSplit* split = nullptr) {
         std::vector<const ElementImpl*> read;
         Feeder feeder(*this, diag, &read);
         if (kept) feeder.joinRuns(&kept->runs, &made);
@@ -833,6 +977,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         } else {
             made.clear();
         }
+        if (split) *split = feeder.split;
         return feeder.crc;
     };
     if (!kept || kept->kindsStale) {
@@ -887,6 +1032,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 for (const ElementImpl* element : kind.gone) {
                     const auto at = kind.position.find(element);
                     kind.leaf(at->second) = Run();
+                    kind.splits[at->second] = NameSplit();
                     kind.listed[at->second] = nullptr;
                     emptied.push_back(at->second);
                     kind.position.erase(at);
@@ -927,6 +1073,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 fresh.listed = std::move(listed);
                 fresh.width = width;
                 fresh.nodes.assign(2 * fresh.width, Run());
+                fresh.splits.assign(fresh.width, NameSplit());
                 // Room for every leaf, so that the appends the tree takes move
                 // no list and rehash no map.
                 fresh.listed.reserve(fresh.width);
@@ -937,12 +1084,14 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                     const ElementImpl* element = fresh.listed[i];
                     fresh.position.emplace(element, static_cast<std::uint32_t>(i));
                     const auto was = kind.position.find(element);
-                    if (was != kind.position.end() && !kept->dropped.count(element) && !unkept.count(element)) {
+                    if (was != kind.position.end() && !kept->dropped.count(element) && !unkept.count(element) &&
+                        !kept->renamed.count(element)) {
                         fresh.leaf(i) = kind.leaf(was->second);
+                        fresh.splits[i] = kind.splits[was->second];
                         continue;
                     }
                     bool keep = false;
-                    fresh.leaf(i) = runOf(feedEntry(element, keep));
+                    fresh.leaf(i) = runOf(feedEntry(element, keep, &fresh.splits[i]));
                     if (!keep) fresh.unkept.push_back(static_cast<std::uint32_t>(i));
                 }
                 fresh.rejoinAll();
@@ -959,12 +1108,32 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
             if (const auto at = kind.position.find(element); at != kind.position.end()) touched.push_back(at->second);
         std::sort(touched.begin(), touched.end());
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        // A renamed entry fed before takes its new name between the kept
+        // parts of its feed; one without them is fed again.
+        std::vector<std::uint32_t> renamed;
+        for (const ElementImpl* element : kept->renamed) {
+            const auto at = kind.position.find(element);
+            if (at == kind.position.end() || std::binary_search(touched.begin(), touched.end(), at->second)) continue;
+            const NameSplit& split = kind.splits[at->second];
+            if (!split.valid) {
+                touched.push_back(at->second);
+                continue;
+            }
+            Feeder feeder(*this, diag, nullptr);
+            std::uint64_t length = 0;
+            const std::uint32_t newName =
+                feeder.nameCrc(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), length);
+            kind.leaf(at->second) =
+                runOf(combine(combine(split.head, newName, shiftOf(length)), split.tail, split.tailShift));
+            renamed.push_back(at->second);
+        }
         std::vector<std::uint32_t> unkept;
         for (std::uint32_t p : touched) {
             bool keep = false;
-            kind.leaf(p) = runOf(feedEntry(kind.listed[p], keep));
+            kind.leaf(p) = runOf(feedEntry(kind.listed[p], keep, &kind.splits[p]));
             if (!keep) unkept.push_back(p);
         }
+        touched.insert(touched.end(), renamed.begin(), renamed.end());
         touched.insert(touched.end(), emptied.begin(), emptied.end());
         // One path per entry, or every inner node once when that is less.
         if (touched.size() * static_cast<std::size_t>(std::bit_width(kind.width)) > kind.width) {
@@ -978,6 +1147,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
     if (keepable()) {
         kept->whole = result;
         kept->dropped.clear();
+        kept->renamed.clear();
     } else {
         kept->reset();
     }

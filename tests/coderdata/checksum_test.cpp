@@ -364,6 +364,13 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
             [&] {
                 if (const auto sc = anyStorageClass()) sc->setConst(pick(2) == 0);
             },
+            // A rename with another change of the same entry, which the name alone does not account for.
+            [&] {
+                if (const auto sc = anyStorageClass()) {
+                    sc->setName(numbered("SC_", made++));
+                    sc->setMemorySection(pick(3) ? anyMemorySection() : vd::MemorySection());
+                }
+            },
             [&] {
                 if (const auto sc = anyStorageClass()) sc->setHeaderFile(numbered("h", pick(3)));
             },
