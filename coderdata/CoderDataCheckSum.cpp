@@ -169,6 +169,14 @@ qe::zero::ModelElement elementOf(const qe::zero::Value& value, const qe::zero::m
     return value.getElement();
 }
 
+// The element list a value holds, or none.
+const qe::zero::AbstractElementCollection* elementsOf(const qe::zero::Value& value) {
+    const qe::zero::AbstractOwnedCollection* collection =
+        value.kind() == qe::zero::ValueKind::Collection ? value.getCollection() : nullptr;
+    if (collection == nullptr || !collection->isElementCollection()) return nullptr;
+    return static_cast<const qe::zero::AbstractElementCollection*>(collection);
+}
+
 // Each element of a many-valued class property, in order; false for a value
 // that is no list (which the general conversion refuses).
 template <class Visit>
@@ -176,7 +184,7 @@ bool forEachElement(const qe::zero::Value& value, const qe::zero::meta::Property
     using qe::zero::ValueKind;
     if (value.kind() == ValueKind::Collection && value.getCollection() != nullptr) {
         // An element list read in place (with its proxies resolved, as its values would be).
-        if (const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection())) {
+        if (const qe::zero::AbstractElementCollection* elements = elementsOf(value)) {
             for (std::size_t i = 0; i < elements->size(); ++i) visit(elements->at(i));
         } else {
             for (const qe::zero::Value& one : value.getCollection()->getValues()) visit(elementOf(one, property));
@@ -220,7 +228,7 @@ KindList uniqueListOf(const velmark::data::Container& container, CoderKinds::Cod
     if (!property) return {};
     // Read without resolving its proxies: nothing is read from it here.
     const qe::zero::Value value = definitions->getPropertyValue(property, ElementImpl::IN_MEMORY_ONLY);
-    const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
+    const qe::zero::AbstractElementCollection* elements = elementsOf(value);
     if (elements == nullptr || !elements->isUnique()) return {};
     return kindList(elements);
 }
@@ -252,7 +260,7 @@ std::vector<const ElementImpl*> ownEntriesOfKind(const velmark::data::Container&
     const qe::zero::Value value =
         definitions->getPropertyValue(property, from > 0 ? ElementImpl::IN_MEMORY_ONLY : ElementImpl::PUBLIC_ACCESS);
     // A list that holds each element once needs no look-up to leave out repeats.
-    const auto* elements = dynamic_cast<const qe::zero::AbstractElementCollection*>(value.getCollection());
+    const qe::zero::AbstractElementCollection* elements = elementsOf(value);
     const bool unique = elements != nullptr && elements->isUnique();
     if (elements != nullptr) entries.reserve(elements->size() - std::min(from, elements->size()));
     const void* matching = nullptr;  // the class last found to be the kind's
@@ -669,11 +677,14 @@ class KeptChecksums : public qe::zero::Listener {
 public:
     // Between the two, other listeners may change the model unreported (and a
     // refused commit never reaches the second): nothing kept is used until
-    // the next commit is through.
-    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) { forget(report, true); }
-    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
-        forget(report, false);
+    // the next commit is through, whose report holds all of its changes.
+    void modifyOnCommit(const qe::zero::DeepChangeReport<qe::zero::ModelElement>&) {
+        const std::lock_guard<std::recursive_mutex> held(lock);
+        committing = true;
+        ++changes;
+        whole.reset();
     }
+    void transactionCommitted(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) { forget(report); }
     void listenerRemoved() override;
 
     std::recursive_mutex lock;
@@ -739,29 +750,31 @@ private:
     // No checksum reads a description, directly or through a derived value
     // (only the entries' equality operations compare them): an element whose
     // only change is its description leaves every kept checksum as it is.
-    static bool onlyDescriptions(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report,
-                                 const qe::zero::ModelElement& element) {
-        const std::vector<qe::zero::meta::Property> changed = report.getChangedPropertyObjects(element);
-        return !changed.empty() && std::all_of(changed.begin(), changed.end(), isDescription);
-    }
     static bool isDescription(const qe::zero::meta::Property& p) {
         const velmark::data::MetaPackageVelmark_data& schema = velmark::data::MetaPackageVelmark_data::getInstance();
         return p == schema.prop_AbstractStorageClass_Description ||
                p == schema.prop_AbstractMemorySection_Description || p == schema.prop_FunctionClass_Description ||
                p == schema.prop_RuntimeEnvironment_Description;
     }
-    static bool onlyName(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report,
-                         const qe::zero::ModelElement& element) {
-        const velmark::data::MetaPackageVelmark_data& schema = velmark::data::MetaPackageVelmark_data::getInstance();
+    enum class Change { Descriptions, Name, Other };
+    // What of the element changed: only descriptions, only the name (with or
+    // without descriptions), or more.
+    static Change changeOf(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report,
+                           const qe::zero::ModelElement& element) {
+        const qe::zero::meta::Property& name =
+            velmark::data::MetaPackageVelmark_data::getInstance().prop_CoderDataNamedEntry_Name;
         const std::vector<qe::zero::meta::Property> changed = report.getChangedPropertyObjects(element);
-        return std::find(changed.begin(), changed.end(), schema.prop_CoderDataNamedEntry_Name) != changed.end() &&
-               std::all_of(changed.begin(), changed.end(), [&](const qe::zero::meta::Property& p) {
-                   return p == schema.prop_CoderDataNamedEntry_Name || isDescription(p);
-               });
+        bool named = false;
+        for (const qe::zero::meta::Property& p : changed) {
+            if (p == name) named = true;
+            else if (!isDescription(p)) return Change::Other;
+        }
+        if (changed.empty()) return Change::Other;
+        return named ? Change::Name : Change::Descriptions;
     }
-    void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report, bool inCommit) {
+    void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
         const std::lock_guard<std::recursive_mutex> held(lock);
-        committing = inCommit;
+        committing = false;
         ++changes;
         whole.reset();
         if (kinds.empty() || tooMany) return;  // nothing kept to forget
@@ -769,7 +782,8 @@ private:
         // entry joins, leaves or moves through it); a destroyed entry leaves
         // its list too.
         for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
-            if (onlyDescriptions(report, element)) continue;
+            const Change change = changeOf(report, element);
+            if (change == Change::Descriptions) continue;
             if (qe::zero::handle_cast<velmark::data::Container>(element)) kindsStale = true;
             if (qe::zero::handle_cast<velmark::data::C_Definitions>(element)) {
                 const std::vector<std::u16string> changed = report.getChangedProperties(element);
@@ -780,7 +794,7 @@ private:
             }
             // The entries holding the element, and those that read it or them.
             qe::zero::ModelElement e = element;
-            if (onlyName(report, element)) {
+            if (change == Change::Name) {
                 forget(element.impl(), true);
                 e = element->container();
             }
