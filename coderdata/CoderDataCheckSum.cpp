@@ -772,6 +772,7 @@ private:
         if (changed.empty()) return Change::Other;
         return named ? Change::Name : Change::Descriptions;
     }
+    static constexpr std::size_t kWalkedKept = 64;
     void forget(const qe::zero::DeepChangeReport<qe::zero::ModelElement>& report) {
         const std::lock_guard<std::recursive_mutex> held(lock);
         committing = false;
@@ -781,11 +782,18 @@ private:
         // A list changes with the definitions' property that holds it (an
         // entry joins, leaves or moves through it); a destroyed entry leaves
         // its list too.
+        // Neither class has subclasses: the class itself tells.
+        static const void* const containerClass = velmark::data::Container::metaClass().impl();
+        static const void* const definitionsClass = velmark::data::C_Definitions::metaClass().impl();
+        // Elements whose containers were forgotten with them: the changes of
+        // one list's entries share their containers (a bounded list).
+        std::vector<const ElementImpl*> walked;
         for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
             const Change change = changeOf(report, element);
             if (change == Change::Descriptions) continue;
-            if (qe::zero::handle_cast<velmark::data::Container>(element)) kindsStale = true;
-            if (qe::zero::handle_cast<velmark::data::C_Definitions>(element)) {
+            const void* const cls = element->getMetaClass().impl();
+            if (cls == containerClass) kindsStale = true;
+            if (cls == definitionsClass) {
                 const std::vector<std::u16string> changed = report.getChangedProperties(element);
                 for (auto& [name, kind] : kinds)
                     if (changed.empty() ||
@@ -798,7 +806,11 @@ private:
                 forget(element.impl(), true);
                 e = element->container();
             }
-            for (; e; e = e->container()) forget(e.impl());
+            for (; e; e = e->container()) {
+                if (std::find(walked.begin(), walked.end(), e.impl()) != walked.end()) break;
+                if (walked.size() < kWalkedKept) walked.push_back(e.impl());
+                forget(e.impl());
+            }
         }
         for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
             for (auto& [name, kind] : kinds)
