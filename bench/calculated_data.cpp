@@ -20,6 +20,7 @@
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
 #include "qe0/Transaction.hpp"
+#include "velmark/coderdata/CoderDataCheckSum.hpp"
 #include "velmark/data/C_Definitions.hpp"
 #include "velmark/data/CoderDataFactory.hpp"
 #include "velmark/data/Container.hpp"
@@ -145,6 +146,27 @@ void BM_DescriptionOne(benchmark::State& state) {
     }
 }
 
+// One setter committed, then the dictionary's checksum (counter checksum_us):
+// in an allowable dictionary every storage class is read by the template too.
+void BM_ChecksumAfterSetter(benchmark::State& state) {
+    Registered& d = registered(state);
+    const StorageClass sc = d.classes[d.classes.size() / 2];
+    krdiag::util::diagnostics warm;
+    velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(d.container, warm);
+    bool on = false;
+    double checksum = 0;
+    for (auto _ : state) {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        sc->setConst(on = !on);
+        t.commit();
+        const auto t0 = Clock::now();
+        krdiag::util::diagnostics diag;
+        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(d.container, diag));
+        checksum += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    }
+    state.counters["checksum_us"] = benchmark::Counter(checksum / static_cast<double>(state.iterations()));
+}
+
 // 10k description edits in one transaction: the edits and the commit timed
 // apart.
 void BM_Commit10kDescriptions(benchmark::State& state) {
@@ -196,6 +218,12 @@ BENCHMARK(BM_DescriptionOne)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetterOne)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateOne)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Commit10kDescriptions)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChecksumAfterSetter)
+    ->Args({1000, 0, 1})
+    ->Args({10000, 0, 1})
+    ->Args({1000, 1, 1})
+    ->Args({10000, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fill)
     ->Args({1000, 0, 1})
     ->Args({10000, 0, 1})

@@ -356,8 +356,8 @@ const ClassReadings& readingsOf(const qe::zero::ModelElement& element, const Cod
 }
 
 bool within(const ElementImpl* element, const ElementImpl* entry) {
-    for (qe::zero::ModelElement e(const_cast<ElementImpl*>(element)); e; e = e->container())
-        if (e.impl() == entry) return true;
+    for (const ElementImpl* e = element; e != nullptr; e = e->containerImpl())
+        if (e == entry) return true;
     return false;
 }
 
@@ -407,6 +407,9 @@ public:
     NameSplit split;
 
     void entry(const qe::zero::ModelElement& element, bool debug, bool referenced = false) {
+        // No legacy entry keeps a run: a join needs no class.
+        const bool fromStart = m_path.empty() && crc == 0 && m_length == 0;
+        if (!debug && m_fresh && joined(element.impl(), fromStart)) return;
         const ClassReadings& cls = readingsOf(element, m_service);
         if (debug) trace(debug, "############# EntryClass ################ " + cls.name);
         if (cls.legacy) {
@@ -416,8 +419,6 @@ public:
                 text8(fl::i18n::to_string(boost::any_cast<std::u16string>(entry.getProperty(name, m_diag))));
             return;
         }
-        const bool fromStart = m_path.empty() && crc == 0 && m_length == 0;
-        if (!debug && m_fresh && joined(element.impl(), fromStart)) return;
         if (m_read) m_read->push_back(element.impl());
         if (!referenced || m_fresh == nullptr) {
             own(element, cls, debug, fromStart ? &split : nullptr);
@@ -801,15 +802,15 @@ private:
                         kind.built = false;
             }
             // The entries holding the element, and those that read it or them.
-            qe::zero::ModelElement e = element;
+            const ElementImpl* e = element.impl();
             if (change == Change::Name) {
-                forget(element.impl(), true);
-                e = element->container();
+                forget(e, true);
+                e = e->containerImpl();
             }
-            for (; e; e = e->container()) {
-                if (std::find(walked.begin(), walked.end(), e.impl()) != walked.end()) break;
-                if (walked.size() < kWalkedKept) walked.push_back(e.impl());
-                forget(e.impl());
+            for (; e != nullptr; e = e->containerImpl()) {
+                if (std::find(walked.begin(), walked.end(), e) != walked.end()) break;
+                if (walked.size() < kWalkedKept) walked.push_back(e);
+                forget(e);
             }
         }
         for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {

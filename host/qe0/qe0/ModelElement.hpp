@@ -268,6 +268,8 @@ public:
     bool isInModel() const noexcept { return (m_flags & kInModel) != 0; }
 
     ModelElement container() const;
+    // The same without a handle, for walks that only compare identities.
+    const Impl* containerImpl() const noexcept { return m_container; }
     meta::Property containmentFeature() const;
     std::uint32_t containmentIndex() const noexcept { return m_containmentIndex; }
     bool isTopLevel() const noexcept { return m_container == nullptr; }
