@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -384,6 +385,37 @@ struct FeedRun {
 };
 using FeedRuns = std::unordered_map<const ElementImpl*, FeedRun>;
 
+// A run of bytes: its CRC-32, the shift past it and its length.
+struct Part {
+    std::uint32_t crc = 0;
+    std::uint32_t shift = 0x80000000u;  // x^0: the empty run
+    std::uint64_t length = 0;
+};
+Part joinParts(const Part& a, const Part& b) {
+    return {combine(a.crc, b.crc, b.shift), multModP(a.shift, b.shift), a.length + b.length};
+}
+
+// The feed of a long element list as a balanced tree over blocks of its
+// members, kept between checksums (a template lists every storage class in
+// each of its categories): a changed member costs its block and the path.
+// Kept only while no member's feed depends on the path it is read from.
+struct ListSums {
+    static constexpr std::size_t kBlock = 16;
+    KindList from;  // the list when `listed` was read
+    std::vector<const ElementImpl*> listed;
+    std::vector<std::uint32_t> counts;  // members per block, in list order
+    std::vector<Part> nodes;            // the tree: leaves from `width`, padded with empty parts
+    std::size_t width = 0;
+    std::vector<bool> dirty;  // per block
+    bool moved = false;       // blocks changed place: every inner node again
+
+    void rejoinAll() {
+        for (std::size_t i = width - 1; i >= 1; --i) nodes[i] = joinParts(nodes[2 * i], nodes[2 * i + 1]);
+    }
+};
+using ListKey = std::pair<const ElementImpl*, const void*>;  // the owner and the property
+using KeptLists = std::map<ListKey, ListSums>;
+
 // Feeds entries into one CRC-32 straight from the elements' values: the
 // bytes are those of the entry's property texts (UTF-8), in property-name
 // order, associated elements fed at their place.
@@ -400,6 +432,14 @@ public:
     void joinRuns(const FeedRuns* kept, FeedRuns* fresh) {
         m_kept = kept;
         m_fresh = m_read ? fresh : nullptr;
+    }
+    // Long lists fed through their kept trees, the members named since they
+    // were last brought up to date in `changed`.
+    void keepLists(KeptLists* lists, const std::unordered_set<const ElementImpl*>* dropped,
+                   const std::unordered_set<const ElementImpl*>* renamed) {
+        m_lists = m_fresh ? lists : nullptr;
+        m_dropped = dropped;
+        m_renamed = renamed;
     }
 
     // The split of the last entry fed from the start (crc 0), when its feed
@@ -435,12 +475,15 @@ public:
         m_length = 0;
         m_cut = SIZE_MAX;
         NameSplit own_split;
+        const std::size_t listsBefore = m_listsFed;
         own(element, cls, debug, &own_split);
         FeedRun run{crc, 0, m_length, {}, own_split};
         run.shift = shiftOf(run.length);
         crc = combine(before, run.crc, run.shift);
         m_length = beforeLength + run.length;
-        const bool alone = m_cut >= depth;
+        // A list fed through its tree read only its changed members: the
+        // run would not know the others.
+        const bool alone = m_cut >= depth && m_listsFed == listsBefore;
         m_cut = std::min(outerCut, m_cut);
         if (alone) keep(element.impl(), std::move(run), readFrom);
     }
@@ -591,6 +634,7 @@ private:
             case Read::Many: {
                 if (debug) trace(debug, "\t\t " + reading.name + "Is an association/containment ");
                 const qe::zero::Value value = element->getPropertyValue(reading.property);
+                if (!debug && listed(element, reading, value)) break;
                 if (!forEachElement(value, reading.property,
                                     [&](const qe::zero::ModelElement& e) { follow(e, reading.property); }))
                     general(element, reading);  // refuses the value
@@ -616,6 +660,161 @@ private:
     std::size_t m_cut = SIZE_MAX;  // the lowest place on the path a follow stopped at
     const FeedRuns* m_kept = nullptr;
     FeedRuns* m_fresh = nullptr;
+    KeptLists* m_lists = nullptr;
+    const std::unordered_set<const ElementImpl*>* m_dropped = nullptr;
+    const std::unordered_set<const ElementImpl*>* m_renamed = nullptr;
+    std::size_t m_listsFed = 0;  // lists fed through their trees
+
+    // Feeds a long unique element list through its kept tree; false when it
+    // must be fed member by member (the tree is then dropped, as it would
+    // miss the changes named until the next time it is used).
+    bool listed(const qe::zero::ModelElement& owner, const Reading& reading, const qe::zero::Value& value) {
+        if (m_lists == nullptr) return false;
+        const qe::zero::AbstractElementCollection* elements = elementsOf(value);
+        const ListKey key{owner.impl(), reading.property.impl()};
+        const auto dropList = [&] {
+            m_lists->erase(key);
+            return false;
+        };
+        if (elements == nullptr || elements->size() < ListSums::kBlock) return dropList();
+        // No member on the path or holding an element on it: its feed would be
+        // cut here. Only elements of the members' class can be members.
+        const qe::zero::meta::Class memberClass = qe::zero::meta::Class::cast(reading.property->getType());
+        for (const ElementImpl* on : m_path)
+            for (const ElementImpl* e = on; e != nullptr; e = e->containerImpl())
+                if ((!memberClass ||
+                     qe::zero::elementConformsTo(qe::zero::ModelElement(const_cast<ElementImpl*>(e)), memberClass)) &&
+                    elements->containsIdentity(e))
+                    return dropList();
+        ListSums& list = (*m_lists)[key];
+        const KindList now = kindList(elements);
+        if (!update(list, now, *elements)) {
+            list = ListSums();
+            list.from = now;
+            list.listed.reserve(elements->size());
+            for (std::size_t i = 0; i < elements->size(); ++i) list.listed.push_back(elements->at(i).impl());
+            for (std::size_t n = list.listed.size(); n > 0; n -= std::min(n, ListSums::kBlock))
+                list.counts.push_back(static_cast<std::uint32_t>(std::min(n, ListSums::kBlock)));
+            list.dirty.assign(list.counts.size(), true);
+            list.width = std::bit_ceil(std::max<std::size_t>(list.counts.size(), 1));
+            list.nodes.assign(2 * list.width, Part());
+            list.moved = true;
+        }
+        // The blocks of changed members, fed again; then the tree.
+        const std::size_t cut = m_cut;
+        const std::size_t readFrom = m_read->size();
+        std::size_t start = 0;
+        std::vector<std::size_t> fed;
+        for (std::size_t b = 0; b < list.counts.size(); start += list.counts[b], ++b) {
+            if (!list.dirty[b]) continue;
+            const std::uint32_t before = crc;
+            const std::uint64_t beforeLength = m_length;
+            crc = 0;
+            m_length = 0;
+            for (std::size_t i = start; i < start + list.counts[b]; ++i)
+                follow(qe::zero::ModelElement(const_cast<ElementImpl*>(list.listed[i])), reading.property);
+            list.nodes[list.width + b] = {crc, shiftOf(m_length), m_length};
+            crc = before;
+            m_length = beforeLength;
+            list.dirty[b] = false;
+            fed.push_back(b);
+        }
+        if (list.moved || fed.size() * static_cast<std::size_t>(std::bit_width(list.width)) > list.width) {
+            list.rejoinAll();
+            list.moved = false;
+        } else {
+            for (std::size_t b : fed)
+                for (std::size_t i = (list.width + b) / 2; i >= 1; i /= 2)
+                    list.nodes[i] = joinParts(list.nodes[2 * i], list.nodes[2 * i + 1]);
+        }
+        const Part& whole = list.nodes[1];
+        crc = combine(crc, whole.crc, whole.shift);
+        m_length += whole.length;
+        // Kept only when no member's feed met the path and all it read is the model's own.
+        const auto* model = owner.impl()->getModelImpl();
+        bool keep = m_cut == cut;
+        for (std::size_t i = readFrom; keep && i < m_read->size(); ++i) {
+            const ElementImpl* e = (*m_read)[i];
+            keep = e != nullptr && !e->isProxy() && e->getModelImpl() == model;
+        }
+        if (!keep) m_lists->erase(key);
+        ++m_listsFed;
+        return true;
+    }
+    // Brings the kept tree to the list as it is now: what changed between
+    // the unchanged head and tail since it was read, and the members named
+    // since. False when it is read afresh.
+    bool update(ListSums& list, const KindList& now, const qe::zero::AbstractElementCollection& elements) {
+        if (list.from.elements != now.elements || list.counts.empty()) return false;
+        if (now.stamp != list.from.stamp || now.size != list.from.size) {
+            // The blocks within the part before and after what changed keep
+            // their runs; the members between fill new blocks.
+            const std::size_t n = list.listed.size(), m = now.size;
+            std::size_t prefix = 0;
+            while (prefix < n && prefix < m && elements.rawAt(prefix).impl() == list.listed[prefix]) ++prefix;
+            std::size_t suffix = 0;
+            while (suffix < n - prefix && suffix < m - prefix &&
+                   elements.rawAt(m - 1 - suffix).impl() == list.listed[n - 1 - suffix])
+                ++suffix;
+            std::size_t head = 0;  // blocks wholly in the prefix, and the members they hold
+            std::size_t headMembers = 0;
+            while (head < list.counts.size() && headMembers + list.counts[head] <= prefix)
+                headMembers += list.counts[head++];
+            std::size_t tail = list.counts.size();  // the first block wholly in the suffix
+            std::size_t tailMembers = 0;
+            while (tail > head && tailMembers + list.counts[tail - 1] <= suffix) tailMembers += list.counts[--tail];
+            std::vector<const ElementImpl*> listed(list.listed.begin(),
+                                                   list.listed.begin() + static_cast<std::ptrdiff_t>(headMembers));
+            listed.reserve(m);
+            std::vector<std::uint32_t> counts(list.counts.begin(),
+                                              list.counts.begin() + static_cast<std::ptrdiff_t>(head));
+            std::vector<bool> dirty(list.dirty.begin(), list.dirty.begin() + static_cast<std::ptrdiff_t>(head));
+            std::vector<Part> leaves(list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width),
+                                     list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width + head));
+            // The members between, read as a feed reads them (proxies resolved).
+            for (std::size_t at = headMembers; at < m - tailMembers;) {
+                const std::size_t count = std::min(m - tailMembers - at, ListSums::kBlock);
+                for (std::size_t k = 0; k < count; ++k) listed.push_back(elements.at(at + k).impl());
+                counts.push_back(static_cast<std::uint32_t>(count));
+                dirty.push_back(true);
+                leaves.emplace_back();
+                at += count;
+            }
+            listed.insert(listed.end(), list.listed.end() - static_cast<std::ptrdiff_t>(tailMembers),
+                          list.listed.end());
+            for (std::size_t b = tail; b < list.counts.size(); ++b) {
+                counts.push_back(list.counts[b]);
+                dirty.push_back(list.dirty[b]);
+                leaves.push_back(list.nodes[list.width + b]);
+            }
+            if (listed.size() != m) return false;
+            list.listed = std::move(listed);
+            list.counts = std::move(counts);
+            list.dirty = std::move(dirty);
+            list.width = std::bit_ceil(std::max<std::size_t>(list.counts.size(), 1));
+            list.nodes.assign(2 * list.width, Part());
+            std::copy(leaves.begin(), leaves.end(), list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width));
+            list.moved = true;
+            list.from = now;
+        }
+        // Members named since, found by their place.
+        const auto mark = [&](const ElementImpl* member) {
+            if (!elements.containsIdentity(member)) return;
+            const auto at = std::find(list.listed.begin(), list.listed.end(), member);
+            if (at == list.listed.end()) return;
+            std::size_t position = static_cast<std::size_t>(at - list.listed.begin());
+            for (std::size_t b = 0; b < list.counts.size(); ++b) {
+                if (position < list.counts[b]) {
+                    list.dirty[b] = true;
+                    return;
+                }
+                position -= list.counts[b];
+            }
+        };
+        for (const ElementImpl* e : *m_dropped) mark(e);
+        for (const ElementImpl* e : *m_renamed) mark(e);
+        return true;
+    }
 };
 
 // The CRC-32 of a run of bytes with x^(8 * its length) modulo the
@@ -708,6 +907,8 @@ public:
     std::unordered_map<const ElementImpl*, std::vector<const ElementImpl*>> readers;
     // The feeds of referenced elements, joined where they are followed again.
     FeedRuns runs;
+    // The trees of long lists that entries read.
+    KeptLists lists;
 
     void keepRuns(FeedRuns& fresh) {
         for (auto& [element, run] : fresh) {
@@ -745,6 +946,7 @@ public:
         renamed.clear();
         readers.clear();
         runs.clear();
+        lists.clear();
     }
 
 private:
@@ -779,7 +981,10 @@ private:
         committing = false;
         ++changes;
         whole.reset();
-        if (kinds.empty() || tooMany) return;  // nothing kept to forget
+        if (kinds.empty() || tooMany) {  // nothing kept to forget
+            lists.clear();
+            return;
+        }
         // A list changes with the definitions' property that holds it (an
         // entry joins, leaves or moves through it); a destroyed entry leaves
         // its list too.
@@ -814,6 +1019,10 @@ private:
             }
         }
         for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
+            // The lists it held go with it.
+            for (auto it = lists.lower_bound({element.impl(), nullptr});
+                 it != lists.end() && it->first.first == element.impl();)
+                it = lists.erase(it);
             for (auto& [name, kind] : kinds)
                 if (kind.position.count(element.impl())) {
                     kind.built = false;
@@ -830,6 +1039,7 @@ private:
             renamed.clear();
             readers.clear();
             runs.clear();
+            lists.clear();
         }
     }
     // A renamed element keeps its leaf for patching; whatever read its name is fed again.
@@ -993,7 +1203,10 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
     const auto feedEntry = [&](const ElementImpl* element, bool& keep, NameSplit* split = nullptr) {
         std::vector<const ElementImpl*> read;
         Feeder feeder(*this, diag, &read);
-        if (kept) feeder.joinRuns(&kept->runs, &made);
+        if (kept) {
+            feeder.joinRuns(&kept->runs, &made);
+            feeder.keepLists(&kept->lists, &kept->dropped, &kept->renamed);
+        }
         feeder.entry(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), false);
         keep = std::all_of(read.begin(), read.end(), [&](const ElementImpl* e) {
             return e && !e->isProxy() && e->getModelImpl() == model.impl();

@@ -167,6 +167,14 @@ bool AbstractElementCollection::contains(const ModelElement& element) const {
     return find(element) >= 0;
 }
 
+bool AbstractElementCollection::containsIdentity(const ModelElement::Impl* element) const noexcept {
+    if (element == nullptr) return false;
+    if (m_members) return m_members->contains(element);
+    for (const ModelElement& e : m_elements)
+        if (e.impl() == element) return true;
+    return false;
+}
+
 std::ptrdiff_t AbstractElementCollection::find(const ModelElement& element) const {
     if (element.isNull()) return -1;
     if (m_members) {

@@ -142,6 +142,9 @@ public:
     std::size_t size() const noexcept override { return m_elements.size(); }
 
     bool contains(const ModelElement& element) const;
+    // The same by identity alone: the pointer is compared, never followed
+    // (it may name an element destroyed since).
+    bool containsIdentity(const ModelElement::Impl* element) const noexcept;
     // Position of the element, or -1.
     std::ptrdiff_t find(const ModelElement& element) const;
     // The element at a position; a proxy there is resolved and replaced in place.
