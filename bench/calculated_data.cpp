@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "krdd/KrDDPackager.hpp"
@@ -151,8 +152,19 @@ void BM_DescriptionOne(benchmark::State& state) {
 void BM_ChecksumAfterSetter(benchmark::State& state) {
     Registered& d = registered(state);
     const StorageClass sc = d.classes[d.classes.size() / 2];
+    // What the kept checksums hold, per storage class, once the first one is
+    // taken (0 where the registry took one before).
+    const auto heap = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd);
+    };
+    // Measured at the first run of each dictionary; the benchmark runs again.
+    static std::map<const Registered*, double> kept;
+    const double before = heap();
     krdiag::util::diagnostics warm;
     velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(d.container, warm);
+    const double bytes = (heap() - before) / static_cast<double>(d.classes.size());
+    state.counters["kept_bytes_per_sc"] = kept.try_emplace(&d, bytes).first->second;
     bool on = false;
     double checksum = 0;
     for (auto _ : state) {
@@ -223,6 +235,7 @@ BENCHMARK(BM_ChecksumAfterSetter)
     ->Args({10000, 0, 1})
     ->Args({1000, 1, 1})
     ->Args({10000, 1, 1})
+    ->Args({10000, 1, 0})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fill)
     ->Args({1000, 0, 1})
