@@ -705,14 +705,20 @@ private:
         const std::size_t readFrom = m_read->size();
         std::size_t start = 0;
         std::vector<std::size_t> fed;
+        bool runless = false;
         for (std::size_t b = 0; b < list.counts.size(); start += list.counts[b], ++b) {
             if (!list.dirty[b]) continue;
             const std::uint32_t before = crc;
             const std::uint64_t beforeLength = m_length;
             crc = 0;
             m_length = 0;
-            for (std::size_t i = start; i < start + list.counts[b]; ++i)
-                follow(qe::zero::ModelElement(const_cast<ElementImpl*>(list.listed[i])), reading.property);
+            for (std::size_t i = start; i < start + list.counts[b]; ++i) {
+                const ElementImpl* member = list.listed[i];
+                follow(qe::zero::ModelElement(const_cast<ElementImpl*>(member)), reading.property);
+                // A member without a kept run would change unreported (what it
+                // read names the entry, not the member).
+                if (!m_fresh->count(member) && !(m_kept && m_kept->count(member))) runless = true;
+            }
             list.nodes[list.width + b] = {crc, shiftOf(m_length), m_length};
             crc = before;
             m_length = beforeLength;
@@ -732,7 +738,7 @@ private:
         m_length += whole.length;
         // Kept only when no member's feed met the path and all it read is the model's own.
         const auto* model = owner.impl()->getModelImpl();
-        bool keep = m_cut == cut;
+        bool keep = m_cut == cut && !runless;
         for (std::size_t i = readFrom; keep && i < m_read->size(); ++i) {
             const ElementImpl* e = (*m_read)[i];
             keep = e != nullptr && !e->isProxy() && e->getModelImpl() == model;
@@ -797,18 +803,15 @@ private:
             list.moved = true;
             list.from = now;
         }
-        // Members named since, found by their place.
+        // Members named since, found by their places (a list may hold one
+        // more than once); a unique list tells first whether it holds one at all.
         const auto mark = [&](const ElementImpl* member) {
-            if (!elements.containsIdentity(member)) return;
-            const auto at = std::find(list.listed.begin(), list.listed.end(), member);
-            if (at == list.listed.end()) return;
-            std::size_t position = static_cast<std::size_t>(at - list.listed.begin());
+            if (elements.isUnique() && !elements.containsIdentity(member)) return;
+            std::size_t i = 0;
             for (std::size_t b = 0; b < list.counts.size(); ++b) {
-                if (position < list.counts[b]) {
-                    list.dirty[b] = true;
-                    return;
-                }
-                position -= list.counts[b];
+                const std::size_t end = i + list.counts[b];
+                for (; i < end; ++i)
+                    if (list.listed[i] == member) list.dirty[b] = true;
             }
         };
         for (const ElementImpl* e : *m_dropped) mark(e);
