@@ -158,13 +158,15 @@ void BM_ChecksumAfterSetter(benchmark::State& state) {
         const struct mallinfo2 info = mallinfo2();
         return static_cast<double>(info.uordblks + info.hblkhd);
     };
-    // Measured at the first run of each dictionary; the benchmark runs again.
-    static std::map<const Registered*, double> kept;
+    // Measured at the first run of each kind of dictionary; the benchmark
+    // runs again, and a dictionary made again may take the same address.
+    static std::map<std::tuple<int, bool, bool>, double> kept;
+    const std::tuple<int, bool, bool> kind{static_cast<int>(state.range(0)), d.allowable, d.listened};
     const double before = heap();
     krdiag::util::diagnostics warm;
     velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(d.container, warm);
     const double bytes = (heap() - before) / static_cast<double>(d.classes.size());
-    state.counters["kept_bytes_per_sc"] = kept.try_emplace(&d, bytes).first->second;
+    state.counters["kept_bytes_per_sc"] = kept.try_emplace(kind, bytes).first->second;
     bool on = false;
     double checksum = 0;
     for (auto _ : state) {
