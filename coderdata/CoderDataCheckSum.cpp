@@ -362,11 +362,6 @@ bool within(const ElementImpl* element, const ElementImpl* entry) {
     return false;
 }
 
-// The feed of an element reached through a reference, as it is wherever it
-// is reached from: the CRC-32 of its bytes, their length (and the shift that
-// moves a CRC past them), and the elements outside it that it read. A change
-// within the element names it through its containers; one of those outside
-// names them.
 // The feed of a named entry on either side of its name: no property reads
 // the name but the name itself, so a rename changes only the middle.
 struct NameSplit {
@@ -376,6 +371,11 @@ struct NameSplit {
     std::uint32_t tailShift = 0;  // x^(8 * the length of those after it)
 };
 
+// The feed of an element reached through a reference, as it is wherever it
+// is reached from: the CRC-32 of its bytes, their length (and the shift that
+// moves a CRC past them), and the elements outside it that it read. A change
+// within the element names it through its containers; one of those outside
+// names them.
 struct FeedRun {
     std::uint32_t crc = 0;
     std::uint32_t shift = 0;
@@ -385,15 +385,22 @@ struct FeedRun {
 };
 using FeedRuns = std::unordered_map<const ElementImpl*, FeedRun>;
 
-// A run of bytes: its CRC-32, the shift past it and its length.
-struct Part {
+// The CRC-32 of a run of bytes with x^(8 * its length) modulo the
+// polynomial, which moves a CRC past the run: two runs join without their
+// bytes, so a list's checksum follows from its entries' in O(1) per join.
+struct Run {
     std::uint32_t crc = 0;
     std::uint32_t shift = 0x80000000u;  // x^0: the empty run
+};
+
+Run join(const Run& a, const Run& b) { return {combine(a.crc, b.crc, b.shift), multModP(a.shift, b.shift)}; }
+
+// A run with its length, as a feed needs it to go on past the run.
+struct Part {
+    Run run;
     std::uint64_t length = 0;
 };
-Part joinParts(const Part& a, const Part& b) {
-    return {combine(a.crc, b.crc, b.shift), multModP(a.shift, b.shift), a.length + b.length};
-}
+Part joinParts(const Part& a, const Part& b) { return {join(a.run, b.run), a.length + b.length}; }
 
 // The feed of a long element list as a balanced tree over blocks of its
 // members, kept between checksums (a template lists every storage class in
@@ -433,8 +440,8 @@ public:
         m_kept = kept;
         m_fresh = m_read ? fresh : nullptr;
     }
-    // Long lists fed through their kept trees, the members named since they
-    // were last brought up to date in `changed`.
+    // Long lists fed through their kept trees; the members named since the
+    // last checksum (`dropped`, `renamed`) mark the blocks fed again.
     void keepLists(KeptLists* lists, const std::unordered_set<const ElementImpl*>* dropped,
                    const std::unordered_set<const ElementImpl*>* renamed) {
         m_lists = m_fresh ? lists : nullptr;
@@ -665,7 +672,7 @@ private:
     const std::unordered_set<const ElementImpl*>* m_renamed = nullptr;
     std::size_t m_listsFed = 0;  // lists fed through their trees
 
-    // Feeds a long unique element list through its kept tree; false when it
+    // Feeds a long element list through its kept tree; false when it
     // must be fed member by member (the tree is then dropped, as it would
     // miss the changes named until the next time it is used).
     bool listed(const qe::zero::ModelElement& owner, const Reading& reading, const qe::zero::Value& value) {
@@ -673,7 +680,7 @@ private:
         const qe::zero::AbstractElementCollection* elements = elementsOf(value);
         const ListKey key{owner.impl(), reading.property.impl()};
         const auto dropList = [&] {
-            m_lists->erase(key);
+            if (!m_lists->empty()) m_lists->erase(key);
             return false;
         };
         if (elements == nullptr || elements->size() < ListSums::kBlock) return dropList();
@@ -688,18 +695,12 @@ private:
                     return dropList();
         ListSums& list = (*m_lists)[key];
         const KindList now = kindList(elements);
-        if (!update(list, now, *elements)) {
+        // A list read afresh is one that changed from empty.
+        if (list.from.elements != now.elements) {
             list = ListSums();
-            list.from = now;
-            list.listed.reserve(elements->size());
-            for (std::size_t i = 0; i < elements->size(); ++i) list.listed.push_back(elements->at(i).impl());
-            for (std::size_t n = list.listed.size(); n > 0; n -= std::min(n, ListSums::kBlock))
-                list.counts.push_back(static_cast<std::uint32_t>(std::min(n, ListSums::kBlock)));
-            list.dirty.assign(list.counts.size(), true);
-            list.width = std::bit_ceil(std::max<std::size_t>(list.counts.size(), 1));
-            list.nodes.assign(2 * list.width, Part());
-            list.moved = true;
+            list.from.elements = now.elements;
         }
+        update(list, now, *elements);
         // The blocks of changed members, fed again; then the tree.
         const std::size_t cut = m_cut;
         const std::size_t readFrom = m_read->size();
@@ -719,7 +720,7 @@ private:
                 // read names the entry, not the member).
                 if (!m_fresh->count(member) && !(m_kept && m_kept->count(member))) runless = true;
             }
-            list.nodes[list.width + b] = {crc, shiftOf(m_length), m_length};
+            list.nodes[list.width + b] = {{crc, shiftOf(m_length)}, m_length};
             crc = before;
             m_length = beforeLength;
             list.dirty[b] = false;
@@ -734,7 +735,7 @@ private:
                     list.nodes[i] = joinParts(list.nodes[2 * i], list.nodes[2 * i + 1]);
         }
         const Part& whole = list.nodes[1];
-        crc = combine(crc, whole.crc, whole.shift);
+        crc = combine(crc, whole.run.crc, whole.run.shift);
         m_length += whole.length;
         // Kept only when no member's feed met the path and all it read is the model's own.
         const auto* model = owner.impl()->getModelImpl();
@@ -749,9 +750,8 @@ private:
     }
     // Brings the kept tree to the list as it is now: what changed between
     // the unchanged head and tail since it was read, and the members named
-    // since. False when it is read afresh.
-    bool update(ListSums& list, const KindList& now, const qe::zero::AbstractElementCollection& elements) {
-        if (list.from.elements != now.elements || list.counts.empty()) return false;
+    // since.
+    void update(ListSums& list, const KindList& now, const qe::zero::AbstractElementCollection& elements) {
         if (now.stamp != list.from.stamp || now.size != list.from.size) {
             // The blocks within the part before and after what changed keep
             // their runs; the members between fill new blocks.
@@ -793,7 +793,6 @@ private:
                 dirty.push_back(list.dirty[b]);
                 leaves.push_back(list.nodes[list.width + b]);
             }
-            if (listed.size() != m) return false;
             list.listed = std::move(listed);
             list.counts = std::move(counts);
             list.dirty = std::move(dirty);
@@ -816,19 +815,8 @@ private:
         };
         for (const ElementImpl* e : *m_dropped) mark(e);
         for (const ElementImpl* e : *m_renamed) mark(e);
-        return true;
     }
 };
-
-// The CRC-32 of a run of bytes with x^(8 * its length) modulo the
-// polynomial, which moves a CRC past the run: two runs join without their
-// bytes, so a list's checksum follows from its entries' in O(1) per join.
-struct Run {
-    std::uint32_t crc = 0;
-    std::uint32_t shift = 0x80000000u;  // x^0: the empty run
-};
-
-Run join(const Run& a, const Run& b) { return {combine(a.crc, b.crc, b.shift), multModP(a.shift, b.shift)}; }
 
 // The run of an entry's checksum text.
 Run runOf(std::uint32_t checksum) {
@@ -970,12 +958,12 @@ private:
         const qe::zero::meta::Property& name =
             velmark::data::MetaPackageVelmark_data::getInstance().prop_CoderDataNamedEntry_Name;
         const std::vector<qe::zero::meta::Property> changed = report.getChangedPropertyObjects(element);
+        if (changed.empty()) return Change::Other;
         bool named = false;
         for (const qe::zero::meta::Property& p : changed) {
             if (p == name) named = true;
             else if (!isDescription(p)) return Change::Other;
         }
-        if (changed.empty()) return Change::Other;
         return named ? Change::Name : Change::Descriptions;
     }
     static constexpr std::size_t kWalkedKept = 64;
@@ -1353,13 +1341,13 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
         // A renamed entry fed before takes its new name between the kept
         // parts of its feed; one without them is fed again.
-        std::vector<std::uint32_t> renamed;
+        std::vector<std::uint32_t> renamed, unsplit;
         for (const ElementImpl* element : kept->renamed) {
             const auto at = kind.position.find(element);
             if (at == kind.position.end() || std::binary_search(touched.begin(), touched.end(), at->second)) continue;
             const NameSplit& split = kind.splits[at->second];
             if (!split.valid) {
-                touched.push_back(at->second);
+                unsplit.push_back(at->second);
                 continue;
             }
             Feeder feeder(*this, diag, nullptr);
@@ -1370,6 +1358,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
                 runOf(combine(combine(split.head, newName, shiftOf(length)), split.tail, split.tailShift));
             renamed.push_back(at->second);
         }
+        touched.insert(touched.end(), unsplit.begin(), unsplit.end());
         std::vector<std::uint32_t> unkept;
         for (std::uint32_t p : touched) {
             bool keep = false;

@@ -161,11 +161,7 @@ void AbstractElementCollection::unjournal() noexcept {
     if (m_record && !m_record->m_edits.empty()) m_record->m_edits.pop_back();
 }
 
-bool AbstractElementCollection::contains(const ModelElement& element) const {
-    if (element.isNull()) return false;
-    if (m_members) return m_members->contains(element.impl());
-    return find(element) >= 0;
-}
+bool AbstractElementCollection::contains(const ModelElement& element) const { return containsIdentity(element.impl()); }
 
 bool AbstractElementCollection::containsIdentity(const ModelElement::Impl* element) const noexcept {
     if (element == nullptr) return false;

@@ -158,10 +158,6 @@ TEST(XmlOutline, attributes_are_read_once_per_element_into_the_same_list) {
     EXPECT_EQ(list.find("j"), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // The outline as build() gives it, or its refusal with the offset and reason.
 template <class Build>
 std::string builtView(Build&& build) {
