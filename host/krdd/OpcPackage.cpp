@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -147,43 +148,27 @@ struct ZipError {
     ZipError& operator=(const ZipError&) = delete;
 };
 
-std::string readWholeFile(const std::u16string& fileSpec, const std::filesystem::path& path, bool& exists) {
+// The package file opened for reading, after the checks that need no read: a
+// regular file within the size bound. -1 when no file is there.
+int openPackageFile(const std::u16string& fileSpec, const std::filesystem::path& path, std::uint64_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            exists = false;
-            return {};
-        }
+        if (errno == ENOENT || errno == ENOTDIR) return -1;
         ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
-    if (!S_ISREG(st.st_mode)) ex::throwMessage(msg::PackageReadFailed(fileSpec, u"it is not a regular file"));
-    const std::uint64_t limit = packageLimits().maxFileSize;
-    if (static_cast<std::uint64_t>(st.st_size) > limit) {
-        ex::throwMessage(msg::PackageTooLarge(fileSpec, u16(static_cast<std::uint64_t>(st.st_size)), u16(limit)));
+    try {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
+        if (!S_ISREG(st.st_mode)) ex::throwMessage(msg::PackageReadFailed(fileSpec, u"it is not a regular file"));
+        size = static_cast<std::uint64_t>(st.st_size);
+        const std::uint64_t limit = packageLimits().maxFileSize;
+        if (size > limit) ex::throwMessage(msg::PackageTooLarge(fileSpec, u16(size), u16(limit)));
+        if (size < kMinimalZipSize) ex::throwMessage(msg::PackageNotZip(fileSpec));
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (true) {
-        if (got == bytes.size()) bytes.resize(bytes.size() + 4096);  // the file may have grown
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-        if (got > limit) ex::throwMessage(msg::PackageTooLarge(fileSpec, u16(got), u16(limit)));
-    }
-    bytes.resize(got);
-    exists = true;
-    return bytes;
+    return fd;
 }
 
 // The time stamp of written entries as ZIP's local date and time fields, read
@@ -428,7 +413,8 @@ bool isReservedPartName(std::string_view name) {
 }
 
 struct OpcPackage::Archive {
-    std::string bytes;
+    std::string bytes;       // empty when read from a file
+    std::uint64_t size = 0;  // of the whole archive
     zip_t* zip = nullptr;
     std::u16string label;
     ~Archive() {
@@ -812,16 +798,35 @@ OpcPackage::OpcPackage(OpcPackage&&) noexcept = default;
 OpcPackage& OpcPackage::operator=(OpcPackage&&) noexcept = default;
 OpcPackage::~OpcPackage() = default;
 
+// The archive is read from the file where it lies, the directory first and
+// each entry when asked for, through a descriptor held until the package is
+// dropped: a file replaced meanwhile (as a save replaces it) is still read as
+// it was opened, and none of it is copied whole.
 OpcPackage OpcPackage::readFile(const std::u16string& fileSpec) {
-    const std::filesystem::path path = toFileSystemPath(fileSpec);
-    bool exists = false;
-    std::string bytes = readWholeFile(fileSpec, path, exists);
-    if (!exists) {
+    std::uint64_t size = 0;
+    const int fd = openPackageFile(fileSpec, toFileSystemPath(fileSpec), size);
+    if (fd < 0) {
         OpcPackage fresh;
         fresh.m_label = fileSpec;
         return fresh;
     }
-    return fromBytes(std::move(bytes), fileSpec);
+    FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(error))));
+    }
+    ZipError error;
+    // The length the file had when opened: one that grows meanwhile is read as it was.
+    zip_source_t* source = zip_source_filep_create(file, 0, static_cast<zip_int64_t>(size), &error.error);
+    if (source == nullptr) {
+        std::fclose(file);
+        throw std::bad_alloc();
+    }
+    auto archive = std::make_shared<Archive>();
+    archive->size = size;
+    archive->label = fileSpec;
+    return open(std::move(archive), source, true);
 }
 
 OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label) {
@@ -831,14 +836,25 @@ OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label)
     if (bytes.size() < kMinimalZipSize) ex::throwMessage(msg::PackageNotZip(label));
     auto archive = std::make_shared<Archive>();
     archive->bytes = std::move(bytes);
+    archive->size = archive->bytes.size();
     archive->label = label;
     ZipError error;
     zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error.error);
     if (source == nullptr) throw std::bad_alloc();
+    return open(std::move(archive), source, false);
+}
+
+OpcPackage OpcPackage::open(std::shared_ptr<Archive> archive, zip_source_t* source, bool fromFile) {
+    const std::u16string& label = archive->label;
+    ZipError error;
     archive->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error);
     if (archive->zip == nullptr) {
         zip_source_free(source);
-        switch (zip_error_code_zip(&error.error)) {
+        const int code = zip_error_code_zip(&error.error);
+        if (code == ZIP_ER_READ && fromFile) {
+            ex::throwMessage(msg::PackageReadFailed(label, u16(zip_error_strerror(&error.error))));
+        }
+        switch (code) {
             case ZIP_ER_MEMORY: throw std::bad_alloc();
             case ZIP_ER_NOZIP:
             case ZIP_ER_EOF:
@@ -847,7 +863,8 @@ OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label)
             default: archive->corrupt(zip_error_strerror(&error.error));
         }
     }
-    return load(std::move(archive), label);
+    const std::u16string name = label;
+    return load(std::move(archive), name);
 }
 
 OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16string& label) {
@@ -880,7 +897,7 @@ OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16stri
             archive->corrupt("the entry '" + name + "' is encrypted");
         }
         // A forged packed size would otherwise let a tiny file ask for a large buffer.
-        if (st.comp_size > archive->bytes.size()) {
+        if (st.comp_size > archive->size) {
             archive->corrupt("the entry '" + name + "' claims more packed bytes than the file holds");
         }
         switch (entryBreach(limits, st.size, st.comp_size, total)) {

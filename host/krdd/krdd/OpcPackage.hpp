@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+struct zip_source;  // the ZIP library's
+
 namespace krdd {
 
 struct PackageLimits;
@@ -139,6 +141,9 @@ private:
         bool packed = false;
     };
     void storePart(std::string_view partName, std::string_view type, std::string_view contentType, Entry entry);
+    // The package of an archive whose source (the file's or the bytes') is
+    // not open yet; the archive takes it.
+    static OpcPackage open(std::shared_ptr<Archive> archive, ::zip_source* source, bool fromFile);
     static OpcPackage load(std::shared_ptr<Archive> archive, const std::u16string& label);
     std::string entryContent(const Entry& entry) const;
     void checkReadableAgain(const std::string& bytes, const PackageLimits& limits) const;

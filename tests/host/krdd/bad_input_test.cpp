@@ -8,6 +8,7 @@
 
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
+#include "krdd/OpcPackage.hpp"
 #include "krdd/PackageLimits.hpp"
 #include "krdd_test_support.hpp"
 
@@ -356,6 +357,61 @@ TEST(BadPackageContent, a_folder_or_unreadable_file_is_a_read_failure) {
     fs::create_directories(folder.file("dir.krdd"));
     EXPECT_EQ(readKey(folder.spec("dir.krdd")), key("PackageReadFailed"));
 }
+
+// A package read from its file, whose file then changes before a part is
+// unpacked: it is read as it was when opened, or refused with a message.
+struct LaterChange {
+    const char* name;
+    void (*change)(const fs::path& file, const std::string& other);
+    bool readable;  // the part still reads as it was
+};
+
+class PackageFileChangedAfterReading : public ::testing::TestWithParam<LaterChange> {};
+
+TEST_P(PackageFileChangedAfterReading, reads_the_package_as_opened_or_refuses) {
+    TempFolder folder;
+    const fs::path file = folder.file("p.krdd");
+    // Packed larger than any read buffer, so that the part is read from the file when asked for.
+    std::u16string text = u"<dictionary>";
+    std::minstd_rand random(7);
+    for (int i = 0; i < 200000; ++i) text += static_cast<char16_t>(u'a' + random() % 26);
+    text += u"</dictionary>";
+    KrDDPackager::writeString(folder.spec("p.krdd"), kPart, kRelType, kContentType, text);
+    KrDDPackager::writeString(folder.spec("other.krdd"), kPart, kRelType, kContentType, u"<other/>");
+    const std::string part = "/coderData/velmark.xml";
+    const std::string asWritten = krdd::OpcPackage::readFile(folder.spec("p.krdd")).readPart(part);
+    const krdd::OpcPackage package = krdd::OpcPackage::readFile(folder.spec("p.krdd"));
+    GetParam().change(file, readBytes(folder.file("other.krdd")));
+    if (GetParam().readable) {
+        EXPECT_EQ(package.readPart(part), asWritten);
+        std::string pieces;
+        package.readPartInPieces(part, [&](std::string_view piece) { pieces.append(piece); });
+        EXPECT_EQ(pieces, asWritten);
+    } else {
+        EXPECT_EQ(thrownKey([&] { (void)package.readPart(part); }), key("PackageCorrupt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PackageFileChangedAfterReading,
+                         ::testing::Values(
+                             // A save writes a new file and renames it over the old one.
+                             LaterChange{"replaced",
+                                         [](const fs::path& file, const std::string& other) {
+                                             writeBytes(fs::path(file).concat(".new"), other);
+                                             fs::rename(fs::path(file).concat(".new"), file);
+                                         },
+                                         true},
+                             LaterChange{"grown",
+                                         [](const fs::path& file, const std::string&) {
+                                             std::ofstream(file, std::ios::binary | std::ios::app)
+                                                 << std::string(4096, 'x');
+                                         },
+                                         true},
+                             // Within the first entry's header: nothing of any entry is left.
+                             LaterChange{"cut_in_place",
+                                         [](const fs::path& file, const std::string&) { fs::resize_file(file, 40); },
+                                         false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Truncating a package anywhere loses its directory.
 class TruncatedPackage : public ::testing::TestWithParam<double> {};
