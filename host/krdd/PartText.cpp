@@ -268,7 +268,8 @@ bool PartTextToUtf8::finish() {
 }
 
 void PartTextToUtf8::put(char32_t c) {
-    if (m_out.size() < m_used + 4) m_out.resize(std::max(m_used + 4, m_out.size() + m_out.size() / 2 + 64));
+    // A little room at a time: the string's capacity grows geometrically by itself.
+    if (m_out.size() < m_used + 4) m_out.resize(m_used + 4 + 256);
     m_used += fl::i18n::encodeUtf8(c, m_out.data() + m_used);
 }
 
@@ -301,8 +302,10 @@ void PartTextToUtf8::feedUtf16(std::string_view piece) {
         i = 1;
     }
     // Room for the piece's ASCII units at once; longer forms make their own.
+    // Only the piece's room: zeroing the whole reserve at once would write
+    // the text's memory twice, the second time long out of cache.
     const std::size_t units = (piece.size() - i) / 2;
-    if (m_out.size() < m_used + units) m_out.resize(std::max(m_used + units, m_out.capacity()));
+    if (m_out.size() < m_used + units) m_out.resize(m_used + units);
     while (m_ok && i + 1 < piece.size()) {
         // Runs of ASCII units of UTF-16LE at once, the common case.
         if (std::endian::native == std::endian::little && little && m_high == 0) {

@@ -700,6 +700,7 @@ private:
         sc.seen.reset(plan.properties.size());
         m_outline.attributes(node, sc.attributes);
         const boost::uuids::uuid uuid = identifierOf(node, sc.attributes.find(m_attrId));
+        m_impl->prefetchElement(uuid);  // looked up when the element is made below
 
         const PropertyPlan* last = nullptr;
         for (const Attribute& a : sc.attributes) {
@@ -804,7 +805,15 @@ private:
         const ModelElement* owner = nullptr;
         const PropertyPlan* plan = nullptr;
         AbstractElementCollection* collection = nullptr;
-        for (const PendingRef& r : m_manyRefs) {
+        // Targets lie anywhere in the index: each looked up a few ahead.
+        constexpr std::size_t kAhead = 8;
+        const auto prefetch = [&](const std::vector<PendingRef>& refs, std::size_t i) {
+            if (i < refs.size() && !refs[i].proxyClass) m_impl->prefetchElement(refs[i].target);
+        };
+        for (std::size_t i = 0; i < kAhead; ++i) prefetch(m_manyRefs, i);
+        for (std::size_t i = 0; i < m_manyRefs.size(); ++i) {
+            const PendingRef& r = m_manyRefs[i];
+            prefetch(m_manyRefs, i + kAhead);
             ModelElement target = targetOf(r);
             if (owner == nullptr || !(*owner == r.owner) || plan != r.plan) {
                 owner = &r.owner;
@@ -816,8 +825,12 @@ private:
                 if (const meta::Property& opposite = r.plan->property->getOpposite())
                     target->inverseAdd(r.owner, opposite);
         }
-        for (const PendingRef& r : m_singleRefs)
+        for (std::size_t i = 0; i < kAhead; ++i) prefetch(m_singleRefs, i);
+        for (std::size_t i = 0; i < m_singleRefs.size(); ++i) {
+            const PendingRef& r = m_singleRefs[i];
+            prefetch(m_singleRefs, i + kAhead);
             r.owner->setPropertyValue(r.plan->property, Value::createElementValue(targetOf(r)));
+        }
     }
 
     std::string_view m_text;

@@ -53,6 +53,10 @@ public:
             if (s.value != tombstone() && s.key == key) return s.value;
         }
     }
+    // Brings the key's first slot towards the cache, for a find or insert soon after.
+    void prefetch(const K& key) const noexcept {
+        if (m_slots) __builtin_prefetch(&m_slots[Hash()(key) & m_mask]);
+    }
     // False (nothing changed) when the key is present.
     bool insert(const K& key, V* value) {
         if (find(key)) return false;

@@ -68,6 +68,9 @@ public:
     // The element with this UUID, empty when none (proxies are not indexed).
     // findBehaviour is the host's argument; every value searches the index.
     ModelElement findElement(const boost::uuids::uuid& uuid, int findBehaviour = 1) const;
+    // A hint that the UUID is looked up or indexed soon: a reader that knows
+    // it early hides the index's cache miss behind its other work.
+    void prefetchElement(const boost::uuids::uuid& uuid) const noexcept { m_index.prefetch(uuid); }
     // Elements without a container, in creation order.
     std::vector<ModelElement> getTopLevelElements() const;
     // The first element without a container whose class conforms to `type`,
