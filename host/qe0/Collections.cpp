@@ -211,7 +211,16 @@ ModelElement AbstractElementCollection::at(std::size_t position) const {
 }
 
 void AbstractElementCollection::resolveProxies() {
-    for (std::size_t i = 0; i < m_elements.size(); ++i) (void)at(i);
+    // Most lists hold no proxy: once seen so, reading them again costs
+    // nothing until a proxy comes in or an element somewhere becomes one.
+    const std::uint64_t conversions = ModelAccess::proxyConversions();
+    if (m_proxyFreeAt == conversions) return;
+    bool left = false;
+    for (std::size_t i = 0; i < m_elements.size(); ++i) {
+        const ModelElement& e = at(i);
+        left = left || (!e.isNull() && e->isProxy());
+    }
+    if (!left) m_proxyFreeAt = conversions;
 }
 
 void AbstractElementCollection::checkInsertable(const ModelElement&) const {}
@@ -403,6 +412,7 @@ void AbstractElementCollection::rawInsert(std::size_t position, const ModelEleme
     std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
                  tail * sizeof(ModelElement));
     ::new (static_cast<void*>(slots + position)) ModelElement(element);  // its old bits live on one slot up
+    if (!element.isNull() && element->isProxy()) m_proxyFreeAt = 0;
     if (m_members) {
         m_members->insert(element.impl());
     } else if (m_unique && m_elements.size() > kIndexThreshold) {
@@ -428,6 +438,7 @@ void AbstractElementCollection::rawErase(std::size_t position) {
 
 void AbstractElementCollection::rawReplace(std::size_t position, const ModelElement& element) {
     relaid();
+    if (!element.isNull() && element->isProxy()) m_proxyFreeAt = 0;
     if (m_members) {
         m_members->erase(m_elements[position].impl());
         m_members->insert(element.impl());

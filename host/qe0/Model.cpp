@@ -10,6 +10,7 @@
 // repeated changes inside nested transactions do not grow the log.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <exception>
 #include <memory>
@@ -342,10 +343,17 @@ void ModelAccess::destroyed(Model::Impl& model, Impl& element) {
     model.removeElement(element);
 }
 
+namespace {
+std::atomic<std::uint64_t> g_proxyConversions{1};
+}  // namespace
+
 void ModelAccess::convertedToProxy(Model::Impl& model, Impl& element) {
     destroyed(model, element);
     element.m_flags |= Impl::kProxy;
+    g_proxyConversions.fetch_add(1, std::memory_order_acq_rel);
 }
+
+std::uint64_t ModelAccess::proxyConversions() noexcept { return g_proxyConversions.load(std::memory_order_acquire); }
 
 void Model::Impl::addElement(ModelElement::Impl& element) {
     untrackOutside(element);

@@ -24,6 +24,9 @@ struct ModelAccess {
     static void created(Model::Impl& model, Impl& element);
     static void destroyed(Model::Impl& model, Impl& element);
     static void convertedToProxy(Model::Impl& model, Impl& element);
+    // How many elements of any model have been turned into proxies: while
+    // it stays the same, no element held anywhere became one.
+    static std::uint64_t proxyConversions() noexcept;
     static void announce(Impl& element) { element.notifyCreated(); }
     static void markProxy(Impl& element) { element.m_flags |= Impl::kProxy; }
     static void replaceBasic(AbstractElementCollection& collection, std::size_t position, const ModelElement& element);

@@ -269,6 +269,8 @@ protected:
     std::uint32_t m_propertyIndex;
     // Membership index of large unique reference collections.
     mutable std::unique_ptr<detail::FlatPointerSet<ModelElement::Impl>> m_members;
+    // The count of proxy conversions when no proxy was held (0: not known).
+    std::uint64_t m_proxyFreeAt = 0;
     // Live side: the lazy record of the open transaction.
     mutable AbstractElementCollection* m_record = nullptr;
     // Record side: the live collection and the edits made there since.

@@ -70,6 +70,35 @@ TEST(Proxy, reading_a_collection_position_resolves_in_place) {
     EXPECT_NE(f.a->getFavoritesMutable().orderStamp(), order);
 }
 
+// A list read whole is passed over while it holds no proxy; one that comes
+// in or an element held that becomes one is resolved at the next read.
+TEST(Proxy, a_list_read_whole_again_resolves_the_proxies_it_holds_now) {
+    const std::pair<const char*, bool> cases[] = {{"a proxy added", true}, {"an element held turned into one", false}};
+    for (const auto& [name, added] : cases) {
+        TwoModels f;
+        Item mine = Item::create(f.here);
+        auto& list = f.a->getFavoritesMutable();
+        {
+            Transaction t = f.here->beginTransaction(true);
+            list.basicAdd(mine);
+            t.commit();
+        }
+        list.resolveProxies();
+        list.resolveProxies();
+        EXPECT_EQ(f.resolverCalls, 0) << name;
+        {
+            Transaction t = f.here->beginTransaction(true);
+            if (added) list.basicAdd(f.proxyOf(f.target->identifier()));
+            else mine->convertToProxy();
+            t.commit();
+        }
+        list.resolveProxies();
+        EXPECT_EQ(f.resolverCalls, 1) << name;
+        if (added) EXPECT_EQ(list.rawAt(1), f.target) << name;
+        else EXPECT_TRUE(list.rawAt(0)->isProxy()) << name;  // nothing of that identity in the other model
+    }
+}
+
 TEST(Proxy, unresolvable_proxy_stays_in_place) {
     TwoModels f;
     Item p = f.proxyOf(ElementImpl::generateNewUuid());
