@@ -805,12 +805,16 @@ private:
         // Members named since, found by their places (a list may hold one
         // more than once); a unique list tells first whether it holds one at all.
         const auto mark = [&](const ElementImpl* member) {
-            if (elements.isUnique() && !elements.containsIdentity(member)) return;
-            std::size_t i = 0;
-            for (std::size_t b = 0; b < list.counts.size(); ++b) {
-                const std::size_t end = i + list.counts[b];
-                for (; i < end; ++i)
-                    if (list.listed[i] == member) list.dirty[b] = true;
+            const bool unique = elements.isUnique();
+            if (unique && !elements.containsIdentity(member)) return;
+            // The places in order, and the blocks walked along with them.
+            std::size_t b = 0, blockEnd = list.counts.empty() ? 0 : list.counts[0];
+            for (auto at = list.listed.begin(); (at = std::find(at, list.listed.end(), member)) != list.listed.end();
+                 ++at) {
+                const auto i = static_cast<std::size_t>(at - list.listed.begin());
+                while (i >= blockEnd) blockEnd += list.counts[++b];
+                list.dirty[b] = true;
+                if (unique) return;  // held once
             }
         };
         for (const ElementImpl* e : *m_dropped) mark(e);
