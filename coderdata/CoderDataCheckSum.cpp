@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -442,11 +443,15 @@ public:
     }
     // Long lists fed through their kept trees; the members named since the
     // last checksum (`dropped`, `renamed`) mark the blocks fed again.
+    // `placeOf`, when given, guesses a member's place in a list: the lists
+    // that hold a whole kind hold it in the kind's order.
     void keepLists(KeptLists* lists, const std::unordered_set<const ElementImpl*>* dropped,
-                   const std::unordered_set<const ElementImpl*>* renamed) {
+                   const std::unordered_set<const ElementImpl*>* renamed,
+                   const std::function<std::size_t(const ElementImpl*)>* placeOf = nullptr) {
         m_lists = m_fresh ? lists : nullptr;
         m_dropped = dropped;
         m_renamed = renamed;
+        m_placeOf = placeOf;
     }
 
     // The split of the last entry fed from the start (crc 0), when its feed
@@ -670,6 +675,7 @@ private:
     KeptLists* m_lists = nullptr;
     const std::unordered_set<const ElementImpl*>* m_dropped = nullptr;
     const std::unordered_set<const ElementImpl*>* m_renamed = nullptr;
+    const std::function<std::size_t(const ElementImpl*)>* m_placeOf = nullptr;
     std::size_t m_listsFed = 0;  // lists fed through their trees
 
     // Feeds a long element list through its kept tree; false when it
@@ -809,6 +815,14 @@ private:
             if (unique && !elements.containsIdentity(member)) return;
             // The places in order, and the blocks walked along with them.
             std::size_t b = 0, blockEnd = list.counts.empty() ? 0 : list.counts[0];
+            if (unique && m_placeOf) {
+                const std::size_t guess = (*m_placeOf)(member);
+                if (guess < list.listed.size() && list.listed[guess] == member) {
+                    while (guess >= blockEnd) blockEnd += list.counts[++b];
+                    list.dirty[b] = true;
+                    return;
+                }
+            }
             for (auto at = list.listed.begin(); (at = std::find(at, list.listed.end(), member)) != list.listed.end();
                  ++at) {
                 const auto i = static_cast<std::size_t>(at - list.listed.begin());
@@ -1195,12 +1209,19 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
     // The entry's checksum and whether it may be kept: entries that read a
     // proxy or another model's element change unreported.
     FeedRuns made;  // runs made by the entry being fed
+    // An entry's place in the list of its kind as last read (a guess: removals
+    // since leave their places empty).
+    const std::function<std::size_t(const ElementImpl*)> placeOf = [&](const ElementImpl* element) {
+        for (const auto& [name, kind] : kept->kinds)
+            if (const auto at = kind.position.find(element); at != kind.position.end()) return std::size_t{at->second};
+        return SIZE_MAX;
+    };
     const auto feedEntry = [&](const ElementImpl* element, bool& keep, NameSplit* split = nullptr) {
         std::vector<const ElementImpl*> read;
         Feeder feeder(*this, diag, &read);
         if (kept) {
             feeder.joinRuns(&kept->runs, &made);
-            feeder.keepLists(&kept->lists, &kept->dropped, &kept->renamed);
+            feeder.keepLists(&kept->lists, &kept->dropped, &kept->renamed, &placeOf);
         }
         feeder.entry(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), false);
         keep = std::all_of(read.begin(), read.end(), [&](const ElementImpl* e) {
