@@ -414,8 +414,9 @@ struct ListSums {
     std::vector<std::uint32_t> counts;  // members per block, in list order
     std::vector<Part> nodes;            // the tree: leaves from `width`, padded with empty parts
     std::size_t width = 0;
-    std::vector<bool> dirty;  // per block
-    bool moved = false;       // blocks changed place: every inner node again
+    std::vector<bool> dirty;     // per block
+    bool moved = false;          // blocks changed place: every inner node again
+    std::size_t placeShift = 0;  // a member's place less its kind's place, when last found (modulo 2^64)
 
     void rejoinAll() {
         for (std::size_t i = width - 1; i >= 1; --i) nodes[i] = joinParts(nodes[2 * i], nodes[2 * i + 1]);
@@ -815,8 +816,11 @@ private:
             if (unique && !elements.containsIdentity(member)) return;
             // The places in order, and the blocks walked along with them.
             std::size_t b = 0, blockEnd = list.counts.empty() ? 0 : list.counts[0];
-            if (unique && m_placeOf) {
-                const std::size_t guess = (*m_placeOf)(member);
+            // Its kind's place, moved as far as the last member found was:
+            // a list of the whole kind may start with entries of its own.
+            const std::size_t kindPlace = unique && m_placeOf ? (*m_placeOf)(member) : SIZE_MAX;
+            if (kindPlace != SIZE_MAX) {
+                const std::size_t guess = kindPlace + list.placeShift;  // wraps as signed arithmetic would
                 if (guess < list.listed.size() && list.listed[guess] == member) {
                     while (guess >= blockEnd) blockEnd += list.counts[++b];
                     list.dirty[b] = true;
@@ -828,7 +832,9 @@ private:
                 const auto i = static_cast<std::size_t>(at - list.listed.begin());
                 while (i >= blockEnd) blockEnd += list.counts[++b];
                 list.dirty[b] = true;
-                if (unique) return;  // held once
+                if (!unique) continue;
+                if (kindPlace != SIZE_MAX) list.placeShift = i - kindPlace;
+                return;  // held once
             }
         };
         for (const ElementImpl* e : *m_dropped) mark(e);
