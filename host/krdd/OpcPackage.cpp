@@ -826,7 +826,7 @@ OpcPackage OpcPackage::readFile(const std::u16string& fileSpec) {
     auto archive = std::make_shared<Archive>();
     archive->size = size;
     archive->label = fileSpec;
-    return open(std::move(archive), source, true);
+    return openArchive(std::move(archive), source, true);
 }
 
 OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label) {
@@ -841,10 +841,10 @@ OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label)
     ZipError error;
     zip_source_t* source = zip_source_buffer_create(archive->bytes.data(), archive->bytes.size(), 0, &error.error);
     if (source == nullptr) throw std::bad_alloc();
-    return open(std::move(archive), source, false);
+    return openArchive(std::move(archive), source, false);
 }
 
-OpcPackage OpcPackage::open(std::shared_ptr<Archive> archive, zip_source_t* source, bool fromFile) {
+OpcPackage OpcPackage::openArchive(std::shared_ptr<Archive> archive, zip_source_t* source, bool fromFile) {
     const std::u16string& label = archive->label;
     ZipError error;
     archive->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error);

@@ -50,7 +50,9 @@ public:
     // A new package without parts, with the usual defaults for "rels" and "xml".
     OpcPackage();
     // The package in the file, or a new package when no file exists there (exists()
-    // is then false). fileSpec names the file in messages.
+    // is then false). fileSpec names the file in messages. The file stays open
+    // while the package lives: its parts are unpacked from it when asked for,
+    // as the file was when opened even if it is replaced meanwhile.
     static OpcPackage readFile(const std::u16string& fileSpec);
     // The package held in bytes; label names it in messages.
     static OpcPackage fromBytes(std::string bytes, const std::u16string& label);
@@ -143,7 +145,7 @@ private:
     void storePart(std::string_view partName, std::string_view type, std::string_view contentType, Entry entry);
     // The package of an archive whose source (the file's or the bytes') is
     // not open yet; the archive takes it.
-    static OpcPackage open(std::shared_ptr<Archive> archive, ::zip_source* source, bool fromFile);
+    static OpcPackage openArchive(std::shared_ptr<Archive> archive, ::zip_source* source, bool fromFile);
     static OpcPackage load(std::shared_ptr<Archive> archive, const std::u16string& label);
     std::string entryContent(const Entry& entry) const;
     void checkReadableAgain(const std::string& bytes, const PackageLimits& limits) const;
