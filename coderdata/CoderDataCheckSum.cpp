@@ -816,22 +816,21 @@ private:
             if (unique && !elements.containsIdentity(member)) return;
             // The places in order, and the blocks walked along with them.
             std::size_t b = 0, blockEnd = list.counts.empty() ? 0 : list.counts[0];
+            const auto markPlace = [&](std::size_t i) {
+                while (i >= blockEnd) blockEnd += list.counts[++b];
+                list.dirty[b] = true;
+            };
             // Its kind's place, moved as far as the last member found was:
             // a list of the whole kind may start with entries of its own.
             const std::size_t kindPlace = unique && m_placeOf ? (*m_placeOf)(member) : SIZE_MAX;
             if (kindPlace != SIZE_MAX) {
                 const std::size_t guess = kindPlace + list.placeShift;  // wraps as signed arithmetic would
-                if (guess < list.listed.size() && list.listed[guess] == member) {
-                    while (guess >= blockEnd) blockEnd += list.counts[++b];
-                    list.dirty[b] = true;
-                    return;
-                }
+                if (guess < list.listed.size() && list.listed[guess] == member) return markPlace(guess);
             }
             for (auto at = list.listed.begin(); (at = std::find(at, list.listed.end(), member)) != list.listed.end();
                  ++at) {
                 const auto i = static_cast<std::size_t>(at - list.listed.begin());
-                while (i >= blockEnd) blockEnd += list.counts[++b];
-                list.dirty[b] = true;
+                markPlace(i);
                 if (!unique) continue;
                 if (kindPlace != SIZE_MAX) list.placeShift = i - kindPlace;
                 return;  // held once

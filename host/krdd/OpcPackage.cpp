@@ -148,8 +148,8 @@ struct ZipError {
     ZipError& operator=(const ZipError&) = delete;
 };
 
-// The package file opened for reading, after the checks that need no read: a
-// regular file within the size bound. -1 when no file is there.
+// The package file opened for reading, once it is known to be a regular
+// file; -1 when no file is there.
 int openPackageFile(const std::u16string& fileSpec, const std::filesystem::path& path, std::uint64_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -161,9 +161,6 @@ int openPackageFile(const std::u16string& fileSpec, const std::filesystem::path&
         if (::fstat(fd, &st) != 0) ex::throwMessage(msg::PackageReadFailed(fileSpec, u16(std::strerror(errno))));
         if (!S_ISREG(st.st_mode)) ex::throwMessage(msg::PackageReadFailed(fileSpec, u"it is not a regular file"));
         size = static_cast<std::uint64_t>(st.st_size);
-        const std::uint64_t limit = packageLimits().maxFileSize;
-        if (size > limit) ex::throwMessage(msg::PackageTooLarge(fileSpec, u16(size), u16(limit)));
-        if (size < kMinimalZipSize) ex::throwMessage(msg::PackageNotZip(fileSpec));
     } catch (...) {
         ::close(fd);
         throw;
@@ -830,10 +827,6 @@ OpcPackage OpcPackage::readFile(const std::u16string& fileSpec) {
 }
 
 OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label) {
-    if (bytes.size() > packageLimits().maxFileSize) {
-        ex::throwMessage(msg::PackageTooLarge(label, u16(bytes.size()), u16(packageLimits().maxFileSize)));
-    }
-    if (bytes.size() < kMinimalZipSize) ex::throwMessage(msg::PackageNotZip(label));
     auto archive = std::make_shared<Archive>();
     archive->bytes = std::move(bytes);
     archive->size = archive->bytes.size();
@@ -845,7 +838,14 @@ OpcPackage OpcPackage::fromBytes(std::string bytes, const std::u16string& label)
 }
 
 OpcPackage OpcPackage::openArchive(std::shared_ptr<Archive> archive, zip_source_t* source, bool fromFile) {
-    const std::u16string& label = archive->label;
+    const std::u16string& label = archive->label;  // the archive outlives the move into load
+    // The bounds that need no read, before the directory is read.
+    const std::uint64_t limit = packageLimits().maxFileSize;
+    if (archive->size > limit || archive->size < kMinimalZipSize) {
+        zip_source_free(source);
+        if (archive->size > limit) ex::throwMessage(msg::PackageTooLarge(label, u16(archive->size), u16(limit)));
+        ex::throwMessage(msg::PackageNotZip(label));
+    }
     ZipError error;
     archive->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error);
     if (archive->zip == nullptr) {
@@ -863,8 +863,7 @@ OpcPackage OpcPackage::openArchive(std::shared_ptr<Archive> archive, zip_source_
             default: archive->corrupt(zip_error_strerror(&error.error));
         }
     }
-    const std::u16string name = label;
-    return load(std::move(archive), name);
+    return load(std::move(archive), label);
 }
 
 OpcPackage OpcPackage::load(std::shared_ptr<Archive> archive, const std::u16string& label) {

@@ -805,15 +805,7 @@ private:
         const ModelElement* owner = nullptr;
         const PropertyPlan* plan = nullptr;
         AbstractElementCollection* collection = nullptr;
-        // Targets lie anywhere in the index: each looked up a few ahead.
-        constexpr std::size_t kAhead = 8;
-        const auto prefetch = [&](const std::vector<PendingRef>& refs, std::size_t i) {
-            if (i < refs.size() && !refs[i].proxyClass) m_impl->prefetchElement(refs[i].target);
-        };
-        for (std::size_t i = 0; i < kAhead; ++i) prefetch(m_manyRefs, i);
-        for (std::size_t i = 0; i < m_manyRefs.size(); ++i) {
-            const PendingRef& r = m_manyRefs[i];
-            prefetch(m_manyRefs, i + kAhead);
+        eachFetchedAhead(m_manyRefs, [&](const PendingRef& r) {
             ModelElement target = targetOf(r);
             if (owner == nullptr || !(*owner == r.owner) || plan != r.plan) {
                 owner = &r.owner;
@@ -824,12 +816,24 @@ private:
             if (r.plan->upkeep && !target->isProxy())
                 if (const meta::Property& opposite = r.plan->property->getOpposite())
                     target->inverseAdd(r.owner, opposite);
-        }
-        for (std::size_t i = 0; i < kAhead; ++i) prefetch(m_singleRefs, i);
-        for (std::size_t i = 0; i < m_singleRefs.size(); ++i) {
-            const PendingRef& r = m_singleRefs[i];
-            prefetch(m_singleRefs, i + kAhead);
+        });
+        eachFetchedAhead(m_singleRefs, [&](const PendingRef& r) {
             r.owner->setPropertyValue(r.plan->property, Value::createElementValue(targetOf(r)));
+        });
+    }
+
+    // Visits the references in order, the index slot of each target fetched
+    // a few ahead: targets lie anywhere in the index.
+    template <class Visit>
+    void eachFetchedAhead(const std::vector<PendingRef>& refs, Visit&& visit) {
+        constexpr std::size_t kAhead = 8;
+        const auto fetch = [&](std::size_t i) {
+            if (i < refs.size() && !refs[i].proxyClass) m_impl->prefetchElement(refs[i].target);
+        };
+        for (std::size_t i = 0; i < kAhead; ++i) fetch(i);
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            fetch(i + kAhead);
+            visit(refs[i]);
         }
     }
 
