@@ -1,14 +1,15 @@
 // The entry reference over the modelling framework: every answer is found by
 // reflection over the entry's meta-class.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include <boost/algorithm/string/predicate.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "coderdata/CoderDataRefImpl.hpp"
@@ -41,8 +42,15 @@ namespace except = foundation::core::except;
     except::throwMessage(CorvennaCoderApp::data::QueryInterfaceInternalError(std::string(text)));
 }
 
-bool isUuidName(const std::string& name) { return boost::algorithm::iequals(name, "uuid"); }
-bool isDisplayName(const std::string& name) { return boost::algorithm::iequals(name, "displayname"); }
+// Equal to a lower-case ASCII word but for the case of ASCII letters; asked
+// of every property name, so without the locale's facets.
+bool isWordIgnoringCase(const std::string& name, std::string_view lower) {
+    return name.size() == lower.size() && std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+bool isUuidName(const std::string& name) { return isWordIgnoringCase(name, "uuid"); }
+bool isDisplayName(const std::string& name) { return isWordIgnoringCase(name, "displayname"); }
 
 // The primitive kind of a type; Empty for classes, enumerations and datatypes.
 // Only primitive types report the kind, so no checked cast is needed.
@@ -118,21 +126,48 @@ private:
         except::throwMessage(
             CorvennaCoderApp::data::CoderDataEntryPropertyDoesNotExist(fl::i18n::to_ustring(name), className16()));
     }
+    // What a name reads: "uuid", a legacy record (which hides a schema
+    // property of the same name) or a schema property. Looked up once per call:
+    // the constraint checkers ask for properties by name on every create.
+    enum class Source { None, Uuid, Legacy, Schema };
+    struct Named {
+        Source source = Source::None;
+        meta::Property property;
+    };
+    Named lookUp(const std::string& name) const {
+        requireEntry();
+        if (isUuidName(name)) return {Source::Uuid, {}};
+        if (isLegacyRecord(name)) return {Source::Legacy, {}};
+        meta::Property property = schemaProperty(name);
+        if (!property) return {};
+        return {Source::Schema, std::move(property)};
+    }
     // The schema property after the null and existence checks.
     meta::Property guarded(const std::string& name) const {
-        requireEntry();
-        if (!hasProperty(name)) refuseMissing(name);
-        return schemaProperty(name);
+        Named named = lookUp(name);
+        if (named.source == Source::None) refuseMissing(name);
+        return std::move(named.property);
     }
     // A type test: "uuid" and legacy record names answer without the guarded lookup.
     template <class Test>
     bool typeTest(const std::string& name, bool forUuid, bool forLegacy, Test test) const {
         if (isUuidName(name)) return forUuid;
-        requireEntry();
-        if (isLegacyRecord(name)) return forLegacy;
-        const meta::Property property = guarded(name);
-        return property && test(property);
+        const Named named = lookUp(name);
+        if (named.source == Source::Legacy) return forLegacy;
+        if (named.source == Source::None) refuseMissing(name);
+        return named.property && test(named.property);
     }
+    boost::any read(const Named& named, const std::string& name) const {
+        switch (named.source) {
+            case Source::Uuid: return entry->identifier();
+            case Source::Legacy: return CoderDataHelper::getLegacyPropertyAsString(asEntry(), name);
+            case Source::Schema:
+                return convert(entry->getPropertyValue(named.property), named.property, isDisplayName(name));
+            case Source::None: break;
+        }
+        refuseMissing(name);
+    }
+    std::string propertyText(const Named& named, const std::string& name, krdiag::util::diagnostics& diag) const;
 
     boost::any convert(const Value& value, const meta::Property& property, bool displayName) const;
 
@@ -225,20 +260,10 @@ boost::any CoderDataQE0RefImpl::convert(const Value& value, const meta::Property
     refuseUnconverted("Property Type: is not captured in the getProperty");
 }
 
-bool CoderDataQE0RefImpl::hasProperty(const std::string& name) const {
-    requireEntry();
-    if (isUuidName(name)) return true;
-    if (isLegacyRecord(name)) return true;
-    return static_cast<bool>(schemaProperty(name));
-}
+bool CoderDataQE0RefImpl::hasProperty(const std::string& name) const { return lookUp(name).source != Source::None; }
 
 boost::any CoderDataQE0RefImpl::getProperty(const std::string& name, krdiag::util::diagnostics&) const {
-    requireEntry();
-    if (isUuidName(name)) return entry->identifier();
-    if (isLegacyRecord(name)) return CoderDataHelper::getLegacyPropertyAsString(asEntry(), name);
-    if (!hasProperty(name)) refuseMissing(name);
-    const meta::Property property = schemaProperty(name);
-    return convert(entry->getPropertyValue(property), property, isDisplayName(name));
+    return read(lookUp(name), name);
 }
 
 std::string textOf(const boost::any& value) {
@@ -247,30 +272,46 @@ std::string textOf(const boost::any& value) {
     return {};
 }
 
+// The text of a property that exists: texts and enumerations as they read, a
+// Boolean as "true" or "false", a UUID in its text form, a single reference
+// by the referenced entry's name; a many-valued property as the empty text.
+std::string CoderDataQE0RefImpl::propertyText(const Named& named, const std::string& name,
+                                              krdiag::util::diagnostics& diag) const {
+    const boost::any v = read(named, name);
+    switch (named.source) {
+        case Source::Uuid: return boost::uuids::to_string(boost::any_cast<const boost::uuids::uuid&>(v));
+        case Source::Legacy: return textOf(v);
+        default: break;
+    }
+    const meta::Type type = named.property->getType();
+    switch (primitiveKind(type)) {
+        case ValueKind::String16:
+        case ValueKind::String8: return textOf(v);
+        case ValueKind::Boolean: {
+            const bool* b = boost::any_cast<bool>(&v);
+            return b == nullptr ? std::string() : (*b ? "true" : "false");
+        }
+        case ValueKind::Uuid: {
+            const auto* u = boost::any_cast<boost::uuids::uuid>(&v);
+            return u == nullptr ? std::string() : boost::uuids::to_string(*u);
+        }
+        default: break;
+    }
+    if (type->isEnumeration()) return textOf(v);
+    if (type->isClass() && !named.property->isMany()) {
+        const CoderDataReference& r = boost::any_cast<const CoderDataReference&>(v);
+        if (r.isNull() || !r.hasProperty("Name", diag)) return {};
+        return textOf(r.getProperty("Name", diag));
+    }
+    return {};
+}
+
 std::string CoderDataQE0RefImpl::getStringProperty(const std::string& name, krdiag::util::diagnostics& diag) const {
     if (name == "Name" || name == "NAME")
         return fl::i18n::to_string(boost::any_cast<std::u16string>(getProperty("Name", diag)));
     if ((name == "DefinitionFile" || name == "MemorySection") && getStringProperty("Scope", diag) == "Imported")
         return "---";
-    if (hasProperty(name)) {
-        const boost::any v = getProperty(name, diag);
-        // A many-valued property of any type reads as the empty text.
-        if (isTypeUString(name) || isTypeStdString(name) || isTypeEnumeration(name)) return textOf(v);
-        if (isTypeBoolean(name)) {
-            const bool* b = boost::any_cast<bool>(&v);
-            return b == nullptr ? std::string() : (*b ? "true" : "false");
-        }
-        if (isTypeUuid(name)) {
-            const auto* u = boost::any_cast<boost::uuids::uuid>(&v);
-            return u == nullptr ? std::string() : boost::uuids::to_string(*u);
-        }
-        if (isTypeSingleAssociation(name)) {
-            const CoderDataReference& r = boost::any_cast<const CoderDataReference&>(v);
-            if (r.isNull() || !r.hasProperty("Name", diag)) return {};
-            return textOf(r.getProperty("Name", diag));
-        }
-        return {};
-    }
+    if (const Named named = lookUp(name); named.source != Source::None) return propertyText(named, name, diag);
     if (getCoderDataReferenceClass() != "StorageClass") return {};
     if (name.find_first_of("_.") != std::string::npos) {
         if (name == "StorageClass_Packaging") return getStringProperty("StorageType", diag);

@@ -249,7 +249,7 @@ void Enum::Impl::takeOwned(std::vector<Object>& owned) {
 // ---- StructuredType ----
 
 Property StructuredType::Impl::getProperty(std::u16string_view name) const {
-    auto it = m_ownPropertiesByName.find(std::u16string(name));
+    auto it = m_ownPropertiesByName.find(name);
     return it == m_ownPropertiesByName.end() ? Property() : it->second;
 }
 

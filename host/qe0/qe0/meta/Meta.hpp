@@ -123,7 +123,7 @@ struct EnumFields {
 };
 struct StructuredFields {
     std::vector<Property> m_ownProperties;
-    std::map<std::u16string, Property> m_ownPropertiesByName;
+    std::map<std::u16string, Property, std::less<>> m_ownPropertiesByName;
 };
 struct ClassFields {
     Class m_superclass;
@@ -299,7 +299,9 @@ public:
 
     // Own properties in declaration order, and the same by name.
     const std::vector<Property>& getOwnProperties() const noexcept { return m_ownProperties; }
-    const std::map<std::u16string, Property>& getOwnPropertiesByName() const noexcept { return m_ownPropertiesByName; }
+    const std::map<std::u16string, Property, std::less<>>& getOwnPropertiesByName() const noexcept {
+        return m_ownPropertiesByName;
+    }
     // By exact name among own and inherited properties (own first); empty when absent.
     virtual Property getProperty(std::u16string_view name) const;
     // Inherited properties (superclass first), then own ones.
