@@ -39,11 +39,9 @@ bool makesDictionaryDirty(const qe::zero::DeepChangeReport<qe::zero::ModelElemen
         if (isElement(e)) return true;
     for (const qe::zero::ModelElement& e : report.getDestroyedElements())
         if (isElement(e)) return true;
-    const std::vector<std::u16string> excluded = dirtyExcludedProperties();
     for (const qe::zero::ModelElement& e : report.getModifiedElements()) {
         if (!isElement(e)) continue;
-        for (const std::u16string& name : report.getChangedProperties(e))
-            if (std::find(excluded.begin(), excluded.end(), name) == excluded.end()) return true;
+        if (anyCounted(report.getChangedProperties(e))) return true;
     }
     return false;
 }

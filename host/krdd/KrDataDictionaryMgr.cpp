@@ -147,6 +147,13 @@ KrDataDictionaryMgr* theKRDDMgr() { return KrDataDictionaryMgr::m_KRDDMgrSinglet
 // ---- manager ----------------------------------------------------------------
 
 DDConnection KrDataDictionaryMgr::connectToDD(const std::u16string& fileSpec, int, diagnostics& diag) {
+    {
+        // A spec in the form the packages are kept under (normal already, as
+        // listeners hold it) is found without normalising it on every call.
+        std::lock_guard lock(state().mutex);
+        if (const auto found = state().open.find(fileSpec); found != state().open.end())
+            return DDConnection(found->second);
+    }
     const std::optional<std::u16string> spec = normalizedOrReport(fileSpec, diag);
     if (!spec) return {};
     {
@@ -368,6 +375,11 @@ void DDConnection::removeReference(const std::u16string& fileSpec, diagnostics& 
 void DDConnection::setPartDirty(const std::u16string& partName, diagnostics& diag) const {
     detail::OpenPackage* package = usable(diag);
     if (package == nullptr) return;
+    {
+        // Marked already (its name checked then): every commit marks the part again.
+        std::lock_guard lock(state().mutex);
+        if (package->dirtyParts.count(partName) != 0) return;
+    }
     try {
         detail::checkedPartName(partName);
     } catch (const ex::IException& e) {
