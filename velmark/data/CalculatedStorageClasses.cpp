@@ -157,6 +157,7 @@ struct CalculatedStorageClasses::State {
         std::vector<CandidateVerdict> referencedVerdicts;
         std::vector<const ElementImpl*> own;                        // the own list as last read
         std::unordered_map<const ElementImpl*, std::size_t> ownAt;  // and each one's position in it
+        std::uint64_t ownStamp = 0;                                 // and its layout stamp then
         bool ownVolatile = false;                                   // it held a proxy or an element of another model
     };
 
@@ -267,9 +268,9 @@ void CalculatedStorageClasses::State::updateSlot(
     // the lists' ends.
     std::size_t appendedFrom = own.size();
     if (!rebuild && (changed & kOwnListChanged)) {
+        // The same layout stamp: what was there is there still, in its place.
         const std::size_t known = slot.own.size();
-        bool grew = own.size() >= known;
-        for (std::size_t k = 0; grew && k < known; ++k) grew = own.rawAt(k).impl() == slot.own[k];
+        bool grew = own.size() >= known && own.layoutStamp() == slot.ownStamp;
         for (std::size_t k = known; grew && k < own.size(); ++k)
             grew = !own.rawAt(k)->isProxy() && own.rawAt(k)->getModelImpl() == config.getModelImpl();
         if (grew) appendedFrom = known;
@@ -347,6 +348,7 @@ void CalculatedStorageClasses::State::updateSlot(
         }
     }
     slot.configuration = configuration;
+    slot.ownStamp = own.layoutStamp();
     slot.category = category;
     slot.referenced = referenced;
     slot.referencedVerdicts = referencedVerdicts;
