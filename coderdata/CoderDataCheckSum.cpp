@@ -448,10 +448,12 @@ public:
     // that hold a whole kind hold it in the kind's order.
     void keepLists(KeptLists* lists, const std::unordered_set<const ElementImpl*>* dropped,
                    const std::unordered_set<const ElementImpl*>* renamed,
+                   const std::unordered_set<const ElementImpl*>* gone,
                    const std::function<std::size_t(const ElementImpl*)>* placeOf = nullptr) {
         m_lists = m_fresh ? lists : nullptr;
         m_dropped = dropped;
         m_renamed = renamed;
+        m_gone = gone;
         m_placeOf = placeOf;
     }
 
@@ -676,6 +678,7 @@ private:
     KeptLists* m_lists = nullptr;
     const std::unordered_set<const ElementImpl*>* m_dropped = nullptr;
     const std::unordered_set<const ElementImpl*>* m_renamed = nullptr;
+    const std::unordered_set<const ElementImpl*>* m_gone = nullptr;
     const std::function<std::size_t(const ElementImpl*)>* m_placeOf = nullptr;
     std::size_t m_listsFed = 0;  // lists fed through their trees
 
@@ -707,7 +710,7 @@ private:
             list = ListSums();
             list.from.elements = now.elements;
         }
-        update(list, now, *elements);
+        update(list, now, *elements, memberClass);
         // The blocks of changed members, fed again; then the tree.
         const std::size_t cut = m_cut;
         const std::size_t readFrom = m_read->size();
@@ -758,7 +761,8 @@ private:
     // Brings the kept tree to the list as it is now: what changed between
     // the unchanged head and tail since it was read, and the members named
     // since.
-    void update(ListSums& list, const KindList& now, const qe::zero::AbstractElementCollection& elements) {
+    void update(ListSums& list, const KindList& now, const qe::zero::AbstractElementCollection& elements,
+                const qe::zero::meta::Class& memberClass) {
         if (now.stamp != list.from.stamp || now.size != list.from.size) {
             // The blocks within the part before and after what changed keep
             // their runs; the members between fill new blocks.
@@ -814,6 +818,13 @@ private:
         const auto mark = [&](const ElementImpl* member) {
             const bool unique = elements.isUnique();
             if (unique && !elements.containsIdentity(member)) return;
+            // The containers and readers named with a member are of other
+            // classes: only a member's own class is searched for. A destroyed
+            // element is searched for all the same (a list may still hold it),
+            // but not read: it may be gone from memory.
+            if (!unique && memberClass && m_gone->count(member) == 0 &&
+                !qe::zero::elementConformsTo(qe::zero::ModelElement(const_cast<ElementImpl*>(member)), memberClass))
+                return;
             // The places in order, and the blocks walked along with them.
             std::size_t b = 0, blockEnd = list.counts.empty() ? 0 : list.counts[0];
             const auto markPlace = [&](std::size_t i) {
@@ -916,6 +927,8 @@ public:
     // Entries whose only change since then is their name: the leaves of
     // those fed before with their name split are patched.
     std::unordered_set<const ElementImpl*> renamed;
+    // Elements of `dropped` destroyed since, which may not be read.
+    std::unordered_set<const ElementImpl*> gone;
     // For elements outside an entry that the entry read, that entry (and
     // likewise for the elements of the kept runs).
     std::unordered_map<const ElementImpl*, std::vector<const ElementImpl*>> readers;
@@ -958,6 +971,7 @@ public:
         kinds.clear();
         dropped.clear();
         renamed.clear();
+        gone.clear();
         readers.clear();
         runs.clear();
         lists.clear();
@@ -1044,6 +1058,7 @@ private:
                         kind.gone.push_back(element.impl());
                 }
             forget(element.impl());
+            gone.insert(element.impl());
         }
         // Past this many, feeding every entry anew costs no more than the edits
         // did; the next checksum starts from nothing.
@@ -1051,6 +1066,7 @@ private:
             tooMany = true;
             dropped.clear();
             renamed.clear();
+            gone.clear();
             readers.clear();
             runs.clear();
             lists.clear();
@@ -1226,7 +1242,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         Feeder feeder(*this, diag, &read);
         if (kept) {
             feeder.joinRuns(&kept->runs, &made);
-            feeder.keepLists(&kept->lists, &kept->dropped, &kept->renamed, &placeOf);
+            feeder.keepLists(&kept->lists, &kept->dropped, &kept->renamed, &kept->gone, &placeOf);
         }
         feeder.entry(qe::zero::ModelElement(const_cast<ElementImpl*>(element)), false);
         keep = std::all_of(read.begin(), read.end(), [&](const ElementImpl* e) {
@@ -1410,6 +1426,7 @@ std::string CoderDataCheckSum::getCoderDataCheckSum(velmark::data::Container con
         kept->whole = result;
         kept->dropped.clear();
         kept->renamed.clear();
+        kept->gone.clear();
     } else {
         kept->reset();
     }

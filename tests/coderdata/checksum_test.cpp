@@ -336,6 +336,18 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
             for (std::size_t n = 2 + pick(9); n > 0; --n) defs->create(u"MemorySection", numbered("MS", n));
             defs->create(u"FunctionClass", u"FC0");
         });
+        // A list that may hold a member twice (a calculated one), long enough for a kept tree.
+        const auto calculated = [&]() -> vd::DataConfiguration {
+            const auto& templates = defs->getSoftwareComponentTemplates();
+            return templates.empty()
+                       ? vd::DataConfiguration()
+                       : qe::zero::handle_cast<vd::SoftwareComponentTemplate>(templates[0])->getOutports();
+        };
+        change(d.model, [&] {
+            auto& list = calculated()->getCalculatedAllowableStorageClassesForModelLevelMutable();
+            for (const auto& sc : defs->getStorageClasses()) list.add(sc);
+            for (const auto& sc : defs->getStorageClasses()) list.add(sc);
+        });
         const auto refusing = std::make_shared<RefusingListener>();
         d.model->addDeepListener(refusing);
         std::size_t made = 0;
@@ -439,6 +451,10 @@ TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_an
             },
             [&] {
                 if (const auto c = anyConfiguration()) c->setInitialStorageClass(anyStorageClass());
+            },
+            [&] {
+                if (const auto sc = anyStorageClass())
+                    calculated()->getCalculatedAllowableStorageClassesForModelLevelMutable().add(sc);
             },
             [&] {
                 auto& all = defs->getStorageClassesMutable();
