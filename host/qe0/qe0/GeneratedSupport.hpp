@@ -59,10 +59,18 @@ constexpr bool isDatatype() {
 
 // A reflection value after the type test for the property's type; a value
 // without payload reads as false, 0, empty text or the empty handle. Texts
-// are read in place (the caller copies what it keeps).
+// are read in place (the caller copies what it keeps). T is the property's
+// own type: a value of the primitive kind T is kept as is of that type, and
+// an element is tested against T's class as it is read, so only values of
+// other kinds need the type looked up and tested (this runs for every
+// attribute and contained element a document sets).
 template <class T>
 decltype(auto) readValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
-    value.checkCompatible(property->getType());
+    constexpr bool typedElement =
+        std::is_base_of_v<qe::zero::ModelElement, T> && !std::is_same_v<T, qe::zero::ModelElement>;
+    constexpr qe::zero::ValueKind kind =
+        typedElement ? qe::zero::ValueKind::Element : qe::zero::detail::primitiveKindOf<T>();
+    if (kind == qe::zero::ValueKind::Empty || value.kind() != kind) value.checkCompatible(property->getType());
     if constexpr (std::is_same_v<T, std::u16string>) return value.getText16();
     else if constexpr (std::is_same_v<T, std::string>) return value.getText8();
     else if constexpr (isDatatype<T>()) return value.hasPayload() ? T(value.template getDatatype<T>()) : T();
