@@ -1,5 +1,6 @@
 #include "velmark/data/StorageClass.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -254,11 +255,14 @@ bool accessibleIn(const StorageClass::Impl& storageClass, const std::vector<std:
     if (!owner) return false;
     if (!owner->hasSoftwareComponentTemplates()) return true;
     const SoftwareComponentTemplate tmpl = owner->getSoftwareComponentTemplates().front();
+    // The categories' configurations found once, not again for each one listing the storage class.
+    std::vector<DataConfiguration> candidates;
+    candidates.reserve(categories.size());
+    for (const std::string& category : categories)
+        if (DataConfiguration candidate = getCategoryConfiguration(tmpl, category); !candidate.isNull())
+            candidates.push_back(std::move(candidate));
     for (const DataConfiguration& configuration : storageClass.getConfiguration())
-        for (const std::string& category : categories) {
-            const DataConfiguration candidate = getCategoryConfiguration(tmpl, category);
-            if (!candidate.isNull() && candidate == configuration) return true;
-        }
+        if (std::find(candidates.begin(), candidates.end(), configuration) != candidates.end()) return true;
     return false;
 }
 
