@@ -56,7 +56,7 @@ std::string containerTextOfClass(const std::string& className) {
 
 }  // namespace
 
-// ---- 7.107 ----
+// ---- implementations and the data of model element types ----
 
 void CoderDataReferenceQE0Client::getCoderGroupImpl(CoderDataReference& ref, const std::string& property,
                                                     CoderDataReference& out, krdiag::util::diagnostics& diag) {
@@ -204,7 +204,7 @@ int CoderDataReferenceQE0Client::createDefaultCustomAttribObj(const std::string&
     return status;
 }
 
-// ---- 7.108 ----
+// ---- across several dictionaries ----
 
 bool CoderDataReferenceQE0Client::hasNameConflict(std::map<std::string, DataModelConnection>& connections,
                                                   const std::string& type, const std::string& name) {
@@ -253,7 +253,7 @@ std::unordered_set<std::u16string> CoderDataReferenceQE0Client::getLegacyStorage
     return names;
 }
 
-// ---- 7.112 ----
+// ---- listings by kind across dictionaries ----
 
 void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(
     std::map<std::string, DataModelConnection>& connections, const std::vector<CoderKinds::CoderDataType>& types,

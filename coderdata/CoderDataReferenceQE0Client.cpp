@@ -141,7 +141,7 @@ void replaceDiagnostics(krdiag::util::diagnostics& diag, const except::IExceptio
 
 }  // namespace
 
-// ---- 7.101: connections and plain reads ----
+// ---- connections and plain reads ----
 
 std::string CoderDataReferenceQE0Client::getDataModelConnnectionContext(DataModelConnection& conn,
                                                                         krdiag::util::diagnostics& diag) {
@@ -216,7 +216,7 @@ void CoderDataReferenceQE0Client::performRedo(DataModelConnection& conn) {
 void CoderDataReferenceQE0Client::createImplementation(krdd::DDConnection&, std::string, std::string&,
                                                        krdiag::util::diagnostics&) {}
 
-// ---- 7.104: searches ----
+// ---- searches ----
 
 void CoderDataReferenceQE0Client::getAllCoderDataReferencesOfType(DataModelConnection& conn, const std::string& type,
                                                                   std::vector<CoderDataReference>& out,
@@ -459,7 +459,7 @@ void CoderDataReferenceQE0Client::getAllElementsOfCoderDataType(DataModelConnect
                   container, out, false, diag);
 }
 
-// ---- 7.106: writing ----
+// ---- writing ----
 
 std::pair<std::string, std::string> CoderDataReferenceQE0Client::getAssociatedProperty(const std::string& path) {
     std::vector<std::string> segments;
