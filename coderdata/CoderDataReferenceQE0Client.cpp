@@ -1,6 +1,8 @@
 #include "coderdata/CoderDataReferenceQE0Client.hpp"
 
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include <boost/lexical_cast.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -63,7 +65,9 @@ CoderDataReference link(const CoderDataReference& from, const std::string& name,
 
 std::vector<CoderDataReference> list(const CoderDataReference& from, const std::string& name,
                                      krdiag::util::diagnostics& diag) {
-    return boost::any_cast<std::vector<CoderDataReference>>(from.getProperty(name, diag));
+    // Taken out of the value, not copied: a listing holds a reference per entry.
+    boost::any value = from.getProperty(name, diag);
+    return std::move(boost::any_cast<std::vector<CoderDataReference>&>(value));
 }
 
 // What a type text selects in one container.
@@ -114,8 +118,8 @@ void collectOfType(const CoderDataReference& container, const std::string& type,
     }
     const CoderDataReference definitions = link(container, "CDefinitions", diag);
     if (definitions.isNull()) return;
-    const std::vector<CoderDataReference> found = list(definitions, type, diag);
-    out.insert(out.end(), found.begin(), found.end());
+    std::vector<CoderDataReference> found = list(definitions, type, diag);
+    out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
 
 // findableByName for a UTF-8 text; nullopt (a listing tells) for a text
@@ -226,7 +230,7 @@ void CoderDataReferenceQE0Client::getAllCoderDataReferencesOfType(DataModelConne
     for (const Container& c : searchList(getContainerOfReference(own), diag)) {
         std::vector<CoderDataReference> local;
         collectOfType(CoderDataReference(c), type, local, diag);
-        out.insert(out.end(), local.begin(), local.end());
+        out.insert(out.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
     }
 }
 
