@@ -142,20 +142,16 @@ private:
         if (!property) return {};
         return {Source::Schema, std::move(property)};
     }
-    // The schema property after the null and existence checks.
-    meta::Property guarded(const std::string& name) const {
-        Named named = lookUp(name);
-        if (named.source == Source::None) refuseMissing(name);
-        return std::move(named.property);
-    }
-    // A type test: "uuid" and legacy record names answer without the guarded lookup.
-    template <class Test>
-    bool typeTest(const std::string& name, bool forUuid, bool forLegacy, Test test) const {
+    // What a question about a name's type answers: "uuid" (even of an empty
+    // reference) and legacy record names their own answers, a schema
+    // property what `ofSchema` makes of it; any other name is refused.
+    template <class R, class OfSchema>
+    R typeAnswer(const std::string& name, R forUuid, R forLegacy, OfSchema ofSchema) const {
         if (isUuidName(name)) return forUuid;
         const Named named = lookUp(name);
         if (named.source == Source::Legacy) return forLegacy;
         if (named.source == Source::None) refuseMissing(name);
-        return named.property && test(named.property);
+        return ofSchema(named.property);
     }
     boost::any read(const Named& named, const std::string& name) const {
         switch (named.source) {
@@ -334,52 +330,52 @@ std::string CoderDataQE0RefImpl::getCoderDataReferenceClass() const {
 }
 
 std::string CoderDataQE0RefImpl::getPropertyTypeName(const std::string& name) const {
-    if (isUuidName(name)) return "uuid";
-    requireEntry();
-    if (isLegacyRecord(name)) return "ustring";
-    const meta::Type type = guarded(name)->getType();
-    switch (primitiveKind(type)) {
-        case ValueKind::String16: return "ustring";
-        case ValueKind::String8: return "string";
-        case ValueKind::Uuid: return "uuid";
-        case ValueKind::Boolean: return "bool";
-        default: break;
-    }
-    if (type->isClass() || type->isEnumeration()) return type->getQualifiedName();
-    return {};
+    return typeAnswer(name, std::string("uuid"), std::string("ustring"), [](const meta::Property& property) {
+        const meta::Type type = property->getType();
+        switch (primitiveKind(type)) {
+            case ValueKind::String16: return std::string("ustring");
+            case ValueKind::String8: return std::string("string");
+            case ValueKind::Uuid: return std::string("uuid");
+            case ValueKind::Boolean: return std::string("bool");
+            default: break;
+        }
+        if (type->isClass() || type->isEnumeration()) return type->getQualifiedName();
+        return std::string();
+    });
 }
 
 bool CoderDataQE0RefImpl::isTypeUString(const std::string& name) const {
-    return typeTest(name, false, true,
-                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::String16; });
+    return typeAnswer(name, false, true,
+                      [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::String16; });
 }
 bool CoderDataQE0RefImpl::isTypeStdString(const std::string& name) const {
-    return typeTest(name, false, false,
-                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::String8; });
+    return typeAnswer(name, false, false,
+                      [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::String8; });
 }
 bool CoderDataQE0RefImpl::isTypeEnumeration(const std::string& name) const {
-    return typeTest(name, false, false, [](const meta::Property& p) { return p->getType()->isEnumeration(); });
+    return typeAnswer(name, false, false, [](const meta::Property& p) { return p->getType()->isEnumeration(); });
 }
 bool CoderDataQE0RefImpl::isTypeUuid(const std::string& name) const {
-    return typeTest(name, true, false,
-                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::Uuid; });
+    return typeAnswer(name, true, false,
+                      [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::Uuid; });
 }
 bool CoderDataQE0RefImpl::isTypeBoolean(const std::string& name) const {
-    return typeTest(name, false, false,
-                    [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::Boolean; });
+    return typeAnswer(name, false, false,
+                      [](const meta::Property& p) { return primitiveKind(p->getType()) == ValueKind::Boolean; });
 }
 bool CoderDataQE0RefImpl::isTypeSingleAssociation(const std::string& name) const {
-    return typeTest(name, false, false,
-                    [](const meta::Property& p) { return p->getType()->isClass() && !p->isMany(); });
+    return typeAnswer(name, false, false,
+                      [](const meta::Property& p) { return p->getType()->isClass() && !p->isMany(); });
 }
 bool CoderDataQE0RefImpl::isTypeMultiAssociation(const std::string& name) const {
-    return typeTest(name, false, false, [](const meta::Property& p) { return p->getType()->isClass() && p->isMany(); });
+    return typeAnswer(name, false, false,
+                      [](const meta::Property& p) { return p->getType()->isClass() && p->isMany(); });
 }
 bool CoderDataQE0RefImpl::isTypeDerived(const std::string& name) const {
-    return typeTest(name, false, false, [](const meta::Property& p) { return p->isDerived(); });
+    return typeAnswer(name, false, false, [](const meta::Property& p) { return p->isDerived(); });
 }
 bool CoderDataQE0RefImpl::isTypeReadOnly(const std::string& name) const {
-    return typeTest(name, false, false, [](const meta::Property& p) { return p->isReadOnly(); });
+    return typeAnswer(name, false, false, [](const meta::Property& p) { return p->isReadOnly(); });
 }
 
 std::vector<std::string> CoderDataQE0RefImpl::getPropertyNames() const {
