@@ -17,9 +17,11 @@ public:
         for (const auto& run : runs) {
             if (run.error_occurred) continue;
             if ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") ||
-                (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
-                m_times[run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name()] =
-                    run.GetAdjustedRealTime();
+                (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+                const std::string name = run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name();
+                m_times[name] = run.GetAdjustedRealTime();
+                for (const auto& [key, counter] : run.counters) m_counters[name + "#" + key] = counter.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -27,6 +29,11 @@ public:
     double at(const std::string& name) const {
         const auto it = m_times.find(name);
         return it == m_times.end() ? 0 : it->second;
+    }
+    // A counter of a benchmark by its full name and the counter's; 0 when it did not run.
+    double counter(const std::string& name, const std::string& key) const {
+        const auto it = m_counters.find(name + "#" + key);
+        return it == m_counters.end() ? 0 : it->second;
     }
     // Prints a / b when both ran, times `scale` (the ratio of b's items to a's
     // for a cost per item).
@@ -36,6 +43,7 @@ public:
 
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_counters;
 };
 
 }  // namespace bench

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
 #include <malloc.h>
 #include <vector>
 
@@ -293,6 +294,21 @@ void BM_Crc32OverSavedXml(benchmark::State& state) {
     }
 }
 
+// The dictionary's checksum, timed on its own: its microseconds are added to
+// `us`. The checksum after an edit is held to the edit both alone
+// (checksum_us) and with the edit (the benchmark's time).
+void timedChecksum(const Container& c, double& us) {
+    const auto start = std::chrono::steady_clock::now();
+    krdiag::util::diagnostics diag;
+    benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+    us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+void reportChecksum(benchmark::State& state, double us) {
+    state.counters["checksum_us"] =
+        us / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 // One setDescription committed (the unit of BM_SetDescription), then the
 // dictionary's checksum: the edited entry's kept checksum is dropped.
 void BM_ChecksumAfterEdit(benchmark::State& state) {
@@ -302,13 +318,14 @@ void BM_ChecksumAfterEdit(benchmark::State& state) {
     krdiag::util::diagnostics warm;
     velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
     bool flip = false;
+    double us = 0;
     for (auto _ : state) {
         qe::zero::Transaction t = model->beginTransaction(true);
         sc->setDescription((flip = !flip) ? u"one" : u"two");
         t.commit();
-        krdiag::util::diagnostics diag;
-        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+        timedChecksum(c, us);
     }
+    reportChecksum(state, us);
 }
 
 // One rename (the name enters the checksum), then the dictionary's checksum.
@@ -319,12 +336,13 @@ void BM_ChecksumAfterRename(benchmark::State& state) {
     velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
     const std::u16string names[] = {u"Bench_Renamed", sc->getName()};
     int i = 0;
+    double us = 0;
     for (auto _ : state) {
         sc->setName(names[i++ & 1]);
-        krdiag::util::diagnostics diag;
-        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+        timedChecksum(c, us);
     }
     if (i & 1) sc->setName(names[1]);
+    reportChecksum(state, us);
 }
 
 // One create (the storage classes' list changes), then the dictionary's
@@ -334,15 +352,16 @@ void BM_ChecksumAfterCreate(benchmark::State& state) {
     const C_Definitions definitions = c->getCDefinitions();
     krdiag::util::diagnostics warm;
     velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
+    double us = 0;
     for (auto _ : state) {
         definitions->create(u"StorageClass", u"Bench_New");
-        krdiag::util::diagnostics diag;
-        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+        timedChecksum(c, us);
         state.PauseTiming();
         definitions->remove(u"StorageClass", u"Bench_New");
-        velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag);
+        velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
         state.ResumeTiming();
     }
+    reportChecksum(state, us);
 }
 
 // One remove (the storage classes' list loses an entry), then the
@@ -352,15 +371,16 @@ void BM_ChecksumAfterRemove(benchmark::State& state) {
     const C_Definitions definitions = c->getCDefinitions();
     krdiag::util::diagnostics warm;
     velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
+    double us = 0;
     for (auto _ : state) {
         state.PauseTiming();
         definitions->create(u"StorageClass", u"Bench_New");
         velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, warm);
         state.ResumeTiming();
         definitions->remove(u"StorageClass", u"Bench_New");
-        krdiag::util::diagnostics diag;
-        benchmark::DoNotOptimize(velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(c, diag));
+        timedChecksum(c, us);
     }
+    reportChecksum(state, us);
 }
 
 // 10k setDescription edits in one transaction: the edits and the commit
@@ -502,6 +522,13 @@ int main(int argc, char** argv) {
               at("BM_Create", n));
         ratio(("BM_ChecksumAfterRemove / remove at " + std::to_string(n)).c_str(), at("BM_ChecksumAfterRemove", n),
               at("BM_Remove", n));
+        for (const auto& [bench, edit, what] :
+             {std::tuple{"BM_ChecksumAfterEdit", "BM_SetDescription", "setDescription"},
+              std::tuple{"BM_ChecksumAfterRename", "BM_Rename", "rename"},
+              std::tuple{"BM_ChecksumAfterCreate", "BM_Create", "create"},
+              std::tuple{"BM_ChecksumAfterRemove", "BM_Remove", "remove"}})
+            ratio(("checksum alone after " + std::string(what) + " / " + what + " at " + std::to_string(n)).c_str(),
+                  reporter().counter(std::string(bench) + "/" + std::to_string(n), "checksum_us"), at(edit, n));
         ratio(("BM_SetDescriptionAfterCreates / setDescription at " + std::to_string(n)).c_str(),
               at("BM_SetDescriptionAfterCreates", n), at("BM_SetDescription", n));
     }
