@@ -286,12 +286,17 @@ public:
     int count(const std::u16string& name) const {
         int n = 0;
         for (const Source& source : m_sources)
-            for (const auto& [definitions, legacy] : source.definitions)
-                for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, m_keys, name, legacy)) {
-                    const std::optional<std::u16string> package =
-                        legacy ? legacyPackageOf(e) : std::optional<std::u16string>();
+            for (const auto& [definitions, legacy] : source.definitions) {
+                // Without legacy entries every entry goes by its name, and none is skipped.
+                if (!legacy) {
+                    n += static_cast<int>(velmark::data::detail::countIndexedEntries(definitions, m_keys.name, name));
+                    continue;
+                }
+                for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, m_keys, name, true)) {
+                    const std::optional<std::u16string> package = legacyPackageOf(e);
                     if (!package || source.skippedPackages.count(*package) == 0) ++n;
                 }
+            }
         return n;
     }
 

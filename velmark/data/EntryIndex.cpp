@@ -124,27 +124,16 @@ public:
     }
 
     std::vector<ModelElement> find(EntryKey key, const std::u16string& text) {
-        ensureBuilt();
-        const std::uint64_t h = hashOf(key, text);
-        const auto it = m_byKey.find(h);
-        if (it == m_byKey.end()) return {};
-        auto& candidates = it->second;
         std::vector<ModelElement> out;
-        const Slot slot = slotOf(key);
-        for (const ModelElement& e : candidates)
-            if (inSlot(e, slot) && textUnder(*e.impl(), key) == text &&
-                std::find(out.begin(), out.end(), e) == out.end())
-                out.push_back(e);
-        if (mayDrop()) {
-            const std::size_t before = candidates.size();
-            candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                            [&](const ModelElement& e) { return !stillUnder(e, h); }),
-                             candidates.end());
-            m_stored -= before - candidates.size();
-            if (candidates.empty()) m_byKey.erase(it);
-        }
-        if (out.size() > 1) inCollectionOrder(out, slot);
+        match(key, text, [&](const ModelElement& e) { out.push_back(e); });
+        if (out.size() > 1) inCollectionOrder(out, slotOf(key));
         return out;
+    }
+
+    std::size_t count(EntryKey key, const std::u16string& text) {
+        std::size_t n = 0;
+        match(key, text, [&](const ModelElement&) { ++n; });
+        return n;
     }
 
     std::vector<std::u16string> packages(LegacyKinds kinds) {
@@ -170,6 +159,37 @@ public:
     }
 
 private:
+    // Calls `found` once for each candidate that holds the key's text now
+    // (in candidate order). Outside a transaction the candidates that no
+    // longer hold a key of this hash are dropped; one that holds the text
+    // does, so only a mismatch sends the candidates through that check.
+    template <class Found>
+    void match(EntryKey key, const std::u16string& text, Found&& found) {
+        ensureBuilt();
+        const std::uint64_t h = hashOf(key, text);
+        const auto it = m_byKey.find(h);
+        if (it == m_byKey.end()) return;
+        auto& candidates = it->second;
+        const Slot slot = slotOf(key);
+        bool mismatch = false;
+        for (auto c = candidates.begin(); c != candidates.end(); ++c) {
+            if (!inSlot(*c, slot) || textUnder(*c->impl(), key) != text) {
+                mismatch = true;
+                continue;
+            }
+            // A candidate met before is the same element in the same state.
+            if (std::find(candidates.begin(), c, *c) == c) found(*c);
+        }
+        if (mismatch && mayDrop()) {
+            const std::size_t before = candidates.size();
+            candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                            [&](const ModelElement& e) { return !stillUnder(e, h); }),
+                             candidates.end());
+            m_stored -= before - candidates.size();
+            if (candidates.empty()) m_byKey.erase(it);
+        }
+    }
+
     const C_Definitions::Impl& definitions() const { return *m_owner.impl(); }
     qe::zero::Model::Impl* model() const { return m_owner->getModelImpl(); }
     // Candidates are dropped only where no roll-back can bring their pair back.
@@ -321,6 +341,12 @@ std::vector<ModelElement> indexedEntries(const C_Definitions& definitions, Entry
     if (definitions.isNull()) return {};
     if (DefinitionsIndex* index = indexOf(definitions)) return index->find(key, text);
     return scan(definitions, key, text);
+}
+
+std::size_t countIndexedEntries(const C_Definitions& definitions, EntryKey key, const std::u16string& text) {
+    if (definitions.isNull()) return 0;
+    if (DefinitionsIndex* index = indexOf(definitions)) return index->count(key, text);
+    return scan(definitions, key, text).size();
 }
 
 ModelElement firstIndexedEntry(const C_Definitions& definitions, EntryKey key, const std::u16string& text) {

@@ -11,6 +11,7 @@
 // the index rebuild, a roll-back can only bring back pairs the index still
 // has: the answers stay those of a full scan.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ enum class EntryKey : unsigned char {
 // `text`, in collection order.
 std::vector<qe::zero::ModelElement> indexedEntries(const C_Definitions& definitions, EntryKey key,
                                                    const std::u16string& text);
+// How many there are.
+std::size_t countIndexedEntries(const C_Definitions& definitions, EntryKey key, const std::u16string& text);
 // The first of them, or an empty handle.
 qe::zero::ModelElement firstIndexedEntry(const C_Definitions& definitions, EntryKey key, const std::u16string& text);
 enum class LegacyKinds : unsigned char { StorageClasses = 1, MemorySections = 2, Both = 3 };
