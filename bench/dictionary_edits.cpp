@@ -532,7 +532,8 @@ int main(int argc, char** argv) {
         ratio(("BM_SetDescriptionAfterCreates / setDescription at " + std::to_string(n)).c_str(),
               at("BM_SetDescriptionAfterCreates", n), at("BM_SetDescription", n));
     }
-    ratio("BM_Fill 10k / 1k", at("BM_Fill", 10000), at("BM_Fill", 1000));
+    // Run once per repetition, so its names carry the iteration count.
+    ratio("BM_Fill 10k / 1k", reporter().at("BM_Fill/10000/iterations:1"), reporter().at("BM_Fill/1000/iterations:1"));
     for (const auto& [n, bytes] : bytesPerStorageClass())
         std::printf("  heap bytes per storage class at %d: %.0f open, %.0f more with the index (%.1f%%)\n", n,
                     bytes.open, bytes.index, 100.0 * bytes.index / bytes.open);
