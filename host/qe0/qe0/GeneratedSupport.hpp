@@ -63,14 +63,18 @@ constexpr bool isDatatype() {
 // own type: a value of the primitive kind T is kept as is of that type, and
 // an element is tested against T's class as it is read, so only values of
 // other kinds need the type looked up and tested (this runs for every
-// attribute and contained element a document sets).
+// attribute and contained element a document sets). A literal value of the
+// property's own enumeration passes that test too.
 template <class T>
 decltype(auto) readValue(const qe::zero::Value& value, const qe::zero::meta::Property& property) {
     constexpr bool typedElement =
         std::is_base_of_v<qe::zero::ModelElement, T> && !std::is_same_v<T, qe::zero::ModelElement>;
-    constexpr qe::zero::ValueKind kind =
-        typedElement ? qe::zero::ValueKind::Element : qe::zero::detail::primitiveKindOf<T>();
-    if (kind == qe::zero::ValueKind::Empty || value.kind() != kind) value.checkCompatible(property->getType());
+    constexpr qe::zero::ValueKind kind = typedElement        ? qe::zero::ValueKind::Element
+                                         : std::is_enum_v<T> ? qe::zero::ValueKind::Enum
+                                                             : qe::zero::detail::primitiveKindOf<T>();
+    const bool ownKind = kind != qe::zero::ValueKind::Empty && value.kind() == kind;
+    if (!ownKind || (kind == qe::zero::ValueKind::Enum && value.getStoredType() != property->getType()))
+        value.checkCompatible(property->getType());
     if constexpr (std::is_same_v<T, std::u16string>) return value.getText16();
     else if constexpr (std::is_same_v<T, std::string>) return value.getText8();
     else if constexpr (isDatatype<T>()) return value.hasPayload() ? T(value.template getDatatype<T>()) : T();
