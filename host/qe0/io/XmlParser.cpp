@@ -231,9 +231,17 @@ private:
         const ClassEntry* proxyClass;  // set for a reference into another model
         std::size_t offset;
     };
+    // A value read for a property, made where it is kept: no temporary to
+    // move from and destroy for each value of a document.
+    struct ReadValue {
+        template <class Make>
+        ReadValue(const PropertyPlan* p, Make&& make) : plan(p), value(make()) {}
+        const PropertyPlan* plan;
+        Value value;
+    };
     struct Scratch {
         text::Attributes attributes;
-        std::vector<std::pair<const PropertyPlan*, Value>> values;
+        std::vector<ReadValue> values;
         std::vector<std::pair<Node, const PropertyPlan*>> nested;
         std::vector<std::size_t> leftovers;
         Seen seen;
@@ -604,7 +612,7 @@ private:
         if (ModelElement::Builder* builder = builderFor(entry)) {
             sc.leftovers.clear();
             for (std::size_t k = 0; k < sc.values.size(); ++k)
-                if (builder->setOrAdd(sc.values[k].first->property, sc.values[k].second) < 0) sc.leftovers.push_back(k);
+                if (builder->setOrAdd(sc.values[k].plan->property, sc.values[k].value) < 0) sc.leftovers.push_back(k);
             ModelElement e = builder->create(uuid);
             if (e.isNull()) reportException<msg::XmlNotInstantiable>(cls->getQualifiedName(), line(node));
             setReflectively(e, sc, false);
@@ -725,7 +733,7 @@ private:
             if (pp->form != Form::Attribute)
                 reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(node));
             markSingle(sc, *pp, node);
-            sc.values.emplace_back(pp, parseValue(*pp, a.value, false, node));
+            sc.values.emplace_back(pp, [&] { return parseValue(*pp, a.value, false, node); });
         }
         m_outline.children(node, [&](text::Outline::Kind kind, Node c, std::string_view text) {
             const PropertyPlan* pp = childProperty(plan, node, kind, c, text);
@@ -733,14 +741,16 @@ private:
             switch (pp->form) {
                 case Form::Attribute:
                     markSingle(sc, *pp, c);
-                    sc.values.emplace_back(pp, readValueElement(*pp, c));
+                    sc.values.emplace_back(pp, [&] { return readValueElement(*pp, c); });
                     break;
-                case Form::Values: sc.values.emplace_back(pp, readValueElement(*pp, c)); break;
+                case Form::Values: sc.values.emplace_back(pp, [&] { return readValueElement(*pp, c); }); break;
                 case Form::Datatype:
                     markSingle(sc, *pp, c);
-                    sc.values.emplace_back(pp, readDatatype(*pp, c, depth + 1));
+                    sc.values.emplace_back(pp, [&] { return readDatatype(*pp, c, depth + 1); });
                     break;
-                case Form::Datatypes: sc.values.emplace_back(pp, readDatatype(*pp, c, depth + 1)); break;
+                case Form::Datatypes:
+                    sc.values.emplace_back(pp, [&] { return readDatatype(*pp, c, depth + 1); });
+                    break;
                 case Form::Containment:
                 case Form::Reference:
                     if (!pp->many) markSingle(sc, *pp, c);
