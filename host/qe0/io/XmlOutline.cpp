@@ -33,8 +33,8 @@ constexpr bool isSpace(char c) { return is(c, kSpace); }
 constexpr bool isNameStart(char c) { return is(c, kNameStart); }
 constexpr bool isNameChar(char c) { return is(c, kNameChar); }
 
-// Finds the closing quote of an attribute value in checked markup, and
-// whether decoding changes the value.
+// Finds the ends of attribute names and values in checked markup, and
+// whether decoding changes a value.
 class ValueScan {
 public:
     explicit ValueScan(std::string_view s) : m_s(s) {}
@@ -43,17 +43,7 @@ public:
         const std::size_t n = m_s.size();
         const char* const p = m_s.data();
 #if defined(__SSE2__)
-        const __m128i q = quote == '"' ? m_double : m_single;
-        for (; i + 16 <= n; i += 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(x, q), _mm_cmpeq_epi8(x, m_amp));
-            const __m128i space =
-                _mm_or_si128(_mm_cmpeq_epi8(x, m_tab), _mm_or_si128(_mm_cmpeq_epi8(x, m_lf), _mm_cmpeq_epi8(x, m_cr)));
-            const int mask = _mm_movemask_epi8(_mm_or_si128(stop, space));
-            if (mask == 0) continue;
-            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-            break;
-        }
+        i = skipUntil(i, quote == '"' ? m_double : m_single, m_amp);
 #endif
         for (; p[i] != quote; ++i) {
             if (is(p[i], kDecoded)) {
@@ -63,13 +53,41 @@ public:
         }
         return i;
     }
+    // The end of the attribute name starting at `i`: in checked markup a name
+    // ends at the first white space or '='.
+    std::size_t nameEnd(std::size_t i) const noexcept {
+#if defined(__SSE2__)
+        i = skipUntil(i, m_equals, m_space);
+#endif
+        while (is(m_s[i], kNameChar)) ++i;
+        return i;
+    }
 
 private:
+#if defined(__SSE2__)
+    // From `i` on, 16 bytes at a time while the text holds them: the first
+    // byte that is `a`, `b`, a tab or a line end, or where the steps stopped.
+    std::size_t skipUntil(std::size_t i, __m128i a, __m128i b) const noexcept {
+        const std::size_t n = m_s.size();
+        const char* const p = m_s.data();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b));
+            const __m128i space =
+                _mm_or_si128(_mm_cmpeq_epi8(x, m_tab), _mm_or_si128(_mm_cmpeq_epi8(x, m_lf), _mm_cmpeq_epi8(x, m_cr)));
+            const int mask = _mm_movemask_epi8(_mm_or_si128(stop, space));
+            if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+        return i;
+    }
+#endif
+
     std::string_view m_s;
 #if defined(__SSE2__)
     const __m128i m_double = _mm_set1_epi8('"'), m_single = _mm_set1_epi8('\'');
     const __m128i m_amp = _mm_set1_epi8('&'), m_tab = _mm_set1_epi8('\t'), m_lf = _mm_set1_epi8('\n'),
                   m_cr = _mm_set1_epi8('\r');
+    const __m128i m_equals = _mm_set1_epi8('='), m_space = _mm_set1_epi8(' ');
 #endif
 };
 
@@ -300,7 +318,7 @@ void Outline::attributes(std::size_t node, Attributes& out) const {
         while (isSpace(s[i])) ++i;
         if (s[i] == '>' || s[i] == '/') break;
         const std::size_t name = i;
-        while (isNameChar(s[i])) ++i;
+        i = scan.nameEnd(i);
         const std::string_view attributeName(s.data() + name, i - name);
         while (s[i] != '=') ++i;
         ++i;
