@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -612,18 +613,23 @@ void appendUuid(std::string& out, const boost::uuids::uuid& uuid) {
 }
 
 bool parseUuid(std::string_view text, boost::uuids::uuid& uuid) noexcept {
-    if (text.size() != 36) return false;
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < 16; ++k) {
-        if (k == 4 || k == 6 || k == 8 || k == 10) {
-            if (text[at++] != '-') return false;
-        }
-        const int hi = hexValue(text[at]);
-        const int lo = hexValue(text[at + 1]);
-        if (hi < 0 || lo < 0) return false;
-        uuid.data[k] = static_cast<std::uint8_t>((hi << 4) | lo);
-        at += 2;
-    }
+    // Fixed places: the dashes are tested once and the digits unrolled
+    // without a branch each; an element identifier is read for every element.
+    static constexpr std::array<std::uint8_t, 16> kDigitAt = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                              19, 21, 24, 26, 28, 30, 32, 34};
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return false;
+    boost::uuids::uuid read;
+    int bad = 0;
+    const auto byte = [&](std::size_t k) {
+        const int hi = hexValue(text[kDigitAt[k]]);
+        const int lo = hexValue(text[kDigitAt[k] + 1u]);
+        bad |= hi | lo;
+        read.data[k] = static_cast<std::uint8_t>((hi << 4) | lo);
+    };
+    [&]<std::size_t... K>(std::index_sequence<K...>) { (byte(K), ...); }
+    (std::make_index_sequence<16>());
+    if (bad < 0) return false;
+    uuid = read;
     return true;
 }
 
