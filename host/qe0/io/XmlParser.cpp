@@ -257,7 +257,8 @@ private:
     // ---- namespaces and classes ----
 
     bool startsWith(std::string_view s, std::string_view prefix) const {
-        // The first byte alone tells most property names from the prefix.
+        // The first byte alone tells most property names from the prefix, and
+        // most literals of one length apart.
         return s.size() >= prefix.size() && (prefix.empty() || s[0] == prefix[0]) &&
                std::memcmp(s.data(), prefix.data(), prefix.size()) == 0;
     }
@@ -424,7 +425,7 @@ private:
             // Few literals, met again and again: each text is looked up once per read.
             auto& known = m_literals[&pp];
             for (const auto& [t, v] : known)
-                if (t == textValue) return v;
+                if (t.size() == textValue.size() && startsWith(textValue, t)) return v;
             Value v = literal(pp, textValue, false, where);
             if (known.size() < kMaxKnownLiterals) known.emplace_back(std::string(textValue), v);
             return v;
