@@ -232,6 +232,12 @@ EnumLiteral Enum::Impl::getLiteralByValue(std::int32_t value) const {
     return {};
 }
 
+bool Enum::Impl::hasLiteralValue(std::int32_t value) const noexcept {
+    for (const EnumLiteral& l : m_literals)
+        if (l->getValue() == value) return true;
+    return false;
+}
+
 EnumLiteral Enum::Impl::getLiteralByPublicId(std::u16string_view id) const {
     for (const EnumLiteral& l : m_literals) {
         const auto& publicId = l->getPublicIdentifier();

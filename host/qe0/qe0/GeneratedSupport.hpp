@@ -31,7 +31,7 @@ inline void refuseProxy(const qe::zero::ModelElement::Impl& element) {
 // such a value could be neither written to a file nor shown by name.
 template <class E>
 void refuseNonLiteral(E value, const qe::zero::meta::Enum& type) {
-    if (!type->getLiteralByValue(static_cast<std::int32_t>(value)))
+    if (!type->hasLiteralValue(static_cast<std::int32_t>(value)))
         qe::zero::reportException<qe0::messages::InvalidValue>();
 }
 

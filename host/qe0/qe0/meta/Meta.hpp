@@ -282,6 +282,8 @@ public:
     EnumLiteral getLiteral(std::u16string_view name) const;
     // The first literal with that value; empty when none.
     EnumLiteral getLiteralByValue(std::int32_t value) const;
+    // Whether a literal has that value, without a handle to it.
+    bool hasLiteralValue(std::int32_t value) const noexcept;
     // The literal whose public identifier is `id`; a literal without one is
     // identified by its name, as its text form under "PublicID" shows it.
     EnumLiteral getLiteralByPublicId(std::u16string_view id) const;
