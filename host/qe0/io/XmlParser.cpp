@@ -560,7 +560,11 @@ private:
     }
 
     void markSingle(Scratch& sc, const PropertyPlan& pp, Node where) {
-        if (!sc.seen.mark(pp.ordinal)) reportException<msg::XmlDuplicateValue>(pp.name, line(where));
+        if (!sc.seen.mark(pp.ordinal)) duplicateValue(pp, where);
+    }
+    // Apart, so that the test above is made in place.
+    [[noreturn, gnu::noinline]] void duplicateValue(const PropertyPlan& pp, Node where) {
+        reportException<msg::XmlDuplicateValue>(pp.name, line(where));
     }
 
     // Values the builder did not take, set through reflection.
