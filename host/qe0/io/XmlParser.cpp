@@ -325,8 +325,14 @@ private:
 
     // The class a class reference names; null when it names none.
     const ClassEntry* resolveClass(std::string_view ref) {
+        // Siblings are mostly of one class: the last answer is tried before the table.
+        if (m_lastClass && ref.size() == m_lastClassName.size() && startsWith(ref, m_lastClassName)) return m_lastClass;
         auto cached = m_classes.find(ref);
-        if (cached != m_classes.end()) return &cached->second;
+        if (cached != m_classes.end()) {
+            m_lastClassName = cached->first;
+            m_lastClass = &cached->second;
+            return m_lastClass;
+        }
         meta::Class cls;
         const std::size_t colon = ref.find(':');
         if (colon != std::string_view::npos) {
@@ -869,6 +875,8 @@ private:
     Model::Impl* m_impl = nullptr;
     detail::PlanCache m_plans;
     std::unordered_map<std::string, ClassEntry, StringHash, std::equal_to<>> m_classes;
+    std::string_view m_lastClassName;  // a key of m_classes
+    const ClassEntry* m_lastClass = nullptr;
     std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>> m_proxies;
     std::vector<PendingRef> m_manyRefs;
     std::vector<PendingRef> m_singleRefs;
