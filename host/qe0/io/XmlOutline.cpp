@@ -306,13 +306,13 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
 void Outline::attributes(std::size_t node, Attributes& out) const {
     if (out.m_node == node) return;
     out.m_list.clear();
-    out.m_decodedAt.clear();
     out.m_decoded.clear();
     out.m_node = node;
     const std::string_view s = m_text;
     const Element& e = m_elements[node];
     std::size_t i = e.name + e.nameLength;
     const ValueScan scan(s);
+    bool anyDecoded = false;
     // The markup was checked when the outline was built.
     while (true) {
         while (isSpace(s[i])) ++i;
@@ -332,18 +332,22 @@ void Outline::attributes(std::size_t node, Attributes& out) const {
         if (decoded) {
             const std::size_t from = out.m_decoded.size();
             decode(raw, true, out.m_decoded);
-            out.m_decodedAt.push_back(from);
-            // Pointed into the decoded text once that stops growing; the length is kept till then.
+            anyDecoded = true;
+            // Pointed into the decoded text once that stops growing; till then
+            // the text's first byte, where no value lies, marks it.
             out.m_list.push_back({attributeName, std::string_view(s.data(), out.m_decoded.size() - from)});
         } else {
-            out.m_decodedAt.push_back(npos);
             out.m_list.push_back({attributeName, raw});
         }
     }
-    for (std::size_t k = 0; k < out.m_list.size(); ++k)
-        if (out.m_decodedAt[k] != npos)
-            out.m_list[k].value =
-                std::string_view(out.m_decoded.data() + out.m_decodedAt[k], out.m_list[k].value.size());
+    if (!anyDecoded) return;
+    // The decoded values lie in the decoded text one after another.
+    std::size_t from = 0;
+    for (Attributes::Attribute& a : out.m_list) {
+        if (a.value.data() != s.data()) continue;
+        a.value = std::string_view(out.m_decoded.data() + from, a.value.size());
+        from += a.value.size();
+    }
 }
 
 std::size_t Outline::after(const Element& e) const noexcept {

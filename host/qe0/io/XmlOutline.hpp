@@ -30,7 +30,6 @@ public:
 private:
     friend class Outline;
     std::vector<Attribute> m_list;
-    std::vector<std::size_t> m_decodedAt;  // per attribute: offset in m_decoded, or npos for text in place
     std::string m_decoded;
     std::size_t m_node = static_cast<std::size_t>(-1);
 };

@@ -28,6 +28,7 @@ const char* const kDocuments[] = {
     "<a v=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F600;&#10;&#9;&#13;\"/>",
     "<a v=\"one\ttwo\nthree\r\nfour\rfive\"/>",
     "<a v=\"a > b &gt; c\" w='say \"hi\"' u=\"it's\"/>",
+    "<a v=\"1&amp;\" w='raw' u=\"&lt;2\ttab\" t='3'/>",
     "<a v=\"x<y\"/>",
     "<a v=\"<!-- &amp; -->\" w='<![CDATA[&#65;' u=\"<?p &lt;?>\" t=\"<!x>\"/><!-- &x; -->",
     "<a v=\"\" w=''/>",
