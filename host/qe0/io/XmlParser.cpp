@@ -73,6 +73,12 @@ std::string quote(std::string_view s) {
     return std::string(s.substr(0, cut)) + "...";
 }
 
+// Text equal to a literal: with the literal's length known where this is
+// inlined, its bytes are compared in place, not in a call.
+bool equals(std::string_view s, std::string_view literal) {
+    return s.size() == literal.size() && std::memcmp(s.data(), literal.data(), literal.size()) == 0;
+}
+
 bool isWhitespace(std::string_view s) {
     for (char c : s)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
@@ -451,8 +457,8 @@ private:
         switch (pp.kind) {
             case ValueKind::String8: return Value::createPrimitiveValue(std::string(textValue));
             case ValueKind::Boolean:
-                if (textValue == "true") return Value::createPrimitiveValue(true);
-                if (textValue == "false") return Value::createPrimitiveValue(false);
+                if (equals(textValue, "true")) return Value::createPrimitiveValue(true);
+                if (equals(textValue, "false")) return Value::createPrimitiveValue(false);
                 break;
             case ValueKind::Int32: return number<std::int32_t>(pp, textValue, where);
             case ValueKind::UInt32: return number<std::uint32_t>(pp, textValue, where);
@@ -726,7 +732,7 @@ private:
             // Without colons in the plan's names, a match there is neither a
             // framework attribute nor a namespace declaration ("xmlns" aside).
             const PropertyPlan* pp = plan.validNames ? plan.findNext(a.name, last) : nullptr;
-            if (!pp || pp->name == "xmlns") {
+            if (!pp || equals(pp->name, "xmlns")) {
                 const std::string_view name = a.name;
                 if (startsWith(name, m_fw)) {
                     if (name == m_attrId || (depth > 1 && name == m_attrClass) || (depth == 1 && name == m_attrPackage))
