@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -567,8 +567,8 @@ private:
     // ---- elements ----
 
     Scratch& scratch(std::size_t depth) {
-        while (m_scratch.size() <= depth) m_scratch.emplace_back();
-        return m_scratch[depth];
+        while (m_scratch.size() <= depth) m_scratch.push_back(std::make_unique<Scratch>());
+        return *m_scratch[depth];
     }
 
     void markSingle(Scratch& sc, const PropertyPlan& pp, Node where) {
@@ -782,7 +782,7 @@ private:
         if (at) attach(*at, e);
 
         // Contained elements and references; the scratch of deeper levels is
-        // separate, and a deque keeps this one in place while they grow.
+        // separate, and each level's own allocation keeps this one in place while they grow.
         Attach inner{e, nullptr, nullptr};
         for (const auto& [c, pp] : sc.nested) {
             if (pp->form == Form::Reference) {
@@ -886,7 +886,7 @@ private:
     std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>> m_proxies;
     std::vector<PendingRef> m_manyRefs;
     std::vector<PendingRef> m_singleRefs;
-    std::deque<Scratch> m_scratch;
+    std::vector<std::unique_ptr<Scratch>> m_scratch;
     static constexpr std::size_t kMaxKnownLiterals = 32;
     std::unordered_map<const PropertyPlan*, std::vector<std::pair<std::string, Value>>> m_literals;
 };
