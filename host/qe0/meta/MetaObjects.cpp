@@ -32,7 +32,6 @@ Object& Object::operator=(Object&& other) noexcept {
     }
     return *this;
 }
-Object::~Object() { reset(); }
 void Object::reset() noexcept {
     Impl* old = m_impl;
     m_impl = nullptr;

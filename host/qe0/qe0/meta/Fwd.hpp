@@ -29,7 +29,11 @@ public:
     Object(Object&& other) noexcept;
     Object& operator=(const Object& other) noexcept;
     Object& operator=(Object&& other) noexcept;
-    ~Object();
+    // Inline, so that an empty handle (most that values carry, and any moved
+    // from) costs no call.
+    ~Object() {
+        if (m_impl) reset();
+    }
 
     // True when the handle holds a meta-object that has not been destroyed.
     explicit operator bool() const noexcept;
