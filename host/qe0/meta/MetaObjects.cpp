@@ -14,8 +14,7 @@ namespace qe::zero::meta {
 Object::Object(Impl* impl) noexcept : m_impl(impl) {
     if (m_impl) m_impl->addRef();
 }
-Object::Object(const Object& other) noexcept : Object(other.m_impl) {}
-Object::Object(Object&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
+void Object::addRef() const noexcept { m_impl->addRef(); }
 Object& Object::operator=(const Object& other) noexcept {
     if (other.m_impl) other.m_impl->addRef();
     Impl* old = m_impl;

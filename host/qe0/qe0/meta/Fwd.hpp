@@ -25,12 +25,14 @@ public:
     class Impl;
     Object() noexcept = default;
     explicit Object(Impl* impl) noexcept;  // takes a reference; null gives an empty handle
-    Object(const Object& other) noexcept;
-    Object(Object&& other) noexcept;
+    // Copies, moves and destruction are inline, so that an empty handle
+    // (most that values carry, and any moved from) costs no call.
+    Object(const Object& other) noexcept : m_impl(other.m_impl) {
+        if (m_impl) addRef();
+    }
+    Object(Object&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
     Object& operator=(const Object& other) noexcept;
     Object& operator=(Object&& other) noexcept;
-    // Inline, so that an empty handle (most that values carry, and any moved
-    // from) costs no call.
     ~Object() {
         if (m_impl) reset();
     }
@@ -48,6 +50,9 @@ public:
 
 protected:
     Impl* m_impl = nullptr;
+
+private:
+    void addRef() const noexcept;  // of the held meta-object
 };
 
 class Class;
