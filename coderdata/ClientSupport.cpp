@@ -489,8 +489,8 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
         cache.emplace(pairs);
     }
     NameGroups groups;
-    std::map<std::u16string, std::u16string> fileNames;  // by container identifier
-    const std::pair<const std::u16string, std::u16string>* last = nullptr;
+    std::map<std::u16string, SharedText> fileNames;  // by container identifier, as resolve identifiers
+    const std::pair<const std::u16string, SharedText>* last = nullptr;
     CoderDataReferenceAccess::ContainerIds containerIds;
     velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
     for (CoderDataReference& result : results) {
@@ -507,11 +507,11 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
                     const std::u16string fileName = registry.hasModelInstance(id)
                                                         ? dataSourceFileName(registry.getContainer(id))
                                                         : getFileNameOfPath(id);
-                    known = fileNames.emplace(id, fileName).first;
+                    known = fileNames.emplace(id, CoderDataReferenceAccess::storedResolveId(fileName)).first;
                 }
                 last = &*known;
             }
-            result.setResolveId(last->second);
+            CoderDataReferenceAccess::setResolveId(result, last->second);
         }
         if (counter) {
             const int count = counter->count(name);

@@ -424,10 +424,10 @@ std::u16string CoderDataQE0RefImpl::getContainerId() {
         if (model) {
             const auto container = qe::zero::handle_cast<velmark::data::Container>(
                 model->findTopLevelElement(velmark::data::Container::metaClass()));
-            if (!container.isNull()) containerId = container->getID();
+            if (!container.isNull()) containerId = SharedText(container->getID());
         }
     }
-    return containerId;
+    return containerId.text();
 }
 
 // ---- writing ----
@@ -574,13 +574,18 @@ bool CoderDataReferenceAccess::isOfClass(const CoderDataReference& reference, co
 
 const std::u16string& CoderDataReferenceAccess::ContainerIds::of(const CoderDataReference& reference) {
     CoderDataRefImpl& impl = reference.checked();
-    if (!impl.containerId.empty()) return impl.containerId;
+    if (!impl.containerId.empty()) return impl.containerId.text();
     const qe::zero::ModelElement held = element(reference);
     const void* model = held ? static_cast<const void*>(held->getModelImpl()) : nullptr;
-    if (model != nullptr && model == m_model) return impl.containerId = m_id;
-    m_id = impl.getContainerId();
+    if (model != nullptr && model == m_model) {
+        impl.containerId = m_id;
+        return impl.containerId.text();
+    }
+    const std::u16string id = impl.getContainerId();
+    // Shared with the reference when it keeps what it answered.
+    m_id = impl.containerId.text() == id ? impl.containerId : SharedText(id);
     m_model = model;
-    return m_id;
+    return m_id.text();
 }
 
 const std::u16string& CoderDataReferenceAccess::setResolvedName(CoderDataReference& reference, std::u16string&& name) {
@@ -656,11 +661,19 @@ void CoderDataReference::setResolvedName(const std::u16string& name) { checked()
 boost::any CoderDataReference::getCoderDataEntry() const { return view().getCoderDataEntry(); }
 std::u16string CoderDataReference::getContainerId() const { return checked().getContainerId(); }
 void CoderDataReference::setResolveId(const std::u16string& id) {
+    checked().resolveId = CoderDataReferenceAccess::storedResolveId(id);
+}
+std::u16string CoderDataReference::getResolveId() const { return view().resolveId.text(); }
+
+SharedText CoderDataReferenceAccess::storedResolveId(const std::u16string& id) {
     std::u16string stored = id;
     const std::size_t bang = stored.find(u'!');
     if (bang != std::u16string::npos) stored.erase(bang, 1);
-    checked().resolveId = std::move(stored);
+    return SharedText(std::move(stored));
 }
-std::u16string CoderDataReference::getResolveId() const { return view().resolveId; }
+
+void CoderDataReferenceAccess::setResolveId(CoderDataReference& reference, const SharedText& stored) {
+    reference.checked().resolveId = stored;
+}
 
 }  // namespace velmark

@@ -14,6 +14,22 @@
 
 namespace velmark {
 
+// A text that the references of one answer share: a listing gives thousands
+// of references the same dictionary identifier and file name.
+class SharedText {
+public:
+    SharedText() = default;
+    explicit SharedText(std::u16string text) : m_text(std::make_shared<const std::u16string>(std::move(text))) {}
+    bool empty() const noexcept { return !m_text || m_text->empty(); }
+    const std::u16string& text() const noexcept {
+        static const std::u16string kEmpty;
+        return m_text ? *m_text : kEmpty;
+    }
+
+private:
+    std::shared_ptr<const std::u16string> m_text;
+};
+
 class CoderDataRefImpl {
 public:
     virtual ~CoderDataRefImpl() = default;
@@ -44,8 +60,8 @@ public:
     // Set by name resolution; "DisplayName" reads resolvedName while it is not empty.
     std::u16string resolvedName;
     // Cache of the holding dictionary's "ID", filled by the first getContainerId that finds one.
-    std::u16string containerId;
-    std::u16string resolveId;
+    SharedText containerId;
+    SharedText resolveId;
 };
 
 struct CoderDataReferenceAccess {
@@ -61,6 +77,9 @@ struct CoderDataReferenceAccess {
     static bool isOfClass(const CoderDataReference& reference, const std::string& className);
     // setResolvedName without a copy of the name; the name as the reference now holds it.
     static const std::u16string& setResolvedName(CoderDataReference& reference, std::u16string&& name);
+    // The resolve identifier as setResolveId stores it ("!" taken out), to be shared by references.
+    static SharedText storedResolveId(const std::u16string& id);
+    static void setResolveId(CoderDataReference& reference, const SharedText& stored);
 
     // The holding dictionaries' "ID"s of the references of one answer: the
     // first reference of each model looks the dictionary up, the others
@@ -72,7 +91,7 @@ struct CoderDataReferenceAccess {
 
     private:
         const void* m_model = nullptr;
-        std::u16string m_id;
+        SharedText m_id;
     };
 };
 
