@@ -491,6 +491,8 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
     NameGroups groups;
     std::map<std::u16string, SharedText> fileNames;  // by container identifier, as resolve identifiers
     const std::pair<const std::u16string, SharedText>* last = nullptr;
+    // The text `last` was found for: the references of one dictionary share one.
+    const std::u16string* lastId = nullptr;
     CoderDataReferenceAccess::ContainerIds containerIds;
     velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
     for (CoderDataReference& result : results) {
@@ -499,7 +501,7 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
         static const std::u16string kNone;
         const std::u16string& id = result.isLegacy() ? kNone : containerIds.of(result);
         if (!id.empty()) {
-            if (last == nullptr || last->first != id) {
+            if (last == nullptr || (&id != lastId && last->first != id)) {
                 auto known = fileNames.find(id);
                 if (known == fileNames.end()) {
                     // Asking the registry for an identifier it does not hold would register an
@@ -511,6 +513,7 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
                 }
                 last = &*known;
             }
+            lastId = &id;
             CoderDataReferenceAccess::setResolveId(result, last->second);
         }
         if (counter) {
