@@ -56,6 +56,9 @@ public:
     // Brings the key's first slot towards the cache, for a find or insert soon after.
     void prefetch(const K& key) const noexcept {
         if (m_slots) __builtin_prefetch(&m_slots[Hash()(key) & m_mask]);
+        // GCC otherwise takes a function that only prefetches for one without
+        // effects and drops the call.
+        asm volatile("");
     }
     // False (nothing changed) when the key is present.
     bool insert(const K& key, V* value) {
