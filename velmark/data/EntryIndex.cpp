@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
@@ -109,6 +108,83 @@ std::uint64_t hashOf(EntryKey key, const std::u16string& text) {
                                    (static_cast<std::uint64_t>(key) + 1) * 0x9e3779b97f4a7c15ULL);
 }
 
+using Candidates = boost::container::small_vector<ModelElement, 1>;
+
+// Candidates by key hash, in one flat array: a look-up of a large index
+// costs one cache miss, not the bucket's and the node's. Linear probing; a
+// slot is free when it holds no candidate, and an erase shifts the slots
+// after it back, so no probe sequence has holes.
+class CandidateTable {
+public:
+    Candidates* find(std::uint64_t h) noexcept {
+        if (m_slots.empty()) return nullptr;
+        for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
+            Entry& slot = m_slots[i];
+            if (slot.candidates.empty()) return nullptr;
+            if (slot.key == h) return &slot.candidates;
+        }
+    }
+    // The candidates of `h`, empty when new; they stay in the table only once one is added.
+    Candidates& operator[](std::uint64_t h) {
+        if (Candidates* held = find(h)) return *held;
+        if ((m_size + 1) * 10 > m_slots.size() * 7) rehash(std::max<std::size_t>(16, m_slots.size() * 2));
+        Entry& slot = freeSlotOf(h);
+        slot.key = h;
+        ++m_size;
+        return slot.candidates;
+    }
+    // Takes out the slot of `held`, which `find` answered (its candidates may be gone already).
+    void erase(const Candidates& held) noexcept {
+        const auto* first = reinterpret_cast<const char*>(&m_slots.front().candidates);
+        std::size_t i = static_cast<std::size_t>(reinterpret_cast<const char*>(&held) - first) / sizeof(Entry);
+        m_slots[i].candidates.clear();
+        --m_size;
+        for (std::size_t j = (i + 1) & m_mask; !m_slots[j].candidates.empty(); j = (j + 1) & m_mask) {
+            // A slot may move back to the hole unless its home lies after the hole, up to it.
+            const std::size_t home = m_slots[j].key & m_mask;
+            if (((j - home) & m_mask) < ((j - i) & m_mask)) continue;
+            m_slots[i].key = m_slots[j].key;
+            m_slots[i].candidates = std::move(m_slots[j].candidates);
+            m_slots[j].candidates.clear();
+            i = j;
+        }
+    }
+    void clear() noexcept {
+        m_slots.clear();
+        m_slots.shrink_to_fit();
+        m_mask = 0;
+        m_size = 0;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t key = 0;
+        Candidates candidates;
+    };
+    Entry& freeSlotOf(std::uint64_t h) {
+        std::size_t i = h & m_mask;
+        while (!m_slots[i].candidates.empty()) i = (i + 1) & m_mask;
+        return m_slots[i];
+    }
+    void rehash(std::size_t capacity) {
+        std::vector<Entry> old(capacity);
+        old.swap(m_slots);
+        m_mask = capacity - 1;
+        m_size = 0;
+        for (Entry& e : old) {
+            if (e.candidates.empty()) continue;
+            Entry& slot = freeSlotOf(e.key);
+            slot.key = e.key;
+            slot.candidates = std::move(e.candidates);
+            ++m_size;
+        }
+    }
+
+    std::vector<Entry> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_size = 0;  // slots holding candidates, or given out by operator[]
+};
+
 class DefinitionsIndex {
 public:
     explicit DefinitionsIndex(const C_Definitions& owner) : m_owner(owner) {}
@@ -167,9 +243,9 @@ private:
     void match(EntryKey key, const std::u16string& text, Found&& found) {
         ensureBuilt();
         const std::uint64_t h = hashOf(key, text);
-        const auto it = m_byKey.find(h);
-        if (it == m_byKey.end()) return;
-        auto& candidates = it->second;
+        Candidates* held = m_byKey.find(h);
+        if (!held) return;
+        Candidates& candidates = *held;
         const Slot slot = slotOf(key);
         bool mismatch = false;
         for (auto c = candidates.begin(); c != candidates.end(); ++c) {
@@ -186,7 +262,7 @@ private:
                                             [&](const ModelElement& e) { return !stillUnder(e, h); }),
                              candidates.end());
             m_stored -= before - candidates.size();
-            if (candidates.empty()) m_byKey.erase(it);
+            if (candidates.empty()) m_byKey.erase(candidates);
         }
     }
 
@@ -275,7 +351,7 @@ private:
     }
 
     C_Definitions m_owner;
-    std::unordered_map<std::uint64_t, boost::container::small_vector<ModelElement, 1>> m_byKey;
+    CandidateTable m_byKey;
     std::map<std::pair<std::u16string, unsigned>, std::vector<ModelElement>> m_byPackage;  // by package and kind
     std::size_t m_stored = 0;
     bool m_stale = true;
