@@ -130,7 +130,7 @@ void AbstractElementCollection::settleRecord() const {
     AbstractElementCollection* record = m_record;
     if (!record) return;
     // The content from before the edits: the live one with the edits taken back, newest first.
-    std::vector<ModelElement> content = m_elements;
+    std::vector<ModelElement> content = m_elements.toVector();
     for (auto it = record->m_edits.rbegin(); it != record->m_edits.rend(); ++it) {
         const auto at = content.begin() + static_cast<std::ptrdiff_t>(it->position);
         switch (it->kind) {
@@ -315,7 +315,7 @@ void AbstractElementCollection::clear() {
     if (m_elements.empty()) return;
     Transaction t = beginEdit();
     modifying();
-    std::vector<ModelElement> old = m_elements;
+    std::vector<ModelElement> old = m_elements.toVector();
     doClear();
     for (const ModelElement& e : old) unlinkRemoved(e);
     t.commit();
@@ -405,13 +405,8 @@ void AbstractElementCollection::relaid() const noexcept {
 }
 
 void AbstractElementCollection::rawInsert(std::size_t position, const ModelElement& element) {
-    const std::size_t tail = m_elements.size() - position;
-    if (tail != 0) relaid();
-    m_elements.emplace_back();  // an empty last slot, overwritten by the relocation below
-    ModelElement* slots = m_elements.data();
-    std::memmove(static_cast<void*>(slots + position + 1), static_cast<const void*>(slots + position),
-                 tail * sizeof(ModelElement));
-    ::new (static_cast<void*>(slots + position)) ModelElement(element);  // its old bits live on one slot up
+    if (position != m_elements.size()) relaid();
+    m_elements.insert(position, element);
     if (!element.isNull() && element->isProxy()) m_proxyFreeAt = 0;
     if (m_members) {
         m_members->insert(element.impl());
@@ -427,13 +422,7 @@ void AbstractElementCollection::rawErase(std::size_t position) {
     m_layoutStamp = nextLayoutStamp();
     ++m_removals;
     if (m_members) m_members->erase(m_elements[position].impl());
-    m_elements[position].reset();
-    ModelElement* slots = m_elements.data();
-    const std::size_t last = m_elements.size() - 1;
-    std::memmove(static_cast<void*>(slots + position), static_cast<const void*>(slots + position + 1),
-                 (last - position) * sizeof(ModelElement));
-    ::new (static_cast<void*>(slots + last)) ModelElement();  // its bits live on one slot down
-    m_elements.pop_back();
+    m_elements.erase(position);
 }
 
 void AbstractElementCollection::rawReplace(std::size_t position, const ModelElement& element) {
@@ -510,7 +499,7 @@ void AbstractElementCollection::doReplace(std::size_t position, const ModelEleme
 
 void AbstractElementCollection::doClear() {
     settleBeforeUnlogged();
-    std::vector<ModelElement> old = m_elements;
+    std::vector<ModelElement> old = m_elements.toVector();
     rawClear();
     try {
         if (m_record) journal(Edit{Edit::Kind::Cleared, 0, {}, old});

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "qe0/ElementStore.hpp"
 #include "qe0/FlatIndex.hpp"
 #include "qe0/ModelElement.hpp"
 #include "qe0/Transaction.hpp"
@@ -152,7 +153,7 @@ public:
     // The stored handle, proxy included.
     const ModelElement& rawAt(std::size_t position) const { return m_elements[position]; }
     // A copy of the content (proxies as stored).
-    std::vector<ModelElement> snapshot() const { return m_elements; }
+    std::vector<ModelElement> snapshot() const { return m_elements.toVector(); }
     void resolveProxies();
     // Changes with every edit of the content other than an append at its end
     // (a roll-back's included), and no two collections share one: while it
@@ -259,7 +260,7 @@ protected:
     // append or removal.
     void relaid() const noexcept;
 
-    mutable std::vector<ModelElement> m_elements;
+    mutable detail::ElementStore m_elements;
     mutable std::uint64_t m_layoutStamp;
     mutable std::uint64_t m_orderStamp;
     std::uint64_t m_removals = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "core_fixture.hpp"
@@ -537,6 +538,126 @@ TEST(Collections, reflective_write_of_a_many_valued_property_replaces_its_conten
               }),
               "CannotCastIncompatibleTypes");
     EXPECT_EQ(f.a->getFavoritesMutable().size(), 2u);
+}
+
+// The store of a collection's slots, with blocks of four so that nearly every
+// edit splits, empties or crosses a block: its content is that of a vector
+// given the same edits, however it is read.
+TEST(ElementStore, random_edits_leave_the_content_of_a_vector) {
+    Fixture f;
+    std::vector<ModelElement> items;
+    for (int i = 0; i < 64; ++i) items.push_back(Item::create(f.m));
+    std::vector<std::int32_t> held;
+    for (const ModelElement& e : items) held.push_back(e->refCount());
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(seed);
+        const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+        detail::BasicElementStore<4> store;
+        std::vector<ModelElement> expected;
+        for (int step = 0; step < 300; ++step) {
+            const std::size_t what = pick(10);
+            if (what < 5 || expected.empty()) {
+                // At the end, at the front and in between.
+                const std::size_t at = what == 0 ? expected.size() : what == 1 ? 0 : pick(expected.size() + 1);
+                const ModelElement& e = items[pick(items.size())];
+                store.insert(at, e);
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e);
+            } else if (what < 9) {
+                const std::size_t at = what == 5 ? expected.size() - 1 : pick(expected.size());
+                store.erase(at);
+                expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+            } else {
+                const std::size_t at = pick(expected.size());
+                store[at] = items[pick(items.size())];
+                expected[at] = store[at];
+            }
+            ASSERT_EQ(store.size(), expected.size()) << "seed " << seed << " step " << step;
+            ASSERT_EQ(store.toVector(), expected) << "seed " << seed << " step " << step;
+            std::size_t k = 0;
+            for (const ModelElement& e : store) ASSERT_TRUE(e == expected[k++]) << "seed " << seed << " step " << step;
+            ASSERT_EQ(k, expected.size());
+            if (!expected.empty()) {
+                const std::size_t at = pick(expected.size());
+                ASSERT_TRUE(store[at] == expected[at]) << "seed " << seed << " step " << step;
+            }
+        }
+        const detail::BasicElementStore<4> copy(expected);
+        EXPECT_TRUE(copy == store);
+        EXPECT_THROW(store.at(expected.size()), std::out_of_range);
+        store.clear();
+        EXPECT_TRUE(store.empty());
+        EXPECT_TRUE(store.begin() == store.end());
+    }
+    // Each reference the store took is given back.
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->refCount(), held[i]);
+}
+
+// A collection of thousands of elements is kept in blocks: edits at any place,
+// across the blocks' bounds, keep the order a plain vector keeps, every way of
+// reading answers it, and a roll-back brings back the content from before.
+TEST(ElementSequence, positional_edits_in_a_large_collection_keep_the_order_of_a_vector) {
+    Fixture f;
+    std::vector<ModelElement> spare;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        for (int i = 0; i < 7000; ++i) spare.push_back(Item::create(f.m));
+        t.commit();
+    }
+    ElementSequence<Item>& favorites = f.a->getFavoritesMutable();
+    std::vector<ModelElement> expected;
+    std::mt19937 rng(11);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const auto differs = [&]() -> std::string {
+        if (favorites.size() != expected.size()) return "size";
+        if (favorites.snapshot() != expected) return "snapshot";
+        std::size_t k = 0;
+        for (const Item& e : favorites)
+            if (!(ModelElement(e) == expected[k++])) return "iteration at " + std::to_string(k - 1);
+        // Backwards and in jumps too, which leave the block read last.
+        for (std::size_t i = expected.size(); i-- > 0;)
+            if (!(favorites.rawAt(i) == expected[i])) return "backwards at " + std::to_string(i);
+        for (std::size_t i = 0; i < expected.size(); i += 997)
+            if (!(favorites.at(i) == expected[i])) return "jump to " + std::to_string(i);
+        return "";
+    };
+    std::size_t largest = 0;
+    // An insert or an erase at `place` (random when none).
+    const auto edit = [&](int insertsInTen, std::optional<std::size_t> place = std::nullopt) {
+        if (!spare.empty() && (expected.empty() || static_cast<int>(pick(10)) < insertsInTen)) {
+            const std::size_t at = place ? std::min(*place, expected.size()) : pick(expected.size() + 1);
+            favorites.insert(at, spare.back());
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), spare.back());
+            spare.pop_back();
+        } else {
+            const std::size_t at = place ? std::min(*place, expected.size() - 1) : pick(expected.size());
+            favorites.erase(at);
+            spare.push_back(expected[at]);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        largest = std::max(largest, expected.size());
+    };
+    {
+        Transaction t = f.m->beginTransaction(true);
+        // Grown at random places, shrunk at random places, then emptied
+        // over a stretch that spans whole blocks, and grown there again.
+        for (int step = 1; step <= 13000; ++step) {
+            if (step <= 8000) edit(9);
+            else if (step <= 10000) edit(2);
+            else if (step <= 12500) edit(0, 1500);
+            else edit(10, 1500);
+            if (step % 500 == 0) ASSERT_EQ(differs(), "") << "step " << step;
+        }
+        t.commit();
+    }
+    ASSERT_GT(largest, 2 * detail::ElementStore::kBlock);
+    const std::vector<ModelElement> before = expected;
+    {
+        Transaction t = f.m->beginTransaction(true);
+        for (int step = 0; step < 3000; ++step) edit(5);
+        t.rollBack();
+    }
+    expected = before;
+    EXPECT_EQ(differs(), "");
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+#pragma once
+// The slots of an element collection: a sequence of handles in blocks of at
+// most kBlock, so that an insert or erase at any place moves at most one
+// block's slots and shifts the blocks' starts, not the whole tail of a large
+// collection. Up to kBlock elements it is one block, as a vector would be.
+// (The block size is a parameter for the tests, whose small blocks split and
+// empty often.)
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "qe0/ModelElement.hpp"
+
+namespace qe::zero::detail {
+
+template <std::size_t BlockSize>
+class BasicElementStore {
+public:
+    static_assert(BlockSize >= 2);
+    static constexpr std::size_t kBlock = BlockSize;
+
+    BasicElementStore() = default;
+    explicit BasicElementStore(const std::vector<ModelElement>& elements) { assign(elements); }
+
+    std::size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+
+    // The slot at `i` (< size()). Walks forward and back from the block last
+    // used, so a pass over the slots in order finds each block once.
+    ModelElement& operator[](std::size_t i) const noexcept {
+        const Block& b = m_blocks[m_cursor];
+        if (i - b.start < b.items.size()) return b.items[i - b.start];
+        const std::size_t k = locate(i);
+        return m_blocks[k].items[i - m_blocks[k].start];
+    }
+    ModelElement& at(std::size_t i) const {
+        if (i >= m_size) throw std::out_of_range("element position out of range");
+        return (*this)[i];
+    }
+
+    void insert(std::size_t position, const ModelElement& element) {
+        if (m_blocks.empty()) m_blocks.emplace_back();
+        std::size_t k = position == m_size ? m_blocks.size() - 1 : locate(position);
+        if (m_blocks[k].items.size() >= kBlock) {
+            // Appended at the very end, a full last block is followed by a new one;
+            // anywhere else it is split in two.
+            if (position == m_size) {
+                m_blocks.emplace_back().start = m_size;
+                k = m_blocks.size() - 1;
+            } else {
+                split(k);
+                if (position >= m_blocks[k + 1].start) ++k;
+            }
+        }
+        Block& b = m_blocks[k];
+        const std::size_t offset = position - b.start;
+        b.items.emplace_back();  // an empty last slot, overwritten by the relocation below
+        ModelElement* slots = b.items.data();
+        // A handle is one counted pointer: its bits moved to another slot keep the reference they hold.
+        std::memmove(static_cast<void*>(slots + offset + 1), static_cast<const void*>(slots + offset),
+                     (b.items.size() - 1 - offset) * sizeof(ModelElement));
+        ::new (static_cast<void*>(slots + offset)) ModelElement(element);
+        for (std::size_t j = k + 1; j < m_blocks.size(); ++j) ++m_blocks[j].start;
+        ++m_size;
+        m_cursor = k;
+    }
+    void push_back(const ModelElement& element) { insert(m_size, element); }
+
+    void erase(std::size_t position) noexcept {
+        const std::size_t k = locate(position);
+        Block& b = m_blocks[k];
+        const std::size_t offset = position - b.start;
+        b.items[offset].reset();
+        ModelElement* slots = b.items.data();
+        const std::size_t last = b.items.size() - 1;
+        std::memmove(static_cast<void*>(slots + offset), static_cast<const void*>(slots + offset + 1),
+                     (last - offset) * sizeof(ModelElement));
+        ::new (static_cast<void*>(slots + last)) ModelElement();  // its bits live on one slot down
+        b.items.pop_back();
+        for (std::size_t j = k + 1; j < m_blocks.size(); ++j) --m_blocks[j].start;
+        --m_size;
+        if (b.items.empty() && m_blocks.size() > 1) {
+            m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(k));
+            m_cursor = 0;
+        }
+    }
+
+    void clear() noexcept {
+        m_blocks.clear();
+        m_size = 0;
+        m_cursor = 0;
+    }
+    void reserve(std::size_t n) {
+        if (m_blocks.empty()) m_blocks.emplace_back();
+        Block& last = m_blocks.back();
+        last.items.reserve(std::min(kBlock, last.items.size() + (n > m_size ? n - m_size : 0)));
+    }
+    void assign(const std::vector<ModelElement>& elements) {
+        BasicElementStore fresh;
+        for (std::size_t from = 0; from < elements.size(); from += kBlock) {
+            Block& b = fresh.m_blocks.emplace_back();
+            b.start = from;
+            b.items.assign(elements.begin() + static_cast<std::ptrdiff_t>(from),
+                           elements.begin() + static_cast<std::ptrdiff_t>(std::min(elements.size(), from + kBlock)));
+        }
+        fresh.m_size = elements.size();
+        swap(fresh);
+    }
+    void swap(BasicElementStore& other) noexcept {
+        m_blocks.swap(other.m_blocks);
+        std::swap(m_size, other.m_size);
+        std::swap(m_cursor, other.m_cursor);
+    }
+
+    std::vector<ModelElement> toVector() const {
+        std::vector<ModelElement> out;
+        out.reserve(m_size);
+        for (const Block& b : m_blocks) out.insert(out.end(), b.items.begin(), b.items.end());
+        return out;
+    }
+
+    class const_iterator {
+    public:
+        using value_type = ModelElement;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const BasicElementStore* store, std::size_t block, std::size_t offset)
+            : m_store(store), m_block(block), m_offset(offset) {}
+        const ModelElement& operator*() const { return m_store->m_blocks[m_block].items[m_offset]; }
+        const ModelElement* operator->() const { return &**this; }
+        const_iterator& operator++() {
+            if (++m_offset == m_store->m_blocks[m_block].items.size() && m_block + 1 < m_store->m_blocks.size()) {
+                ++m_block;
+                m_offset = 0;
+            }
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_block == o.m_block && m_offset == o.m_offset; }
+
+    private:
+        const BasicElementStore* m_store = nullptr;
+        std::size_t m_block = 0, m_offset = 0;
+    };
+    const_iterator begin() const {
+        // Blocks are never empty unless the store is, so the first slot is the first block's.
+        return m_size == 0 ? end() : const_iterator(this, 0, 0);
+    }
+    const_iterator end() const {
+        return m_blocks.empty() ? const_iterator(this, 0, 0)
+                                : const_iterator(this, m_blocks.size() - 1, m_blocks.back().items.size());
+    }
+
+    friend bool operator==(const BasicElementStore& a, const BasicElementStore& b) {
+        if (a.m_size != b.m_size) return false;
+        auto j = b.begin();
+        for (const ModelElement& e : a) {
+            if (!(e == *j)) return false;
+            ++j;
+        }
+        return true;
+    }
+
+private:
+    struct Block {
+        std::size_t start = 0;  // the position of its first slot
+        mutable std::vector<ModelElement> items;
+    };
+
+    // The block holding position `i` (< size()), which becomes the cursor.
+    std::size_t locate(std::size_t i) const noexcept {
+        const std::size_t c = m_cursor;
+        const auto holds = [&](std::size_t k) { return i - m_blocks[k].start < m_blocks[k].items.size(); };
+        if (c < m_blocks.size() && holds(c)) return c;
+        if (c + 1 < m_blocks.size() && holds(c + 1)) return m_cursor = c + 1;
+        const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), i,
+                                            [](std::size_t p, const Block& b) { return p < b.start; });
+        return m_cursor = static_cast<std::size_t>(after - m_blocks.begin()) - 1;
+    }
+    // Splits a full block into two halves.
+    void split(std::size_t k) {
+        Block half;
+        half.items.reserve(kBlock);
+        const std::size_t keep = m_blocks[k].items.size() / 2;
+        half.start = m_blocks[k].start + keep;
+        half.items.assign(m_blocks[k].items.begin() + static_cast<std::ptrdiff_t>(keep), m_blocks[k].items.end());
+        m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(k + 1), std::move(half));
+        m_blocks[k].items.resize(keep);  // no allocation: only a shrink, after everything that may throw
+        m_cursor = k;
+    }
+
+    std::vector<Block> m_blocks;  // none when empty; otherwise none is empty
+    std::size_t m_size = 0;
+    mutable std::size_t m_cursor = 0;
+};
+
+using ElementStore = BasicElementStore<2048>;
+
+}  // namespace qe::zero::detail
