@@ -188,6 +188,24 @@ void BM_Remove(benchmark::State& state) {
     }
 }
 
+// The storage class at the middle of the collection taken out (and, untimed,
+// one of its name made again at the end): a remove that has to find its entry
+// among many, where BM_Remove takes out the newest.
+void BM_RemoveOfMiddle(benchmark::State& state) {
+    const C_Definitions definitions = dictionary(size(state))->getCDefinitions();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto& classes = definitions->getStorageClasses();
+        const std::u16string name =
+            qe::zero::handle_cast<AbstractStorageClass>(classes.at(classes.size() / 2))->getName();
+        state.ResumeTiming();
+        definitions->remove(u"StorageClass", name);
+        state.PauseTiming();
+        definitions->create(u"StorageClass", name);
+        state.ResumeTiming();
+    }
+}
+
 void BM_Rename(benchmark::State& state) {
     const Container c = dictionary(size(state));
     const StorageClass sc = storageClass(c, size(state) / 2);
@@ -468,6 +486,7 @@ void BM_Fill(benchmark::State& state) {
 BENCHMARK(BM_SetDescription) VELMARK_SIZES;
 BENCHMARK(BM_Create) VELMARK_SIZES;
 BENCHMARK(BM_Remove) VELMARK_SIZES;
+BENCHMARK(BM_RemoveOfMiddle) VELMARK_SIZES;
 BENCHMARK(BM_Rename) VELMARK_SIZES;
 BENCHMARK(BM_FindEntry) VELMARK_SIZES;
 BENCHMARK(BM_QueryByName) VELMARK_SIZES;
@@ -503,7 +522,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter());
     std::printf("\nratios (medians)\n");
-    for (const char* op : {"BM_Create", "BM_Remove", "BM_Rename", "BM_FindEntry", "BM_QueryByName",
+    for (const char* op : {"BM_Create", "BM_Remove", "BM_RemoveOfMiddle", "BM_Rename", "BM_FindEntry", "BM_QueryByName",
                            "BM_ReferencesByName", "BM_QueryByUUID", "BM_DisplayName"}) {
         ratio((std::string(op) + " 100k / 1k").c_str(), at(op, 100000), at(op, 1000));
         for (int n : {1000, 10000, 100000})

@@ -165,7 +165,7 @@ bool AbstractElementCollection::contains(const ModelElement& element) const { re
 
 bool AbstractElementCollection::containsIdentity(const ModelElement::Impl* element) const noexcept {
     if (element == nullptr) return false;
-    if (m_members) return m_members->contains(element);
+    if (m_elements.indexesMembers()) return m_elements.holds(element);
     for (const ModelElement& e : m_elements)
         if (e.impl() == element) return true;
     return false;
@@ -173,15 +173,7 @@ bool AbstractElementCollection::containsIdentity(const ModelElement::Impl* eleme
 
 std::ptrdiff_t AbstractElementCollection::find(const ModelElement& element) const {
     if (element.isNull()) return -1;
-    if (m_members) {
-        if (!m_members->contains(element.impl())) return -1;
-        // A unique collection holds the element once: searching from the end
-        // costs what erasing it costs (the tail moves), so taking out a recent
-        // member does not grow with the collection.
-        for (std::size_t i = m_elements.size(); i-- > 0;)
-            if (m_elements[i] == element) return static_cast<std::ptrdiff_t>(i);
-        return -1;
-    }
+    if (m_elements.indexesMembers()) return m_elements.positionOf(element.impl());
     for (std::size_t i = 0; i < m_elements.size(); ++i)
         if (m_elements[i] == element) return static_cast<std::ptrdiff_t>(i);
     return -1;
@@ -193,18 +185,14 @@ ModelElement AbstractElementCollection::resolveOne(const ModelElement& proxy) co
 }
 
 ModelElement AbstractElementCollection::at(std::size_t position) const {
-    ModelElement& slot = m_elements.at(position);
+    const ModelElement& slot = m_elements.at(position);
     if (!slot.isNull() && slot->isProxy()) {
         ModelElement r = resolveOne(slot);
         if (r && !r->isProxy() && !(m_unique && contains(r))) {
             // Resolution is not a change: the proxy is replaced in place.
             settleRecord();
             relaid();
-            if (m_members) {
-                m_members->erase(slot.impl());
-                m_members->insert(r.impl());
-            }
-            slot = r;
+            m_elements.replace(position, r);
         }
     }
     return slot;
@@ -378,16 +366,12 @@ void AbstractElementCollection::basicCopyValues(const AbstractElementCollection*
 bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element) {
     if (element.isNull()) return false;
     for (std::size_t i = 0; i < m_elements.size(); ++i) {
-        ModelElement& slot = m_elements[i];
+        const ModelElement& slot = m_elements[i];
         if (slot == element) return true;
         if (!slot.isNull() && slot->isProxy() && slot->identifier() == element->identifier()) {
             settleRecord();
             relaid();
-            if (m_members) {
-                m_members->erase(slot.impl());
-                m_members->insert(element.impl());
-            }
-            slot = element;
+            m_elements.replace(i, element);
             return true;
         }
     }
@@ -408,12 +392,12 @@ void AbstractElementCollection::rawInsert(std::size_t position, const ModelEleme
     if (position != m_elements.size()) relaid();
     m_elements.insert(position, element);
     if (!element.isNull() && element->isProxy()) m_proxyFreeAt = 0;
-    if (m_members) {
-        m_members->insert(element.impl());
-    } else if (m_unique && m_elements.size() > kIndexThreshold) {
-        m_members = std::make_unique<detail::FlatPointerSet<ModelElement::Impl>>();
-        m_members->reserve(m_elements.size() * 2);
-        for (const ModelElement& e : m_elements) m_members->insert(e.impl());
+    if (m_unique && !m_elements.indexesMembers() && m_elements.size() > kIndexThreshold) {
+        try {
+            m_elements.indexMembers();
+        } catch (const std::bad_alloc&) {
+            // Without the index the collection is searched: the answers are the same.
+        }
     }
 }
 
@@ -421,24 +405,18 @@ void AbstractElementCollection::rawErase(std::size_t position) {
     // The others keep their order: the order stamp stays.
     m_layoutStamp = nextLayoutStamp();
     ++m_removals;
-    if (m_members) m_members->erase(m_elements[position].impl());
     m_elements.erase(position);
 }
 
 void AbstractElementCollection::rawReplace(std::size_t position, const ModelElement& element) {
     relaid();
     if (!element.isNull() && element->isProxy()) m_proxyFreeAt = 0;
-    if (m_members) {
-        m_members->erase(m_elements[position].impl());
-        m_members->insert(element.impl());
-    }
-    m_elements[position] = element;
+    m_elements.replace(position, element);
 }
 
 void AbstractElementCollection::rawClear() {
     relaid();
     m_elements.clear();
-    m_members.reset();
 }
 
 // Each logged edit of m_elements is journalled in the attached lazy record

@@ -268,8 +268,6 @@ protected:
     bool m_unique;
     bool m_containment;
     std::uint32_t m_propertyIndex;
-    // Membership index of large unique reference collections.
-    mutable std::unique_ptr<detail::FlatPointerSet<ModelElement::Impl>> m_members;
     // The count of proxy conversions when no proxy was held (0: not known).
     std::uint64_t m_proxyFreeAt = 0;
     // Live side: the lazy record of the open transaction.

@@ -3,8 +3,10 @@
 // most kBlock, so that an insert or erase at any place moves at most one
 // block's slots and shifts the blocks' starts, not the whole tail of a large
 // collection. Up to kBlock elements it is one block, as a vector would be.
-// (The block size is a parameter for the tests, whose small blocks split and
-// empty often.)
+// A unique collection may also index its members by the block that holds
+// each, so that telling whether it holds an element, and where, costs one
+// look-up and a walk over one block. (The block size is a parameter for the
+// tests, whose small blocks split and empty often.)
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +15,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <memory>
+
+#include "qe0/FlatIndex.hpp"
 #include "qe0/ModelElement.hpp"
 
 namespace qe::zero::detail {
@@ -31,32 +36,66 @@ public:
 
     // The slot at `i` (< size()). Walks forward and back from the block last
     // used, so a pass over the slots in order finds each block once.
-    ModelElement& operator[](std::size_t i) const noexcept {
-        const Block& b = m_blocks[m_cursor];
+    const ModelElement& operator[](std::size_t i) const noexcept {
+        const Block& b = *m_blocks[m_cursor];
         if (i - b.start < b.items.size()) return b.items[i - b.start];
-        const std::size_t k = locate(i);
-        return m_blocks[k].items[i - m_blocks[k].start];
+        const Block& held = *m_blocks[locate(i)];
+        return held.items[i - held.start];
     }
-    ModelElement& at(std::size_t i) const {
+    const ModelElement& at(std::size_t i) const {
         if (i >= m_size) throw std::out_of_range("element position out of range");
         return (*this)[i];
     }
+    // Puts `element` in the slot at `i` (< size()).
+    void replace(std::size_t i, const ModelElement& element) {
+        Block& b = *m_blocks[locate(i)];
+        ModelElement& slot = b.items[i - b.start];
+        if (m_members && slot.impl() != element.impl()) {
+            m_members->insertOrAssign(element.impl(), &b);  // may throw: before any change
+            m_members->erase(slot.impl());
+        }
+        slot = element;
+    }
+
+    // Indexes the members from now on (for a collection that holds each element once).
+    void indexMembers() {
+        if (m_members) return;
+        auto members = std::make_unique<MemberMap>();
+        members->reserve(m_size * 2);
+        for (const auto& b : m_blocks)
+            for (const ModelElement& e : b->items) members->insertOrAssign(e.impl(), b.get());
+        m_members = std::move(members);
+    }
+    bool indexesMembers() const noexcept { return m_members != nullptr; }
+    // With the member index: whether the store holds `element`.
+    bool holds(const ModelElement::Impl* element) const noexcept { return m_members->find(element) != nullptr; }
+    // With the member index: the position of `element`, or -1.
+    std::ptrdiff_t positionOf(const ModelElement::Impl* element) const noexcept {
+        const Block* b = m_members->find(element);
+        if (!b) return -1;
+        for (std::size_t k = 0; k < b->items.size(); ++k)
+            if (b->items[k].impl() == element) return static_cast<std::ptrdiff_t>(b->start + k);
+        return -1;
+    }
 
     void insert(std::size_t position, const ModelElement& element) {
-        if (m_blocks.empty()) m_blocks.emplace_back();
+        if (m_blocks.empty()) m_blocks.push_back(std::make_unique<Block>());
         std::size_t k = position == m_size ? m_blocks.size() - 1 : locate(position);
-        if (m_blocks[k].items.size() >= kBlock) {
+        if (m_blocks[k]->items.size() >= kBlock) {
             // Appended at the very end, a full last block is followed by a new one;
             // anywhere else it is split in two.
             if (position == m_size) {
-                m_blocks.emplace_back().start = m_size;
+                m_blocks.push_back(std::make_unique<Block>());
+                m_blocks.back()->start = m_size;
                 k = m_blocks.size() - 1;
             } else {
                 split(k);
-                if (position >= m_blocks[k + 1].start) ++k;
+                if (position >= m_blocks[k + 1]->start) ++k;
             }
         }
-        Block& b = m_blocks[k];
+        Block& b = *m_blocks[k];
+        b.items.reserve(b.items.size() + 1);
+        if (m_members) m_members->insertOrAssign(element.impl(), &b);
         const std::size_t offset = position - b.start;
         b.items.emplace_back();  // an empty last slot, overwritten by the relocation below
         ModelElement* slots = b.items.data();
@@ -64,7 +103,7 @@ public:
         std::memmove(static_cast<void*>(slots + offset + 1), static_cast<const void*>(slots + offset),
                      (b.items.size() - 1 - offset) * sizeof(ModelElement));
         ::new (static_cast<void*>(slots + offset)) ModelElement(element);
-        for (std::size_t j = k + 1; j < m_blocks.size(); ++j) ++m_blocks[j].start;
+        for (std::size_t j = k + 1; j < m_blocks.size(); ++j) ++m_blocks[j]->start;
         ++m_size;
         m_cursor = k;
     }
@@ -72,8 +111,9 @@ public:
 
     void erase(std::size_t position) noexcept {
         const std::size_t k = locate(position);
-        Block& b = m_blocks[k];
+        Block& b = *m_blocks[k];
         const std::size_t offset = position - b.start;
+        if (m_members) m_members->erase(b.items[offset].impl());
         b.items[offset].reset();
         ModelElement* slots = b.items.data();
         const std::size_t last = b.items.size() - 1;
@@ -81,7 +121,7 @@ public:
                      (last - offset) * sizeof(ModelElement));
         ::new (static_cast<void*>(slots + last)) ModelElement();  // its bits live on one slot down
         b.items.pop_back();
-        for (std::size_t j = k + 1; j < m_blocks.size(); ++j) --m_blocks[j].start;
+        for (std::size_t j = k + 1; j < m_blocks.size(); ++j) --m_blocks[j]->start;
         --m_size;
         if (b.items.empty() && m_blocks.size() > 1) {
             m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(k));
@@ -89,29 +129,33 @@ public:
         }
     }
 
+    // Clears the member index too: a cleared collection indexes again when it grows.
     void clear() noexcept {
         m_blocks.clear();
+        m_members.reset();
         m_size = 0;
         m_cursor = 0;
     }
     void reserve(std::size_t n) {
-        if (m_blocks.empty()) m_blocks.emplace_back();
-        Block& last = m_blocks.back();
+        if (m_blocks.empty()) m_blocks.push_back(std::make_unique<Block>());
+        Block& last = *m_blocks.back();
         last.items.reserve(std::min(kBlock, last.items.size() + (n > m_size ? n - m_size : 0)));
     }
     void assign(const std::vector<ModelElement>& elements) {
         BasicElementStore fresh;
         for (std::size_t from = 0; from < elements.size(); from += kBlock) {
-            Block& b = fresh.m_blocks.emplace_back();
+            Block& b = *fresh.m_blocks.emplace_back(std::make_unique<Block>());
             b.start = from;
             b.items.assign(elements.begin() + static_cast<std::ptrdiff_t>(from),
                            elements.begin() + static_cast<std::ptrdiff_t>(std::min(elements.size(), from + kBlock)));
         }
         fresh.m_size = elements.size();
+        if (m_members) fresh.indexMembers();
         swap(fresh);
     }
     void swap(BasicElementStore& other) noexcept {
         m_blocks.swap(other.m_blocks);
+        m_members.swap(other.m_members);
         std::swap(m_size, other.m_size);
         std::swap(m_cursor, other.m_cursor);
     }
@@ -119,7 +163,7 @@ public:
     std::vector<ModelElement> toVector() const {
         std::vector<ModelElement> out;
         out.reserve(m_size);
-        for (const Block& b : m_blocks) out.insert(out.end(), b.items.begin(), b.items.end());
+        for (const auto& b : m_blocks) out.insert(out.end(), b->items.begin(), b->items.end());
         return out;
     }
 
@@ -130,10 +174,10 @@ public:
         const_iterator() = default;
         const_iterator(const BasicElementStore* store, std::size_t block, std::size_t offset)
             : m_store(store), m_block(block), m_offset(offset) {}
-        const ModelElement& operator*() const { return m_store->m_blocks[m_block].items[m_offset]; }
+        const ModelElement& operator*() const { return m_store->m_blocks[m_block]->items[m_offset]; }
         const ModelElement* operator->() const { return &**this; }
         const_iterator& operator++() {
-            if (++m_offset == m_store->m_blocks[m_block].items.size() && m_block + 1 < m_store->m_blocks.size()) {
+            if (++m_offset == m_store->m_blocks[m_block]->items.size() && m_block + 1 < m_store->m_blocks.size()) {
                 ++m_block;
                 m_offset = 0;
             }
@@ -151,7 +195,7 @@ public:
     }
     const_iterator end() const {
         return m_blocks.empty() ? const_iterator(this, 0, 0)
-                                : const_iterator(this, m_blocks.size() - 1, m_blocks.back().items.size());
+                                : const_iterator(this, m_blocks.size() - 1, m_blocks.back()->items.size());
     }
 
     friend bool operator==(const BasicElementStore& a, const BasicElementStore& b) {
@@ -167,32 +211,40 @@ public:
 private:
     struct Block {
         std::size_t start = 0;  // the position of its first slot
-        mutable std::vector<ModelElement> items;
+        std::vector<ModelElement> items;
     };
+    using MemberMap = FlatPointerMap<const ModelElement::Impl*, Block, PointerHash>;
 
     // The block holding position `i` (< size()), which becomes the cursor.
     std::size_t locate(std::size_t i) const noexcept {
         const std::size_t c = m_cursor;
-        const auto holds = [&](std::size_t k) { return i - m_blocks[k].start < m_blocks[k].items.size(); };
+        const auto holds = [&](std::size_t k) { return i - m_blocks[k]->start < m_blocks[k]->items.size(); };
         if (c < m_blocks.size() && holds(c)) return c;
         if (c + 1 < m_blocks.size() && holds(c + 1)) return m_cursor = c + 1;
-        const auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), i,
-                                            [](std::size_t p, const Block& b) { return p < b.start; });
+        const auto after =
+            std::upper_bound(m_blocks.begin(), m_blocks.end(), i,
+                             [](std::size_t p, const std::unique_ptr<Block>& b) { return p < b->start; });
         return m_cursor = static_cast<std::size_t>(after - m_blocks.begin()) - 1;
     }
     // Splits a full block into two halves.
     void split(std::size_t k) {
-        Block half;
-        half.items.reserve(kBlock);
-        const std::size_t keep = m_blocks[k].items.size() / 2;
-        half.start = m_blocks[k].start + keep;
-        half.items.assign(m_blocks[k].items.begin() + static_cast<std::ptrdiff_t>(keep), m_blocks[k].items.end());
+        auto half = std::make_unique<Block>();
+        half->items.reserve(kBlock);
+        Block& full = *m_blocks[k];
+        const std::size_t keep = full.items.size() / 2;
+        half->start = full.start + keep;
+        half->items.assign(full.items.begin() + static_cast<std::ptrdiff_t>(keep), full.items.end());
         m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(k + 1), std::move(half));
-        m_blocks[k].items.resize(keep);  // no allocation: only a shrink, after everything that may throw
+        // Each of them is in the index already: pointing it elsewhere allocates nothing.
+        Block& moved = *m_blocks[k + 1];
+        if (m_members)
+            for (const ModelElement& e : moved.items) m_members->insertOrAssign(e.impl(), &moved);
+        full.items.resize(keep);  // no allocation: only a shrink, after everything that may throw
         m_cursor = k;
     }
 
-    std::vector<Block> m_blocks;  // none when empty; otherwise none is empty
+    std::vector<std::unique_ptr<Block>> m_blocks;  // none when empty; otherwise none is empty
+    std::unique_ptr<MemberMap> m_members;
     std::size_t m_size = 0;
     mutable std::size_t m_cursor = 0;
 };

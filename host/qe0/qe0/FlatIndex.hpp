@@ -75,6 +75,20 @@ public:
             }
         }
     }
+    // The key's value becomes `value`; a key already present takes no allocation.
+    void insertOrAssign(const K& key, V* value) {
+        if (m_slots) {
+            for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
+                Slot& s = m_slots[i];
+                if (!s.value) break;
+                if (s.value != tombstone() && s.key == key) {
+                    s.value = value;
+                    return;
+                }
+            }
+        }
+        insert(key, value);
+    }
     bool erase(const K& key) noexcept {
         if (!m_slots) return false;
         for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {

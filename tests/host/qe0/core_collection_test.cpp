@@ -542,51 +542,71 @@ TEST(Collections, reflective_write_of_a_many_valued_property_replaces_its_conten
 
 // The store of a collection's slots, with blocks of four so that nearly every
 // edit splits, empties or crosses a block: its content is that of a vector
-// given the same edits, however it is read.
+// given the same edits, however it is read; with each element held once, its
+// member index tells whether and where it holds each one.
 TEST(ElementStore, random_edits_leave_the_content_of_a_vector) {
     Fixture f;
     std::vector<ModelElement> items;
     for (int i = 0; i < 64; ++i) items.push_back(Item::create(f.m));
     std::vector<std::int32_t> held;
     for (const ModelElement& e : items) held.push_back(e->refCount());
-    for (unsigned seed = 1; seed <= 200; ++seed) {
-        std::mt19937 rng(seed);
-        const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-        detail::BasicElementStore<4> store;
-        std::vector<ModelElement> expected;
-        for (int step = 0; step < 300; ++step) {
-            const std::size_t what = pick(10);
-            if (what < 5 || expected.empty()) {
-                // At the end, at the front and in between.
-                const std::size_t at = what == 0 ? expected.size() : what == 1 ? 0 : pick(expected.size() + 1);
-                const ModelElement& e = items[pick(items.size())];
-                store.insert(at, e);
-                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), e);
-            } else if (what < 9) {
-                const std::size_t at = what == 5 ? expected.size() - 1 : pick(expected.size());
-                store.erase(at);
-                expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
-            } else {
-                const std::size_t at = pick(expected.size());
-                store[at] = items[pick(items.size())];
-                expected[at] = store[at];
+    for (const bool indexed : {false, true}) {
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            std::mt19937 rng(seed);
+            const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+            detail::BasicElementStore<4> store;
+            if (indexed) store.indexMembers();
+            std::vector<ModelElement> expected;
+            // Any element, or with the index one not held yet (none when all are).
+            const auto another = [&]() -> std::optional<ModelElement> {
+                for (std::size_t tries = 0; tries < 4 * items.size(); ++tries) {
+                    const ModelElement& e = items[pick(items.size())];
+                    if (!indexed || std::find(expected.begin(), expected.end(), e) == expected.end()) return e;
+                }
+                return std::nullopt;
+            };
+            for (int step = 0; step < 300; ++step) {
+                const std::size_t what = pick(10);
+                const std::optional<ModelElement> e = what < 5 || what == 9 ? another() : std::nullopt;
+                const std::string at_step = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+                if (e && (what < 5 || expected.empty())) {
+                    // At the end, at the front and in between.
+                    const std::size_t at = what == 0 ? expected.size() : what == 1 ? 0 : pick(expected.size() + 1);
+                    store.insert(at, *e);
+                    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), *e);
+                } else if (e && what == 9) {
+                    const std::size_t at = pick(expected.size());
+                    store.replace(at, *e);
+                    expected[at] = *e;
+                } else if (!expected.empty()) {
+                    const std::size_t at = what == 5 ? expected.size() - 1 : pick(expected.size());
+                    store.erase(at);
+                    expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+                ASSERT_EQ(store.size(), expected.size()) << at_step;
+                ASSERT_EQ(store.toVector(), expected) << at_step;
+                std::size_t k = 0;
+                for (const ModelElement& held_now : store) ASSERT_TRUE(held_now == expected[k++]) << at_step;
+                ASSERT_EQ(k, expected.size());
+                if (!expected.empty()) {
+                    const std::size_t at = pick(expected.size());
+                    ASSERT_TRUE(store[at] == expected[at]) << at_step;
+                }
+                if (!indexed) continue;
+                for (const ModelElement& item : items) {
+                    const auto found = std::find(expected.begin(), expected.end(), item);
+                    const std::ptrdiff_t where = found == expected.end() ? -1 : found - expected.begin();
+                    ASSERT_EQ(store.positionOf(item.impl()), where) << at_step;
+                    ASSERT_EQ(store.holds(item.impl()), where >= 0) << at_step;
+                }
             }
-            ASSERT_EQ(store.size(), expected.size()) << "seed " << seed << " step " << step;
-            ASSERT_EQ(store.toVector(), expected) << "seed " << seed << " step " << step;
-            std::size_t k = 0;
-            for (const ModelElement& e : store) ASSERT_TRUE(e == expected[k++]) << "seed " << seed << " step " << step;
-            ASSERT_EQ(k, expected.size());
-            if (!expected.empty()) {
-                const std::size_t at = pick(expected.size());
-                ASSERT_TRUE(store[at] == expected[at]) << "seed " << seed << " step " << step;
-            }
+            const detail::BasicElementStore<4> copy(expected);
+            EXPECT_TRUE(copy == store);
+            EXPECT_THROW(store.at(expected.size()), std::out_of_range);
+            store.clear();
+            EXPECT_TRUE(store.empty());
+            EXPECT_TRUE(store.begin() == store.end());
         }
-        const detail::BasicElementStore<4> copy(expected);
-        EXPECT_TRUE(copy == store);
-        EXPECT_THROW(store.at(expected.size()), std::out_of_range);
-        store.clear();
-        EXPECT_TRUE(store.empty());
-        EXPECT_TRUE(store.begin() == store.end());
     }
     // Each reference the store took is given back.
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->refCount(), held[i]);
@@ -645,7 +665,9 @@ TEST(ElementSequence, positional_edits_in_a_large_collection_keep_the_order_of_a
             else if (step <= 10000) edit(2);
             else if (step <= 12500) edit(0, 1500);
             else edit(10, 1500);
-            if (step % 500 == 0) ASSERT_EQ(differs(), "") << "step " << step;
+            if (step % 500 == 0) {
+                ASSERT_EQ(differs(), "") << "step " << step;
+            }
         }
         t.commit();
     }
