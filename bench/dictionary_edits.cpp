@@ -86,6 +86,20 @@ std::map<int, Resident>& bytesPerStorageClass() {
 // Fills the registered dictionary of an empty package file with `count`
 // storage classes (added straight to the collections, which is quick before
 // any change), and as many memory sections and function classes as a tenth.
+// A storage class as the fill makes it, at the end of the definitions' list
+// (not listed in any configuration, as a create through the factory would).
+void appendStorageClass(const C_Definitions& definitions, const std::u16string& name) {
+    const qe::zero::Model model = definitions->getModel();
+    const StorageClass sc = StorageClass::create(model);
+    sc->setName(name);
+    sc->setDescription(u"A storage class for signals & parameters");
+    sc->setComponentSingleInstance(UnstructuredImplementation::create(model));
+    sc->setComponentMultiInstance(UnstructuredImplementation::create(model));
+    sc->setSubcomponentSingleInstance(UnstructuredImplementation::create(model));
+    sc->setSubcomponentMultiInstance(UnstructuredImplementation::create(model));
+    definitions->getStorageClassesMutable().add(sc);
+}
+
 Container filled(const std::u16string& spec, int count) {
     const Container container = api::getDictionary(spec);
     const qe::zero::Model model = container->getModel();
@@ -95,17 +109,7 @@ Container filled(const std::u16string& spec, int count) {
         definitions = C_Definitions::create(model);
         container->setCDefinitions(definitions);
     }
-    auto& classes = definitions->getStorageClassesMutable();
-    for (int i = 0; i < count; ++i) {
-        const StorageClass sc = StorageClass::create(model);
-        sc->setName(storageName(i));
-        sc->setDescription(u"A storage class for signals & parameters");
-        sc->setComponentSingleInstance(UnstructuredImplementation::create(model));
-        sc->setComponentMultiInstance(UnstructuredImplementation::create(model));
-        sc->setSubcomponentSingleInstance(UnstructuredImplementation::create(model));
-        sc->setSubcomponentMultiInstance(UnstructuredImplementation::create(model));
-        classes.add(sc);
-    }
+    for (int i = 0; i < count; ++i) appendStorageClass(definitions, storageName(i));
     for (int i = 0; i < count / 10; ++i) {
         const MemorySection ms = MemorySection::create(model);
         ms->setName(text16("Section_" + std::to_string(i)));
@@ -189,8 +193,8 @@ void BM_Remove(benchmark::State& state) {
 }
 
 // The storage class at the middle of the collection taken out (and, untimed,
-// one of its name made again at the end): a remove that has to find its entry
-// among many, where BM_Remove takes out the newest.
+// one of its name made again at the end as the fill made it): a remove that
+// has to find its entry among many, where BM_Remove takes out the newest.
 void BM_RemoveOfMiddle(benchmark::State& state) {
     const C_Definitions definitions = dictionary(size(state))->getCDefinitions();
     for (auto _ : state) {
@@ -201,7 +205,9 @@ void BM_RemoveOfMiddle(benchmark::State& state) {
         state.ResumeTiming();
         definitions->remove(u"StorageClass", name);
         state.PauseTiming();
-        definitions->create(u"StorageClass", name);
+        qe::zero::Transaction t = definitions->getModel()->beginTransaction(true);
+        appendStorageClass(definitions, name);
+        t.commit();
         state.ResumeTiming();
     }
 }
