@@ -125,6 +125,32 @@ void BM_CreateOne(benchmark::State& state) {
     }
 }
 
+// A storage class at the middle of the dictionary removed (and, untimed, one
+// of its name made again at the end): in an allowable dictionary it leaves
+// the template's lists from their middle.
+void BM_RemoveOne(benchmark::State& state) {
+    Registered& d = registered(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Not the storage class the other benchmarks edit.
+        const auto& classes = d.definitions->getStorageClasses();
+        std::size_t middle = classes.size() / 2;
+        if (classes.rawAt(middle) == d.classes[d.classes.size() / 2]) ++middle;
+        const std::u16string name = qe::zero::handle_cast<AbstractStorageClass>(classes.at(middle))->getName();
+        state.ResumeTiming();
+        {
+            qe::zero::Transaction t = d.model->beginTransaction(true);
+            d.definitions->remove(u"StorageClass", name);
+            t.commit();
+        }
+        state.PauseTiming();
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        addStorageClass(d.model, d.definitions, d.tmpl, std::string(name.begin(), name.end()), d.allowable);
+        t.commit();
+        state.ResumeTiming();
+    }
+}
+
 void BM_SetterOne(benchmark::State& state) {
     Registered& d = registered(state);
     const StorageClass sc = d.classes[d.classes.size() / 2];
@@ -231,6 +257,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_DescriptionOne)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetterOne)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateOne)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemoveOne)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Commit10kDescriptions)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChecksumAfterSetter)
     ->Args({1000, 0, 1})

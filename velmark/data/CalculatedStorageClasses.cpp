@@ -1,5 +1,6 @@
 #include "velmark/data/CalculatedStorageClasses.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -111,13 +112,15 @@ private:
     bool m_valid = false;
 };
 
-// The candidate at `at` (of the referenced ones, then the own list) joins the
-// list or leaves it at its place among the candidates before it: the list is
+// The candidate at `at` (of the referenced ones, then the own list as last
+// read, whose places are kept for those that left it since) joins the list
+// or leaves it at its place among the candidates before it: the list is
 // those candidates that pass, in candidate order, so its place is the number of
 // list entries that come before it in that order (found by halving when every
 // entry has a known place, by a walk over the candidates otherwise).
-void moveInList(List& list, const std::vector<AbstractStorageClass>& referenced, const List& own,
-                const CandidateOrder& order, std::size_t at, bool joins) {
+void moveInList(List& list, const std::vector<AbstractStorageClass>& referenced,
+                const std::vector<const ElementImpl*>& ownAsRead, const CandidateOrder& order, std::size_t at,
+                const qe::zero::ModelElement& candidate, bool joins) {
     std::size_t place = 0;
     bool placed = order.valid();
     if (placed) {
@@ -136,14 +139,12 @@ void moveInList(List& list, const std::vector<AbstractStorageClass>& referenced,
     if (!placed) {
         place = 0;
         for (std::size_t k = 0; k < at && place < list.size(); ++k) {
-            const qe::zero::ModelElement& candidate =
-                k < referenced.size() ? referenced[k] : own.rawAt(k - referenced.size());
-            if (list.rawAt(place) == candidate) ++place;
+            const ElementImpl* before = k < referenced.size() ? referenced[k].impl() : ownAsRead[k - referenced.size()];
+            if (before && list.rawAt(place).impl() == before) ++place;
         }
     }
-    const qe::zero::ModelElement& candidate = own.rawAt(at - referenced.size());
     if (joins) list.insert(place, candidate);
-    else list.erase(place);
+    else if (place < list.size() && list.rawAt(place) == candidate) list.erase(place);
 }
 
 }  // namespace
@@ -155,10 +156,16 @@ struct CalculatedStorageClasses::State {
         std::string category;
         std::vector<AbstractStorageClass> referenced;
         std::vector<CandidateVerdict> referencedVerdicts;
-        std::vector<const ElementImpl*> own;                        // the own list as last read
-        std::unordered_map<const ElementImpl*, std::size_t> ownAt;  // and each one's position in it
-        std::uint64_t ownStamp = 0;                                 // and its layout stamp then
-        bool ownVolatile = false;                                   // it held a proxy or an element of another model
+        // The own list as last read, with null in place of each one that left
+        // it since (there are `ownGone`); each one's position in it; and its
+        // stamps and removals then.
+        std::vector<const ElementImpl*> own;
+        std::unordered_map<const ElementImpl*, std::size_t> ownAt;
+        std::size_t ownGone = 0;
+        std::uint64_t ownStamp = 0;
+        std::uint64_t ownOrder = 0;
+        std::uint64_t ownRemovals = 0;
+        bool ownVolatile = false;  // it held a proxy or an element of another model
     };
 
     Container container;
@@ -168,6 +175,9 @@ struct CalculatedStorageClasses::State {
     // Noted since the last update.
     std::vector<AbstractStorageClass> dirtyClasses;
     std::unordered_set<const ElementImpl*> dirtySet;
+    // Storage classes that may have left an own list: destroyed, or listed
+    // in other configurations than before.
+    std::vector<qe::zero::ModelElement> mayHaveLeft;
     std::unordered_map<const ElementImpl*, unsigned> dirtyConfigurations;
     // An element was created or destroyed, or one that is no storage class or
     // configuration changed, since the last update.
@@ -184,6 +194,7 @@ struct CalculatedStorageClasses::State {
         verdicts.clear();
         dirtyClasses.clear();
         dirtySet.clear();
+        mayHaveLeft.clear();
         dirtyConfigurations.clear();
         otherNoted = false;
         settled = false;
@@ -265,15 +276,29 @@ void CalculatedStorageClasses::State::updateSlot(
     }
 
     // An own list that only grew at its end takes the new candidates' verdicts at
-    // the lists' ends.
+    // the lists' ends; a few that left it leave the lists at their places.
     std::size_t appendedFrom = own.size();
+    // Those that left the own list since it was read: each leaves the lists.
+    std::vector<qe::zero::ModelElement> left;
     if (!rebuild && (changed & kOwnListChanged)) {
-        // The same layout stamp: what was there is there still, in its place.
-        const std::size_t known = slot.own.size();
-        bool grew = own.size() >= known && own.layoutStamp() == slot.ownStamp;
-        for (std::size_t k = known; grew && k < own.size(); ++k)
-            grew = !own.rawAt(k)->isProxy() && own.rawAt(k)->getModelImpl() == config.getModelImpl();
-        if (grew) appendedFrom = known;
+        // The same order stamp: what was there is there still, in its order, less
+        // those taken out (which the same layout stamp says are none).
+        const std::size_t taken = static_cast<std::size_t>(own.removals() - slot.ownRemovals);
+        const std::size_t held = slot.own.size() - slot.ownGone;
+        bool kept = own.orderStamp() == slot.ownOrder && (taken == 0 || own.layoutStamp() != slot.ownStamp) &&
+                    taken <= kMovedAtMost && held >= taken && own.size() >= held - taken;
+        if (kept && taken > 0) {
+            for (const qe::zero::ModelElement& e : mayHaveLeft)
+                if (slot.ownAt.contains(e.impl()) && !own.containsIdentity(e.impl()) &&
+                    std::find(left.begin(), left.end(), e) == left.end())
+                    left.push_back(e);
+            // Each one taken out is known, and the places kept stay few.
+            kept = left.size() == taken && 2 * (slot.ownGone + taken) <= slot.own.size();
+        }
+        const std::size_t known = held - std::min(held, taken);
+        for (std::size_t k = known; kept && k < own.size(); ++k)
+            kept = !own.rawAt(k)->isProxy() && own.rawAt(k)->getModelImpl() == config.getModelImpl();
+        if (kept) appendedFrom = known;
         else rebuild = true;
     }
     // Own candidates whose answer moved, each edited into the lists at its place;
@@ -290,6 +315,11 @@ void CalculatedStorageClasses::State::updateSlot(
             bool appended = false;
             for (std::size_t k = appendedFrom; k < own.size() && !appended; ++k) appended = own.rawAt(k) == candidate;
             if (appended) continue;
+            // Placed by where the own list held it when read.
+            if (!slot.ownAt.contains(candidate.impl())) {
+                rebuild = true;
+                break;
+            }
             const auto before = previous.find(candidate.impl());
             const std::uint64_t word = before == previous.end() ? 0 : before->second;
             const CandidateVerdict verdict = ownVerdict(index, category, candidate);
@@ -313,6 +343,7 @@ void CalculatedStorageClasses::State::updateSlot(
         slot.own.clear();
         slot.own.reserve(own.size());
         slot.ownAt.clear();
+        slot.ownGone = 0;
         slot.ownVolatile = false;
         for (const AbstractStorageClass candidate : own) {
             slot.ownVolatile = slot.ownVolatile || !candidate || candidate->isProxy() ||
@@ -328,15 +359,23 @@ void CalculatedStorageClasses::State::updateSlot(
         applyTarget(individualLevel, individualTarget);
     } else {
         // The own list is as last read here (appended candidates come after).
-        const CandidateOrder order(referenced, slot.own.size(), slot.ownAt);
+        const CandidateOrder order(referenced, slot.own.size() - slot.ownGone, slot.ownAt);
+        for (const qe::zero::ModelElement& gone : left) {
+            const std::size_t at = referenced.size() + slot.ownAt.at(gone.impl());
+            moveInList(modelLevel, referenced, slot.own, order, at, gone, false);
+            moveInList(individualLevel, referenced, slot.own, order, at, gone, false);
+        }
         for (const Moved& m : moved) {
-            const auto known = slot.ownAt.find(m.candidate.impl());
-            const std::size_t at =
-                referenced.size() +
-                (known != slot.ownAt.end() ? known->second : static_cast<std::size_t>(own.find(m.candidate)));
-            if (m.before.model != m.now.model) moveInList(modelLevel, referenced, own, order, at, m.now.model);
+            const std::size_t at = referenced.size() + slot.ownAt.at(m.candidate.impl());
+            if (m.before.model != m.now.model)
+                moveInList(modelLevel, referenced, slot.own, order, at, m.candidate, m.now.model);
             if (m.before.individual != m.now.individual)
-                moveInList(individualLevel, referenced, own, order, at, m.now.individual);
+                moveInList(individualLevel, referenced, slot.own, order, at, m.candidate, m.now.individual);
+        }
+        for (const qe::zero::ModelElement& gone : left) {
+            slot.own[slot.ownAt.at(gone.impl())] = nullptr;
+            slot.ownAt.erase(gone.impl());
+            ++slot.ownGone;
         }
         for (std::size_t k = appendedFrom; k < own.size(); ++k) {
             const AbstractStorageClass candidate = own[k];
@@ -349,6 +388,8 @@ void CalculatedStorageClasses::State::updateSlot(
     }
     slot.configuration = configuration;
     slot.ownStamp = own.layoutStamp();
+    slot.ownOrder = own.orderStamp();
+    slot.ownRemovals = own.removals();
     slot.category = category;
     slot.referenced = referenced;
     slot.referencedVerdicts = referencedVerdicts;
@@ -375,13 +416,17 @@ void CalculatedStorageClasses::note(const qe::zero::DeepChangeReport<qe::zero::M
     if (s.unconfirmed) s.reset();
     const MetaPackageVelmark_data& schema = detail::schema();
     if (!report.getDestroyedElements().empty() || !report.getCreatedElements().empty()) s.otherNoted = true;
-    for (const qe::zero::ModelElement& element : report.getDestroyedElements()) s.verdicts.erase(element.impl());
+    for (const qe::zero::ModelElement& element : report.getDestroyedElements()) {
+        s.verdicts.erase(element.impl());
+        s.mayHaveLeft.push_back(element);  // a destroyed one no longer tells its class: the lists' tell
+    }
     for (const qe::zero::ModelElement& element : report.getCreatedElements()) s.markClass(element);
     for (const qe::zero::ModelElement& element : report.getModifiedElements()) {
         if (qe::zero::handle_cast<AbstractStorageClass>(element)) {
             // Its description and the configurations that list it do not enter a
             // verdict.
             for (const qe::zero::meta::Property& property : report.getChangedPropertyObjects(element)) {
+                if (property == schema.prop_AbstractStorageClass_configuration) s.mayHaveLeft.push_back(element);
                 if (property == schema.prop_AbstractStorageClass_Description ||
                     property == schema.prop_AbstractStorageClass_configuration)
                     continue;
@@ -446,6 +491,7 @@ void CalculatedStorageClasses::update() {
     transaction.commit();
     s.dirtyClasses.clear();
     s.dirtySet.clear();
+    s.mayHaveLeft.clear();
     s.dirtyConfigurations.clear();
     s.otherNoted = false;
     s.settled = s.onlyReportsChangeThem();
