@@ -378,11 +378,6 @@ bool AbstractElementCollection::basicContainsProxyTo(const ModelElement& element
     return false;
 }
 
-// A handle is one counted pointer: its bits moved to another slot keep the
-// one reference they hold, so the slots after an edit are relocated by one
-// memmove rather than one move per slot.
-static_assert(sizeof(ModelElement) == sizeof(ModelElement::Impl*));
-
 void AbstractElementCollection::relaid() const noexcept {
     m_layoutStamp = nextLayoutStamp();
     m_orderStamp = nextLayoutStamp();

@@ -26,6 +26,10 @@ template <std::size_t BlockSize>
 class BasicElementStore {
 public:
     static_assert(BlockSize >= 2);
+    // A handle is one counted pointer: its bits moved to another slot keep the
+    // one reference they hold, so a block's slots after an edit are relocated
+    // by one memmove rather than one move per slot.
+    static_assert(sizeof(ModelElement) == sizeof(ModelElement::Impl*));
     static constexpr std::size_t kBlock = BlockSize;
 
     BasicElementStore() = default;
@@ -99,7 +103,6 @@ public:
         const std::size_t offset = position - b.start;
         b.items.emplace_back();  // an empty last slot, overwritten by the relocation below
         ModelElement* slots = b.items.data();
-        // A handle is one counted pointer: its bits moved to another slot keep the reference they hold.
         std::memmove(static_cast<void*>(slots + offset + 1), static_cast<const void*>(slots + offset),
                      (b.items.size() - 1 - offset) * sizeof(ModelElement));
         ::new (static_cast<void*>(slots + offset)) ModelElement(element);
