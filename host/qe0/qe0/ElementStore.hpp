@@ -98,7 +98,9 @@ public:
             }
         }
         Block& b = *m_blocks[k];
-        b.items.reserve(b.items.size() + 1);
+        // Room first (growing as a vector grows), so that nothing after the index's update may fail.
+        if (b.items.size() == b.items.capacity())
+            b.items.reserve(std::min(kBlock, std::max<std::size_t>(8, 2 * b.items.size())));
         if (m_members) m_members->insertOrAssign(element.impl(), &b);
         const std::size_t offset = position - b.start;
         b.items.emplace_back();  // an empty last slot, overwritten by the relocation below
