@@ -32,14 +32,11 @@ public:
     static_assert(sizeof(ModelElement) == sizeof(ModelElement::Impl*));
     static constexpr std::size_t kBlock = BlockSize;
 
-    BasicElementStore() = default;
-    explicit BasicElementStore(const std::vector<ModelElement>& elements) { assign(elements); }
-
     std::size_t size() const noexcept { return m_size; }
     bool empty() const noexcept { return m_size == 0; }
 
-    // The slot at `i` (< size()). Walks forward and back from the block last
-    // used, so a pass over the slots in order finds each block once.
+    // The slot at `i` (< size()). Tries the block used last and the one after
+    // it before halving, so a pass over the slots in order finds each block once.
     const ModelElement& operator[](std::size_t i) const noexcept {
         const Block& b = *m_blocks[m_cursor];
         if (i - b.start < b.items.size()) return b.items[i - b.start];
@@ -112,7 +109,6 @@ public:
         ++m_size;
         m_cursor = k;
     }
-    void push_back(const ModelElement& element) { insert(m_size, element); }
 
     void erase(std::size_t position) noexcept {
         const std::size_t k = locate(position);
@@ -146,25 +142,6 @@ public:
         Block& last = *m_blocks.back();
         last.items.reserve(std::min(kBlock, last.items.size() + (n > m_size ? n - m_size : 0)));
     }
-    void assign(const std::vector<ModelElement>& elements) {
-        BasicElementStore fresh;
-        for (std::size_t from = 0; from < elements.size(); from += kBlock) {
-            Block& b = *fresh.m_blocks.emplace_back(std::make_unique<Block>());
-            b.start = from;
-            b.items.assign(elements.begin() + static_cast<std::ptrdiff_t>(from),
-                           elements.begin() + static_cast<std::ptrdiff_t>(std::min(elements.size(), from + kBlock)));
-        }
-        fresh.m_size = elements.size();
-        if (m_members) fresh.indexMembers();
-        swap(fresh);
-    }
-    void swap(BasicElementStore& other) noexcept {
-        m_blocks.swap(other.m_blocks);
-        m_members.swap(other.m_members);
-        std::swap(m_size, other.m_size);
-        std::swap(m_cursor, other.m_cursor);
-    }
-
     std::vector<ModelElement> toVector() const {
         std::vector<ModelElement> out;
         out.reserve(m_size);

@@ -1,6 +1,6 @@
 #pragma once
 // Open-addressing indexes for the framework's hot lookups (element by UUID,
-// membership of large unique collections): one flat array, no allocation per
+// the members of large unique collections by their block): one flat array, no allocation per
 // entry. Values are non-null pointers; null marks a free slot.
 
 #include <cstdint>
@@ -145,20 +145,6 @@ private:
     std::size_t m_mask = 0;
     std::size_t m_size = 0;
     std::size_t m_used = 0;  // full and deleted slots
-};
-
-// Set of non-null pointers.
-template <class T>
-class FlatPointerSet {
-public:
-    std::size_t size() const noexcept { return m_map.size(); }
-    bool contains(const T* p) const noexcept { return m_map.find(p) != nullptr; }
-    bool insert(const T* p) { return m_map.insert(p, const_cast<T*>(p)); }
-    bool erase(const T* p) noexcept { return m_map.erase(p); }
-    void reserve(std::size_t n) { m_map.reserve(n); }
-
-private:
-    FlatPointerMap<const T*, T, PointerHash> m_map;
 };
 
 }  // namespace qe::zero::detail

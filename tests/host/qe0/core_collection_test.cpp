@@ -600,7 +600,8 @@ TEST(ElementStore, random_edits_leave_the_content_of_a_vector) {
                     ASSERT_EQ(store.holds(item.impl()), where >= 0) << at_step;
                 }
             }
-            const detail::BasicElementStore<4> copy(expected);
+            detail::BasicElementStore<4> copy;
+            for (const ModelElement& e : expected) copy.insert(copy.size(), e);
             EXPECT_TRUE(copy == store);
             EXPECT_THROW(store.at(expected.size()), std::out_of_range);
             store.clear();
