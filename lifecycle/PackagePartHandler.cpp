@@ -133,11 +133,19 @@ void KrddVelmarkPartHandler::doLoad() {
     const std::u16string spec = fileSpec();
     // One copy of the text: decoded as the part is unpacked, then parsed in its
     // own buffer. Its characters are checked as it is decoded, while the next
-    // piece is unpacked.
+    // piece is unpacked; with cores to spare it is decoded on a thread of its
+    // own and read into the model as it comes.
     std::string text;
     qe::zero::io::TextCheckAhead checked;
-    krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text,
-                                       [&](std::string_view soFar) { checked.grown(soFar); });
+    krdd::KrDDPackager::TextReading reading;
+    reading.grown = [&](std::string_view soFar) { checked.grown(soFar); };
+    reading.moving = [&] { checked.moving(); };
+    reading.ended = [&](std::string_view whole) { checked.ended(whole); };
+    // Mostly ASCII written as UTF-16: about half as many bytes of text.
+    reading.alongside = [&](std::uint64_t size) {
+        readModelWhileGrowing(checked, true, static_cast<std::size_t>(size / 2));
+    };
+    krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text, reading);
     if (text.empty()) {
         registry().deleteModelInstance(spec);
         return;

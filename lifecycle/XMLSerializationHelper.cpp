@@ -118,6 +118,13 @@ qe::zero::Model loadModelFromGrownUTF8Buffer(std::string& text, bool evolve, qe:
     return parse(text, evolve, &checked);
 }
 
+void readModelWhileGrowing(qe::zero::io::TextCheckAhead& checked, bool evolve, std::size_t expectedBytes) {
+    static_cast<void>(MetaPackageVelmark_data::getInstance());
+    qe::zero::io::XmlParser parser;
+    parser.getCustomizer().setEvolveIfNeeded(evolve);
+    parser.readWhileGrowing(checked, expectedBytes);
+}
+
 Container XMLSerializationHelper::getContainerFromModel(qe::zero::Model& model) { return containerOfModel(model); }
 
 bool XMLSerializationHelper::isVelmarkCurrent(const std::u16string& xml) {

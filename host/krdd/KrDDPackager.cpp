@@ -1,8 +1,11 @@
 #include "krdd/KrDDPackager.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "PackageStore.hpp"
 #include "PackagerChecks.hpp"
@@ -156,6 +159,14 @@ void KrDDPackager::readString(const std::u16string& fileSpec, const std::u16stri
 void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
                                   const std::u16string& relType, const std::u16string& contentType, std::string& out,
                                   const std::function<void(std::string_view)>& grown) {
+    TextReading reading;
+    reading.grown = grown;
+    readUTF8String(fileSpec, partName, relType, contentType, out, reading);
+}
+
+void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
+                                  const std::u16string& relType, const std::u16string& contentType, std::string& out,
+                                  const TextReading& reading) {
     const std::u16string spec = normalizeFileSpec(fileSpec);
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);
@@ -166,12 +177,44 @@ void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16
     const bool fromFile = !detail::isStaged(spec);
     detail::inspectPackage(spec, [&](const OpcPackage& package) {
         if (!detail::packagePartReadable(package, spec, name, type, content)) return;
+        const std::uint64_t size = package.partSize(name);
         // Unpacked and decoded a piece at a time: the part's bytes are never held whole.
-        PartTextToUtf8 decoder(text, package.partSize(name));
-        package.readPartInPieces(name, [&](std::string_view piece) {
-            if (decoder.feed(piece) && grown) grown(decoder.decoded());
-        });
-        isText = decoder.finish();
+        PartTextToUtf8 decoder(text, size, reading.moving);
+        const auto read = [&] {
+            package.readPartInPieces(name, [&](std::string_view piece) {
+                if (decoder.feed(piece) && reading.grown) reading.grown(decoder.decoded());
+            });
+            isText = decoder.finish();
+        };
+        std::thread reader;
+        std::exception_ptr failure;
+        if (reading.alongside && OpcPackage::hasCoresToReadAlongside(size)) {
+            try {
+                reader = std::thread([&] {
+                    try {
+                        read();
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    if (reading.ended) reading.ended(failure || !isText ? std::string_view() : decoder.decoded());
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: read on the caller's thread, and nothing alongside.
+            }
+        }
+        if (!reader.joinable()) {
+            read();
+        } else {
+            std::exception_ptr aside;
+            try {
+                reading.alongside(size);
+            } catch (...) {
+                aside = std::current_exception();
+            }
+            reader.join();
+            if (failure) std::rethrow_exception(failure);
+            if (aside) std::rethrow_exception(aside);
+        }
         fingerprint = detail::packagePartFingerprint(package, spec, name, type, content);
     });
     if (fromFile && theKRDDMgr()->isOpen(spec)) detail::rememberPartAsRead(spec, name, fingerprint);

@@ -388,6 +388,8 @@ void handInPieces(std::uint64_t size, const PieceProducer& produce, const PieceC
 
 }  // namespace
 
+bool OpcPackage::hasCoresToReadAlongside(std::uint64_t size) { return size > kPiece && usableCores() > 2; }
+
 bool isValidPartName(std::string_view name) {
     if (name.size() < 2 || name.front() != '/' || !isWellFormedUtf8(name)) return false;
     for (unsigned char c : name) {

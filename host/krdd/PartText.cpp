@@ -210,14 +210,22 @@ std::optional<std::u16string> decodePartText(std::string_view bytes) {
     }
 }
 
-PartTextToUtf8::PartTextToUtf8(std::string& out, std::uint64_t expected) : m_out(out), m_expected(expected) {
+PartTextToUtf8::PartTextToUtf8(std::string& out, std::uint64_t expected, std::function<void()> moving)
+    : m_out(out), m_expected(expected), m_moving(std::move(moving)) {
     m_out.clear();
+}
+
+void PartTextToUtf8::resizeOut(std::size_t n) {
+    if (n > m_out.capacity() && m_moving) m_moving();
+    m_out.resize(n);
 }
 
 void PartTextToUtf8::begin(Form form, std::size_t mark) {
     m_form = form;
-    // Mostly ASCII: about a byte per unit of UTF-16, as many bytes as came for UTF-8.
-    const std::uint64_t room = form == Form::Utf8 ? m_expected : m_expected / 2;
+    // Mostly ASCII: about a byte per unit of UTF-16, and a little more for a
+    // few longer characters, so that the text seldom moves on the way; as
+    // many bytes as came for UTF-8.
+    const std::uint64_t room = form == Form::Utf8 ? m_expected : m_expected / 2 + m_expected / 64;
     if (room > 0) m_out.reserve(static_cast<std::size_t>(room) + 16);
     const std::string head = std::move(m_head);
     m_head.clear();
@@ -263,13 +271,14 @@ bool PartTextToUtf8::finish() {
     }
     // A unit cut in half, a surrogate without its partner or a cut sequence.
     if (!m_carry.empty() || m_high != 0 || (m_form == Form::Utf8 && m_checked != m_used)) m_ok = false;
+    if (!m_ok && m_moving) m_moving();
     m_out.resize(m_ok ? m_used : 0);
     return m_ok;
 }
 
 void PartTextToUtf8::put(char32_t c) {
     // A little room at a time: the string's capacity grows geometrically by itself.
-    if (m_out.size() < m_used + 4) m_out.resize(m_used + 4 + 256);
+    if (m_out.size() < m_used + 4) resizeOut(m_used + 4 + 256);
     m_used += fl::i18n::encodeUtf8(c, m_out.data() + m_used);
 }
 
@@ -305,7 +314,7 @@ void PartTextToUtf8::feedUtf16(std::string_view piece) {
     // Only the piece's room: zeroing the whole reserve at once would write
     // the text's memory twice, the second time long out of cache.
     const std::size_t units = (piece.size() - i) / 2;
-    if (m_out.size() < m_used + units) m_out.resize(m_used + units);
+    if (m_out.size() < m_used + units) resizeOut(m_used + units);
     while (m_ok && i + 1 < piece.size()) {
         // Runs of ASCII units of UTF-16LE at once, the common case.
         if (std::endian::native == std::endian::little && little && m_high == 0) {
@@ -325,8 +334,8 @@ void PartTextToUtf8::feedUtf16(std::string_view piece) {
 void PartTextToUtf8::feedUtf8(std::string_view piece) {
     // Kept as it comes and checked with the same rules as decodePartText; a
     // sequence cut by the piece's end is checked once the rest has come.
-    m_out.resize(m_used);
-    m_out.append(piece);
+    resizeOut(m_used + piece.size());
+    std::memcpy(m_out.data() + m_used, piece.data(), piece.size());
     m_used = m_out.size();
     const char* at = m_out.data() + m_checked;
     const char* const end = m_out.data() + m_used;

@@ -111,6 +111,37 @@ TEST_F(ConcurrentDictionaries, threads_open_edit_save_close_and_reopen_their_own
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[static_cast<std::size_t>(t)], "") << "thread " << t;
 }
 
+// Parts of a few megabytes: each thread's open reads its text into the model
+// while the text is unpacked and decoded on threads of their own.
+TEST_F(ConcurrentDictionaries, large_dictionaries_open_on_several_threads_at_once_as_they_were_saved) {
+    constexpr int kClasses = 2500;
+    const auto faults = onThreads([&](int t) -> std::string {
+        const std::u16string spec = folder.spec("large" + std::to_string(t) + ".krdd");
+        krdd::KrDDPackager::writeString(spec, lifecycle_test::kPart, lifecycle_test::kTestRelType,
+                                        lifecycle_test::kContentType, u"");
+        std::vector<std::u16string> expected;
+        {
+            const vd::Container c = vd::api::getDictionary(spec);
+            qe::zero::Transaction tx = c->getModel()->beginTransaction(true);
+            for (int i = 0; i < kClasses; ++i) {
+                const vd::StorageClass sc = vd::StorageClass::create(c->getModel());
+                c->getCDefinitions()->getStorageClassesMutable().add(sc);
+                expected.push_back(u16("T" + std::to_string(t) + "C" + std::to_string(i)));
+                sc->setName(expected.back());
+                sc->setDescription(u"a storage class of thread " + u16(std::to_string(t)));
+            }
+            tx.commit();
+            vd::api::saveDictionaryToDisk(spec);
+            close(spec);
+        }
+        const vd::Container reopened = vd::api::getDictionary(spec);
+        const bool same = storageClassNames(reopened) == expected;
+        close(spec);
+        return same ? "" : "the reopened dictionary differs from the saved one";
+    });
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[static_cast<std::size_t>(t)], "") << "thread " << t;
+}
+
 TEST_F(ConcurrentDictionaries, refusals_on_several_threads_each_carry_their_own_message) {
     // A missing file is refused on every thread with its own file named.
     const auto faults = onThreads([&](int t) -> std::string {

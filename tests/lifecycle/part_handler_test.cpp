@@ -137,13 +137,13 @@ TEST_F(PartHandlerTest, part_whose_root_is_no_container_is_refused) {
 
 // A dictionary of many storage classes, each with a reference in its text.
 struct LargeDictionary : Dictionary {
-    explicit LargeDictionary(int count) {
+    explicit LargeDictionary(int count, const std::u16string& description = u"signals & parameters \u00e9\U0001F600") {
         qe::zero::Transaction t = model->beginTransaction(true);
         auto& classes = definitions->getStorageClassesMutable();
         for (int i = 0; i < count; ++i) {
             vd::StorageClass sc = vd::StorageClass::create(model);
             sc->setName(fl::i18n::to_ustring("Class_" + std::to_string(i)));
-            sc->setDescription(u"signals & parameters \u00e9\U0001F600");
+            sc->setDescription(description);
             classes.add(sc);
         }
         t.commit();
@@ -214,6 +214,25 @@ TEST_F(PartHandlerTest, a_large_part_cut_short_or_broken_late_is_refused_with_th
     ASSERT_EQ(loaded->getCDefinitions()->getStorageClasses().size(), 3000u);
     EXPECT_EQ(loaded->getCDefinitions()->getStorageClasses().back()->getDescription(),
               u"signals & parameters \u00e9\U0001F600");
+}
+
+// A large part is read into the model as it is unpacked, where the machine
+// has the cores; a text that outgrows the room made for mostly ASCII moves
+// on the way and is read whole. Either way the dictionary is the one saved.
+TEST_F(PartHandlerTest, a_large_part_loads_as_it_was_saved_however_its_text_grows) {
+    std::u16string wide;
+    for (int i = 0; i < 60; ++i) wide += u"\u4E2D\u6587\u00e9 ";
+    for (const std::u16string& description : {std::u16string(u"plain text"), wide}) {
+        LargeDictionary d(3000, description);
+        const std::u16string whole = xmlOf(d.container);
+        const krdd::DDConnection c = folder.package("large.krdd");
+        writePart(c.filespec(), whole);
+        velmark::testing::dictionaryPartHandler(c.filespec())->doLoad();
+        const vd::Container loaded = registry.getContainer(c.filespec());
+        ASSERT_FALSE(loaded.isNull());
+        EXPECT_TRUE(xmlOf(loaded) == whole) << fl::i18n::to_string(description);
+        registry.deleteModelInstance(c.filespec());
+    }
 }
 
 TEST_F(PartHandlerTest, save_writes_nothing_empty_or_the_dictionary) {

@@ -54,6 +54,23 @@ public:
     static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
                                const std::u16string& relType, const std::u16string& contentType, std::string& out,
                                const std::function<void(std::string_view)>& grown = {});
+    // The same, with the text unpacked and decoded on a thread of its own
+    // where the machine has the cores, while `alongside` runs on the caller's
+    // (it is not called otherwise). The reading thread calls `grown` after
+    // each piece, `moving` before out's buffer moves or bytes already shown
+    // change, and `ended` once nothing more comes, with the whole text, or
+    // the empty text when the reading failed. `alongside` is given the part's
+    // size in bytes; what it was shown stays readable until `moving` or
+    // until this call returns.
+    struct TextReading {
+        std::function<void(std::string_view)> grown;
+        std::function<void()> moving;
+        std::function<void(std::string_view)> ended;
+        std::function<void(std::uint64_t)> alongside;
+    };
+    static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
+                               const std::u16string& relType, const std::u16string& contentType, std::string& out,
+                               const TextReading& reading);
     // Stores text as the part (removes it for the empty text); readString gives
     // exactly this text back.
     static void writeString(const std::u16string& fileSpec, const std::u16string& partName,

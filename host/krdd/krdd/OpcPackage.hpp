@@ -83,6 +83,9 @@ public:
     // after it (a failing checksum is found only once the last piece is unpacked).
     // An exception from `piece` stops the unpacking and reaches the caller.
     void readPartInPieces(std::string_view partName, const std::function<void(std::string_view)>& piece) const;
+    // Whether a part of `size` unpacked bytes comes in several pieces with a
+    // core to spare for each of the unpacking and another thread.
+    static bool hasCoresToReadAlongside(std::uint64_t size);
     // The CRC-32 of a part's unpacked bytes without unpacking them: the recorded one
     // for a part read from the file (which unpacking verifies), the computed one
     // for a part stored since; that of no bytes when the part is not held.

@@ -55,7 +55,9 @@ private:
 class PartTextToUtf8 {
 public:
     // `expected`: the number of bytes to come, if known (only a hint for room).
-    PartTextToUtf8(std::string& out, std::uint64_t expected = 0);
+    // `moving`, when given, is called before out's buffer moves or bytes of
+    // it already decoded change.
+    PartTextToUtf8(std::string& out, std::uint64_t expected = 0, std::function<void()> moving = {});
     bool feed(std::string_view piece);
     bool finish();
     // The text decoded so far; finish() keeps these bytes as they are.
@@ -67,9 +69,12 @@ private:
     void feedUtf16(std::string_view piece);
     void feedUtf8(std::string_view piece);
     void put(char32_t c);
+    // out resized to `n` bytes, `moving` told first when that moves it.
+    void resizeOut(std::size_t n);
 
     std::string& m_out;
     std::uint64_t m_expected;
+    std::function<void()> m_moving;
     Form m_form = Form::Unknown;
     std::string m_head;         // the first bytes, until the form is known
     std::string m_carry;        // a byte of a UTF-16 unit cut by the piece's end

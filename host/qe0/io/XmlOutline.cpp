@@ -175,6 +175,7 @@ std::optional<Problem> Outline::build(std::string_view s) {
 }
 
 void Outline::grown(std::string_view textSoFar) noexcept {
+    m_text = textSoFar;
     if (m_failed || textSoFar.size() < m_retryAt) return;
     const std::size_t from = m_at;
     try {

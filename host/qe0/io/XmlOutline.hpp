@@ -65,6 +65,9 @@ public:
     // Offset of the element's name in the text.
     std::size_t offset(std::size_t node) const noexcept { return m_elements[node].name; }
 
+    // Whether the element's end tag has been read (always so once the text is whole).
+    bool closed(std::size_t node) const noexcept { return m_elements[node].end != 0; }
+
     // Fills `out` with the element's attributes; nothing to do when it holds them already.
     void attributes(std::size_t node, Attributes& out) const;
 
@@ -75,6 +78,19 @@ public:
     // is the element's only content. `value` holds until the next call.
     template <class Visit>
     void children(std::size_t node, Visit&& visit) const;
+
+    // The same for an element whose end tag may be still to come, as the
+    // text grows: each call visits the child nodes read since the last one
+    // and tells whether the content is over. An element child may be visited
+    // while still open; it must be closed when `visit` returns, which may
+    // grow the outline meanwhile.
+    struct ChildCursor {
+        std::size_t next = npos;  // the next child element, once started
+        std::size_t at = 0;       // where the text before it starts
+        bool any = false;
+    };
+    template <class Visit>
+    bool childrenSoFar(std::size_t node, ChildCursor& cursor, Visit&& visit) const;
 
 private:
     struct Element {
@@ -118,6 +134,29 @@ void Outline::children(std::size_t node, Visit&& visit) const {
         at = after(m_elements[c]);
     }
     between(at, e.contentEnd, e.contentEnd, any, visit);
+}
+
+template <class Visit>
+bool Outline::childrenSoFar(std::size_t node, ChildCursor& cursor, Visit&& visit) const {
+    if (cursor.next == npos) {
+        cursor.next = node + 1;
+        cursor.at = m_elements[node].contentBegin;
+    }
+    // Indexes only: `visit` may grow the list.
+    while (true) {
+        const std::size_t end = m_elements[node].end;
+        if (cursor.next >= (end != 0 ? end : m_elements.size())) break;
+        const std::size_t c = cursor.next;
+        between(cursor.at, m_elements[c].name - 1, npos, cursor.any, visit);
+        cursor.any = true;
+        visit(Kind::Element, c, std::string_view());
+        cursor.at = after(m_elements[c]);
+        cursor.next = m_elements[c].end;
+    }
+    if (m_elements[node].end == 0) return false;
+    const std::size_t contentEnd = m_elements[node].contentEnd;
+    between(cursor.at, contentEnd, contentEnd, cursor.any, visit);
+    return true;
 }
 
 template <class Visit>

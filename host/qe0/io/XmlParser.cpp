@@ -5,10 +5,13 @@
 #include "qe0/io/XmlParser.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +63,37 @@ void EvolutionHooks::unregisterHook(const std::u16string& family) {
     std::lock_guard lock(hookMutex());
     hookTable().erase(family);
 }
+
+// ---- a text read along as it grows ----
+
+struct TextCheckAhead::Handover {
+    // The text checked so far, the whole text once ended (empty when the
+    // reading failed), and who holds it.
+    struct Text {
+        std::string_view text;
+        bool whole;
+    };
+    // Blocks until the text grew past `seen` bytes or ended; nothing when
+    // the parse must let go of it.
+    std::optional<Text> await(std::size_t seen) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return letGo.load(std::memory_order_relaxed) || ended || text.size() > seen; });
+        if (letGo.load(std::memory_order_relaxed) || (ended && whole.empty())) return std::nullopt;
+        return ended ? Text{whole, true} : Text{text, false};
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string_view text;
+    std::string_view whole;
+    bool ended = false;
+    bool reading = false;            // a parse reads along
+    std::atomic<bool> letGo{false};  // the parse must let go of the text, or not start
+    // What the parse reading along read to the end.
+    Model model;
+    std::u16string schemaUri;
+    std::string_view modelText;
+};
 
 namespace {
 
@@ -196,7 +230,7 @@ private:
             Transaction t = m_impl->beginTransaction(true);
             const bool filling = fast && ModelAccess::beginFill(*m_impl);
             // Value elements and references are counted too: a little more room than the elements need.
-            if (filling) ModelAccess::reserveFill(*m_impl, m_outline.size());
+            if (filling) ModelAccess::reserveFill(*m_impl, std::max(m_outline.size(), m_expectedElements));
             readElement(root, rootClass, nullptr, 1);
             resolveReferences();
             if (filling && !ModelAccess::fillIsExact(*m_impl)) {
@@ -220,6 +254,7 @@ private:
     struct ClassEntry {
         meta::Class cls;
         const StructPlan* plan = nullptr;
+        bool valuesFirst = false;  // no value element follows a nested one in written text
         // One builder serves every element of the class in one fill.
         mutable std::unique_ptr<ModelElement::Builder> builder;
         mutable bool builderTried = false;
@@ -367,6 +402,13 @@ private:
         ClassEntry& entry = m_classes[std::string(ref)];
         entry.cls = cls;
         entry.plan = &m_plans.forType(cls);
+        // Written in plan order, its values come before anything nested.
+        bool nested = false;
+        entry.valuesFirst = true;
+        for (const PropertyPlan& pp : entry.plan->properties) {
+            if (pp.form == Form::Containment || pp.form == Form::Reference) nested = true;
+            else if (nested && pp.form != Form::Attribute && pp.form != Form::Unsupported) entry.valuesFirst = false;
+        }
         return &entry;
     }
 
@@ -715,17 +757,17 @@ private:
             .push_back(PendingRef{owner, &pp, target, proxyClass, m_outline.offset(node)});
     }
 
-    // The node's attributes are in the scratch of its depth when the caller read them already.
-    ModelElement readElement(Node node, const ClassEntry& entry, const Attach* at, std::size_t depth) {
+    // The node's attributes, its identifier and the values its attributes
+    // give, in the scratch of its depth.
+    Scratch& beginElement(Node node, const StructPlan& plan, std::size_t depth, boost::uuids::uuid& uuid) {
         if (depth > kMaxDepth) reportException<msg::XmlNestingTooDeep>(std::to_string(kMaxDepth), line(node));
-        const StructPlan& plan = *entry.plan;
         Scratch& sc = scratch(depth);
         sc.values.clear();
         sc.nested.clear();
         sc.seen.reset(plan.properties.size());
         m_outline.attributes(node, sc.attributes);
-        const boost::uuids::uuid uuid = identifierOf(node, sc.attributes.find(m_attrId));
-        m_impl->prefetchElement(uuid);  // looked up when the element is made below
+        uuid = identifierOf(node, sc.attributes.find(m_attrId));
+        m_impl->prefetchElement(uuid);  // looked up when the element is made
 
         const PropertyPlan* last = nullptr;
         for (const Attribute& a : sc.attributes) {
@@ -752,29 +794,73 @@ private:
             markSingle(sc, *pp, node);
             sc.values.emplace_back(pp, [&] { return parseValue(*pp, a.value, false, node); });
         }
+        return sc;
+    }
+
+    static bool isValue(Form form) {
+        return form == Form::Attribute || form == Form::Values || form == Form::Datatype || form == Form::Datatypes;
+    }
+    // A value of the element given by its child element `c`.
+    void takeValue(Scratch& sc, const StructPlan& plan, const PropertyPlan& pp, Node c, std::size_t depth) {
+        switch (pp.form) {
+            case Form::Attribute:
+                markSingle(sc, pp, c);
+                sc.values.emplace_back(&pp, [&] { return readValueElement(pp, c); });
+                break;
+            case Form::Values: sc.values.emplace_back(&pp, [&] { return readValueElement(pp, c); }); break;
+            case Form::Datatype:
+                markSingle(sc, pp, c);
+                sc.values.emplace_back(&pp, [&] { return readDatatype(pp, c, depth + 1); });
+                break;
+            case Form::Datatypes: sc.values.emplace_back(&pp, [&] { return readDatatype(pp, c, depth + 1); }); break;
+            default: reportException<msg::XmlMisplacedProperty>(pp.name, plan.qualifiedName, line(c));
+        }
+    }
+
+    // A contained element or a reference of `inner.parent`, given by its child element `c`.
+    void readNested(Attach& inner, Node c, const PropertyPlan& pp, std::size_t depth) {
+        const ModelElement& e = inner.parent;
+        if (pp.form == Form::Reference) {
+            readReference(pp, c, e);
+            return;
+        }
+        if (inner.plan != &pp) {
+            inner.plan = &pp;
+            inner.collection = pp.many ? elementCollection(e, pp, c) : nullptr;
+        }
+        text::Attributes& attributes = scratch(depth + 1).attributes;
+        m_outline.attributes(c, attributes);
+        const Framework fw = frameworkOf(attributes);
+        if (fw.proxy) {
+            const ClassEntry& proxyClass = classOf(c, fw.cls);
+            checkClass(proxyClass.cls, pp, c);
+            attach(inner, proxyFor(proxyClass, identifierOf(c, fw.proxy), c));
+            return;
+        }
+        const ClassEntry& childClass = classOf(c, fw.cls);
+        checkClass(childClass.cls, pp, c);
+        readElement(c, childClass, &inner, depth + 1);
+    }
+
+    ModelElement readElement(Node node, const ClassEntry& entry, const Attach* at, std::size_t depth) {
+        if (m_growth && !m_outline.closed(node)) {
+            // Read as it comes only where its values cannot follow its nested content.
+            if (entry.valuesFirst) return readOpenElement(node, entry, at, depth);
+            awaitClosed(node);
+        }
+        const StructPlan& plan = *entry.plan;
+        boost::uuids::uuid uuid;
+        Scratch& sc = beginElement(node, plan, depth, uuid);
         m_outline.children(node, [&](text::Outline::Kind kind, Node c, std::string_view text) {
             const PropertyPlan* pp = childProperty(plan, node, kind, c, text);
             if (!pp) return;
-            switch (pp->form) {
-                case Form::Attribute:
-                    markSingle(sc, *pp, c);
-                    sc.values.emplace_back(pp, [&] { return readValueElement(*pp, c); });
-                    break;
-                case Form::Values: sc.values.emplace_back(pp, [&] { return readValueElement(*pp, c); }); break;
-                case Form::Datatype:
-                    markSingle(sc, *pp, c);
-                    sc.values.emplace_back(pp, [&] { return readDatatype(*pp, c, depth + 1); });
-                    break;
-                case Form::Datatypes:
-                    sc.values.emplace_back(pp, [&] { return readDatatype(*pp, c, depth + 1); });
-                    break;
-                case Form::Containment:
-                case Form::Reference:
-                    if (!pp->many) markSingle(sc, *pp, c);
-                    sc.nested.emplace_back(c, pp);
-                    break;
-                case Form::Unsupported:
-                    reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(c));
+            if (isValue(pp->form)) {
+                takeValue(sc, plan, *pp, c, depth);
+            } else if (pp->form == Form::Containment || pp->form == Form::Reference) {
+                if (!pp->many) markSingle(sc, *pp, c);
+                sc.nested.emplace_back(c, pp);
+            } else {
+                reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(c));
             }
         });
 
@@ -784,31 +870,103 @@ private:
         // Contained elements and references; the scratch of deeper levels is
         // separate, and each level's own allocation keeps this one in place while they grow.
         Attach inner{e, nullptr, nullptr};
-        for (const auto& [c, pp] : sc.nested) {
-            if (pp->form == Form::Reference) {
-                readReference(*pp, c, e);
-                continue;
-            }
-            if (inner.plan != pp) {
-                inner.plan = pp;
-                inner.collection = pp->many ? elementCollection(e, *pp, c) : nullptr;
-            }
-            text::Attributes& attributes = scratch(depth + 1).attributes;
-            m_outline.attributes(c, attributes);
-            const Framework fw = frameworkOf(attributes);
-            if (fw.proxy) {
-                const ClassEntry& proxyClass = classOf(c, fw.cls);
-                checkClass(proxyClass.cls, *pp, c);
-                attach(inner, proxyFor(proxyClass, identifierOf(c, fw.proxy), c));
-                continue;
-            }
-            const ClassEntry& childClass = classOf(c, fw.cls);
-            checkClass(childClass.cls, *pp, c);
-            readElement(c, childClass, &inner, depth + 1);
-        }
+        for (const auto& [c, pp] : sc.nested) readNested(inner, c, *pp, depth);
         return e;
     }
 
+    // ---- a text still growing ----
+
+    // Thrown where the reading along must let go of the text: the whole
+    // parse then reads it afresh.
+    struct LetGo {};
+
+    // An element whose end tag is still to come, read as its content comes:
+    // the element is made at its first contained element or reference, so
+    // that is where its values must be over (otherwise the whole parse reads
+    // it). Its nested elements are read as they come as well.
+    ModelElement readOpenElement(Node node, const ClassEntry& entry, const Attach* at, std::size_t depth) {
+        const StructPlan& plan = *entry.plan;
+        boost::uuids::uuid uuid;
+        Scratch& sc = beginElement(node, plan, depth, uuid);
+        Attach inner{ModelElement(), nullptr, nullptr};
+        const auto make = [&] {
+            if (!inner.parent.isNull()) return;
+            inner.parent = create(entry, uuid, sc, node);
+            if (at) attach(*at, inner.parent);
+        };
+        text::Outline::ChildCursor cursor;
+        const auto visit = [&](text::Outline::Kind kind, Node c, std::string_view text) {
+            if (m_growth->letGo.load(std::memory_order_relaxed)) throw LetGo{};
+            const PropertyPlan* pp = childProperty(plan, node, kind, c, text);
+            if (!pp) return;
+            if (isValue(pp->form)) {
+                if (!inner.parent.isNull()) throw LetGo{};
+                awaitClosed(c);
+                takeValue(sc, plan, *pp, c, depth);
+                return;
+            }
+            if (pp->form != Form::Containment && pp->form != Form::Reference)
+                reportException<msg::XmlMisplacedProperty>(pp->name, plan.qualifiedName, line(c));
+            if (!pp->many) markSingle(sc, *pp, c);
+            make();
+            // Only a contained element is read while it grows.
+            if (pp->form == Form::Reference) awaitClosed(c);
+            readNested(inner, c, *pp, depth);
+            awaitClosed(c);
+        };
+        while (!m_outline.childrenSoFar(node, cursor, visit))
+            if (!grow()) throw LetGo{};
+        make();
+        return inner.parent;
+    }
+
+    void awaitClosed(Node c) {
+        while (!m_outline.closed(c))
+            if (!grow()) throw LetGo{};
+    }
+
+    // More of the text, outlined; false once it is whole and outlined to its
+    // end. The whole text is checked as read() checks it.
+    bool grow() {
+        if (m_whole) return false;
+        const std::optional<TextCheckAhead::Handover::Text> grown = m_growth->await(m_text.size());
+        if (!grown) throw LetGo{};
+        const auto [text, whole] = *grown;
+        m_text = text;
+        if (!whole) {
+            m_outline.grown(text);
+            return true;
+        }
+        m_whole = true;
+        if (m_ahead->finish(text) || m_outline.finish(text)) throw LetGo{};
+        return true;
+    }
+
+public:
+    // Reads the text while it grows: a model read as read() would read it,
+    // or LetGo (or another exception) where that cannot be made sure of.
+    Model readGrowing(TextCheckAhead::Handover& growth, std::size_t expectedElements) {
+        m_growth = &growth;
+        m_expectedElements = expectedElements;
+        while (m_outline.size() == 0)
+            if (!grow()) throw LetGo{};
+        const Node root = m_outline.firstTop();
+        readNamespaces(root);
+        const ClassEntry* rootClass = resolveClass(m_outline.name(root));
+        if (!rootClass) throw LetGo{};
+        Model filled = fill(root, *rootClass, true);
+        if (!filled) throw LetGo{};
+        try {
+            while (grow()) {}
+            if (m_outline.nextTop(root) != kNone) throw LetGo{};
+        } catch (...) {
+            filled->destroy();
+            throw;
+        }
+        return filled;
+    }
+
+private:
     // ---- references ----
 
     ModelElement targetOf(const PendingRef& r) {
@@ -869,6 +1027,9 @@ private:
     text::DocumentCheck* m_ahead = nullptr;
     text::Outline* m_outlineAhead = nullptr;
     text::Outline m_outline;
+    TextCheckAhead::Handover* m_growth = nullptr;  // set while the text grows
+    bool m_whole = false;                          // the growing text has ended
+    std::size_t m_expectedElements = 0;
     // Of value elements, datatypes and references, read before anything nested in them.
     text::Attributes m_leafAttributes;
     std::string m_defaultNs;
@@ -897,13 +1058,11 @@ std::string_view documentOf(std::string_view utf8) {
     return utf8;
 }
 
-// Reads the document and carries it through the family's evolution hook when asked to.
-Model readDocument(std::string_view utf8, bool evolve, text::DocumentCheck* ahead = nullptr,
-                   text::Outline* outlineAhead = nullptr) {
-    Reader reader(documentOf(utf8), evolve, ahead, outlineAhead);
-    Model model = reader.read();
+// Carries a model read from text in the schema `schemaUri` through the
+// family's evolution hook when asked to.
+Model evolved(Model model, const std::u16string& schemaUri, bool evolve) {
     if (!evolve) return model;
-    auto [version, family] = meta::MetaRegistry::parseUri(reader.schemaUri());
+    auto [version, family] = meta::MetaRegistry::parseUri(schemaUri);
     EvolutionHook hook;
     std::u16string target;
     {
@@ -913,18 +1072,26 @@ Model readDocument(std::string_view utf8, bool evolve, text::DocumentCheck* ahea
         hook = it->second.hook;
         target = it->second.version;
     }
-    Model evolved;
+    Model result;
     try {
-        evolved = hook(model, EvolutionRequest{family, version, target});
+        result = hook(model, EvolutionRequest{family, version, target});
     } catch (...) {
         model->destroy();
         throw;
     }
-    if (!evolved) {
+    if (!result) {
         model->destroy();
         reportException<msg::XmlEvolutionFailed>(family, version, target);
     }
-    return evolved;
+    return result;
+}
+
+// Reads the document and carries it through the family's evolution hook when asked to.
+Model readDocument(std::string_view utf8, bool evolve, text::DocumentCheck* ahead = nullptr,
+                   text::Outline* outlineAhead = nullptr) {
+    Reader reader(documentOf(utf8), evolve, ahead, outlineAhead);
+    Model model = reader.read();
+    return evolved(std::move(model), reader.schemaUri(), evolve);
 }
 
 }  // namespace
@@ -940,20 +1107,93 @@ void XmlParser::parseStringInPlace(std::string& text) {
 }
 
 TextCheckAhead::TextCheckAhead()
-    : m_check(std::make_unique<text::DocumentCheck>()), m_outline(std::make_unique<text::Outline>()) {}
-TextCheckAhead::~TextCheckAhead() = default;
+    : m_check(std::make_unique<text::DocumentCheck>()),
+      m_outline(std::make_unique<text::Outline>()),
+      m_handover(std::make_unique<Handover>()) {}
+
+TextCheckAhead::~TextCheckAhead() {
+    if (m_handover->model) m_handover->model->destroy();
+}
 
 void TextCheckAhead::grown(std::string_view textSoFar) noexcept {
     // Until the text tells whether it starts with a mark, nothing is checked.
     if (textSoFar.size() < 3) return;
     const std::string_view document = documentOf(textSoFar);
     m_check->grown(document);
-    m_outline->grown(document);
+    Handover& h = *m_handover;
+    bool along = false;
+    {
+        std::lock_guard lock(h.mutex);
+        along = h.reading;
+        if (m_check->checked() > h.text.size()) h.text = document.substr(0, m_check->checked());
+    }
+    h.changed.notify_all();
+    // A parse reading along outlines the text itself.
+    if (!along) m_outline->grown(document);
+}
+
+void TextCheckAhead::moving() noexcept {
+    Handover& h = *m_handover;
+    std::unique_lock lock(h.mutex);
+    h.letGo.store(true, std::memory_order_relaxed);
+    h.changed.notify_all();
+    h.changed.wait(lock, [&] { return !h.reading; });
+}
+
+void TextCheckAhead::ended(std::string_view wholeText) noexcept {
+    Handover& h = *m_handover;
+    {
+        std::lock_guard lock(h.mutex);
+        h.ended = true;
+        h.whole = documentOf(wholeText);
+    }
+    h.changed.notify_all();
+}
+
+bool TextCheckAhead::holdsModelReadAlong() const noexcept {
+    std::lock_guard lock(m_handover->mutex);
+    return static_cast<bool>(m_handover->model);
 }
 
 void XmlParser::parseStringInPlace(std::string& text, TextCheckAhead& checked) {
     m_model.reset();
+    TextCheckAhead::Handover& h = *checked.m_handover;
+    if (Model read = std::move(h.model)) {
+        h.model = Model();
+        const std::string_view document = documentOf(text);
+        // Only the text it was read from, as it stays.
+        if (document.data() == h.modelText.data() && document.size() == h.modelText.size()) {
+            m_model = evolved(std::move(read), h.schemaUri, m_customizer.getEvolveIfNeeded());
+            return;
+        }
+        read->destroy();
+    }
     m_model = readDocument(text, m_customizer.getEvolveIfNeeded(), checked.m_check.get(), checked.m_outline.get());
+}
+
+void XmlParser::readWhileGrowing(TextCheckAhead& text, std::size_t expectedBytes) noexcept {
+    TextCheckAhead::Handover& h = *text.m_handover;
+    {
+        std::lock_guard lock(h.mutex);
+        if (h.letGo.load(std::memory_order_relaxed) || h.reading || h.model) return;
+        h.reading = true;
+    }
+    try {
+        // Roughly one element per 200 bytes of a written dictionary.
+        Reader reader(std::string_view(), m_customizer.getEvolveIfNeeded(), text.m_check.get());
+        Model model = reader.readGrowing(h, expectedBytes / 200);
+        std::lock_guard lock(h.mutex);
+        h.model = std::move(model);
+        h.schemaUri = reader.schemaUri();
+        h.modelText = h.whole;
+    } catch (...) {
+        // Left to the whole parse, which refuses as it must.
+    }
+    {
+        std::lock_guard lock(h.mutex);
+        h.reading = false;
+    }
+    h.changed.notify_all();
 }
 
 void XmlParser::parseString(const std::u16string& text) {

@@ -565,8 +565,8 @@ void DocumentCheck::grown(std::string_view textSoFar) noexcept {
 }
 
 std::optional<Problem> DocumentCheck::finish(std::string_view text) noexcept {
-    if (m_problem) return m_problem;
-    return scanDocument(text, m_at, true);
+    if (!m_problem) m_problem = scanDocument(text, m_at, true);
+    return m_problem;
 }
 
 std::size_t lineOf(std::string_view buffer, std::size_t offset) noexcept {

@@ -63,7 +63,10 @@ std::optional<Problem> checkDocument(std::string_view utf8) noexcept;
 class DocumentCheck {
 public:
     void grown(std::string_view textSoFar) noexcept;
+    // Gives the same again when called once more.
     std::optional<Problem> finish(std::string_view text) noexcept;
+    // The length of the text checked whole so far, without a problem.
+    std::size_t checked() const noexcept { return m_problem ? 0 : m_at; }
 
 private:
     std::size_t m_at = 0;       // every construct before it is checked

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,16 @@ inline const std::string kRelsXml =
 
 // The key of the message exception that f throws; "" when it throws nothing, and
 // "<catalog>:<key>" always, so a wrong catalog shows in the comparison.
+// UTF-16LE bytes behind their byte order mark.
+inline std::string utf16leBytes(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : text) {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    return bytes;
+}
+
 inline std::string thrownKey(const std::function<void()>& f) {
     try {
         f();

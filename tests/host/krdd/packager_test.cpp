@@ -139,15 +139,6 @@ TEST(PartText, malformed_bytes_and_lone_surrogates_are_refused) {
     for (const auto& t : badTexts) EXPECT_FALSE(krdd::encodePartText(t));
 }
 
-// UTF-16LE bytes behind their byte order mark.
-std::string utf16leBytes(std::u16string_view text) {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t u : text) {
-        bytes.push_back(static_cast<char>(u & 0xFF));
-        bytes.push_back(static_cast<char>(u >> 8));
-    }
-    return bytes;
-}
 
 TEST(PartText, ascii_runs_of_every_length_decode_around_other_characters_at_every_cut) {
     // The ASCII runs are copied many units at once; each run length ends the

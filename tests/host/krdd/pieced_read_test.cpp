@@ -1,16 +1,20 @@
 // Reading a part a piece at a time while it is unpacked ahead on another
 // thread: the pieces come in order on the caller's thread, a damaged entry is
 // refused as the whole read refuses it, and a caller that stops leaves
-// nothing running.
+// nothing running. A text read alongside grows on a thread of its own,
+// telling before its buffer moves.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
@@ -220,4 +224,111 @@ TEST(PiecedRead, a_caller_that_throws_on_any_piece_stops_the_unpacking_and_gets_
             EXPECT_TRUE(again.bytes == bytes) << stopAt << " " << slow;
         }
     }
+}
+
+namespace {
+
+// What the reading thread and the caller see of a text read alongside.
+struct Alongside {
+    std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::string_view> grown;   // each growth as shown
+    std::vector<std::size_t> movedBefore;  // the growths shown before each moving
+    std::string whole;
+    int ended = 0;
+    bool offTheCaller = true;
+    std::uint64_t sizeAlongside = 0;
+
+    KrDDPackager::TextReading reading() {
+        KrDDPackager::TextReading r;
+        r.grown = [this](std::string_view soFar) {
+            std::lock_guard lock(mutex);
+            offTheCaller = offTheCaller && std::this_thread::get_id() != caller;
+            grown.push_back(soFar);
+        };
+        r.moving = [this] {
+            std::lock_guard lock(mutex);
+            movedBefore.push_back(grown.size());
+        };
+        r.ended = [this](std::string_view text) {
+            std::lock_guard lock(mutex);
+            offTheCaller = offTheCaller && std::this_thread::get_id() != caller;
+            whole = text;
+            ++ended;
+        };
+        r.alongside = [this](std::uint64_t size) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            sizeAlongside = size;
+        };
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(PiecedRead, a_text_read_alongside_grows_on_a_thread_of_its_own_and_tells_before_it_moves) {
+    const std::string ascii = markup(3 * kMB + 5);
+    // Two or three bytes of UTF-8 for most units of UTF-16: the room made for
+    // mostly ASCII runs out early. Varied enough not to pack like a ZIP bomb.
+    std::u16string accented;
+    std::mt19937 random(11);
+    const std::u16string letters = u"a\u00E9\u00FC\u00DF\u00E7\u0101\u0416\u03A9\u20AC\u4E2D\u65E5";
+    while (accented.size() < kMB) accented.push_back(letters[random() % letters.size()]);
+    const struct {
+        const char* label;
+        std::string part;
+        std::string text;
+        bool moves;
+    } cases[] = {
+        {"utf8", ascii, ascii, false},
+        {"utf16_ascii", utf16leBytes(fl::i18n::to_ustring(ascii)), ascii, false},
+        {"utf16_accented", utf16leBytes(accented), fl::i18n::to_string(accented), true},
+    };
+    for (const auto& c : cases) {
+        if (!OpcPackage::hasCoresToReadAlongside(c.part.size())) GTEST_SKIP() << "no cores to spare";
+        TempFolder folder;
+        writeBytes(folder.file("d.krdd"), packageWith(c.part));
+        Alongside seen;
+        std::string out;
+        KrDDPackager::readUTF8String(folder.spec("d.krdd"), kPart, kRelType, kContentType, out, seen.reading());
+        EXPECT_EQ(out, c.text) << c.label;
+        EXPECT_EQ(seen.sizeAlongside, c.part.size()) << c.label;
+        EXPECT_TRUE(seen.offTheCaller) << c.label;
+        EXPECT_EQ(seen.ended, 1) << c.label;
+        EXPECT_EQ(seen.whole, c.text) << c.label;
+        ASSERT_GT(seen.grown.size(), 1u) << c.label;
+        // Each growth extends the last one, in the same buffer unless told of a move first.
+        for (std::size_t k = 1; k < seen.grown.size(); ++k) {
+            EXPECT_GE(seen.grown[k].size(), seen.grown[k - 1].size()) << c.label << " " << k;
+            const bool movedHere = std::count(seen.movedBefore.begin(), seen.movedBefore.end(), k) > 0;
+            if (!movedHere) {
+                EXPECT_EQ(seen.grown[k].data(), seen.grown[k - 1].data()) << c.label << " " << k;
+            }
+        }
+        EXPECT_EQ(seen.movedBefore.empty(), !c.moves) << c.label;
+        if (!c.moves) {
+            EXPECT_EQ(seen.grown.back().data(), out.data()) << c.label;
+        }
+    }
+}
+
+TEST(PiecedRead, a_damaged_entry_read_alongside_ends_the_reading_and_is_refused_as_read_inline) {
+    const std::string zip = withLateDamage(packageWith(markup(5 * kMB + 3)));
+    TempFolder folder;
+    writeBytes(folder.file("d.krdd"), zip);
+    std::string inline8 = "as before";
+    const std::string refused = thrownMessage(
+        [&] { KrDDPackager::readUTF8String(folder.spec("d.krdd"), kPart, kRelType, kContentType, inline8); });
+    EXPECT_EQ(refused.rfind(key("PackageCorrupt"), 0), 0u) << refused;
+    Alongside seen;
+    std::string out = "as before";
+    EXPECT_EQ(thrownMessage([&] {
+                  KrDDPackager::readUTF8String(folder.spec("d.krdd"), kPart, kRelType, kContentType, out,
+                                               seen.reading());
+              }),
+              refused);
+    EXPECT_EQ(out, "as before");
+    if (seen.sizeAlongside == 0) return;  // read inline: no cores to spare
+    EXPECT_EQ(seen.ended, 1);
+    EXPECT_TRUE(seen.whole.empty());
 }

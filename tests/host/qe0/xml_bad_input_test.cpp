@@ -83,6 +83,11 @@ Outcome parseInPlace(std::string text) {
     return outcomeOf([&](io::XmlParser& parser) { parser.parseStringInPlace(text); });
 }
 
+// Read along while it grows on another thread, then parsed in place: the same outcome.
+Outcome parseGrown(const std::string& text, unsigned seed) {
+    return outcomeOf([&](io::XmlParser& parser) { parseGrowing(parser, text, seed, 1 + seed * 13); });
+}
+
 TEST(XmlBadInput, the_base_document_is_valid) {
     const Doc doc = read(kBase);
     EXPECT_EQ(doc.get(u"Name").getValue<std::u16string>(), u"City");
@@ -197,6 +202,10 @@ TEST(XmlBadInput, each_fault_gives_its_message_and_leaves_no_model) {
          "XmlInvalidValue"},
         // Element structure.
         {"text inside an element node", replaced(kBase, "<Tags>", "stray text<Tags>"), "XmlUnexpectedContent"},
+        {"text after the last element inside an element node", replaced(kBase, "</Library>", "stray</Library>"),
+         "XmlUnexpectedContent"},
+        {"value element after the nested ones", replaced(kBase, "</Library>", "<Tags>late</Tags><Bogus/></Library>"),
+         "XmlUnknownProperty"},
         {"namespace declaration below the root",
          replaced(kBase, "<Shelves qe:class", "<Shelves xmlns:x=\"urn:x\" qe:class"), "XmlUnexpectedContent"},
         {"element inside a value element", replaced(kBase, "<Tags>first</Tags>", "<Tags><b/></Tags>"),
@@ -254,9 +263,16 @@ TEST(XmlBadInput, each_fault_gives_its_message_and_leaves_no_model) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Capture capture;
-        for (const Outcome& out : {parse(c.text), parseInPlace(c.text)}) {
+        const Outcome inPlace = parseInPlace(c.text);
+        for (const Outcome& out : {parse(c.text), inPlace}) {
             EXPECT_EQ(out.key, c.key);
             EXPECT_FALSE(out.modelLeft);
+        }
+        for (const unsigned seed : {1u, 2u, 9u}) {
+            const Outcome grown = parseGrown(c.text, seed);
+            EXPECT_EQ(grown.key, c.key) << seed;
+            EXPECT_TRUE(grown.text == inPlace.text) << seed << ": " << fl::i18n::to_string(grown.text);
+            EXPECT_FALSE(grown.modelLeft);
         }
         capture.expectNothingLeft();
     }

@@ -1,7 +1,10 @@
 #include "xml_fixture.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <thread>
 #include <sstream>
 
 #include <boost/uuid/uuid_io.hpp>
@@ -228,6 +231,31 @@ void entry(const Node& n, const char16_t* name, const char* note) {
     n.set(u"Note", bytes(note));
 }
 }  // namespace
+
+bool parseGrowing(io::XmlParser& parser, const std::string& doc, unsigned seed, std::size_t maxStep,
+                  std::size_t moveAt) {
+    std::string text;
+    text.reserve(std::min(doc.size(), moveAt));
+    io::TextCheckAhead checked;
+    std::thread grower([&] {
+        std::mt19937 random(seed);
+        for (std::size_t at = 0; at < doc.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + random() % maxStep, doc.size() - at);
+            if (text.size() + n > text.capacity()) checked.moving();
+            text.append(doc, at, n);
+            at += n;
+            checked.grown(text);
+        }
+        checked.ended(text);
+    });
+    io::XmlParser along;
+    along.getCustomizer().setEvolveIfNeeded(parser.getCustomizer().getEvolveIfNeeded());
+    along.readWhileGrowing(checked, doc.size());
+    grower.join();
+    const bool readAlong = checked.holdsModelReadAlong();
+    parser.parseStringInPlace(text, checked);
+    return readAlong;
+}
 
 Node fullLibrary(const Model& model) {
     Transaction t = model->beginTransaction(true);

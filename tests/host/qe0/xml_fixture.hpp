@@ -152,6 +152,14 @@ std::string keyOf(F&& f) {
     return "";
 }
 
+// Parses `doc` as a package's part is parsed when read on a thread of its
+// own: the text grows there a few bytes at a time (steps drawn from `seed`,
+// at most `maxStep`), read into a model along as it grows, then parsed in
+// place with what was read. Past `moveAt` bytes its buffer moves. Whether a
+// model read along waited for the parse.
+bool parseGrowing(io::XmlParser& parser, const std::string& doc, unsigned seed, std::size_t maxStep,
+                  std::size_t moveAt = std::string::npos);
+
 // A library with every stored property of every class of the schema set to
 // a value other than its default.
 Node fullLibrary(const Model& model);

@@ -57,6 +57,13 @@ class Outline;
 // grown() after each growth. A parse given it reads only what is left and
 // refuses exactly as without it; the text parsed must be the grown text, its
 // bytes unchanged.
+//
+// The text may also grow on a thread of its own while the parse reads it
+// into a model on another (XmlParser::readWhileGrowing): the reading thread
+// then calls grown(), moving() before the text's buffer moves or bytes
+// already handed on change, and ended() once nothing more comes. The model
+// read so waits here for parseStringInPlace, which takes it when the parse
+// was not let go.
 class TextCheckAhead {
 public:
     TextCheckAhead();
@@ -64,11 +71,20 @@ public:
     TextCheckAhead(const TextCheckAhead&) = delete;
     TextCheckAhead& operator=(const TextCheckAhead&) = delete;
     void grown(std::string_view textSoFar) noexcept;
+    // Blocks until a parse reading along has let go of the text.
+    void moving() noexcept;
+    // `wholeText` is the grown text as it stays, or empty when the reading failed.
+    void ended(std::string_view wholeText) noexcept;
+    // Whether a model read along waits for parseStringInPlace.
+    bool holdsModelReadAlong() const noexcept;
+
+    struct Handover;  // between the two threads
 
 private:
     friend class XmlParser;
     std::unique_ptr<text::DocumentCheck> m_check;
     std::unique_ptr<text::Outline> m_outline;
+    std::unique_ptr<Handover> m_handover;
 };
 
 class XmlParser {
@@ -90,8 +106,15 @@ public:
     // The same, with `text` as the parser's working space: no copy of it is
     // made, and afterwards it holds no meaning.
     void parseStringInPlace(std::string& text);
-    // The same for text whose check was made ahead as it grew.
+    // The same for text whose check was made ahead as it grew; the model
+    // read while it grew, when there is one.
     void parseStringInPlace(std::string& text, TextCheckAhead& checked);
+    // Reads the text into a model while it grows on another thread, as far as
+    // it can read it as parseStringInPlace would; lets go of it (leaving the
+    // whole parse to parseStringInPlace) when it cannot, when the text moves
+    // and on any failure. `expectedBytes`: a hint of the text's size. Returns
+    // once the reading ended or the text was let go.
+    void readWhileGrowing(TextCheckAhead& text, std::size_t expectedBytes = 0) noexcept;
 
     // The model of the last successful parse; empty otherwise.
     const Model& getResultingModel() const noexcept { return m_model; }
