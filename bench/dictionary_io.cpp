@@ -3,7 +3,8 @@
 // the XML library's own parse of the same bytes into a DOM and its own save
 // of that DOM, in one run. Then the whole open of a package file through
 // api::getDictionary, against the ZIP library's read of the part plus the XML
-// library's parse of the same bytes, and the whole save through
+// library's parse of the same bytes (also paired in each iteration, for a
+// shared machine whose speed comes and goes), and the whole save through
 // api::saveDictionaryToDisk, against the serialisation alone; with the peak
 // heap of an open against the heap of the open dictionary, and that of a
 // save. After the run tables give the ratios, the growth from 10k to 100k,
@@ -15,7 +16,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -243,6 +246,50 @@ void BM_ZipReadAndXmlParse(benchmark::State& state) {
     record(state, "zip+parse");
 }
 
+// The median ratio of each run (repetition) of BM_OpenAgainstLibraries, by size (the reporter fills it).
+std::map<int, std::vector<double>>& pairedRatios() {
+    static std::map<int, std::vector<double>> m;
+    return m;
+}
+
+// The open and the libraries' read and parse one after the other in each
+// iteration, each timed on its own: the ratio of each pair, so that the
+// slow and fast spells of a shared machine fall on both alike. Reports the
+// median ratio (and the median times, in ms).
+void BM_OpenAgainstLibraries(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    std::vector<double> ratios, opens, references;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        {
+            const Container c = api::getDictionary(spec);
+            benchmark::DoNotOptimize(c);
+        }
+        const Clock::time_point t1 = Clock::now();
+        closePackage(spec);
+        const Clock::time_point t2 = Clock::now();
+        if (const char* failure = bench::zipReadAndXmlParse(spec)) {
+            state.SkipWithError(failure);
+            break;
+        }
+        const Clock::time_point t3 = Clock::now();
+        const double open = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double reference = std::chrono::duration<double, std::milli>(t3 - t2).count();
+        opens.push_back(open);
+        references.push_back(reference);
+        ratios.push_back(open / reference);
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["ratio"] = median(ratios);
+    state.counters["open_ms"] = median(opens);
+    state.counters["ref_ms"] = median(references);
+}
+
 // The save of the open dictionary into its package file through the registry;
 // held to BM_WriteDictionary, the serialisation alone.
 void BM_SaveDictionary(benchmark::State& state) {
@@ -296,6 +343,11 @@ public:
         // With repetitions, the median of them; otherwise the one run (reported in ms).
         for (const auto& run : runs) {
             if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Iteration && run.run_name.function_name == "BM_OpenAgainstLibraries") {
+                const auto ratio = run.counters.find("ratio");
+                if (ratio != run.counters.end())
+                    pairedRatios()[std::stoi(run.run_name.args)].push_back(ratio->second.value);
+            }
             std::string name;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") name = run.run_name.str();
             else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) name = run.benchmark_name();
@@ -325,6 +377,7 @@ int main(int argc, char** argv) {
              {"BM_XmlLibrarySave", BM_XmlLibrarySave},
              {"BM_OpenDictionary", BM_OpenDictionary},
              {"BM_ZipReadAndXmlParse", BM_ZipReadAndXmlParse},
+             {"BM_OpenAgainstLibraries", BM_OpenAgainstLibraries},
              {"BM_SaveDictionary", BM_SaveDictionary}}) {
         auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
         for (int n : kSizes) b->Arg(n);
@@ -372,6 +425,14 @@ int main(int argc, char** argv) {
         std::printf("%-8d %11.2fx %11.2fx %11.2fx %11.2fx\n", n, ratio(open, libraries), ratio(save, serialize),
                     ratio(at("BM_OpenDictionary", n, cpu), at("BM_ZipReadAndXmlParse", n, cpu)),
                     ratio(at("BM_SaveDictionary", n, cpu), at("BM_WriteDictionary", n, cpu)));
+    }
+    if (!pairedRatios().empty()) {
+        std::printf("\nopen ÷ (zip read + XML parse), paired in each iteration: the median of each run\n");
+        for (const auto& [n, runs] : pairedRatios()) {
+            std::printf("%-8d", n);
+            for (double r : runs) std::printf(" %6.2fx", r);
+            std::printf("\n");
+        }
     }
     std::printf("\nheap of an open and a save, bytes per storage class\n%-8s %10s %10s %10s %10s %14s %10s\n",
                 "classes", "open peak", "model", "text", "part", "peak/(m+text)", "save peak");

@@ -929,12 +929,21 @@ private:
     // end. The whole text is checked as read() checks it.
     bool grow() {
         if (m_whole) return false;
+        // What has come is outlined a step at a time, so that the fill
+        // finds the text it reads still in the cache.
+        constexpr std::size_t kStep = 64 * 1024;
+        if (m_outlined < m_text.size()) {
+            m_outlined = std::min(m_text.size(), m_outlined + kStep);
+            m_outline.grown(m_text.substr(0, m_outlined));
+            return true;
+        }
         const std::optional<TextCheckAhead::Handover::Text> grown = m_growth->await(m_text.size());
         if (!grown) throw LetGo{};
         const auto [text, whole] = *grown;
         m_text = text;
         if (!whole) {
-            m_outline.grown(text);
+            m_outlined = std::min(m_text.size(), m_outlined + kStep);
+            m_outline.grown(m_text.substr(0, m_outlined));
             return true;
         }
         m_whole = true;
@@ -1029,6 +1038,7 @@ private:
     text::Outline m_outline;
     TextCheckAhead::Handover* m_growth = nullptr;  // set while the text grows
     bool m_whole = false;                          // the growing text has ended
+    std::size_t m_outlined = 0;                    // of the text grown so far
     std::size_t m_expectedElements = 0;
     // Of value elements, datatypes and references, read before anything nested in them.
     text::Attributes m_leafAttributes;
