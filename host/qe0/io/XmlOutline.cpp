@@ -164,6 +164,8 @@ const Attributes::Attribute* Attributes::find(std::string_view name) const noexc
 std::optional<Problem> Outline::build(std::string_view s) {
     m_text = s;
     m_elements.clear();
+    m_base = 0;
+    m_kept.clear();
     m_open.clear();
     m_at = 0;
     m_retryAt = 0;
@@ -193,7 +195,7 @@ std::optional<Problem> Outline::finish(std::string_view s) {
     m_text = s;
     if (auto problem = scan(s, true)) return problem;
     if (!m_open.empty()) return Problem{s.size(), "an element without its end tag"};
-    if (m_elements.empty()) return Problem{s.size(), "no root element"};
+    if (size() == 0) return Problem{s.size(), "no root element"};
     return std::nullopt;
 }
 
@@ -255,16 +257,16 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
                 if (isNameStart(at(i))) return refuse(Problem{i, "a malformed attribute"});
             }
             if (cut(i)) return std::nullopt;
-            if (m_elements.size() >= UINT32_MAX - 1) return Problem{tag, "more elements than a document may hold"};
+            if (size() >= UINT32_MAX - 1) return Problem{tag, "more elements than a document may hold"};
             if (nameLength >= (std::size_t{1} << 31)) return Problem{tag, "a name longer than a document may hold"};
             m_elements.push_back(Element{name, i, i, 0, static_cast<std::uint32_t>(nameLength), empty});
-            if (empty) m_elements.back().end = static_cast<std::uint32_t>(m_elements.size());
-            else m_open.push_back(static_cast<std::uint32_t>(m_elements.size() - 1));
+            if (empty) m_elements.back().end = static_cast<std::uint32_t>(size());
+            else m_open.push_back(static_cast<std::uint32_t>(size() - 1));
             m_at = i;
         } else if (c == '/') {
             ++i;
             if (m_open.empty()) return refuse(Problem{i, "an end tag without its start tag"});
-            Element& e = m_elements[m_open.back()];
+            Element& e = element(m_open.back());
             const std::size_t name = i;
             while (i < n && isNameChar(s[i])) ++i;
             if (s.substr(name, i - name) != s.substr(e.name, e.nameLength))
@@ -274,7 +276,7 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
             ++i;
             if (cut(i)) return std::nullopt;
             e.contentEnd = tag;
-            e.end = static_cast<std::uint32_t>(m_elements.size());
+            e.end = static_cast<std::uint32_t>(size());
             m_open.pop_back();
             m_at = i;
         } else if (c == '?') {
@@ -310,7 +312,7 @@ void Outline::attributes(std::size_t node, Attributes& out) const {
     out.m_decoded.clear();
     out.m_node = node;
     const std::string_view s = m_text;
-    const Element& e = m_elements[node];
+    const Element& e = element(node);
     std::size_t i = e.name + e.nameLength;
     const ValueScan scan(s);
     bool anyDecoded = false;
@@ -349,6 +351,22 @@ void Outline::attributes(std::size_t node, Attributes& out) const {
         a.value = std::string_view(out.m_decoded.data() + from, a.value.size());
         from += a.value.size();
     }
+}
+
+void Outline::forgetBefore(std::size_t node) {
+    // A thousand or more at a time: what follows (the elements outlined but
+    // not read yet) is moved to the front.
+    if (node <= m_base || node - m_base < 1024 || node > size()) return;
+    for (const std::uint32_t open : m_open)
+        if (open >= m_base && open < node) m_kept.emplace_back(open, m_elements[open - m_base]);
+    m_elements.erase(m_elements.begin(), m_elements.begin() + static_cast<std::ptrdiff_t>(node - m_base));
+    m_base = node;
+}
+
+const Outline::Element& Outline::kept(std::size_t node) const noexcept {
+    for (const auto& [index, e] : m_kept)
+        if (index == node) return e;
+    return m_kept.front().second;  // not reached: only elements kept are asked for
 }
 
 std::size_t Outline::after(const Element& e) const noexcept {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qe::zero::io::text {
@@ -52,21 +53,25 @@ public:
 
     std::string_view text() const noexcept { return m_text; }
     // The number of elements in the document.
-    std::size_t size() const noexcept { return m_elements.size(); }
+    std::size_t size() const noexcept { return m_base + m_elements.size(); }
     // The first element outside all others, and the next one after `node`.
-    std::size_t firstTop() const noexcept { return m_elements.empty() ? npos : 0; }
+    std::size_t firstTop() const noexcept { return size() == 0 ? npos : 0; }
     std::size_t nextTop(std::size_t node) const noexcept {
-        return m_elements[node].end < m_elements.size() ? m_elements[node].end : npos;
+        return element(node).end < size() ? element(node).end : npos;
     }
 
     std::string_view name(std::size_t node) const noexcept {
-        return m_text.substr(m_elements[node].name, m_elements[node].nameLength);
+        return m_text.substr(element(node).name, element(node).nameLength);
     }
     // Offset of the element's name in the text.
-    std::size_t offset(std::size_t node) const noexcept { return m_elements[node].name; }
+    std::size_t offset(std::size_t node) const noexcept { return element(node).name; }
 
     // Whether the element's end tag has been read (always so once the text is whole).
-    bool closed(std::size_t node) const noexcept { return m_elements[node].end != 0; }
+    bool closed(std::size_t node) const noexcept { return element(node).end != 0; }
+
+    // Lets go of the elements before `node`, but those still open: a reader
+    // of a growing text is done with them. Elements keep their numbers.
+    void forgetBefore(std::size_t node);
 
     // Fills `out` with the element's attributes; nothing to do when it holds them already.
     void attributes(std::size_t node, Attributes& out) const;
@@ -113,25 +118,35 @@ private:
     // stops before one that may read otherwise once the text is whole.
     std::optional<Problem> scan(std::string_view s, bool whole);
 
+    const Element& element(std::size_t node) const noexcept {
+        return node >= m_base ? m_elements[node - m_base] : kept(node);
+    }
+    Element& element(std::size_t node) noexcept {
+        return const_cast<Element&>(static_cast<const Outline&>(*this).element(node));
+    }
+    const Element& kept(std::size_t node) const noexcept;
+
     std::string_view m_text;
-    std::vector<Element> m_elements;
-    std::vector<std::uint32_t> m_open;  // elements whose end tag is still to come
-    std::size_t m_at = 0;               // every construct before it is read
-    std::size_t m_retryAt = 0;          // the size at which a cut construct is read again
-    bool m_failed = false;              // a growing text was refused: left to finish()
+    std::vector<Element> m_elements;  // from m_base on
+    std::size_t m_base = 0;
+    std::vector<std::pair<std::size_t, Element>> m_kept;  // let go of while open
+    std::vector<std::uint32_t> m_open;                    // elements whose end tag is still to come
+    std::size_t m_at = 0;                                 // every construct before it is read
+    std::size_t m_retryAt = 0;                            // the size at which a cut construct is read again
+    bool m_failed = false;                                // a growing text was refused: left to finish()
     mutable std::string m_value;
 };
 
 template <class Visit>
 void Outline::children(std::size_t node, Visit&& visit) const {
-    const Element& e = m_elements[node];
+    const Element& e = element(node);
     std::size_t at = e.contentBegin;
     bool any = false;
-    for (std::size_t c = node + 1; c < e.end; c = m_elements[c].end) {
-        between(at, m_elements[c].name - 1, e.contentEnd, any, visit);
+    for (std::size_t c = node + 1; c < e.end; c = element(c).end) {
+        between(at, element(c).name - 1, e.contentEnd, any, visit);
         any = true;
         visit(Kind::Element, c, std::string_view());
-        at = after(m_elements[c]);
+        at = after(element(c));
     }
     between(at, e.contentEnd, e.contentEnd, any, visit);
 }
@@ -140,21 +155,21 @@ template <class Visit>
 bool Outline::childrenSoFar(std::size_t node, ChildCursor& cursor, Visit&& visit) const {
     if (cursor.next == npos) {
         cursor.next = node + 1;
-        cursor.at = m_elements[node].contentBegin;
+        cursor.at = element(node).contentBegin;
     }
     // Indexes only: `visit` may grow the list.
     while (true) {
-        const std::size_t end = m_elements[node].end;
-        if (cursor.next >= (end != 0 ? end : m_elements.size())) break;
+        const std::size_t end = element(node).end;
+        if (cursor.next >= (end != 0 ? end : size())) break;
         const std::size_t c = cursor.next;
-        between(cursor.at, m_elements[c].name - 1, npos, cursor.any, visit);
+        between(cursor.at, element(c).name - 1, npos, cursor.any, visit);
         cursor.any = true;
         visit(Kind::Element, c, std::string_view());
-        cursor.at = after(m_elements[c]);
-        cursor.next = m_elements[c].end;
+        cursor.at = after(element(c));
+        cursor.next = element(c).end;
     }
-    if (m_elements[node].end == 0) return false;
-    const std::size_t contentEnd = m_elements[node].contentEnd;
+    if (element(node).end == 0) return false;
+    const std::size_t contentEnd = element(node).contentEnd;
     between(cursor.at, contentEnd, contentEnd, cursor.any, visit);
     return true;
 }

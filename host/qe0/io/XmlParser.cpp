@@ -914,8 +914,11 @@ private:
             readNested(inner, c, *pp, depth);
             awaitClosed(c);
         };
-        while (!m_outline.childrenSoFar(node, cursor, visit))
+        while (!m_outline.childrenSoFar(node, cursor, visit)) {
+            // Everything before the next child has been read (its open elements aside).
+            m_outline.forgetBefore(cursor.next);
             if (!grow()) throw LetGo{};
+        }
         make();
         return inner.parent;
     }

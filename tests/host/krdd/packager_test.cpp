@@ -139,7 +139,6 @@ TEST(PartText, malformed_bytes_and_lone_surrogates_are_refused) {
     for (const auto& t : badTexts) EXPECT_FALSE(krdd::encodePartText(t));
 }
 
-
 TEST(PartText, ascii_runs_of_every_length_decode_around_other_characters_at_every_cut) {
     // The ASCII runs are copied many units at once; each run length ends the
     // fast copy at another place, before characters of every UTF-8 length.
