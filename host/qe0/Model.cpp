@@ -325,6 +325,12 @@ void ModelAccess::created(Model::Impl& model, Impl& element) {
     // Two elements of one model never share an identity; one probe both
     // checks and inserts.
     if (!model.m_index.insert(element.m_uuid, &element)) reportException<msg::InvalidValue>();
+    // Nothing of a fill is undone: a nested roll-back makes it inexact, and
+    // the whole fill is then thrown away with every element it made.
+    if (model.m_filling) {
+        model.addElement(element);
+        return;
+    }
     try {
         model.m_log.push_back(Model::Impl::LogEntry{Model::Impl::LogKind::Created, 0, &element, nullptr});
     } catch (...) {
@@ -391,7 +397,6 @@ void ModelAccess::reserveFill(Model::Impl& model, std::size_t elements) {
     if (!model.m_filling) return;
     model.m_index.reserve(elements);
     model.m_slots.reserve(elements);
-    model.m_log.reserve(elements);  // one creation record per element
 }
 
 void ModelAccess::endFill(Model::Impl& model) noexcept {

@@ -59,9 +59,10 @@ public:
     // (it is not called otherwise). The reading thread calls `grown` after
     // each piece, `moving` before out's buffer moves or bytes already shown
     // change, and `ended` once nothing more comes, with the whole text, or
-    // the empty text when the reading failed. `alongside` is given the part's
-    // size in bytes; what it was shown stays readable until `moving` or
-    // until this call returns.
+    // the empty text when the reading failed (`ended` must not throw; an
+    // exception from `grown` or `moving` ends the reading and reaches the
+    // caller). `alongside` is given the part's size in bytes; what it was
+    // shown stays readable until `moving` or until this call returns.
     struct TextReading {
         std::function<void(std::string_view)> grown;
         std::function<void()> moving;

@@ -59,15 +59,19 @@ TEST(XmlParser, a_nested_roll_back_during_the_read_still_gives_the_exact_documen
     const Node lib = fullLibrary(source);
     const std::string xml = write8(lib);
     int tampered = 0;
+    bool inside = false;
     hooks().onConstructed = [&](ModelElement::Impl& e) {
-        if (e.getMetaClass() != S().book) return;
+        if (e.getMetaClass() != S().book || inside) return;
         Model m = e.getModel();
         for (const ModelElement& top : m->getTopLevelElements()) {
             const Node root(top);
             if (root.isNull() || root->getMetaClass() != S().library) continue;
-            // A change undone inside the read: the read must not keep it.
+            // A change and an element undone inside the read: the read must keep neither.
             Transaction t = m->beginTransaction(false);
             root.set(u"Name", Value::createPrimitiveValue(std::u16string(u"tampered")));
+            inside = true;
+            add(root, u"Drafts", make(m, S().book));
+            inside = false;
             t.rollBack();
             ++tampered;
         }
