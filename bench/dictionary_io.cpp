@@ -3,11 +3,11 @@
 // the XML library's own parse of the same bytes into a DOM and its own save
 // of that DOM, in one run. Then the whole open of a package file through
 // api::getDictionary, against the ZIP library's read of the part plus the XML
-// library's parse of the same bytes (also paired in each iteration, for a
-// shared machine whose speed comes and goes), and the whole save through
-// api::saveDictionaryToDisk, against the serialisation alone; with the peak
-// heap of an open against the heap of the open dictionary, and that of a
-// save. After the run tables give the ratios, the growth from 10k to 100k,
+// library's parse of the same bytes, and the whole save through
+// api::saveDictionaryToDisk, against the serialisation alone (each also
+// paired in each iteration, for a shared machine whose speed comes and
+// goes); with the peak heap of an open against the heap of the open
+// dictionary, and that of a save. After the run tables give the ratios, the growth from 10k to 100k,
 // the speeds and the heap per storage class. The package files are written
 // to velmark_bench_dictionary_io in the temporary folder, which TMPDIR names:
 // runs side by side each give their own.
@@ -246,39 +246,36 @@ void BM_ZipReadAndXmlParse(benchmark::State& state) {
     record(state, "zip+parse");
 }
 
-// The median ratio of each run (repetition) of BM_OpenAgainstLibraries, by size (the reporter fills it).
-std::map<int, std::vector<double>>& pairedRatios() {
-    static std::map<int, std::vector<double>> m;
+// The median ratio of each run (repetition) of the paired benchmarks, by
+// benchmark and size (the reporter fills it).
+std::map<std::string, std::map<int, std::vector<double>>>& pairedRatios() {
+    static std::map<std::string, std::map<int, std::vector<double>>> m;
     return m;
 }
 
-// The open and the libraries' read and parse one after the other in each
-// iteration, each timed on its own: the ratio of each pair, so that the
-// slow and fast spells of a shared machine fall on both alike. Reports the
-// median ratio (and the median times, in ms).
-void BM_OpenAgainstLibraries(benchmark::State& state) {
-    const std::u16string& spec = package(static_cast<int>(state.range(0)));
-    std::vector<double> ratios, opens, references;
+// Runs `first`, `between` (untimed) and `second` one after the other in
+// each iteration, the two timed on their own, and reports the median of the
+// ratios of each pair (and the median times, in ms): the slow and fast
+// spells of a shared machine fall on both alike.
+template <class First, class Between, class Second>
+void timePairs(benchmark::State& state, First&& first, Between&& between, Second&& second) {
+    std::vector<double> ratios, firsts, seconds;
     using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        {
-            const Container c = api::getDictionary(spec);
-            benchmark::DoNotOptimize(c);
-        }
+        first();
         const Clock::time_point t1 = Clock::now();
-        closePackage(spec);
+        between();
         const Clock::time_point t2 = Clock::now();
-        if (const char* failure = bench::zipReadAndXmlParse(spec)) {
+        if (const char* failure = second()) {
             state.SkipWithError(failure);
             break;
         }
         const Clock::time_point t3 = Clock::now();
-        const double open = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        const double reference = std::chrono::duration<double, std::milli>(t3 - t2).count();
-        opens.push_back(open);
-        references.push_back(reference);
-        ratios.push_back(open / reference);
+        firsts.push_back(ms(t1 - t0));
+        seconds.push_back(ms(t3 - t2));
+        ratios.push_back(firsts.back() / seconds.back());
     }
     const auto median = [](std::vector<double> v) {
         if (v.empty()) return 0.0;
@@ -286,8 +283,38 @@ void BM_OpenAgainstLibraries(benchmark::State& state) {
         return v[v.size() / 2];
     };
     state.counters["ratio"] = median(ratios);
-    state.counters["open_ms"] = median(opens);
-    state.counters["ref_ms"] = median(references);
+    state.counters["first_ms"] = median(firsts);
+    state.counters["second_ms"] = median(seconds);
+}
+
+// The open (the dictionary closed again, untimed) paired with the libraries'
+// read and parse of the same bytes.
+void BM_OpenAgainstLibraries(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    timePairs(
+        state,
+        [&] {
+            {
+                const Container c = api::getDictionary(spec);
+                benchmark::DoNotOptimize(c);
+            }
+        },
+        [&] { closePackage(spec); }, [&] { return bench::zipReadAndXmlParse(spec); });
+}
+
+// The save of the open dictionary paired with its serialisation alone.
+void BM_SaveAgainstSerialisation(benchmark::State& state) {
+    const std::u16string& spec = package(static_cast<int>(state.range(0)));
+    const Container c = api::getDictionary(spec);
+    timePairs(
+        state, [&] { api::saveDictionaryToDisk(spec); }, [] {},
+        [&]() -> const char* {
+            std::u16string out;
+            XMLSerializationHelper::serializeContainerAsUTF16String(c, out);
+            benchmark::DoNotOptimize(out.data());
+            return nullptr;
+        });
+    closePackage(spec);
 }
 
 // The save of the open dictionary into its package file through the registry;
@@ -343,10 +370,11 @@ public:
         // With repetitions, the median of them; otherwise the one run (reported in ms).
         for (const auto& run : runs) {
             if (run.error_occurred) continue;
-            if (run.run_type == Run::RT_Iteration && run.run_name.function_name == "BM_OpenAgainstLibraries") {
+            if (run.run_type == Run::RT_Iteration) {
                 const auto ratio = run.counters.find("ratio");
                 if (ratio != run.counters.end())
-                    pairedRatios()[std::stoi(run.run_name.args)].push_back(ratio->second.value);
+                    pairedRatios()[run.run_name.function_name][std::stoi(run.run_name.args)].push_back(
+                        ratio->second.value);
             }
             std::string name;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") name = run.run_name.str();
@@ -378,6 +406,7 @@ int main(int argc, char** argv) {
              {"BM_OpenDictionary", BM_OpenDictionary},
              {"BM_ZipReadAndXmlParse", BM_ZipReadAndXmlParse},
              {"BM_OpenAgainstLibraries", BM_OpenAgainstLibraries},
+             {"BM_SaveAgainstSerialisation", BM_SaveAgainstSerialisation},
              {"BM_SaveDictionary", BM_SaveDictionary}}) {
         auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
         for (int n : kSizes) b->Arg(n);
@@ -426,9 +455,10 @@ int main(int argc, char** argv) {
                     ratio(at("BM_OpenDictionary", n, cpu), at("BM_ZipReadAndXmlParse", n, cpu)),
                     ratio(at("BM_SaveDictionary", n, cpu), at("BM_WriteDictionary", n, cpu)));
     }
-    if (!pairedRatios().empty()) {
-        std::printf("\nopen ÷ (zip read + XML parse), paired in each iteration: the median of each run\n");
-        for (const auto& [n, runs] : pairedRatios()) {
+    for (const auto& [name, bySize] : pairedRatios()) {
+        std::printf("\n%s, paired in each iteration: the median ratio of each run\n",
+                    name == "BM_OpenAgainstLibraries" ? "open ÷ (zip read + XML parse)" : "save ÷ serialisation alone");
+        for (const auto& [n, runs] : bySize) {
             std::printf("%-8d", n);
             for (double r : runs) std::printf(" %6.2fx", r);
             std::printf("\n");

@@ -606,10 +606,12 @@ zip_int64_t readPackedSource(void* state, void* data, zip_uint64_t length, zip_s
 // The deflate stream and the checksum of a part's bytes, packed a block at a
 // time. Each block is deflated on its own and ends byte-aligned (a sync
 // flush), the last one with the final block, so the blocks joined in order
-// are one deflate stream, and their checksums combine into the part's. Past
-// the first block, threads of their own pack the blocks while the caller
-// makes the next; a caller that gets ahead packs a waiting block itself. The
-// caller takes the result only after every block is packed.
+// are one deflate stream, and their checksums combine into the part's. Once
+// a block is full and more may come, threads of their own pack the blocks
+// while the caller makes the next; a caller that gets ahead packs a waiting
+// block itself. The last block is packed in quarters, side by side; a part
+// of at most half a block is packed by the caller alone. The caller takes
+// the result only after every block is packed.
 struct OpcPackage::PackedBytes::Deflater {
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
 
@@ -652,6 +654,17 @@ struct OpcPackage::PackedBytes::Deflater {
 
     // Every byte packed and the stream ended; a packing failure passes on.
     void finish() {
+        // The last block is cut in a few, so that the packers share the tail too.
+        constexpr std::size_t kTail = kBlock / 4;
+        if (current.size() > 2 * kTail) {
+            const std::string tail = std::move(current);
+            std::size_t at = 0;
+            for (; tail.size() - at > kTail; at += kTail) {
+                current.assign(tail, at, kTail);
+                submit(false);
+            }
+            current.assign(tail, at, std::string::npos);
+        }
         submit(true);
         {
             std::unique_lock lock(mutex);
@@ -684,7 +697,8 @@ private:
             blocks.push_back(std::move(block));
         }
         changed.notify_all();
-        if (!last && blocks.size() > 1) startWorkers();
+        // More is coming: the packers take this block while the caller makes the next.
+        if (!last) startWorkers();
         while (true) {
             Block* mine = nullptr;
             {
