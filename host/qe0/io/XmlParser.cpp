@@ -932,25 +932,21 @@ private:
     // end. The whole text is checked as read() checks it.
     bool grow() {
         if (m_whole) return false;
+        if (m_outlined == m_text.size()) {
+            const std::optional<TextCheckAhead::Handover::Text> grown = m_growth->await(m_text.size());
+            if (!grown) throw LetGo{};
+            m_text = grown->text;
+            if (grown->whole) {
+                m_whole = true;
+                if (m_ahead->finish(m_text) || m_outline.finish(m_text)) throw LetGo{};
+                return true;
+            }
+        }
         // What has come is outlined a step at a time, so that the fill
         // finds the text it reads still in the cache.
         constexpr std::size_t kStep = 64 * 1024;
-        if (m_outlined < m_text.size()) {
-            m_outlined = std::min(m_text.size(), m_outlined + kStep);
-            m_outline.grown(m_text.substr(0, m_outlined));
-            return true;
-        }
-        const std::optional<TextCheckAhead::Handover::Text> grown = m_growth->await(m_text.size());
-        if (!grown) throw LetGo{};
-        const auto [text, whole] = *grown;
-        m_text = text;
-        if (!whole) {
-            m_outlined = std::min(m_text.size(), m_outlined + kStep);
-            m_outline.grown(m_text.substr(0, m_outlined));
-            return true;
-        }
-        m_whole = true;
-        if (m_ahead->finish(text) || m_outline.finish(text)) throw LetGo{};
+        m_outlined = std::min(m_text.size(), m_outlined + kStep);
+        m_outline.grown(m_text.substr(0, m_outlined));
         return true;
     }
 

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <vector>
-
-#include <memory>
 
 #include "qe0/FlatIndex.hpp"
 #include "qe0/ModelElement.hpp"

@@ -61,34 +61,9 @@ public:
         asm volatile("");
     }
     // False (nothing changed) when the key is present.
-    bool insert(const K& key, V* value) {
-        if (find(key)) return false;
-        if ((m_used + 1) * 10 > capacity() * 7) grow();
-        for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
-            Slot& s = m_slots[i];
-            if (!s.value || s.value == tombstone()) {
-                if (!s.value) ++m_used;
-                s.key = key;
-                s.value = value;
-                ++m_size;
-                return true;
-            }
-        }
-    }
+    bool insert(const K& key, V* value) { return put(key, value, false); }
     // The key's value becomes `value`; a key already present takes no allocation.
-    void insertOrAssign(const K& key, V* value) {
-        if (m_slots) {
-            for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
-                Slot& s = m_slots[i];
-                if (!s.value) break;
-                if (s.value != tombstone() && s.key == key) {
-                    s.value = value;
-                    return;
-                }
-            }
-        }
-        insert(key, value);
-    }
+    void insertOrAssign(const K& key, V* value) { put(key, value, true); }
     bool erase(const K& key) noexcept {
         if (!m_slots) return false;
         for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
@@ -117,6 +92,42 @@ private:
     };
     static V* tombstone() noexcept { return reinterpret_cast<V*>(std::uintptr_t{1}); }
     std::size_t capacity() const noexcept { return m_slots ? m_mask + 1 : 0; }
+    // The slot holding `key`, or null with `free` set to the first slot a new
+    // entry may take (a deleted one, or the free one that ends the probe).
+    Slot* slotFor(const K& key, Slot*& free) const noexcept {
+        free = nullptr;
+        for (std::size_t i = Hash()(key) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& s = m_slots[i];
+            if (!s.value) {
+                if (!free) free = &s;
+                return nullptr;
+            }
+            if (s.value == tombstone()) {
+                if (!free) free = &s;
+            } else if (s.key == key) {
+                return &s;
+            }
+        }
+    }
+    // One probe, and a second only after the table grew.
+    bool put(const K& key, V* value, bool assign) {
+        Slot* free = nullptr;
+        if (m_slots) {
+            if (Slot* held = slotFor(key, free)) {
+                if (assign) held->value = value;
+                return false;
+            }
+        }
+        if (!m_slots || (m_used + (free->value ? 0 : 1)) * 10 > capacity() * 7) {
+            grow();
+            slotFor(key, free);
+        }
+        if (!free->value) ++m_used;
+        free->key = key;
+        free->value = value;
+        ++m_size;
+        return true;
+    }
     void grow() { rehash(m_size * 2 + 8); }
     void rehash(std::size_t entries) {
         std::size_t cap = 16;
