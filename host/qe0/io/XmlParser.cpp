@@ -931,22 +931,27 @@ private:
     // More of the text, outlined; false once it is whole and outlined to its
     // end. The whole text is checked as read() checks it.
     bool grow() {
-        if (m_whole) return false;
         if (m_outlined == m_text.size()) {
+            if (m_whole) return false;
             const std::optional<TextCheckAhead::Handover::Text> grown = m_growth->await(m_text.size());
             if (!grown) throw LetGo{};
             m_text = grown->text;
             if (grown->whole) {
                 m_whole = true;
-                if (m_ahead->finish(m_text) || m_outline.finish(m_text)) throw LetGo{};
-                return true;
+                if (m_ahead->finish(m_text)) throw LetGo{};
             }
         }
-        // What has come is outlined a step at a time, so that the fill
-        // finds the text it reads still in the cache.
+        // What has come is outlined a step at a time, the rest of a text that
+        // ended before the fill came to it as well: the fill finds the text it
+        // reads still in the cache, and what is outlined but not read yet
+        // stays a step long.
         constexpr std::size_t kStep = 64 * 1024;
         m_outlined = std::min(m_text.size(), m_outlined + kStep);
-        m_outline.grown(m_text.substr(0, m_outlined));
+        if (m_whole && m_outlined == m_text.size()) {
+            if (m_outline.finish(m_text)) throw LetGo{};
+        } else {
+            m_outline.grown(m_text.substr(0, m_outlined));
+        }
         return true;
     }
 
