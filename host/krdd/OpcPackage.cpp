@@ -238,6 +238,7 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 // Where an unpacker puts its bytes: room() is capacity() bytes to fill (the
 // same room until made() is called), made(n) hands the first n of them on.
+// The capacity may change from one piece to the next.
 class PieceSink {
 public:
     virtual char* room() = 0;
@@ -274,8 +275,9 @@ class PieceRing final : public PieceSink {
 public:
     struct Abandoned {};
 
-    // Pieces of at most `piece` bytes.
-    explicit PieceRing(std::size_t piece) : m_piece(piece) {}
+    // Pieces of at most `piece` bytes, the first of at most `first`, each next
+    // one up to twice as large as the one before.
+    PieceRing(std::size_t piece, std::size_t first) : m_piece(piece), m_first(std::min(first, piece)) {}
 
     char* room() override {
         std::unique_lock lock(m_mutex);
@@ -291,7 +293,8 @@ public:
         }
         m_changed.notify_one();
     }
-    std::size_t capacity() const override { return m_piece; }
+    // Asked by the producer, which alone changes m_made.
+    std::size_t capacity() const override { return m_made >= 16 ? m_piece : std::min(m_piece, m_first << m_made); }
 
     // The producer's end, with its failure if it failed.
     void end(std::exception_ptr failure) {
@@ -333,7 +336,7 @@ public:
 private:
     static constexpr std::size_t kSlots = 3;
     // Taken on the caller's thread, which also gives them back.
-    std::size_t m_piece;
+    std::size_t m_piece, m_first;
     std::array<std::unique_ptr<char[]>, kSlots> m_slots{std::make_unique_for_overwrite<char[]>(m_piece),
                                                         std::make_unique_for_overwrite<char[]>(m_piece),
                                                         std::make_unique_for_overwrite<char[]>(m_piece)};
@@ -353,7 +356,8 @@ void handInPieces(std::uint64_t size, const PieceProducer& produce, const PieceC
     if (size > kPiece && usableCores() > 1) {
         // The ring holds no more than the one piece read inline would, for
         // entries of a few pieces, and a few pieces for larger ones.
-        PieceRing ring(static_cast<std::size_t>(std::clamp<std::uint64_t>(size / 8, kPiece / 16, kPiece)));
+        // The first pieces are small: the caller has nothing to do until they come.
+        PieceRing ring(static_cast<std::size_t>(std::clamp<std::uint64_t>(size / 8, kPiece / 16, kPiece)), kPiece / 16);
         std::thread producer;
         try {
             producer = std::thread([&] {
@@ -444,17 +448,17 @@ struct OpcPackage::Archive {
             [&](PieceSink& sink) {
                 unpack(
                     index, size, name, [&](std::uint64_t) { return sink.room(); }, [&](std::size_t n) { sink.made(n); },
-                    sink.capacity());
+                    [&] { return sink.capacity(); });
             },
             piece);
     }
 
 private:
-    // Unpacks into the room `at` gives (at most `step` bytes, or all that is left),
-    // telling `took` how many bytes arrived each time.
+    // Unpacks into the room `at` gives (at most `step()` bytes, or all that is
+    // left), telling `took` how many bytes arrived each time.
     void unpack(std::int64_t index, std::uint64_t size, const std::string& name,
                 const std::function<char*(std::uint64_t)>& at, const std::function<void(std::size_t)>& took,
-                std::uint64_t step = 0) const {
+                const std::function<std::size_t()>& step = {}) const {
         zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(index), 0);
         if (file == nullptr) corrupt("the entry '" + name + "' cannot be unpacked: " + zip_strerror(zip));
         try {
@@ -467,7 +471,7 @@ private:
                     if (n > 0) corrupt("the entry '" + name + "' unpacks to more bytes than recorded");
                     break;
                 }
-                const std::uint64_t want = step == 0 ? size - got : std::min(step, size - got);
+                const std::uint64_t want = !step ? size - got : std::min<std::uint64_t>(step(), size - got);
                 const zip_int64_t n = zip_fread(file, at(want), want);
                 if (n < 0) corrupt("the entry '" + name + "' cannot be unpacked: " + zip_file_strerror(file));
                 if (n == 0) break;
@@ -505,7 +509,6 @@ void inflateInto(const std::string& packed, std::uint64_t size, std::uint32_t cr
     const auto corrupt = [&] {
         ex::throwMessage(msg::PackageCorrupt(label, u16("the entry '" + name + "' cannot be unpacked")));
     };
-    const std::size_t capacity = sink.capacity();
     std::size_t fed = 0;
     std::uint64_t got = 0;
     uLong check = crc32_z(0L, Z_NULL, 0);
@@ -518,6 +521,7 @@ void inflateInto(const std::string& packed, std::uint64_t size, std::uint32_t cr
             fed += n;
         }
         char* const buffer = sink.room();
+        const std::size_t capacity = sink.capacity();
         z.next_out = reinterpret_cast<Bytef*>(buffer);
         z.avail_out = static_cast<uInt>(capacity);
         rc = inflate(&z, Z_NO_FLUSH);

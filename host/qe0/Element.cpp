@@ -451,9 +451,16 @@ ModelElement ModelElement::Builder::create(const boost::uuids::uuid& uuid) {
         if (done) return done;
     }
     if (!m_model) reportException<msg::CannotCreateWithoutModel>();
+    const auto made = [&] {
+        ModelElement e = doCreate(false, uuid);
+        if (m_orchestrator && !e.isNull()) m_orchestrator->setCreatedElement(*this, e);
+        return e;
+    };
+    // A fill undoes nothing, and a failure there throws the whole model away:
+    // a level of its own would only cost each element a frame.
+    if (ModelAccess::filling(*m_model.impl())) return made();
     Transaction t = m_model->beginTransaction(true);
-    ModelElement e = doCreate(false, uuid);
-    if (m_orchestrator && !e.isNull()) m_orchestrator->setCreatedElement(*this, e);
+    ModelElement e = made();
     t.commit();
     return e;
 }

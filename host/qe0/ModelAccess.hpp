@@ -34,12 +34,12 @@ struct ModelAccess {
         return element.isInModel() && element.m_model && !element.m_model->m_rollingBack && !element.m_model->m_filling;
     }
     // Fill mode, for a reader filling a fresh model (no elements, one open
-    // transaction level): changes are not recorded for undo, creations and
-    // destructions still are (change reports stay as they were). Rolling back
-    // the outermost level then empties the model instead of undoing; a roll-
-    // back of a nested level cannot be exact, which fillIsExact reports.
-    // False (no fill mode) when the model is not fresh.
+    // transaction level): neither changes nor creations are recorded for
+    // undo. Rolling back the outermost level then empties the model instead
+    // of undoing; a roll-back of a nested level cannot be exact, which
+    // fillIsExact reports. False (no fill mode) when the model is not fresh.
     static bool beginFill(Model::Impl& model) noexcept;
+    static bool filling(const Model::Impl& model) noexcept { return model.m_filling; }
     // False when a nested level was rolled back during the fill, so the
     // filled content cannot be trusted.
     static bool fillIsExact(const Model::Impl& model) noexcept { return !model.m_fillInexact; }

@@ -86,6 +86,7 @@ std::size_t threadsRunning(std::size_t expected = 0) {
 struct Pieces {
     std::string bytes;
     std::size_t count = 0;
+    std::size_t first = 0;                    // the first piece's size
     std::function<void(std::size_t)> before;  // runs ahead of each piece, given its number from 1
 };
 
@@ -95,7 +96,7 @@ void readInto(const OpcPackage& package, Pieces& into) {
         EXPECT_EQ(std::this_thread::get_id(), caller);
         EXPECT_FALSE(piece.empty());
         EXPECT_LE(piece.size(), kMB);
-        ++into.count;
+        if (++into.count == 1) into.first = piece.size();
         if (into.before) into.before(into.count);
         into.bytes.append(piece);
     });
@@ -144,6 +145,10 @@ TEST(PiecedRead, gives_every_byte_in_order_on_the_callers_thread_for_any_size) {
             readInto(source.package, pieces);
             EXPECT_TRUE(pieces.bytes == bytes) << source.label << " " << size;
             EXPECT_EQ(pieces.count == 0, size == 0) << source.label << " " << size;
+            // Unpacked ahead, a large entry starts with a small piece: the caller waits for it.
+            if (OpcPackage::hasCoresToReadAlongside(size)) {
+                EXPECT_LE(pieces.first, kMB / 16) << source.label << " " << size;
+            }
             EXPECT_EQ(threadsRunning(threads), threads) << source.label << " " << size;
         }
     }
