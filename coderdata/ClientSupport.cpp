@@ -283,21 +283,23 @@ public:
         }
     }
 
-    int count(const std::u16string& name) const {
-        int n = 0;
+    // The count of each name, in order.
+    std::vector<int> count(const std::vector<std::u16string>& names) const {
+        std::vector<int> counts(names.size(), 0);
         for (const Source& source : m_sources)
             for (const auto& [definitions, legacy] : source.definitions) {
                 // Without legacy entries every entry goes by its name, and none is skipped.
                 if (!legacy) {
-                    n += static_cast<int>(velmark::data::detail::countIndexedEntries(definitions, m_keys.name, name));
+                    velmark::data::detail::addIndexedCounts(definitions, m_keys.name, names, counts);
                     continue;
                 }
-                for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, m_keys, name, true)) {
-                    const std::optional<std::u16string> package = legacyPackageOf(e);
-                    if (!package || source.skippedPackages.count(*package) == 0) ++n;
-                }
+                for (std::size_t i = 0; i < names.size(); ++i)
+                    for (const qe::zero::ModelElement& e : byUnresolvedName(definitions, m_keys, names[i], true)) {
+                        const std::optional<std::u16string> package = legacyPackageOf(e);
+                        if (!package || source.skippedPackages.count(*package) == 0) ++counts[i];
+                    }
             }
-        return n;
+        return counts;
     }
 
 private:
@@ -456,8 +458,10 @@ void resolveUnresolvedNames(const SourcePairs& pairs, const std::string& type, N
     if (pairs.empty()) return;
     std::vector<int> counts;
     if (const auto keys = indexedType(type)) {
-        const NameCounter counter(pairs, *keys);
-        for (const auto& group : groups) counts.push_back(counter.count(group.first));
+        std::vector<std::u16string> names;
+        names.reserve(groups.size());
+        for (const auto& group : groups) names.push_back(group.first);
+        counts = NameCounter(pairs, *keys).count(names);
     } else {
         const std::unordered_map<std::u16string, int> listed = countFromListing(pairs, type);
         for (const auto& group : groups) {
@@ -480,7 +484,8 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
         const bool seen = std::any_of(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == fileName; });
         if (!seen) pairs.emplace_back(fileName, c);
     }
-    // With the index, each reference is resolved as it comes, while its entry is at hand.
+    // With the index, the references' names are read as they come, while each
+    // entry is at hand, and then counted all at once.
     const auto keys = indexedType(type);
     std::optional<NameCounter> counter;
     std::optional<NameCache> cache;
@@ -495,6 +500,8 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
     const std::u16string* lastId = nullptr;
     CoderDataReferenceAccess::ContainerIds containerIds;
     velmark::data::ModelRegistry& registry = *velmark::data::ModelRegistry::getInstance();
+    std::vector<std::u16string> names;
+    if (counter) names.reserve(results.size());
     for (CoderDataReference& result : results) {
         std::u16string name = result.getUnresolvedName();
         if (!counter) groups[name].push_back(result);
@@ -516,12 +523,15 @@ void resolveCoderDataReferenceNames(std::vector<CoderDataReference>& results, st
             lastId = &id;
             CoderDataReferenceAccess::setResolveId(result, last->second);
         }
-        if (counter) {
-            const int count = counter->count(name);
-            resolveName(result, std::move(name), count, *cache);
-        }
+        if (counter) names.push_back(std::move(name));
     }
-    if (!counter) resolveUnresolvedNames(pairs, type, groups, true);
+    if (!counter) {
+        resolveUnresolvedNames(pairs, type, groups, true);
+        return;
+    }
+    // Counted all at once: the look-ups of many names overlap.
+    const std::vector<int> counts = counter->count(names);
+    for (std::size_t i = 0; i < results.size(); ++i) resolveName(results[i], std::move(names[i]), counts[i], *cache);
 }
 
 void updateDisplayNameCache(Container& cacheContainer, CoderDataReference& reference, const std::u16string& name) {

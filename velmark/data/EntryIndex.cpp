@@ -116,6 +116,10 @@ using Candidates = boost::container::small_vector<ModelElement, 1>;
 // after it back, so no probe sequence has holes.
 class CandidateTable {
 public:
+    // Asks for the home slot of `h` to be brought into the cache.
+    void prefetch(std::uint64_t h) const noexcept {
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[h & m_mask]);
+    }
     Candidates* find(std::uint64_t h) noexcept {
         if (m_slots.empty()) return nullptr;
         for (std::size_t i = h & m_mask;; i = (i + 1) & m_mask) {
@@ -212,6 +216,19 @@ public:
         return n;
     }
 
+    // Of a large index each look-up misses the cache: the slots of the texts
+    // a few ahead are fetched while the one at hand is looked up.
+    void addCounts(EntryKey key, const std::vector<std::u16string>& texts, std::vector<int>& counts) {
+        ensureBuilt();
+        constexpr std::size_t kAhead = 8;
+        std::vector<std::uint64_t> hashes(texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) hashes[i] = hashOf(key, texts[i]);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i + kAhead < texts.size()) m_byKey.prefetch(hashes[i + kAhead]);
+            matchHashed(key, texts[i], hashes[i], [&](const ModelElement&) { ++counts[i]; });
+        }
+    }
+
     std::vector<std::u16string> packages(LegacyKinds kinds) {
         ensureBuilt();
         std::vector<std::u16string> out;
@@ -242,7 +259,10 @@ private:
     template <class Found>
     void match(EntryKey key, const std::u16string& text, Found&& found) {
         ensureBuilt();
-        const std::uint64_t h = hashOf(key, text);
+        matchHashed(key, text, hashOf(key, text), found);
+    }
+    template <class Found>
+    void matchHashed(EntryKey key, const std::u16string& text, std::uint64_t h, Found&& found) {
         Candidates* held = m_byKey.find(h);
         if (!held) return;
         Candidates& candidates = *held;
@@ -423,6 +443,17 @@ std::size_t countIndexedEntries(const C_Definitions& definitions, EntryKey key, 
     if (definitions.isNull()) return 0;
     if (DefinitionsIndex* index = indexOf(definitions)) return index->count(key, text);
     return scan(definitions, key, text).size();
+}
+
+void addIndexedCounts(const C_Definitions& definitions, EntryKey key, const std::vector<std::u16string>& texts,
+                      std::vector<int>& counts) {
+    if (definitions.isNull()) return;
+    if (DefinitionsIndex* index = indexOf(definitions)) {
+        index->addCounts(key, texts, counts);
+        return;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        counts[i] += static_cast<int>(scan(definitions, key, texts[i]).size());
 }
 
 ModelElement firstIndexedEntry(const C_Definitions& definitions, EntryKey key, const std::u16string& text) {

@@ -39,6 +39,10 @@ std::vector<qe::zero::ModelElement> indexedEntries(const C_Definitions& definiti
                                                    const std::u16string& text);
 // How many there are.
 std::size_t countIndexedEntries(const C_Definitions& definitions, EntryKey key, const std::u16string& text);
+// The same for each of `texts`, added to `counts` (as many); faster than one
+// by one for many texts.
+void addIndexedCounts(const C_Definitions& definitions, EntryKey key, const std::vector<std::u16string>& texts,
+                      std::vector<int>& counts);
 // The first of them, or an empty handle.
 qe::zero::ModelElement firstIndexedEntry(const C_Definitions& definitions, EntryKey key, const std::u16string& text);
 enum class LegacyKinds : unsigned char { StorageClasses = 1, MemorySections = 2, Both = 3 };
