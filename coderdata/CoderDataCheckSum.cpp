@@ -767,12 +767,10 @@ private:
             // The blocks within the part before and after what changed keep
             // their runs; the members between fill new blocks.
             const std::size_t n = list.listed.size(), m = now.size;
-            std::size_t prefix = 0;
-            while (prefix < n && prefix < m && elements.rawAt(prefix).impl() == list.listed[prefix]) ++prefix;
-            std::size_t suffix = 0;
-            while (suffix < n - prefix && suffix < m - prefix &&
-                   elements.rawAt(m - 1 - suffix).impl() == list.listed[n - 1 - suffix])
-                ++suffix;
+            const std::size_t prefix = elements.samePrefix(list.listed.data(), std::min(n, m));
+            // The suffix compared against the tail of the list as read, within what the prefix left.
+            const std::size_t room = std::min(n, m) - prefix;
+            const std::size_t suffix = room == 0 ? 0 : elements.sameSuffix(list.listed.data() + (n - room), room);
             std::size_t head = 0;  // blocks wholly in the prefix, and the members they hold
             std::size_t headMembers = 0;
             while (head < list.counts.size() && headMembers + list.counts[head] <= prefix)

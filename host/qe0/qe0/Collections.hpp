@@ -154,6 +154,15 @@ public:
     const ModelElement& rawAt(std::size_t position) const { return m_elements[position]; }
     // A copy of the content (proxies as stored).
     std::vector<ModelElement> snapshot() const { return m_elements.toVector(); }
+    // How many stored handles from the first on, and from the last back, are
+    // the elements `other` names in the same places (at most n; compared by
+    // identity, never followed).
+    std::size_t samePrefix(const ModelElement::Impl* const* other, std::size_t n) const noexcept {
+        return m_elements.samePrefix(other, n);
+    }
+    std::size_t sameSuffix(const ModelElement::Impl* const* other, std::size_t n) const noexcept {
+        return m_elements.sameSuffix(other, n);
+    }
     void resolveProxies();
     // Changes with every edit of the content other than an append at its end
     // (a roll-back's included), and no two collections share one: while it

@@ -141,6 +141,35 @@ public:
         Block& last = *m_blocks.back();
         last.items.reserve(std::min(kBlock, last.items.size() + (n > m_size ? n - m_size : 0)));
     }
+    // How many slots from the first on, and from the last back, hold the
+    // elements `other` names in the same places (at most n, compared by
+    // identity a block at a time).
+    std::size_t samePrefix(const ModelElement::Impl* const* other, std::size_t n) const noexcept {
+        std::size_t done = 0;
+        for (const auto& b : m_blocks) {
+            const std::size_t len = std::min(b->items.size(), n - done);
+            const std::size_t same = sameRun(b->items.data(), other + done, len);
+            done += same;
+            if (same < len || done == n) break;
+        }
+        return done;
+    }
+    std::size_t sameSuffix(const ModelElement::Impl* const* other, std::size_t n) const noexcept {
+        std::size_t done = 0;
+        for (auto b = m_blocks.rbegin(); b != m_blocks.rend() && done < n; ++b) {
+            const std::size_t len = std::min((*b)->items.size(), n - done);
+            const ModelElement* slots = (*b)->items.data() + (*b)->items.size() - len;
+            const ModelElement::Impl* const* theirs = other + (n - done - len);
+            // A run that differs is walked back from its end.
+            std::size_t same = 0;
+            if (std::memcmp(slots, theirs, len * sizeof(ModelElement)) == 0) same = len;
+            else
+                while (same < len && slots[len - 1 - same].impl() == theirs[len - 1 - same]) ++same;
+            done += same;
+            if (same < len) break;
+        }
+        return done;
+    }
     std::vector<ModelElement> toVector() const {
         std::vector<ModelElement> out;
         out.reserve(m_size);
@@ -194,6 +223,15 @@ private:
         std::size_t start = 0;  // the position of its first slot
         std::vector<ModelElement> items;
     };
+    // The length of the common start of `len` slots and pointers; a handle's
+    // bits are its pointer, so equal runs are found by comparing bytes.
+    static std::size_t sameRun(const ModelElement* slots, const ModelElement::Impl* const* other,
+                               std::size_t len) noexcept {
+        if (len == 0 || std::memcmp(slots, other, len * sizeof(ModelElement)) == 0) return len;
+        std::size_t same = 0;
+        while (same < len && slots[same].impl() == other[same]) ++same;
+        return same;
+    }
     using MemberMap = FlatPointerMap<const ModelElement::Impl*, Block, PointerHash>;
 
     // The block holding position `i` (< size()), which becomes the cursor.

@@ -542,8 +542,9 @@ TEST(Collections, reflective_write_of_a_many_valued_property_replaces_its_conten
 
 // The store of a collection's slots, with blocks of four so that nearly every
 // edit splits, empties or crosses a block: its content is that of a vector
-// given the same edits, however it is read; with each element held once, its
-// member index tells whether and where it holds each one.
+// given the same edits, however it is read, and what an edit left of the
+// content before it is found from either end; with each element held once,
+// its member index tells whether and where it holds each one.
 TEST(ElementStore, random_edits_leave_the_content_of_a_vector) {
     Fixture f;
     std::vector<ModelElement> items;
@@ -566,6 +567,8 @@ TEST(ElementStore, random_edits_leave_the_content_of_a_vector) {
                 return std::nullopt;
             };
             for (int step = 0; step < 300; ++step) {
+                std::vector<const ModelElement::Impl*> before;
+                for (const ModelElement& e : expected) before.push_back(e.impl());
                 const std::size_t what = pick(10);
                 const std::optional<ModelElement> e = what < 5 || what == 9 ? another() : std::nullopt;
                 const std::string at_step = "seed " + std::to_string(seed) + " step " + std::to_string(step);
@@ -585,6 +588,17 @@ TEST(ElementStore, random_edits_leave_the_content_of_a_vector) {
                 }
                 ASSERT_EQ(store.size(), expected.size()) << at_step;
                 ASSERT_EQ(store.toVector(), expected) << at_step;
+                // What the edit left of the content before, from either end.
+                const std::size_t n = std::min(before.size(), expected.size());
+                std::size_t prefix = 0;
+                while (prefix < n && expected[prefix].impl() == before[prefix]) ++prefix;
+                ASSERT_EQ(store.samePrefix(before.data(), n), prefix) << at_step;
+                const std::size_t room = n - prefix;
+                std::size_t suffix = 0;
+                while (suffix < room &&
+                       expected[expected.size() - 1 - suffix].impl() == before[before.size() - 1 - suffix])
+                    ++suffix;
+                ASSERT_EQ(store.sameSuffix(before.data() + (before.size() - room), room), suffix) << at_step;
                 std::size_t k = 0;
                 for (const ModelElement& held_now : store) ASSERT_TRUE(held_now == expected[k++]) << at_step;
                 ASSERT_EQ(k, expected.size());
