@@ -787,8 +787,17 @@ private:
             std::vector<Part> leaves(list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width),
                                      list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width + head));
             // The members between, read as a feed reads them (proxies resolved).
-            for (std::size_t at = headMembers; at < m - tailMembers;) {
-                const std::size_t count = std::min(m - tailMembers - at, ListSums::kBlock);
+            // Where they fit, they fill as many blocks as were there (each at
+            // most twice the usual size): every block after them keeps its
+            // place, and so does every inner node off the paths of the blocks between.
+            const std::size_t middleBlocks = tail - head;
+            const std::size_t middleMembers = m - tailMembers - headMembers;
+            const bool sameBlocks = middleBlocks > 0 && middleMembers >= middleBlocks &&
+                                    middleMembers <= 2 * ListSums::kBlock * middleBlocks;
+            for (std::size_t at = headMembers, b = 0; at < m - tailMembers; ++b) {
+                const std::size_t count =
+                    sameBlocks ? middleMembers / middleBlocks + (b < middleMembers % middleBlocks ? 1 : 0)
+                               : std::min(m - tailMembers - at, ListSums::kBlock);
                 for (std::size_t k = 0; k < count; ++k) listed.push_back(elements.at(at + k).impl());
                 counts.push_back(static_cast<std::uint32_t>(count));
                 dirty.push_back(true);
@@ -805,10 +814,12 @@ private:
             list.listed = std::move(listed);
             list.counts = std::move(counts);
             list.dirty = std::move(dirty);
-            list.width = std::bit_ceil(std::max<std::size_t>(list.counts.size(), 1));
-            list.nodes.assign(2 * list.width, Part());
-            std::copy(leaves.begin(), leaves.end(), list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width));
-            list.moved = true;
+            if (!sameBlocks) {
+                list.width = std::bit_ceil(std::max<std::size_t>(list.counts.size(), 1));
+                list.nodes.assign(2 * list.width, Part());
+                std::copy(leaves.begin(), leaves.end(), list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width));
+                list.moved = true;
+            }
             list.from = now;
         }
         // Members named since, found by their places (a list may hold one
