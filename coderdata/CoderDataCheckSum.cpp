@@ -784,16 +784,19 @@ private:
             std::vector<std::uint32_t> counts(list.counts.begin(),
                                               list.counts.begin() + static_cast<std::ptrdiff_t>(head));
             std::vector<bool> dirty(list.dirty.begin(), list.dirty.begin() + static_cast<std::ptrdiff_t>(head));
-            std::vector<Part> leaves(list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width),
-                                     list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width + head));
             // The members between, read as a feed reads them (proxies resolved).
             // Where they fit, they fill as many blocks as were there (each at
             // most twice the usual size): every block after them keeps its
-            // place, and so does every inner node off the paths of the blocks between.
+            // place, and so does every inner node off the paths of the blocks
+            // between; otherwise the tree is laid out anew from its leaves.
             const std::size_t middleBlocks = tail - head;
             const std::size_t middleMembers = m - tailMembers - headMembers;
             const bool sameBlocks = middleBlocks > 0 && middleMembers >= middleBlocks &&
                                     middleMembers <= 2 * ListSums::kBlock * middleBlocks;
+            std::vector<Part> leaves;
+            if (!sameBlocks)
+                leaves.assign(list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width),
+                              list.nodes.begin() + static_cast<std::ptrdiff_t>(list.width + head));
             for (std::size_t at = headMembers, b = 0; at < m - tailMembers; ++b) {
                 const std::size_t count =
                     sameBlocks ? middleMembers / middleBlocks + (b < middleMembers % middleBlocks ? 1 : 0)
@@ -801,7 +804,7 @@ private:
                 for (std::size_t k = 0; k < count; ++k) listed.push_back(elements.at(at + k).impl());
                 counts.push_back(static_cast<std::uint32_t>(count));
                 dirty.push_back(true);
-                leaves.emplace_back();
+                if (!sameBlocks) leaves.emplace_back();
                 at += count;
             }
             listed.insert(listed.end(), list.listed.end() - static_cast<std::ptrdiff_t>(tailMembers),
@@ -809,7 +812,7 @@ private:
             for (std::size_t b = tail; b < list.counts.size(); ++b) {
                 counts.push_back(list.counts[b]);
                 dirty.push_back(list.dirty[b]);
-                leaves.push_back(list.nodes[list.width + b]);
+                if (!sameBlocks) leaves.push_back(list.nodes[list.width + b]);
             }
             list.listed = std::move(listed);
             list.counts = std::move(counts);

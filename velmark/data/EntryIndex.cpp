@@ -210,12 +210,6 @@ public:
         return out;
     }
 
-    std::size_t count(EntryKey key, const std::u16string& text) {
-        std::size_t n = 0;
-        match(key, text, [&](const ModelElement&) { ++n; });
-        return n;
-    }
-
     // Of a large index each look-up misses the cache: the slots of the texts
     // a few ahead are fetched while the one at hand is looked up.
     void addCounts(EntryKey key, const std::vector<std::u16string>& texts, std::vector<int>& counts) {
@@ -437,12 +431,6 @@ std::vector<ModelElement> indexedEntries(const C_Definitions& definitions, Entry
     if (definitions.isNull()) return {};
     if (DefinitionsIndex* index = indexOf(definitions)) return index->find(key, text);
     return scan(definitions, key, text);
-}
-
-std::size_t countIndexedEntries(const C_Definitions& definitions, EntryKey key, const std::u16string& text) {
-    if (definitions.isNull()) return 0;
-    if (DefinitionsIndex* index = indexOf(definitions)) return index->count(key, text);
-    return scan(definitions, key, text).size();
 }
 
 void addIndexedCounts(const C_Definitions& definitions, EntryKey key, const std::vector<std::u16string>& texts,

@@ -37,10 +37,8 @@ enum class EntryKey : unsigned char {
 // `text`, in collection order.
 std::vector<qe::zero::ModelElement> indexedEntries(const C_Definitions& definitions, EntryKey key,
                                                    const std::u16string& text);
-// How many there are.
-std::size_t countIndexedEntries(const C_Definitions& definitions, EntryKey key, const std::u16string& text);
-// The same for each of `texts`, added to `counts` (as many); faster than one
-// by one for many texts.
+// How many there are for each of `texts`, added to `counts` (as many): the
+// look-ups of many texts overlap.
 void addIndexedCounts(const C_Definitions& definitions, EntryKey key, const std::vector<std::u16string>& texts,
                       std::vector<int>& counts);
 // The first of them, or an empty handle.

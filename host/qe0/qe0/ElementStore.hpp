@@ -160,11 +160,7 @@ public:
             const std::size_t len = std::min((*b)->items.size(), n - done);
             const ModelElement* slots = (*b)->items.data() + (*b)->items.size() - len;
             const ModelElement::Impl* const* theirs = other + (n - done - len);
-            // A run that differs is walked back from its end.
-            std::size_t same = 0;
-            if (std::memcmp(slots, theirs, len * sizeof(ModelElement)) == 0) same = len;
-            else
-                while (same < len && slots[len - 1 - same].impl() == theirs[len - 1 - same]) ++same;
+            const std::size_t same = sameRunBack(slots, theirs, len);
             done += same;
             if (same < len) break;
         }
@@ -230,6 +226,14 @@ private:
         if (len == 0 || std::memcmp(slots, other, len * sizeof(ModelElement)) == 0) return len;
         std::size_t same = 0;
         while (same < len && slots[same].impl() == other[same]) ++same;
+        return same;
+    }
+    // The same for their common end.
+    static std::size_t sameRunBack(const ModelElement* slots, const ModelElement::Impl* const* other,
+                                   std::size_t len) noexcept {
+        if (len == 0 || std::memcmp(slots, other, len * sizeof(ModelElement)) == 0) return len;
+        std::size_t same = 0;
+        while (same < len && slots[len - 1 - same].impl() == other[len - 1 - same]) ++same;
         return same;
     }
     using MemberMap = FlatPointerMap<const ModelElement::Impl*, Block, PointerHash>;
