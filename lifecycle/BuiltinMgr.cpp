@@ -1,10 +1,17 @@
 #include "velmark/data/BuiltinMgr.hpp"
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "fl/filesystem.hpp"
+#include "fl/messages.hpp"
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
+#include "krdiag/diagnostics.hpp"
+#include "krdiag/except.hpp"
+#include "krsv/warnings.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
 #include "lifecycle/RegistryCollaborators.hpp"
 #include "velmark/data/Container.hpp"
@@ -37,6 +44,20 @@ bool isShippingName(BuiltinMgr& mgr, const std::u16string& name) {
     return true;
 }();
 
+// A shipping dictionary that is not installed is said once per file, not at
+// every look-up that finds it missing.
+void warnMissingOnce(const std::u16string& fileSpec) {
+    static std::mutex mutex;
+    static std::set<std::u16string> warned;
+    {
+        std::lock_guard lock(mutex);
+        if (!warned.insert(fileSpec).second) return;
+    }
+    krdiag::util::diagnostics diagnostics = krdiag::util::diagnostics::getEmptyInstance();
+    diagnostics.add(krdiag::except::ExceptionWithCauses(CorvennaCoderApp::data::ShippingDictionaryMissing(fileSpec)));
+    krsvReportAsWarning(diagnostics);
+}
+
 }  // namespace
 
 std::u16string BuiltinMgr::getShippingKrddPath() {
@@ -64,6 +85,8 @@ std::vector<BuiltinMgr::BuiltinContainerInfo> BuiltinMgr::getBuiltinContainerInf
 
 void BuiltinMgr::loadShippingDictionaryUsingLowLevelAPIs(const std::u16string& fileSpec, const std::u16string& name,
                                                          bool evolve) const {
+    std::error_code error;
+    if (!std::filesystem::exists(fl::i18n::to_string(fileSpec), error)) warnMissingOnce(fileSpec);
     std::u16string text;
     krdd::KrDDPackager::readString(fileSpec, lifecycle::kDictionaryPartName, lifecycle::dictionaryRelationshipType(),
                                    lifecycle::dictionaryContentType(), text);

@@ -8,6 +8,7 @@
 
 #include "LifecycleTestSupport.hpp"
 #include "fl/filesystem.hpp"
+#include "krsv/warnings.hpp"
 #include "velmark/data/DictionaryPart.hpp"
 #include "velmark/data/BuiltinMgr.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
@@ -300,6 +301,23 @@ TEST(ShippingFirstUse, loads_the_start_up_rows_frozen_and_hwn_only_when_asked_fo
             ::testing::ExitedWithCode(0), "")
             << "value " << c.value;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shipping, a_missing_shipping_dictionary_is_said_once_through_the_warning_channel) {
+    TempFolder empty;
+    fl::filesystem::ScopedInstallPath install{empty.spec("install")};
+    std::vector<krsv::Warning> warnings;
+    krsv::ScopedWarningSink sink([&](const krsv::Warning& w) { warnings.push_back(w); });
+    const std::u16string spec = mgr.getShippingKrddFileSpec("hwn.krdd");
+    for (int look = 0; look < 3; ++look) mgr.getShippingKrddContainer(u"hwn");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].id.key, "ShippingDictionaryMissing");
+    EXPECT_NE(warnings[0].text.find(spec), std::u16string::npos);
+    EXPECT_FALSE(registry.hasModelInstance(spec));
 }
 
 }  // namespace
