@@ -20,7 +20,7 @@ namespace ozal::factory {
 zy::ArrayPtr Marshal<std::vector<std::u16string>>::toArray(const std::vector<std::u16string>& values) {
     const std::size_t dims[2] = {1, values.size()};
     zy::ArrayPtr cell = zy::adopt(zyCreateCellArray(2, dims));
-    for (std::size_t i = 0; i < values.size(); ++i) zySetCell(cell.get(), i, zyCreateString_UTF16(values[i].c_str()));
+    for (std::size_t i = 0; i < values.size(); ++i) zySetCell(cell.get(), i, zy::takeText(values[i]).release());
     return cell;
 }
 
