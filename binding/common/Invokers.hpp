@@ -46,6 +46,8 @@ ozal::ClassName makeInternedName(const char* text);
 [[noreturn]] void raiseMissingModel();
 // "qe0:messages" "InvalidValue"; never returns.
 [[noreturn]] void raiseInvalidValue();
+// Input `index` of a call; a null input is no usable value ("InvalidValue").
+const zyArray_tag& inputAt(const zyArray_tag* const* ins, int index);
 
 // "StaticMetaClass": the meta-class object of the class whose metaClass() is `body`.
 void invokeStaticMetaClass(const qe::zero::meta::Class& (*const& body)(), ozal::Client&, int& nOut, zy::ArrayPtr* outs,
@@ -92,7 +94,7 @@ namespace detail {
 
 template <class C>
 C selfOrRaise(int nIn, const zyArray_tag* const* ins) {
-    const C self = nIn > 0 ? extractElement<C>(*ins[0]) : C();
+    const C self = nIn > 0 ? extractElement<C>(inputAt(ins, 0)) : C();
     ozal::factory::impl::validateSelfPointer(self);
     return self;
 }
@@ -134,7 +136,7 @@ template <class A>
 std::remove_cvref_t<A> readInput(int index, int nIn, const zyArray_tag* const* ins) {
     using T = std::remove_cvref_t<A>;
     if (index >= nIn) return T{};
-    return Input<T>::read(*ins[index]);
+    return Input<T>::read(inputAt(ins, index));
 }
 
 template <class T>
