@@ -3,8 +3,9 @@
 // operations forwarded to an element's Impl (or to a static member). Every
 // input is converted by its C++ type before anything is called: an element
 // input must be a live element ("Quillon:class" "InvalidHandle" otherwise),
-// scalars and texts are read strictly ("qe0:messages" "InvalidValue"), and a
-// missing optional trailing input takes the empty value of its type.
+// scalars and texts are read strictly ("qe0:messages" "InvalidValue", as is
+// a null input), and a missing optional trailing input takes the empty value
+// of its type.
 
 #include <cstdint>
 #include <memory>
