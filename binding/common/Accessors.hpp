@@ -5,15 +5,21 @@
 // ignores an unchanged value); a transaction setter wraps a hand-written
 // setter in a transaction of the element's model, rolled back when it throws.
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "ozal/Class.hpp"
 #include "ozal/Property.hpp"
+#include "qe0/Collections.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/Transaction.hpp"
+#include "qe0/Value.hpp"
+#include "qe0/meta/Meta.hpp"
 #include "qe0ji/Elements.hpp"
+#include "qe0ji/FrameworkClasses.hpp"
 
 namespace velmark::data::ji {
 
@@ -65,9 +71,36 @@ public:
     }
 };
 
+// A collection read of an unresolved element: its collection getter refuses
+// it as it refuses a change, but a read is no change, so the class system
+// gives the element's own collection, unresolved, as reflection reads it.
 template <class C, auto Get>
-std::unique_ptr<ozal::factory::impl::Getter> getter() {
-    return std::make_unique<MemberGetter<C, Get>>();
+class CollectionGetter final : public ozal::factory::impl::Getter {
+public:
+    explicit CollectionGetter(const char* name)
+        : m_property(C::metaClass()->getProperty(std::u16string(name, name + std::char_traits<char>::length(name)))) {}
+    std::string typeWord() const override { return ozal::factory::Marshal<GetResult<Get>>::typeWord(); }
+    zy::ArrayPtr get(const ozal::Object& object) const override {
+        const typename C::Impl& self = qe::zero::ji::heldImpl<C>(object);
+        if (self.isProxy() && m_property) {
+            const qe::zero::Value value = self.getPropertyValue(m_property, C::Impl::NO_PROXY_RESOLVE);
+            if (const qe::zero::AbstractOwnedCollection* collection = value.getCollection())
+                return qe::zero::ji::toArray(*collection);
+        }
+        return ozal::factory::Marshal<GetResult<Get>>::toArray((self.*Get)());
+    }
+
+private:
+    qe::zero::meta::Property m_property;
+};
+
+template <class C, auto Get>
+std::unique_ptr<ozal::factory::impl::Getter> getter([[maybe_unused]] const char* name) {
+    using R = GetResult<Get>;
+    if constexpr (std::is_reference_v<R> &&
+                  std::derived_from<std::remove_cvref_t<R>, qe::zero::AbstractOwnedCollection>)
+        return std::make_unique<CollectionGetter<C, Get>>(name);
+    else return std::make_unique<MemberGetter<C, Get>>();
 }
 
 void addProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t word,
@@ -79,14 +112,14 @@ void addProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t wo
 // A property without a setter.
 template <class C, auto Get>
 void declareGetOnly(ozal::ClassBuilder& builder, const char* name, std::uint32_t word) {
-    detail::addProperty(builder, name, word, detail::getter<C, Get>(), nullptr);
+    detail::addProperty(builder, name, word, detail::getter<C, Get>(name), nullptr);
 }
 
 // A property whose setter is the element's own.
 template <class C, auto Get, auto Set>
 void declareProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t word) {
     using T = detail::SetValue<Set>;
-    detail::addProperty(builder, name, word, detail::getter<C, Get>(),
+    detail::addProperty(builder, name, word, detail::getter<C, Get>(name),
                         std::make_unique<ozal::factory::impl::AdaptedClassSetter<T, C>>(&detail::write<C, Set>));
 }
 
@@ -95,7 +128,7 @@ template <class C, auto Get, auto Set>
 void declareTransactionProperty(ozal::ClassBuilder& builder, const char* name, std::uint32_t word) {
     using T = detail::SetValue<Set>;
     detail::addProperty(
-        builder, name, word, detail::getter<C, Get>(),
+        builder, name, word, detail::getter<C, Get>(name),
         std::make_unique<ozal::factory::impl::AdaptedClassSetter<T, C>>(&detail::writeInTransaction<C, Set>));
 }
 

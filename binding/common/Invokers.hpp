@@ -3,8 +3,9 @@
 // operations forwarded to an element's Impl (or to a static member). Every
 // input is converted by its C++ type before anything is called: an element
 // input must be a live element ("Quillon:class" "InvalidHandle" otherwise),
-// scalars and texts are read strictly ("qe0:messages" "InvalidValue"), and a
-// missing optional trailing input takes the empty value of its type.
+// scalars and texts are read strictly ("qe0:messages" "InvalidValue", as is
+// a null input), and a missing optional trailing input takes the empty value
+// of its type.
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,8 @@ ozal::ClassName makeInternedName(const char* text);
 [[noreturn]] void raiseMissingModel();
 // "qe0:messages" "InvalidValue"; never returns.
 [[noreturn]] void raiseInvalidValue();
+// Input `index` of a call; a null input is no usable value ("InvalidValue").
+const zyArray_tag& inputAt(const zyArray_tag* const* ins, int index);
 
 // "StaticMetaClass": the meta-class object of the class whose metaClass() is `body`.
 void invokeStaticMetaClass(const qe::zero::meta::Class& (*const& body)(), ozal::Client&, int& nOut, zy::ArrayPtr* outs,
@@ -92,7 +95,7 @@ namespace detail {
 
 template <class C>
 C selfOrRaise(int nIn, const zyArray_tag* const* ins) {
-    const C self = nIn > 0 ? extractElement<C>(*ins[0]) : C();
+    const C self = nIn > 0 ? extractElement<C>(inputAt(ins, 0)) : C();
     ozal::factory::impl::validateSelfPointer(self);
     return self;
 }
@@ -134,7 +137,7 @@ template <class A>
 std::remove_cvref_t<A> readInput(int index, int nIn, const zyArray_tag* const* ins) {
     using T = std::remove_cvref_t<A>;
     if (index >= nIn) return T{};
-    return Input<T>::read(*ins[index]);
+    return Input<T>::read(inputAt(ins, index));
 }
 
 template <class T>

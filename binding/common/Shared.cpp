@@ -20,7 +20,7 @@ namespace ozal::factory {
 zy::ArrayPtr Marshal<std::vector<std::u16string>>::toArray(const std::vector<std::u16string>& values) {
     const std::size_t dims[2] = {1, values.size()};
     zy::ArrayPtr cell = zy::adopt(zyCreateCellArray(2, dims));
-    for (std::size_t i = 0; i < values.size(); ++i) zySetCell(cell.get(), i, zyCreateString_UTF16(values[i].c_str()));
+    for (std::size_t i = 0; i < values.size(); ++i) zySetCell(cell.get(), i, zy::takeText(values[i]).release());
     return cell;
 }
 
@@ -61,6 +61,12 @@ void raiseMissingModel() { qe::zero::reportException<::qe0::messages::CannotCrea
 
 void raiseInvalidValue() { zyErrMsgId<::qe0::messages::InvalidValue>(); }
 
+const zyArray_tag& inputAt(const zyArray_tag* const* ins, int index) {
+    const zyArray_tag* input = ins[index];
+    if (input == nullptr) raiseInvalidValue();
+    return *input;
+}
+
 void invokeStaticMetaClass(const Class& (*const& body)(), ozal::Client&, int& nOut, zy::ArrayPtr* outs, int,
                            const zyArray_tag* const*) {
     outs[0] = qe::zero::ji::toArray(body());
@@ -80,7 +86,7 @@ Creation constructorInputs(const Class& cls, const qe::zero::Model& model, int n
     Creation creation;
     bool haveUuid = false;
     for (int i = 1; i < nIn; ++i) {
-        const zyArray_tag& value = *ins[i];
+        const zyArray_tag& value = inputAt(ins, i);
         if (!creation.builder && carriesValues(value) && zyGetNumberOfElements(&value) == 1) {
             // A structure gives a builder or raises; it never falls back to the defaults.
             creation.builder = jd::createBuilderFromStruct(value, 0, model, cls);
@@ -100,15 +106,15 @@ Creation constructorInputs(const Class& cls, const qe::zero::Model& model, int n
 Creation createIntoInputs(const Class& declared, const qe::zero::Model& model, int nIn, const zyArray_tag* const* ins) {
     Creation creation;
     std::optional<boost::uuids::uuid> uuid;
-    if (nIn >= 2 && carriesValues(*ins[1])) {
+    if (nIn >= 2 && carriesValues(inputAt(ins, 1))) {
         creation.builder = jd::createBuilderFromStructFirst(*ins[1], 0, model, declared);
-        if (nIn >= 3) uuid = jd::extractUuid(*ins[2]);
+        if (nIn >= 3) uuid = jd::extractUuid(inputAt(ins, 2));
         else uuid = qe::zero::ElementImpl::generateNewUuid();
     } else if (nIn >= 3) {
         raiseInvalidValue();  // two further inputs: the first must carry the initial values
     } else {
         creation.builder = defaultBuilder(declared, model);
-        uuid = nIn >= 2 ? jd::extractUuid(*ins[1]) : qe::zero::ElementImpl::generateNewUuid();
+        uuid = nIn >= 2 ? jd::extractUuid(inputAt(ins, 1)) : qe::zero::ElementImpl::generateNewUuid();
     }
     if (!creation.builder || !uuid) raiseInvalidValue();
     creation.uuid = *uuid;
@@ -116,7 +122,9 @@ Creation createIntoInputs(const Class& declared, const qe::zero::Model& model, i
 }
 
 void constructInto(const Class& cls, int& nOut, zy::ArrayPtr* outs, int nIn, const zyArray_tag* const* ins) {
-    const qe::zero::Model model = nIn > 0 ? qe::zero::ji::extractModel(*ins[0]) : qe::zero::Model();
+    // A null first input is no model, as any other value that is none.
+    const qe::zero::Model model =
+        nIn > 0 && ins[0] != nullptr ? qe::zero::ji::extractModel(*ins[0]) : qe::zero::Model();
     if (!model) raiseMissingModel();
     Creation creation = constructorInputs(cls, model, nIn, ins);
     // The constructor of a class makes an element of that class, not of a subclass a structure names.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ClassTable.hpp"
+#include "ozal/ClassInfo.hpp"
 
 namespace ozal {
 
@@ -17,6 +18,11 @@ Object::Object(ClassName className, std::any native, const COSClassInfo* descrip
 Object::~Object() {
     unbind();
     if (m_descriptor != nullptr) m_descriptor->releaseInstance(*this);
+}
+
+zy::ObjectElementRef Object::duplicateValue() const {
+    if (m_identity != nullptr || m_descriptor == nullptr || m_descriptor->isHandle()) return nullptr;
+    return std::make_shared<const Object>(m_className, m_native, m_descriptor);
 }
 
 const std::any* Object::nativeFor(ClassName cls) const {

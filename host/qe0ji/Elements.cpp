@@ -18,11 +18,14 @@ namespace qm = ::qe0::messages;
 
 [[noreturn]] void refuse(ClassName declared) { zyErrMsgId<qm::CannotCastIncompatibleTypes>(declared.text()); }
 
-// The element an object holds under `declared`; refuses an object that holds none there.
+// The element an object holds under `declared`; refuses an object that holds
+// none there, and one whose element was destroyed (written, it would clear
+// the property, as no input of a method may).
 ModelElement elementOrRefuse(const ozal::Object& object, ClassName declared) {
     const ModelElement* element = object.nativeAs<ModelElement>(declared);
     if (element == nullptr) refuse(declared);
-    return *element ? *element : ModelElement();
+    if (!*element) ozal::factory::impl::raiseInvalidHandle();
+    return *element;
 }
 
 }  // namespace

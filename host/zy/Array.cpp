@@ -278,8 +278,12 @@ zyArray_tag* zyDuplicateArray(const zyArray_tag* array) {
                 zy::duplicateInto(s.values, p.values);
                 return s;
             } else if constexpr (std::is_same_v<P, zy::ObjectPayload>) {
-                return zy::ObjectPayload{p.className, p.elements, zy::ArrayPtr(zyDuplicateArray(p.underlying.get())),
-                                         p.heterogeneousUnsettled, p.classTag};
+                zy::ObjectPayload o{p.className, p.elements, zy::ArrayPtr(zyDuplicateArray(p.underlying.get())),
+                                    p.heterogeneousUnsettled, p.classTag};
+                for (zy::ObjectElementRef& element : o.elements)
+                    if (element)
+                        if (zy::ObjectElementRef own = element->duplicateValue()) element = std::move(own);
+                return o;
             } else {
                 return p;
             }

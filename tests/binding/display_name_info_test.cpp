@@ -91,6 +91,21 @@ TEST(DisplayNameInfoClass, each_object_owns_its_record) {
     EXPECT_EQ(nameOf(*a), u"x");
 }
 
+// A duplicate of the array (what an assignment makes) holds records of its
+// own: a set on either side leaves the other as it was.
+TEST(DisplayNameInfoClass, a_duplicate_of_an_array_is_independent_of_the_original) {
+    const zy::ArrayPtr original = info("a", u"x");
+    const zy::ArrayPtr copy = zy::adopt(zyDuplicateArray(original.get()));
+    EXPECT_EQ(nameOf(*copy), u"x");
+    env().set(*copy, "DisplayName", *zy::text(u"y"));
+    env().set(*copy, "UUID", *zy::utf8("b"));
+    EXPECT_EQ(nameOf(*original), u"x");
+    EXPECT_EQ(uuidOf(*original), "a");
+    env().set(*original, "DisplayName", *zy::text(u"z"));
+    EXPECT_EQ(nameOf(*copy), u"y");
+    EXPECT_EQ(uuidOf(*copy), "b");
+}
+
 TEST(DisplayNameInfoClass, a_value_of_the_wrong_kind_is_refused_and_leaves_the_record) {
     const zy::ArrayPtr a = info("a", u"x");
     for (const char* property : {"UUID", "DisplayName"}) {

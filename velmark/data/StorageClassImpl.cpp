@@ -704,7 +704,8 @@ void StorageClass::Impl::setSetFunctionName(const std::u16string& value) {
 void StorageClass::Impl::setScope(::velmark::data::ScopeEnum value) { setDataScope(value); }
 
 std::u16string StorageClass::Impl::getCSCAttributesSchema() const {
-    if (getPropInfo().empty()) return {};
+    // An unresolved storage class has no records to give a schema for; a read never raises the write refusal.
+    if (isProxy() || getPropInfo().empty()) return {};
     // The storage class itself, as the numeric environment sees it: its
     // object holds it as a ModelElement handle, like every element's object.
     const StorageClass self = This();
@@ -796,6 +797,7 @@ void StorageClass::Impl::setPropertyInstanceSpecificity(const std::string& prope
 }
 
 bool StorageClass::Impl::getPropertyInstanceSpecificity(const std::string& propertyName) const {
+    if (isProxy()) return false;  // no record, as for a storage class that has none
     const MetaPropertyInfo found = getPropInfo().lookup(propertyName);
     return found && found->getInstanceSpecific();
 }

@@ -27,6 +27,9 @@ public:
     ~Object() override;
 
     const std::string& className() const noexcept override { return m_className.text(); }
+    // An unbound object of a value class gives a copy holding a copy of its
+    // native value; any other object is shared by a duplicate.
+    zy::ObjectElementRef duplicateValue() const override;
     ClassName getClassName() const noexcept { return m_className; }
     const std::any& getNative() const noexcept { return m_native; }
     // The native value when it is a T; null otherwise.

@@ -58,9 +58,9 @@ zy::ArrayPtr elementToArray(const ModelElement& element, ozal::ClassName declare
 zy::ArrayPtr elementsToArray(const std::vector<ModelElement>& elements, ozal::ClassName declared);
 
 // The element of element 0 of the array under `declared`: an empty array
-// gives an empty handle, so does a destroyed element; anything that is not an
-// object of `declared` or a subclass raises "qe0:messages"
-// "CannotCastIncompatibleTypes" (`declared`).
+// gives an empty handle; a destroyed element raises "Quillon:class"
+// "InvalidHandle"; anything that is not an object of `declared` or a subclass
+// raises "qe0:messages" "CannotCastIncompatibleTypes" (`declared`).
 ModelElement elementFromArray(const zyArray_tag& array, ozal::ClassName declared);
 // Every element of the array in column order, each read as above.
 std::vector<ModelElement> elementsFromArray(const zyArray_tag& array, ozal::ClassName declared);

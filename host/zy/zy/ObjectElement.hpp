@@ -24,6 +24,10 @@ public:
     // The qualified class name, as interned by the class system (the text
     // lives as long as the process).
     virtual const std::string& className() const noexcept = 0;
+    // What a duplicate of the array holds in this element's place: a value
+    // element gives a copy of its own, so that the duplicate is independent;
+    // null (the default, a handle element) shares this element.
+    virtual std::shared_ptr<const ObjectElement> duplicateValue() const { return nullptr; }
 };
 
 using ObjectElementRef = std::shared_ptr<const ObjectElement>;

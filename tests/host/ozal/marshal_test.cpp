@@ -35,24 +35,25 @@ TEST(Marshal, values_go_to_arrays_and_back_unchanged) {
     EXPECT_EQ(static_cast<const std::u16string&>(text), u"abc");
 }
 
-// The moved text is scanned several characters at a time: every length and
-// every place of the first NUL (none, or in each lane of the scan, next to
-// characters with a zero byte that are not NUL) must end the text where the copying form does.
-TEST(Marshal, moved_and_copied_texts_end_at_the_same_first_nul) {
+// A text result keeps every character: an embedded NUL (at any place, next
+// to characters with a zero byte that are not NUL) ends nothing, whether the
+// text is copied or moved into the array.
+TEST(Marshal, moved_and_copied_texts_keep_every_character_past_a_nul) {
     for (std::size_t length = 0; length <= 13; ++length) {
         for (std::size_t nul = 0; nul <= length; ++nul) {
             std::u16string text;
             for (std::size_t i = 0; i < length; ++i) text.push_back(i % 3 == 0 ? u'\u0100' : char16_t(u'a' + i));
             if (nul < length) text[nul] = u'\0';
-            const std::u16string expected = text.substr(0, nul);
             const std::u16string copied =
                 f::Marshal<std::u16string>::fromArray(*f::Marshal<std::u16string>::toArray(text));
             const std::u16string moved =
                 f::Marshal<std::u16string>::fromArray(*f::Marshal<std::u16string>::toArray(std::u16string(text)));
-            EXPECT_EQ(copied, expected) << "length " << length << ", NUL at " << nul;
-            EXPECT_EQ(moved, expected) << "length " << length << ", NUL at " << nul;
+            EXPECT_EQ(copied, text) << "length " << length << ", NUL at " << nul;
+            EXPECT_EQ(moved, text) << "length " << length << ", NUL at " << nul;
         }
     }
+    const std::string utf8("ab\0c\xc3\xa9", 6);
+    EXPECT_EQ(f::Marshal<std::string>::fromArray(*f::Marshal<std::string>::toArray(utf8)), utf8);
 }
 
 TEST(Marshal, readers_take_integral_in_range_scalars_of_any_numeric_class) {

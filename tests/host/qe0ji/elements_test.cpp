@@ -97,7 +97,7 @@ TEST_F(BridgeElements, element_property_refuses_a_value_that_is_no_object_of_its
     EXPECT_TRUE(root->getChild().isNull());
 }
 
-TEST_F(BridgeElements, destroyed_element_is_refused_as_self_and_read_back_as_empty) {
+TEST_F(BridgeElements, destroyed_element_is_refused_as_self_and_as_a_value) {
     const Item item = Item::create(model);
     const zy::ArrayPtr self = f::Marshal<Item>::toArray(item);
     env.set(*self, "Label", *zy::text(u"l"));
@@ -106,7 +106,21 @@ TEST_F(BridgeElements, destroyed_element_is_refused_as_self_and_read_back_as_emp
     EXPECT_FALSE(static_cast<bool>(item));
     expectMessage([&] { env.get(*self, "Label"); }, "Quillon:class", "InvalidHandle");
     expectMessage([&] { env.call("destroy", {self.get()}, 0); }, "Quillon:class", "InvalidHandle");
-    EXPECT_TRUE(f::Marshal<Item>::fromArray(*self).isNull());
+    expectMessage([&] { f::Marshal<Item>::fromArray(*self); }, "Quillon:class", "InvalidHandle");
+    expectMessage([&] { f::Marshal<std::vector<Item>>::fromArray(*self); }, "Quillon:class", "InvalidHandle");
+}
+
+// Written to an element property, a destroyed element is refused as it is
+// as a method input: the property keeps what it held.
+TEST_F(BridgeElements, element_property_refuses_a_destroyed_element_and_keeps_its_value) {
+    const zy::ArrayPtr self = f::Marshal<Root>::toArray(root);
+    const Item kept = Item::create(model);
+    env.set(*self, "Child", *f::Marshal<Item>::toArray(kept));
+    const Item gone = Item::create(model);
+    const zy::ArrayPtr goneObject = f::Marshal<Item>::toArray(gone);
+    gone->destroy();
+    expectMessage([&] { env.set(*self, "Child", *goneObject); }, "Quillon:class", "InvalidHandle");
+    EXPECT_EQ(root->getChild(), kept);
 }
 
 TEST_F(BridgeElements, own_definition_declares_destroy_and_a_wrappers_definition_replaces_it) {

@@ -313,6 +313,33 @@ TEST(ZyDuplicate, copies_values_and_shares_objects) {
     EXPECT_EQ(zy_test::CountedElement::live(), before);
 }
 
+// An element that stands for a value of its own: a duplicate of its array
+// holds a copy, so that a change of the copy leaves the original as it was.
+class ValueElement : public zy_test::CountedElement {
+public:
+    explicit ValueElement(int value) : CountedElement("pkg.V"), value(value) {}
+    std::shared_ptr<const zy::ObjectElement> duplicateValue() const override {
+        return std::make_shared<ValueElement>(value);
+    }
+    mutable int value;
+};
+
+TEST(ZyDuplicate, copies_value_objects_and_shares_the_others) {
+    const int before = zy_test::CountedElement::live();
+    const auto handle = std::make_shared<zy_test::CountedElement>("pkg.V");
+    zy::ObjectPayload payload{"pkg.V", {std::make_shared<ValueElement>(1), handle, nullptr}, nullptr, false};
+    const ArrayPtr original = zy::makeObjectArray({1, 3}, std::move(payload));
+    const ArrayPtr copy = zy::adopt(zyDuplicateArray(original.get()));
+    ASSERT_EQ(zy_test::CountedElement::live(), before + 3) << "only the value element is copied";
+    const auto* copied = dynamic_cast<const ValueElement*>(zy::objectAt(*copy, 0));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, zy::objectAt(*original, 0));
+    copied->value = 2;
+    EXPECT_EQ(dynamic_cast<const ValueElement*>(zy::objectAt(*original, 0))->value, 1);
+    EXPECT_EQ(zy::objectAt(*copy, 1), handle.get());
+    EXPECT_EQ(zy::objectAt(*copy, 2), nullptr);
+}
+
 TEST(ZyDuplicate, builtin_based_array_gets_its_own_underlying_values) {
     ArrayPtr values = zy::adopt(zyCreateNumericScalar(ClassId::Int32, 4));
     const ArrayPtr e = zy::makeObjectArray({1, 1}, zy::ObjectPayload{"pkg.E", {}, std::move(values), false});
