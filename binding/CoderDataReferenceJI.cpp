@@ -295,8 +295,9 @@ std::vector<CoderDataReferenceJI> CoderDataReferenceJI::convertToJIList(
 }
 
 CoderDataReferenceJIClass& CoderDataReferenceJI::getOzalClass() {
-    // Handed to the package on registration, which then owns it; never released before.
-    static CoderDataReferenceJIClass* description = new CoderDataReferenceJIClass();
+    // Lives for the process: held by the package once added there (the class
+    // table is never destroyed), and here until then.
+    static CoderDataReferenceJIClass* const description = new CoderDataReferenceJIClass();
     return *description;
 }
 
@@ -318,11 +319,18 @@ void CoderDataReferenceJIClass::define(ozal::ClassBuilder& builder, ozal::Client
 }
 
 void initHandWrappers_velmark_data() {
-    static bool registered = false;
+    static bool registered = false;  // QLInitialize_velmark_data serialises the registrations
     if (registered) return;
     ozal::COSPackage* package = ozal::COSPackage::getPackage(ozal::ClassName::intern("velmark.data"));
     if (package == nullptr) throw std::logic_error("the package velmark.data is not registered");
-    package->addClass(std::unique_ptr<ozal::COSClassInfo>(&CoderDataReferenceJI::getOzalClass()), 2);
+    std::unique_ptr<ozal::COSClassInfo> description(&CoderDataReferenceJI::getOzalClass());
+    try {
+        package->addClass(std::move(description), 2);
+    } catch (...) {
+        // A refused add leaves the description with us: kept for the next try.
+        static_cast<void>(description.release());
+        throw;
+    }
     registered = true;
 }
 

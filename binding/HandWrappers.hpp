@@ -10,6 +10,6 @@ namespace velmark::data::ji {
 // last of the package's registrations).
 void registerDisplayNameInfoWrapper(ozal::COSPackage* package);
 // Adds the handle class "velmark.data.CoderDataReference" to the package
-// "velmark.data"; acts only on its first call in the process.
+// "velmark.data"; acts only until a call succeeds. Callers serialise.
 void initHandWrappers_velmark_data();
 }  // namespace velmark::data::ji

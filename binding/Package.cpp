@@ -45,13 +45,19 @@ extern "C" {
 void QLInitialize_velmark_data() {
     namespace ji = velmark::data::ji;
     ji::loadTimeMarshalers().outcome.rethrow();
+    // One registration at a time. Under USM every call registers again;
+    // otherwise the first that succeeds does, and a registration that throws
+    // leaves the flag unset, so a later call tries again.
+    static std::mutex mutex;
+    static bool registered = false;
+    const std::lock_guard lock(mutex);
     if (omGetOzalUsingUSM()) {
         ji::registerPackage_velmark_data();
         return;
     }
-    // A registration that throws leaves the flag unset, so a later call tries again.
-    static std::once_flag once;
-    std::call_once(once, [] { ji::registerPackage_velmark_data(); });
+    if (registered) return;
+    ji::registerPackage_velmark_data();
+    registered = true;
 }
 
 void QLTerminate_velmark_data() {}

@@ -18,7 +18,8 @@ public:
 };
 
 // Registers the package (its parent "velmark" reused, or made as a package
-// without classes), then the hand-written handle class of the package.
+// without classes), then the hand-written handle class of the package. The
+// caller serialises (QLInitialize_velmark_data holds its lock).
 void registerPackage_velmark_data();
 
 // The value marshalers of the schema's enumerations and datatype, registered

@@ -62,19 +62,23 @@ struct MemberIndex {
 COSClass* COSClass::getClass(ClassName name, const void*) {
     if (name.isEmpty()) return nullptr;
     detail::ClassTable& t = detail::classTable();
-    std::lock_guard lock(t.mutex);
-    if (const auto known = t.classes.find(name); known != t.classes.end()) {
-        COSPackage* package = known->second->package();
-        if (package == nullptr || package->isInitialized()) return known->second;
-    }
-    // The owning package is the longest registered prefix of the name.
-    const std::string& text = name.text();
     COSPackage* owner = nullptr;
-    for (const auto& [packageName, package] : t.packages)
-        if (text.size() > packageName.size() + 1 && text.compare(0, packageName.size(), packageName) == 0 &&
-            text[packageName.size()] == '.' && (owner == nullptr || packageName.size() > owner->fullName().size()))
-            owner = package.get();
+    {
+        std::lock_guard lock(t.mutex);
+        if (const auto known = t.classes.find(name); known != t.classes.end()) {
+            COSPackage* package = known->second->package();
+            if (package == nullptr || package->isInitialized()) return known->second;
+        }
+        // The owning package is the longest registered prefix of the name.
+        const std::string& text = name.text();
+        for (const auto& [packageName, package] : t.packages)
+            if (text.size() > packageName.size() + 1 && text.compare(0, packageName.size(), packageName) == 0 &&
+                text[packageName.size()] == '.' && (owner == nullptr || packageName.size() > owner->fullName().size()))
+                owner = package.get();
+    }
+    // Packages stay for the process; the initialisation takes the locks it needs.
     if (owner != nullptr) owner->initialize();
+    std::lock_guard lock(t.mutex);
     const auto it = t.classes.find(name);
     return it == t.classes.end() ? nullptr : it->second;
 }
@@ -84,16 +88,29 @@ COSClass::COSClass(ClassName name, std::unique_ptr<COSClassInfo> info, COSPackag
 
 COSClass::~COSClass() = default;
 
-void COSClass::define() const {
+bool COSClass::isDefined() const {
     detail::ClassTable& t = detail::classTable();
     std::lock_guard lock(t.mutex);
-    if (m_defined || m_defining) return;
-    m_defining = true;
+    return m_defined;
+}
+
+void COSClass::define() const {
+    if (isDefined()) return;
+    // The hook runs under the hooks' lock but not the table's: it may take
+    // locks of its own, and other threads that need the class wait here.
+    detail::ClassTable& t = detail::classTable();
+    std::lock_guard hooks(t.hooks);
+    {
+        std::lock_guard lock(t.mutex);
+        if (m_defined || m_defining) return;
+        m_defining = true;
+    }
     ClassBuilder builder(*this);
     try {
         m_info->define(builder, detail::defaultClient());
     } catch (...) {
         // Not defined: the next need runs the hook again from the start.
+        std::lock_guard lock(t.mutex);
         m_superclasses.clear();
         m_methods.clear();
         m_properties.clear();
@@ -101,6 +118,7 @@ void COSClass::define() const {
         m_defining = false;
         throw;
     }
+    std::lock_guard lock(t.mutex);
     m_defining = false;
     m_defined = true;
 }
@@ -124,8 +142,12 @@ const std::vector<std::unique_ptr<COSEnumInfo>>& COSClass::literals() const {
 
 std::vector<ClassName> COSClass::ancestry() const {
     detail::ClassTable& t = detail::classTable();
-    std::lock_guard lock(t.mutex);
-    if (m_ancestryComplete) return m_ancestry;
+    {
+        std::lock_guard lock(t.mutex);
+        if (m_ancestryComplete) return m_ancestry;
+    }
+    // Walked without the table's lock: reaching a class may define it or
+    // initialise its package.
     std::vector<ClassName> order;
     bool complete = true;
     const std::function<void(ClassName, const COSClass*)> visit = [&](ClassName name, const COSClass* cls) {
@@ -136,11 +158,12 @@ std::vector<ClassName> COSClass::ancestry() const {
             return;
         }
         for (const Superclass& s : cls->superclasses()) visit(s.name, getClass(s.name));
-        if (!cls->m_defined) complete = false;
+        if (!cls->isDefined()) complete = false;
     };
     visit(m_name, this);
     // Kept once every class of the chain is defined: definitions do not change after that.
-    if (complete) {
+    std::lock_guard lock(t.mutex);
+    if (complete && !m_ancestryComplete) {
         m_ancestry = order;
         m_ancestryComplete = true;
     }
@@ -149,9 +172,11 @@ std::vector<ClassName> COSClass::ancestry() const {
 
 bool COSClass::conformsTo(ClassName other) const {
     if (other == m_name) return true;
-    detail::ClassTable& t = detail::classTable();
-    std::lock_guard lock(t.mutex);
-    if (m_ancestryComplete) return std::find(m_ancestry.begin(), m_ancestry.end(), other) != m_ancestry.end();
+    {
+        detail::ClassTable& t = detail::classTable();
+        std::lock_guard lock(t.mutex);
+        if (m_ancestryComplete) return std::find(m_ancestry.begin(), m_ancestry.end(), other) != m_ancestry.end();
+    }
     const std::vector<ClassName> chain = ancestry();
     return std::find(chain.begin(), chain.end(), other) != chain.end();
 }
@@ -185,9 +210,10 @@ void indexInto(std::unordered_map<std::string_view, Member*>& index, const COSCl
 // no lookup can give another answer, so lookups read the index unlocked.
 const detail::MemberIndex* COSClass::memberIndex(std::vector<ClassName>& chain) const {
     if (const detail::MemberIndex* index = m_index.load(std::memory_order_acquire)) return index;
+    chain = ancestry();
+    // Every class of the chain is defined or the index waits: nothing below runs a hook.
     detail::ClassTable& t = detail::classTable();
     std::lock_guard lock(t.mutex);
-    chain = ancestry();
     if (m_indexOwner) return m_indexOwner.get();
     if (!m_ancestryComplete || m_defining) return nullptr;
     std::vector<const COSClass*> classes;

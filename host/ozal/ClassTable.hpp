@@ -1,7 +1,10 @@
 #pragma once
-// The class system's process-wide tables (private to the layer). One
-// recursive lock guards packages and classes: hooks run under it and may
-// look other classes up.
+// The class system's process-wide tables (private to the layer). Two locks,
+// always taken in this order: `hooks`, held while a package's initialisation
+// or a class's definition runs (the hooks are the modules' code, which takes
+// locks of its own and looks other classes up), then `mutex`, which guards
+// the tables and is held only while reading or writing them, never across a
+// hook.
 
 #include <map>
 #include <memory>
@@ -18,12 +21,16 @@
 namespace ozal::detail {
 
 struct ClassTable {
+    std::recursive_mutex hooks;
     std::recursive_mutex mutex;
     std::unordered_map<ClassName, COSClass*> classes;
     // Every package, top-level or not, by full name.
     std::map<std::string, std::unique_ptr<COSPackage>, std::less<>> packages;
     std::map<std::string, int, std::less<>> registrations;
     std::vector<std::unique_ptr<COSClass>> builtins;
+    // The classes of failed initialisations: no longer found, but kept, since
+    // another thread may have reached one while its hook ran.
+    std::vector<std::unique_ptr<COSClass>> retired;
 };
 
 // The tables, with the builtin classes registered on first use. Never

@@ -50,37 +50,60 @@ int COSPackage::registrationCount(std::string_view fullName) {
     return it == t.registrations.end() ? 0 : it->second;
 }
 
-void COSPackage::addClass(std::unique_ptr<COSClassInfo> info, int flag) {
+void COSPackage::addClass(std::unique_ptr<COSClassInfo>&& info, int flag) {
     if (!info) throw std::invalid_argument("addClass: no descriptor");
     const std::string fullName = info->fullName().empty() ? m_fullName + "." + info->shortName() : info->fullName();
     const ClassName name = ClassName::intern(fullName);
     detail::ClassTable& t = detail::classTable();
     std::lock_guard lock(t.mutex);
     if (t.classes.count(name) != 0) throw std::logic_error("addClass: the class " + fullName + " exists already");
-    auto cls = std::make_unique<COSClass>(name, std::move(info), this);
-    t.classes.emplace(name, cls.get());
-    m_classes.push_back(std::move(cls));
+    // Every allocation first: the descriptor is taken over only by an add that cannot fail.
+    m_classes.reserve(m_classes.size() + 1);
+    m_flags.reserve(m_flags.size() + 1);
+    const auto slot = t.classes.emplace(name, nullptr).first;
+    try {
+        m_classes.push_back(std::make_unique<COSClass>(name, std::move(info), this));
+    } catch (...) {
+        t.classes.erase(slot);
+        throw;
+    }
+    slot->second = m_classes.back().get();
     m_flags.push_back(flag);
 }
 
 void COSPackage::initialize() {
     detail::ClassTable& t = detail::classTable();
-    std::lock_guard lock(t.mutex);
-    if (m_initialized || m_initializing) return;
-    m_initializing = true;
-    const std::size_t before = m_classes.size();
+    {
+        std::lock_guard lock(t.mutex);
+        if (m_initialized) return;
+    }
+    // The hook runs under the hooks' lock but not the table's: it may take
+    // locks of its own, and other threads that need the package wait here.
+    std::lock_guard hooks(t.hooks);
+    std::shared_ptr<COSPackageInfo> info;
+    std::size_t before = 0;
+    {
+        std::lock_guard lock(t.mutex);
+        if (m_initialized || m_initializing) return;
+        m_initializing = true;
+        before = m_classes.size();
+        info = m_info;
+    }
     try {
-        m_info->initializePackage(this);
+        info->initializePackage(this);
     } catch (...) {
         // Uninitialised again: the classes of the failed run go, so a retry adds them anew.
+        std::lock_guard lock(t.mutex);
         while (m_classes.size() > before) {
             t.classes.erase(m_classes.back()->name());
+            t.retired.push_back(std::move(m_classes.back()));
             m_classes.pop_back();
             m_flags.pop_back();
         }
         m_initializing = false;
         throw;
     }
+    std::lock_guard lock(t.mutex);
     m_initializing = false;
     m_initialized = true;
 }

@@ -1,7 +1,10 @@
 // Elements: handles, counted implementations, containment, destruction,
 // undo records and builders.
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -33,9 +36,30 @@ void ElementImpl::removeRef() const noexcept {
     if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
+namespace {
+
+// Counts the forks this process came from: a child starts with its parent's
+// generators, which would repeat the parent's identities and those of every
+// other child, so a generator seeded in an earlier count seeds itself anew.
+std::atomic<unsigned> forkCount{0};
+
+void countFork() noexcept { forkCount.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
 boost::uuids::uuid ElementImpl::generateNewUuid() {
-    thread_local boost::uuids::random_generator_mt19937 generator;
-    return generator();
+    static const bool forksCounted = (::pthread_atfork(nullptr, nullptr, &countFork), true);
+    static_cast<void>(forksCounted);
+    struct Seeded {
+        boost::uuids::random_generator_mt19937 generator;
+        unsigned forks = forkCount.load(std::memory_order_relaxed);
+    };
+    thread_local Seeded seeded;
+    if (const unsigned forks = forkCount.load(std::memory_order_relaxed); forks != seeded.forks) {
+        seeded.generator = boost::uuids::random_generator_mt19937();
+        seeded.forks = forks;
+    }
+    return seeded.generator();
 }
 
 std::string uuidToString(const boost::uuids::uuid& uuid) {

@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <boost/uuid/random_generator.hpp>
-
 #include "LifecycleTestSupport.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -36,14 +34,10 @@ using lifecycle_test::expectMessage;
 using lifecycle_test::storageClassNames;
 using lifecycle_test::TempFolder;
 
-// Another process made by fork() starts with this one's state of the element
-// identity generator; its elements take identities of a generator of their own.
-void addClasses(const vd::Container& c, const std::vector<std::u16string>& names, bool ownIdentities = false) {
-    boost::uuids::random_generator identities;
+void addClasses(const vd::Container& c, const std::vector<std::u16string>& names) {
     qe::zero::Transaction t = c->getModel()->beginTransaction(true);
     for (const auto& name : names) {
-        const vd::StorageClass sc = ownIdentities ? vd::StorageClass::create(c->getModel(), identities())
-                                                  : vd::StorageClass::create(c->getModel());
+        const vd::StorageClass sc = vd::StorageClass::create(c->getModel());
         c->getCDefinitions()->getStorageClassesMutable().add(sc);
         sc->setName(name);
     }
@@ -138,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAfterOtherWriter,
                          ::testing::Values(OtherWriterCase{"other_process_saved_the_dictionary",
                                                            [](const std::u16string& spec) {
                                                                inAnotherProcess([&] {
-                                                                   addClasses(vd::api::getDictionary(spec), {u"Theirs"},
-                                                                              true);
+                                                                   addClasses(vd::api::getDictionary(spec),
+                                                                              {u"Theirs"});
                                                                    vd::api::saveDictionaryToDisk(spec);
                                                                });
                                                            },
@@ -165,7 +159,7 @@ TEST_F(SaveGuard, the_other_processs_dictionary_and_parts_survive_a_refused_save
     addClasses(vd::api::getDictionary(spec), {u"Mine"});
     inAnotherProcess([&] {
         const vd::Container theirs = vd::api::loadDictionaryFromDisk(spec);
-        addClasses(theirs, {u"Theirs"}, true);
+        addClasses(theirs, {u"Theirs"});
         vd::api::saveDictionaryToDisk(spec);
         krdd::KrDDPackager::writeString(spec, u"/notes/theirs.txt", u"urn:test:notes", u"text/plain", u"notes");
     });

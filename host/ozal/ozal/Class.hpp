@@ -97,6 +97,7 @@ public:
 private:
     friend class ClassBuilder;
     void define() const;
+    bool isDefined() const;
     // The members by name once every class of the chain is settled; null
     // before, with the ancestry left in `chain` for a search.
     const detail::MemberIndex* memberIndex(std::vector<ClassName>& chain) const;

@@ -45,8 +45,9 @@ public:
     // Registers a package inside this one, as addPackage does.
     COSPackage* addSubPackage(std::unique_ptr<COSPackageInfo> info);
     // Adds a class and takes the descriptor over; `flag` is recorded as
-    // given. A class name registered already throws std::logic_error.
-    void addClass(std::unique_ptr<COSClassInfo> info, int flag);
+    // given. A class name registered already throws std::logic_error; a
+    // refused add leaves the descriptor with the caller.
+    void addClass(std::unique_ptr<COSClassInfo>&& info, int flag);
 
     const std::string& fullName() const noexcept { return m_fullName; }
     COSPackageInfo& info() const noexcept { return *m_info; }
@@ -68,7 +69,8 @@ private:
     static COSPackage* registerPackage(std::string fullName, std::unique_ptr<COSPackageInfo> info);
 
     std::string m_fullName;
-    std::unique_ptr<COSPackageInfo> m_info;
+    // Shared with a running initialisation, which a new registration must not end.
+    std::shared_ptr<COSPackageInfo> m_info;
     std::vector<std::unique_ptr<COSClass>> m_classes;
     std::vector<int> m_flags;
     bool m_initialized = false;

@@ -1,6 +1,8 @@
 // Elements: identity, validity, creation, destruction, containment, reflection.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -27,6 +29,49 @@ TEST(Element, nil_uuid_gives_fresh_lower_case_identity) {
     EXPECT_EQ(t.size(), 36u);
     EXPECT_EQ(t, uuidToString(a->identifier()));
     for (char c : t) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-') << t;
+}
+
+// Processes forked from one parent start from its state, and each of them, and
+// the parent after them, still makes identities of its own.
+TEST(Element, processes_forked_from_one_parent_never_repeat_its_identities) {
+    constexpr std::size_t kEach = 200;
+    const auto make = [] {
+        Model m = Model::create();
+        std::vector<boost::uuids::uuid> ids;
+        for (std::size_t i = 0; i < kEach; ++i) ids.push_back(Root::create(m)->identifier());
+        return ids;
+    };
+    make();  // the parent's generator is in use before the forks
+    std::set<boost::uuids::uuid> seen;
+    for (int child = 0; child < 2; ++child) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            const std::vector<boost::uuids::uuid> ids = make();
+            const auto bytes = static_cast<ssize_t>(ids.size() * sizeof(boost::uuids::uuid));
+            ::_exit(::write(fds[1], ids.data(), static_cast<std::size_t>(bytes)) == bytes ? 0 : 1);
+        }
+        ::close(fds[1]);
+        std::vector<boost::uuids::uuid> ids(kEach);
+        std::size_t got = 0;
+        const std::size_t want = kEach * sizeof(boost::uuids::uuid);
+        while (got < want) {
+            const ssize_t n = ::read(fds[0], reinterpret_cast<char*>(ids.data()) + got, want - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << child;
+        ASSERT_EQ(got, want) << "child " << child;
+        seen.insert(ids.begin(), ids.end());
+    }
+    for (const boost::uuids::uuid& id : make()) seen.insert(id);
+    EXPECT_EQ(seen.size(), 3 * kEach);
 }
 
 // Element objects of one size share their memory across models and
