@@ -14,6 +14,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "HandWrappers.hpp"
+#include "binding/common/Invokers.hpp"
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
@@ -62,7 +63,8 @@ JI* selfOf(const zyArray_tag* array) {
     return handleOf(omGetArrayElement(array, 0));
 }
 
-zy::ArrayPtr text(const std::string& value) { return zy::adopt(zyCreateString_UTF8(value.c_str())); }
+// The whole text, NULs included, as every getter of the class system gives it.
+zy::ArrayPtr text(const std::string& value) { return f::Marshal<std::string>::toArray(value); }
 
 // ---- the generic methods: a member function of the handle, its inputs read by type ----
 
@@ -135,9 +137,9 @@ private:
     template <std::size_t... I>
     void call(JI& self, zy::ArrayPtr* outs, const zyArray_tag* const* ins, std::index_sequence<I...>) {
         if constexpr (std::is_void_v<R>) {
-            m_body(self, In<A>::read(*ins[I + 1])...);
+            m_body(self, In<A>::read(inputAt(ins, I + 1))...);
         } else {
-            outs[0] = Out<R>::write(m_body(self, In<A>::read(*ins[I + 1])...));
+            outs[0] = Out<R>::write(m_body(self, In<A>::read(inputAt(ins, I + 1))...));
         }
     }
     Body m_body;

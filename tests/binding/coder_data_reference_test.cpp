@@ -341,5 +341,28 @@ TEST(CoderDataReferenceChecksum, is_the_entry_checksum_and_only_the_traced_one_w
     EXPECT_EQ(quietOutput, "");
 }
 
+TEST(CoderDataReferenceRead, a_text_with_a_nul_reads_back_whole) {
+    Entries e;
+    const std::u16string stored(u"ab\0cd", 5);
+    qe::zero::handle_cast<vd::StorageClass>(e.sc)->setDescription(stored);
+    const std::optional<std::string> read = textOf(getProperty(handle(e.sc), "Description"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, std::string("ab\0cd", 5));
+}
+
+TEST(CoderDataReferenceRead, a_null_input_after_self_is_refused_as_an_unusable_value) {
+    Entries e;
+    const zy::ArrayPtr sc = handle(e.sc);
+    const std::u16string before = e.dump();
+    expectMessage([&] { call("getProperty", {sc.get(), nullptr}); }, "qe0:messages", "InvalidValue");
+    expectMessage([&] { call("hasProperty", {sc.get(), nullptr}); }, "qe0:messages", "InvalidValue");
+    expectMessage(
+        [&] {
+            env().call("setProperty", {sc.get(), zy::utf8("Description").get(), nullptr}, 0);
+        },
+        "qe0:messages", "InvalidValue");
+    EXPECT_EQ(e.dump(), before);
+}
+
 }  // namespace
 }  // namespace hand_classes_test
