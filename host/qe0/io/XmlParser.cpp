@@ -1145,9 +1145,12 @@ void TextCheckAhead::grown(std::string_view textSoFar) noexcept {
         if (m_check->checked() > h.text.size()) h.text = document.substr(0, m_check->checked());
     }
     h.changed.notify_all();
-    // A parse reading along outlines the text itself; once a character
-    // fails, this outline tells whether a fault of the markup comes first.
-    if (!along || m_check->problem()) m_outline->grown(document);
+    // A parse reading along outlines the text itself. Its head is outlined
+    // here all the same, so that a fault in its first lines is known as the
+    // text grows however the threads run; so is the rest once a character
+    // failed, to tell whether a fault of the markup comes first.
+    constexpr std::size_t kHead = std::size_t{1} << 20;
+    if (!along || m_check->problem() || m_outline->readUpTo() < kHead) m_outline->grown(document);
     m_document = document;
     m_mark = textSoFar.size() - document.size();
     if (!m_refusedAt) decideRefusal();
