@@ -473,19 +473,29 @@ TEST_F(ApiDictionaryTest, a_part_refused_in_its_first_lines_is_refused_without_u
         const char* what;
         std::string line4;
         std::string end;  // after the tail
+        bool newer;       // the root names a release still to come
     } cases[] = {
-        {"an end tag that does not match", "    <Bogus></Bogux>\n", "</CDefinitions></Container>\n"},
-        {"a control character", "    <Bogus Name=\"\x01\"/>\n", "</CDefinitions></Container>\n"},
-        {"a fault of the markup before one of the characters", "    <Bogus></Bogux>\n", "&#1;\n"},
+        {"an end tag that does not match", "    <Bogus></Bogux>\n", "</CDefinitions></Container>\n", false},
+        {"a control character", "    <Bogus Name=\"\x01\"/>\n", "</CDefinitions></Container>\n", false},
+        {"a fault of the markup before one of the characters", "    <Bogus></Bogux>\n", "&#1;\n", false},
+        {"a newer release's text", "    <Bogus></Bogux>\n", "</CDefinitions></Container>\n", true},
     };
+    const std::string ns = fl::i18n::to_string(vd::XMLSerializationHelper::getSchemaNamespacePrefix());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string start = head + c.line4;
-        // The same text with a short tail, parsed whole.
+        std::string start = head + c.line4;
+        if (c.newer) start.replace(start.find(ns) + ns.size(), 6, "R2099a");
+        // The same text with a short tail, parsed whole, or opened whole where its release is the refusal.
         const std::string shortText = start + unit.substr(0, 4096) + c.end;
-        const std::string expected =
-            krdd_test::thrownMessage([&] { vd::XMLSerializationHelper::loadModelFromUTF8String(shortText, true); });
-        ASSERT_NE(expected.find("XmlMalformed"), std::string::npos) << expected;
+        if (c.newer)
+            krdd::KrDDPackager::writeString(spec, vd::kDictionaryPartName, vd::kDictionaryPartRelationshipType,
+                                            vd::kDictionaryPartContentType, fl::i18n::to_ustring(shortText));
+        const std::string expected = krdd_test::thrownMessage([&] {
+            if (c.newer) vd::api::getDictionary(spec);
+            else vd::XMLSerializationHelper::loadModelFromUTF8String(shortText, true);
+        });
+        ASSERT_NE(expected.find(c.newer ? "DictionaryCreatedInANewerRelease" : "XmlMalformed"), std::string::npos)
+            << expected;
 
         PackedEntry part{"coderData/velmark.xml", deflatedRun(start, false), 0,
                          start.size() + kUnits * unit.size() + c.end.size(), true};

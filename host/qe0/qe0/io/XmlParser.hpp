@@ -84,8 +84,9 @@ public:
     // need not come: parseStringInPlace of the text grown so far refuses it
     // as it refuses any text that begins so. With `settle` (asked right after
     // grown(), when nothing more comes) a parse reading along first lets go
-    // of the text, so that the answer waits for nothing. Asked on the
-    // thread that grows the text, or once it has ended.
+    // of the text, and what it outlined is outlined here: the answer then
+    // depends on the text alone. Asked on the thread that grows the text, or
+    // once it has ended.
     std::optional<std::size_t> refused(bool settle = false) noexcept;
 
     struct Handover;  // between the two threads
