@@ -141,6 +141,8 @@ void KrddVelmarkPartHandler::doLoad() {
     reading.grown = [&](std::string_view soFar) { checked.grown(soFar); };
     reading.moving = [&] { checked.moving(); };
     reading.ended = [&](std::string_view whole) { checked.ended(whole); };
+    // A text refused whatever may follow is read no further: its parse refuses it as the whole.
+    reading.refused = [&](bool settle) { return checked.refused(settle).has_value(); };
     // Mostly ASCII written as UTF-16: about half as many bytes of text.
     reading.alongside = [&](std::uint64_t size) {
         readModelWhileGrowing(checked, true, static_cast<std::size_t>(size / 2));
@@ -150,7 +152,9 @@ void KrddVelmarkPartHandler::doLoad() {
         registry().deleteModelInstance(spec);
         return;
     }
-    if (!XMLSerializationHelper::isVelmarkCompatible(text))
+    // The versions a refused text names are those before its fault, however far it was read.
+    const std::optional<std::size_t> fault = checked.refused();
+    if (!XMLSerializationHelper::isVelmarkCompatible(fault ? text.substr(0, *fault) : text))
         foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryCreatedInANewerRelease(spec));
     qe::zero::Model model = loadModelFromGrownUTF8Buffer(text, true, checked);
     std::string().swap(text);

@@ -180,10 +180,35 @@ void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16
         const std::uint64_t size = package.partSize(name);
         // Unpacked and decoded a piece at a time: the part's bytes are never held whole.
         PartTextToUtf8 decoder(text, size, reading.moving);
+        bool refused = false;
         const auto read = [&] {
-            package.readPartInPieces(name, [&](std::string_view piece) {
-                if (decoder.feed(piece) && reading.grown) reading.grown(decoder.decoded());
-            });
+            std::size_t grownTo = 0;
+            const auto grow = [&](std::string_view soFar) {
+                grownTo = soFar.size();
+                if (reading.grown) reading.grown(soFar);
+            };
+            // The rest of a text refused already, or of bytes that are no text, is not unpacked.
+            struct Stop {};
+            bool notText = false;
+            try {
+                package.readPartInPieces(name, [&](std::string_view piece) {
+                    notText = !decoder.feed(piece);
+                    if (notText) throw Stop{};
+                    grow(decoder.decoded());
+                    refused = reading.refused && reading.refused(false);
+                    if (refused) throw Stop{};
+                });
+            } catch (const Stop&) {}
+            if (notText) {
+                // A refusal of the text decoded before the fault comes first.
+                const std::string_view well = decoder.decodedWell();
+                grow(well.size() > grownTo ? well : decoder.decoded().substr(0, grownTo));
+                refused = reading.refused && reading.refused(true);
+            }
+            if (refused) {
+                text.resize(grownTo);
+                return;
+            }
             isText = decoder.finish();
         };
         std::thread reader;
@@ -196,7 +221,8 @@ void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16
                     } catch (...) {
                         failure = std::current_exception();
                     }
-                    if (reading.ended) reading.ended(failure || !isText ? std::string_view() : decoder.decoded());
+                    if (reading.ended)
+                        reading.ended(failure || !isText || refused ? std::string_view() : decoder.decoded());
                 });
             } catch (const std::system_error&) {
                 // No thread to be had: read on the caller's thread, and nothing alongside.

@@ -351,6 +351,7 @@ void PartTextToUtf8::feedUtf8(std::string_view piece) {
             break;
         }
         if (c == boost::locale::utf::illegal) {
+            m_checked = static_cast<std::size_t>(start - m_out.data());
             m_ok = false;
             return;
         }

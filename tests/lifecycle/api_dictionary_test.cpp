@@ -3,11 +3,14 @@
 // and removal, undo and redo of committed changes.
 
 #include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -57,6 +60,117 @@ void closePackage(const std::u16string& spec) {
     krdiag::util::diagnostics diag;
     krdd::theKRDDMgr()->closeDD(spec, diag);
     EXPECT_FALSE(diag.hasAny());
+}
+
+// ---- a package whose part packs small ----
+
+// Raw deflate of `bytes` ended by a full flush, or as the stream's last
+// block: such a run starts on a byte and refers to nothing before it, so
+// copies of runs one after another unpack to the copies of their bytes.
+std::string deflatedRun(std::string_view bytes, bool last) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, bytes.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_FULL_FLUSH), last ? Z_STREAM_END : Z_OK);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+struct PackedEntry {
+    std::string name;
+    std::string data;  // as stored in the archive
+    std::uint32_t crc;
+    std::uint64_t size;  // unpacked
+    bool deflated;
+};
+
+// A ZIP archive of the entries as given, their bytes packed already.
+std::string zipOf(const std::vector<PackedEntry>& entries) {
+    const auto put = [](std::string& to, std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) to.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::string zip, central;
+    for (const PackedEntry& e : entries) {
+        const std::size_t at = zip.size();
+        for (std::string* to : {&zip, &central}) {
+            const bool isCentral = to == &central;
+            put(*to, isCentral ? 0x02014b50 : 0x04034b50, 4);
+            if (isCentral) put(*to, 20, 2);
+            put(*to, 20, 2);
+            put(*to, 0, 2);
+            put(*to, e.deflated ? 8 : 0, 2);
+            put(*to, 0, 2);
+            put(*to, 0x21, 2);  // 1 January 1980
+            put(*to, e.crc, 4);
+            put(*to, e.data.size(), 4);
+            put(*to, e.size, 4);
+            put(*to, e.name.size(), 2);
+            put(*to, 0, 2);
+            if (isCentral) {
+                put(*to, 0, 6);
+                put(*to, 0, 4);
+                put(*to, at, 4);
+            }
+            *to += e.name;
+        }
+        zip += e.data;
+    }
+    const std::size_t centralAt = zip.size();
+    zip += central;
+    put(zip, 0x06054b50, 4);
+    put(zip, 0, 4);
+    put(zip, entries.size(), 2);
+    put(zip, entries.size(), 2);
+    put(zip, central.size(), 4);
+    put(zip, centralAt, 4);
+    put(zip, 0, 2);
+    return zip;
+}
+
+// The entries of a ZIP archive but one, stored.
+std::vector<PackedEntry> entriesBut(const std::string& zipBytes, const std::string& left) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &error);
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    std::vector<PackedEntry> entries;
+    for (zip_int64_t i = 0; zip && i < zip_get_num_entries(zip, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st);
+        if (st.name == left) continue;
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        zip_fread(f, bytes.data(), bytes.size());
+        zip_fclose(f);
+        const auto crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+        entries.push_back({st.name, bytes, crc, bytes.size(), false});
+    }
+    EXPECT_NE(zip, nullptr);
+    if (zip) zip_close(zip);
+    zip_error_fini(&error);
+    return entries;
+}
+
+// What this process has held at most in memory since the last reset, in kB,
+// and the reset (the peak becomes what it holds now).
+long peakKilobytes(const char* field = "VmHWM:") {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+    return -1;
+}
+bool resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 // The real part handler and api steps, on an emptied registry.
@@ -323,6 +437,90 @@ TEST_F(ApiDictionaryTest, a_large_dictionary_damaged_late_is_refused_as_before_a
     }
     krdd_test::writeBytes(file, intact);
     EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)).size(), names.size());
+}
+
+// A part whose text is refused in its first lines, with a long tail behind
+// the fault that packs small (within the ratio limit): the open refuses it as
+// the parse of the text does, holding only a little more than it held before.
+TEST_F(ApiDictionaryTest, a_part_refused_in_its_first_lines_is_refused_without_unpacking_the_rest) {
+    const std::u16string spec = savedPackage("early.krdd", {u"First"});
+    const std::string file = fl::i18n::to_string(spec);
+    const std::vector<PackedEntry> others = entriesBut(krdd_test::readBytes(file), "coderData/velmark.xml");
+    ASSERT_EQ(others.size(), 2u);
+    std::u16string saved;
+    krdd::KrDDPackager::readString(spec, vd::kDictionaryPartName, vd::kDictionaryPartRelationshipType,
+                                   vd::kDictionaryPartContentType, saved);
+    // The declaration, the root's start tag and the definitions' one, in UTF-8.
+    std::string head = fl::i18n::to_string(saved);
+    std::size_t lineEnd = head.find('\n');
+    head.replace(0, lineEnd, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    for (int line = 1; line < 3; ++line) lineEnd = head.find('\n', head.find('\n', lineEnd) + 1);
+    ASSERT_NE(lineEnd, std::string::npos);
+    head.resize(lineEnd + 1);
+
+    // A mebibyte of white space and a few letters, the tail's unit: it packs about 250 times.
+    std::string unit(std::size_t{1} << 20, ' ');
+    std::mt19937 random(3);
+    for (std::size_t at = 0; at < unit.size(); at += 800) unit[at] = static_cast<char>('a' + random() % 10);
+    const std::string packedUnit = deflatedRun(unit, false);
+    const auto crcOf = [](std::string_view bytes) {
+        return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+    };
+    const uLong unitCrc = crcOf(unit);
+    constexpr std::size_t kUnits = 512;
+
+    const struct {
+        const char* what;
+        std::string line4;
+        std::string end;  // after the tail
+        bool newer;       // the root names a release still to come
+    } cases[] = {
+        {"an end tag that does not match", "    <Bogus></Bogux>\n", "</CDefinitions></Container>\n", false},
+        {"a control character", "    <Bogus Name=\"\x01\"/>\n", "</CDefinitions></Container>\n", false},
+        {"a fault of the markup before one of the characters", "    <Bogus></Bogux>\n", "&#1;\n", false},
+        {"a newer release's text", "    <Bogus></Bogux>\n", "</CDefinitions></Container>\n", true},
+    };
+    const std::string ns = fl::i18n::to_string(vd::XMLSerializationHelper::getSchemaNamespacePrefix());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string start = head + c.line4;
+        if (c.newer) start.replace(start.find(ns) + ns.size(), 6, "R2099a");
+        // The same text with a short tail, parsed whole, or opened whole where its release is the refusal.
+        const std::string shortText = start + unit.substr(0, 4096) + c.end;
+        if (c.newer)
+            krdd::KrDDPackager::writeString(spec, vd::kDictionaryPartName, vd::kDictionaryPartRelationshipType,
+                                            vd::kDictionaryPartContentType, fl::i18n::to_ustring(shortText));
+        const std::string expected = krdd_test::thrownMessage([&] {
+            if (c.newer) vd::api::getDictionary(spec);
+            else vd::XMLSerializationHelper::loadModelFromUTF8String(shortText, true);
+        });
+        ASSERT_NE(expected.find(c.newer ? "DictionaryCreatedInANewerRelease" : "XmlMalformed"), std::string::npos)
+            << expected;
+
+        PackedEntry part{"coderData/velmark.xml", deflatedRun(start, false), 0,
+                         start.size() + kUnits * unit.size() + c.end.size(), true};
+        uLong crc = crcOf(start);
+        for (std::size_t k = 0; k < kUnits; ++k) {
+            part.data += packedUnit;
+            crc = crc32_combine(crc, unitCrc, static_cast<z_off_t>(unit.size()));
+        }
+        part.data += deflatedRun(c.end, true);
+        part.crc = static_cast<std::uint32_t>(crc32_combine(crc, crcOf(c.end), static_cast<z_off_t>(c.end.size())));
+        ASSERT_LT(part.size / part.data.size(), krdd::PackageLimits{}.maxCompressionRatio);
+        std::vector<PackedEntry> entries = others;
+        entries.push_back(part);
+        const std::string bytes = zipOf(entries);
+        krdd_test::writeBytes(file, bytes);
+
+        ASSERT_TRUE(resetPeak());
+        const long before = peakKilobytes("VmRSS:");
+        EXPECT_EQ(krdd_test::thrownMessage([&] { vd::api::getDictionary(spec); }), expected);
+        const long held = peakKilobytes() - before;
+        // Half a gigabyte of text behind the fault: a few pieces of it are unpacked, not all.
+        EXPECT_LT(held, static_cast<long>(part.size / 1024 / 16)) << "kB held at the peak of the open";
+        EXPECT_TRUE(registry.isEmpty());
+        EXPECT_EQ(krdd_test::readBytes(file), bytes);
+    }
 }
 
 TEST_F(ApiDictionaryTest, has_dictionary_tells_whether_the_closure_holds_the_part) {

@@ -63,11 +63,19 @@ public:
     // exception from `grown` or `moving` ends the reading and reaches the
     // caller). `alongside` is given the part's size in bytes; what it was
     // shown stays readable until `moving` or until this call returns.
+    // `refused` is asked after each growth whether the text grown so far is
+    // refused whatever may follow it: the rest is then not unpacked, out
+    // receives the text grown so far and `ended` the empty text. Bytes that
+    // are no text stop the unpacking as well: what was decoded before them
+    // grows once more and `refused` is asked with true (it may then wait for
+    // what reads along); a true gives that text as above, a false the refusal
+    // of bytes that are no text.
     struct TextReading {
         std::function<void(std::string_view)> grown;
         std::function<void()> moving;
         std::function<void(std::string_view)> ended;
         std::function<void(std::uint64_t)> alongside;
+        std::function<bool(bool settle)> refused;
     };
     static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
                                const std::u16string& relType, const std::u16string& contentType, std::string& out,

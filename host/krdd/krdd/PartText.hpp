@@ -62,6 +62,8 @@ public:
     bool finish();
     // The text decoded so far; finish() keeps these bytes as they are.
     std::string_view decoded() const { return std::string_view(m_out.data(), m_used); }
+    // After a false from feed, the text before the bytes that are not text.
+    std::string_view decodedWell() const { return decoded().substr(0, m_form == Form::Utf8 ? m_checked : m_used); }
 
 private:
     enum class Form { Unknown, Utf16LE, Utf16BE, Utf8 };

@@ -170,6 +170,7 @@ std::optional<Problem> Outline::build(std::string_view s) {
     m_at = 0;
     m_retryAt = 0;
     m_failed = false;
+    m_refusal.reset();
     // Roughly one element per 200 bytes of a written dictionary: the list
     // then grows seldom.
     m_elements.reserve(s.size() / 256);
@@ -181,7 +182,7 @@ void Outline::grown(std::string_view textSoFar) noexcept {
     if (m_failed || textSoFar.size() < m_retryAt) return;
     const std::size_t from = m_at;
     try {
-        if (scan(textSoFar, false)) m_failed = true;
+        if ((m_refusal = scan(textSoFar, false))) m_failed = true;
     } catch (...) {
         // What was read before stays; finish() reads the rest and fails as it must.
         m_failed = true;
@@ -210,11 +211,12 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
         while (i < n && isSpace(s[i])) ++i;
     };
     std::size_t i = m_at;
-    // Of a growing text, a construct that ends near the end, or is refused,
-    // may read otherwise once the text is whole: the scan stops before it.
+    // Of a growing text, a construct that ends near the end may read
+    // otherwise once the text is whole: the scan stops before it. So does a
+    // refusal decided there, or by what the text does not hold yet.
     const auto cut = [&](std::size_t past) { return !whole && past + kWholeTail > n; };
     const auto refuse = [&](Problem problem) -> std::optional<Problem> {
-        if (!whole) return std::nullopt;
+        if (cut(problem.foundAt())) return std::nullopt;
         return problem;
     };
     while (i < n) {
@@ -238,7 +240,7 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
                     break;
                 }
                 if (d == '/') {
-                    if (at(i + 1) != '>') return refuse(Problem{i, "a malformed start tag"});
+                    if (at(i + 1) != '>') return refuse(Problem{i, "a malformed start tag", i + 1});
                     i += 2;
                     empty = true;
                     break;
@@ -252,7 +254,7 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
                 const char quote = at(i);
                 if (quote != '"' && quote != '\'') return refuse(Problem{i, "a malformed attribute"});
                 const void* close = std::memchr(s.data() + i + 1, quote, n - i - 1);
-                if (close == nullptr) return refuse(Problem{i, "a malformed attribute"});
+                if (close == nullptr) return refuse(Problem{i, "a malformed attribute", n});
                 i = static_cast<std::size_t>(static_cast<const char*>(close) - s.data()) + 1;
                 if (isNameStart(at(i))) return refuse(Problem{i, "a malformed attribute"});
             }
@@ -270,7 +272,7 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
             const std::size_t name = i;
             while (i < n && isNameChar(s[i])) ++i;
             if (s.substr(name, i - name) != s.substr(e.name, e.nameLength))
-                return refuse(Problem{name, "an end tag that does not match its start tag"});
+                return refuse(Problem{name, "an end tag that does not match its start tag", i});
             skipSpace(i);
             if (at(i) != '>') return refuse(Problem{i, "a malformed end tag"});
             ++i;
@@ -283,24 +285,25 @@ std::optional<Problem> Outline::scan(std::string_view s, bool whole) {
             ++i;
             if (!isNameStart(at(i))) return refuse(Problem{i, "a malformed processing instruction"});
             const std::size_t stop = s.find("?>", i);
-            if (stop == std::string_view::npos) return refuse(Problem{i, "a malformed processing instruction"});
+            if (stop == std::string_view::npos) return refuse(Problem{i, "a malformed processing instruction", n});
             i = stop + 2;
             if (cut(i)) return std::nullopt;
             m_at = i;
         } else if (s.compare(tag, 4, "<!--") == 0) {
             const std::size_t stop = s.find("-->", tag + 4);
-            if (stop == std::string_view::npos) return refuse(Problem{tag, "an unterminated comment"});
+            if (stop == std::string_view::npos) return refuse(Problem{tag, "an unterminated comment", n});
             i = stop + 3;
             if (cut(i)) return std::nullopt;
             m_at = i;
         } else if (s.compare(tag, 9, "<![CDATA[") == 0) {
             const std::size_t stop = s.find("]]>", tag + 9);
-            if (stop == std::string_view::npos) return refuse(Problem{tag, "an unterminated CDATA section"});
+            if (stop == std::string_view::npos) return refuse(Problem{tag, "an unterminated CDATA section", n});
             i = stop + 3;
             if (cut(i)) return std::nullopt;
             m_at = i;
         } else {
-            return refuse(Problem{tag, "an unrecognised tag"});
+            // Told from a comment or CDATA section by its first nine bytes.
+            return refuse(Problem{tag, "an unrecognised tag", tag + 9});
         }
     }
     return std::nullopt;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace qe::zero::io::text {
+#include "XmlText.hpp"
 
-struct Problem;
+namespace qe::zero::io::text {
 
 // The attributes of one element, in document order; values are decoded
 // (references, line ends, and white space turned to spaces).
@@ -45,11 +45,16 @@ public:
     // text here.
     std::optional<Problem> build(std::string_view utf8);
     // The same made ahead while the text grows at its end: grown() after each
-    // growth reads what the text holds whole so far (a problem is left for
-    // finish()); finish() of the whole text (the grown text, its bytes
-    // unchanged) gives what build() gives.
+    // growth reads what the text holds whole so far; finish() of the whole
+    // text (the grown text, its bytes unchanged) gives what build() gives.
     void grown(std::string_view textSoFar) noexcept;
     std::optional<Problem> finish(std::string_view utf8);
+    // A problem that grown() found in what the text holds whole so far, so
+    // that no text beginning so is a document: finish() gives it too.
+    const std::optional<Problem>& refusal() const noexcept { return m_refusal; }
+    // Every construct before this offset is read; a problem found later is
+    // found at or past it.
+    std::size_t readUpTo() const noexcept { return m_at; }
 
     std::string_view text() const noexcept { return m_text; }
     // The number of elements in the document.
@@ -134,6 +139,7 @@ private:
     std::size_t m_at = 0;                                 // every construct before it is read
     std::size_t m_retryAt = 0;                            // the size at which a cut construct is read again
     bool m_failed = false;                                // a growing text was refused: left to finish()
+    std::optional<Problem> m_refusal;                     // why, where that is known
     mutable std::string m_value;
 };
 

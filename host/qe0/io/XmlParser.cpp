@@ -182,10 +182,11 @@ public:
         : m_text(text), m_evolve(evolve), m_ahead(ahead), m_outlineAhead(outlineAhead) {}
 
     Model read() {
-        if (auto problem = m_ahead ? m_ahead->finish(m_text) : text::checkDocument(m_text))
-            reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
+        const std::optional<text::Problem> characters = m_ahead ? m_ahead->finish(m_text) : text::checkDocument(m_text);
         if (m_outlineAhead) m_outline = std::move(*m_outlineAhead);
-        if (auto problem = m_outlineAhead ? m_outline.finish(m_text) : m_outline.build(m_text))
+        const std::optional<text::Problem> markup = m_outlineAhead ? m_outline.finish(m_text) : m_outline.build(m_text);
+        // The fault first in the text: what a reading that stopped there gives.
+        if (const auto& problem = text::firstProblem(characters, markup))
             reportException<msg::XmlMalformed>(std::string(problem->what), lineAt(problem->offset));
         Node root = kNone;
         for (Node n = m_outline.firstTop(); n != kNone; n = m_outline.nextTop(n)) {
@@ -951,6 +952,8 @@ private:
             if (m_outline.finish(m_text)) throw LetGo{};
         } else {
             m_outline.grown(m_text.substr(0, m_outlined));
+            // Refused whatever follows: the text's own outline tells where (TextCheckAhead::refused).
+            if (m_outline.refusal()) throw LetGo{};
         }
         return true;
     }
@@ -1142,8 +1145,37 @@ void TextCheckAhead::grown(std::string_view textSoFar) noexcept {
         if (m_check->checked() > h.text.size()) h.text = document.substr(0, m_check->checked());
     }
     h.changed.notify_all();
-    // A parse reading along outlines the text itself.
-    if (!along) m_outline->grown(document);
+    // A parse reading along outlines the text itself. Its head is outlined
+    // here all the same, so that a fault in its first lines is known as the
+    // text grows however the threads run; so is the rest once a character
+    // failed, to tell whether a fault of the markup comes first.
+    constexpr std::size_t kHead = std::size_t{1} << 20;
+    if (!along || m_check->problem() || m_outline->readUpTo() < kHead) m_outline->grown(document);
+    m_document = document;
+    m_mark = textSoFar.size() - document.size();
+    if (!m_refusedAt) decideRefusal();
+}
+
+void TextCheckAhead::decideRefusal() noexcept {
+    // Each of the check and the outline finds its first problem at or past
+    // where it has read to: the first of the two is certain once the other
+    // has read past it, or found its own.
+    const std::optional<text::Problem>& characters = m_check->problem();
+    const std::optional<text::Problem>& markup = m_outline->refusal();
+    const text::Problem* first = nullptr;
+    if (characters && markup) first = &*text::firstProblem(characters, markup);
+    else if (characters && characters->foundAt() <= m_outline->readUpTo()) first = &*characters;
+    else if (markup && markup->foundAt() < m_check->checked()) first = &*markup;
+    if (first) m_refusedAt = m_mark + first->offset;
+}
+
+std::optional<std::size_t> TextCheckAhead::refused(bool settle) noexcept {
+    if (settle && !m_refusedAt) {
+        moving();  // what the parse reading along outlined is outlined here
+        m_outline->grown(m_document);
+        decideRefusal();
+    }
+    return m_refusedAt;
 }
 
 void TextCheckAhead::moving() noexcept {

@@ -569,6 +569,12 @@ std::optional<Problem> DocumentCheck::finish(std::string_view text) noexcept {
     return m_problem;
 }
 
+const std::optional<Problem>& firstProblem(const std::optional<Problem>& characters,
+                                           const std::optional<Problem>& markup) noexcept {
+    if (!characters) return markup;
+    return markup && markup->foundAt() < characters->foundAt() ? markup : characters;
+}
+
 std::size_t lineOf(std::string_view buffer, std::size_t offset) noexcept {
     if (offset > buffer.size()) offset = buffer.size();
     std::size_t line = 1;

@@ -50,7 +50,16 @@ bool unescape(std::string_view text, std::string& out);
 struct Problem {
     std::size_t offset;
     const char* what;  // what is wrong, as a phrase
+    // Past the offset, where a reading of the text in order first knows of
+    // it: what decides it (the end of the text for a construct never ended).
+    std::size_t decidedAt = 0;
+    std::size_t foundAt() const noexcept { return offset > decidedAt ? offset : decidedAt; }
 };
+// Of the first problem of a document's characters and the first of its
+// markup, the one a reading of the text in order meets first; the
+// characters' where both are found at one place.
+const std::optional<Problem>& firstProblem(const std::optional<Problem>& characters,
+                                           const std::optional<Problem>& markup) noexcept;
 // What the XML library lets through although XML 1.0 forbids it: malformed
 // UTF-8, raw control characters and non-characters, character references to
 // characters XML cannot hold, references to undefined entities, document
@@ -67,6 +76,8 @@ public:
     std::optional<Problem> finish(std::string_view text) noexcept;
     // The length of the text checked whole so far, without a problem.
     std::size_t checked() const noexcept { return m_problem ? 0 : m_at; }
+    // The problem found so far; finish() gives it too.
+    const std::optional<Problem>& problem() const noexcept { return m_problem; }
 
 private:
     std::size_t m_at = 0;       // every construct before it is checked

@@ -337,3 +337,67 @@ TEST(PiecedRead, a_damaged_entry_read_alongside_ends_the_reading_and_is_refused_
     EXPECT_EQ(seen.ended, 1);
     EXPECT_TRUE(seen.whole.empty());
 }
+
+// A text refused while it grows is unpacked no further, and out holds what
+// had grown. Bytes that are no text stop the unpacking too: what was decoded
+// before them grows once more, and the refusal is asked again, settled.
+TEST(PiecedRead, a_reading_refused_on_the_way_stops_there_and_gives_the_text_grown_so_far) {
+    const std::string ascii = markup(3 * kMB + 5);
+    std::u16string broken = fl::i18n::to_ustring(ascii);
+    const std::size_t fault = kMB + 7;
+    broken[fault] = u'\xDC00';  // a low surrogate alone
+    const struct {
+        const char* label;
+        std::string part;
+        std::size_t refuseFrom;  // grown bytes from which the text is refused
+        bool settledOnly;        // refused only when asked settled
+        std::size_t expected;    // bytes of text given; 0: refused as no text
+    } cases[] = {
+        {"refused on the way", ascii, kMB / 2, false, kMB / 2},
+        {"no text, refused before its fault", utf16leBytes(broken), 0, true, fault},
+        {"no text, not refused", utf16leBytes(broken), std::string::npos, true, 0},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        writeBytes(folder.file("d.krdd"), packageWith(c.part));
+        for (const bool alongside : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (alongside ? " alongside" : " inline"));
+            Alongside seen;
+            KrDDPackager::TextReading reading = seen.reading();
+            if (!alongside) reading.alongside = nullptr;
+            std::vector<bool> asked;  // settled or not
+            bool refused = false;
+            std::size_t grownWhenRefused = 0;
+            reading.refused = [&](bool settle) {
+                asked.push_back(settle);
+                const std::size_t grown = seen.grown.empty() ? 0 : seen.grown.back().size();
+                refused = grown >= c.refuseFrom && (settle || !c.settledOnly);
+                if (refused) grownWhenRefused = seen.grown.size();
+                return refused;
+            };
+            std::string out;
+            const std::string thrown = thrownMessage([&] {
+                KrDDPackager::readUTF8String(folder.spec("d.krdd"), kPart, kRelType, kContentType, out, reading);
+            });
+            if (c.expected == 0) {
+                EXPECT_EQ(thrown.rfind(key("PartTextMalformed"), 0), 0u) << thrown;
+            } else {
+                EXPECT_EQ(thrown, "");
+                EXPECT_EQ(seen.grown.size(), grownWhenRefused) << "grown after the refusal";
+                EXPECT_GE(out.size(), c.expected);
+                EXPECT_LT(out.size(), c.expected + kMB) << "the text grew on after the refusal";
+                EXPECT_EQ(out, ascii.substr(0, out.size()));
+            }
+            // Asked after each growth; asked settled once, where the bytes are no text.
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), true), c.settledOnly ? 1 : 0);
+            if (c.settledOnly) {
+                ASSERT_FALSE(seen.grown.empty());
+                EXPECT_EQ(seen.grown.back().size(), fault) << "the text before the fault grown last";
+            }
+            if (seen.sizeAlongside != 0) {
+                EXPECT_EQ(seen.ended, 1);
+                EXPECT_TRUE(seen.whole.empty());
+            }
+        }
+    }
+}

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+#include <vector>
+
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "qe0/io/XmlFormat.hpp"
@@ -336,6 +340,109 @@ TEST(XmlBadInput, markup_faults_are_malformed_text_naming_their_line_in_both_enc
             EXPECT_FALSE(out.modelLeft);
         }
         capture.expectNothingLeft();
+    }
+}
+
+// Of a fault of the markup and one of the characters, the one that a reading
+// of the text in order meets first is given, however the text is read.
+TEST(XmlBadInput, of_two_faults_the_first_in_the_text_is_given_however_it_is_read) {
+    const std::string late = replaced(kBase, "Key=\"b\"", "Key=\"\x01\"");  // line 10
+    struct Case {
+        const char* what;
+        std::string text;
+        const char16_t* fault;
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {"an end tag that does not match, then a control character", replaced(late, "</Shelves>", "</Shelf>"),
+         u"an end tag that does not match its start tag", u"(line 8)"},
+        {"a malformed attribute, then a control character", replaced(late, "Pages=\"10\"", "Pages=10"),
+         u"a malformed attribute", u"(line 7)"},
+        {"a control character, then an end tag that does not match",
+         replaced(replaced(kBase, "Name=\"City\"", "Name=\"Ci\x01ty\""), "</Shelves>", "</Shelf>"),
+         u"a control character", u"(line 2)"},
+        // A comment never ended is known to be so only at the text's end.
+        {"a comment never ended holding a control character", replaced(late, "<Shades>", "<!-- open <Shades>"),
+         u"a control character", u"(line 10)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Outcome> outcomes = {parse(c.text), parse(fl::i18n::to_ustring(c.text)), parseInPlace(c.text)};
+        for (const unsigned seed : {1u, 2u, 9u}) outcomes.push_back(parseGrown(c.text, seed));
+        for (const Outcome& out : outcomes) {
+            EXPECT_EQ(out.key, "XmlMalformed");
+            EXPECT_NE(out.text.find(c.fault), std::u16string::npos) << fl::i18n::to_string(out.text);
+            EXPECT_NE(out.text.find(c.line), std::u16string::npos) << fl::i18n::to_string(out.text);
+            EXPECT_TRUE(out.text == outcomes.front().text) << fl::i18n::to_string(out.text);
+        }
+    }
+}
+
+// A text refused whatever may follow it is told so while it grows, before
+// its end, and the text grown so far is then refused as the whole text is;
+// a text whose fault only its end shows, or that has none, is not.
+TEST(XmlBadInput, a_text_refused_early_is_told_so_while_it_grows_and_refused_as_the_whole) {
+    const std::string spaces(256 * 1024, ' ');
+    const std::string longTail = replaced(kBase, "</Library>", spaces + "</Library>");
+    const std::string longComment = replaced(kBase, "</Library>", "<!--" + spaces + "--></Library>");
+    struct Case {
+        const char* what;
+        std::string text;
+        bool early;
+    };
+    const Case cases[] = {
+        {"an end tag that does not match", replaced(longTail, "</Shelves>", "</Shelf>"), true},
+        {"a control character", replaced(longTail, "Key=\"b\"", "Key=\"\x01\""), true},
+        {"an undefined entity before a long comment", replaced(longComment, "Name=\"City\"", "Name=\"&nbsp;\""), true},
+        {"an end tag that does not match, then a control character",
+         replaced(replaced(longTail, "</Shelves>", "</Shelf>"), "Key=\"b\"", "Key=\"\x01\""), true},
+        {"an element never ended", replaced(longTail, "</Library>", ""), false},
+        {"a comment never ended holding a control character",
+         replaced(replaced(longTail, "<Shades>", "<!-- open <Shades>"), "Key=\"b\"", "Key=\"\x01\""), false},
+        {"sound text", longTail, false},
+        {"sound text with a long comment", longComment, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome whole = parse(c.text);
+        for (const bool along : {false, true}) {
+            SCOPED_TRACE(along ? "read along" : "checked ahead");
+            Capture capture;
+            std::string text;
+            text.reserve(c.text.size());
+            io::TextCheckAhead checked;
+            std::thread grower([&] {
+                for (std::size_t at = 0; at < c.text.size() && !checked.refused();) {
+                    const std::size_t n = std::min<std::size_t>(4096, c.text.size() - at);
+                    text.append(c.text, at, n);
+                    at += n;
+                    checked.grown(text);
+                }
+                // What the parse reading along outlined is outlined once more.
+                const bool refused = checked.refused(true).has_value();
+                checked.ended(refused ? std::string_view() : std::string_view(text));
+            });
+            if (along) {
+                io::XmlParser reader;
+                reader.readWhileGrowing(checked, c.text.size());
+            }
+            grower.join();
+            const std::optional<std::size_t> refusedAt = checked.refused();
+            EXPECT_EQ(refusedAt.has_value(), c.early);
+            if (c.early) {
+                EXPECT_LT(text.size(), c.text.size() / 2) << "grown before the refusal was known";
+                EXPECT_LT(*refusedAt, 1024u) << "the fault lies in the head";
+            } else {
+                EXPECT_EQ(text.size(), c.text.size());
+            }
+            const Outcome out = outcomeOf([&](io::XmlParser& parser) { parser.parseStringInPlace(text, checked); });
+            EXPECT_EQ(out.key, whole.key);
+            EXPECT_TRUE(out.text == whole.text) << fl::i18n::to_string(out.text);
+            if (!whole.key.empty()) {
+                EXPECT_FALSE(out.modelLeft);
+                capture.expectNothingLeft();
+            }
+        }
     }
 }
 

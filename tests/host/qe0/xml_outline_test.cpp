@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,33 @@ TEST(XmlOutline, made_ahead_as_the_text_grows_gives_what_the_whole_text_gives) {
                     return o.finish(text);
                 });
                 EXPECT_EQ(ahead, whole) << "step " << step << " of " << text;
+            }
+        }
+    }
+}
+
+// A refusal found while the text grows is the one the whole text gives, and
+// one decided well before the end of the text is found before it is whole.
+TEST(XmlOutline, a_refusal_found_as_the_text_grows_is_the_one_the_whole_text_gives) {
+    std::string pad;
+    for (int i = 0; i < 20; ++i) pad += "<e v='x' w=\"&amp;\"/>\n";
+    for (const char* crafted : kDocuments) {
+        for (const std::string& text : {crafted + pad, "<r>" + pad + crafted + pad + "</r>"}) {
+            Outline whole;
+            const std::optional<qe::zero::io::text::Problem> expected = whole.build(text);
+            for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+                Outline ahead;
+                std::size_t size = 0;
+                for (; size < text.size() && !ahead.refusal(); size += step)
+                    ahead.grown(std::string_view(text).substr(0, size));
+                if (const auto& found = ahead.refusal()) {
+                    ASSERT_TRUE(expected) << text;
+                    EXPECT_EQ(found->offset, expected->offset) << "step " << step << " of " << text;
+                    EXPECT_STREQ(found->what, expected->what) << "step " << step << " of " << text;
+                } else {
+                    EXPECT_FALSE(expected && expected->foundAt() + 64 < text.size() / 2)
+                        << "not found while growing: " << expected->what << " in " << text;
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,14 +78,28 @@ public:
     void ended(std::string_view wholeText) noexcept;
     // Whether a model read along waits for parseStringInPlace.
     bool holdsModelReadAlong() const noexcept;
+    // Where the text grown so far is refused whatever may follow it: the
+    // offset in the text of a fault of its characters or markup before which
+    // nothing else can be found, once that is certain. The rest of the text
+    // need not come: parseStringInPlace of the text grown so far refuses it
+    // as it refuses any text that begins so. With `settle` (asked right after
+    // grown(), when nothing more comes) a parse reading along first lets go
+    // of the text, and what it outlined is outlined here: the answer then
+    // depends on the text alone. Asked on the thread that grows the text, or
+    // once it has ended.
+    std::optional<std::size_t> refused(bool settle = false) noexcept;
 
     struct Handover;  // between the two threads
 
 private:
     friend class XmlParser;
+    void decideRefusal() noexcept;
     std::unique_ptr<text::DocumentCheck> m_check;
     std::unique_ptr<text::Outline> m_outline;
     std::unique_ptr<Handover> m_handover;
+    std::string_view m_document;  // the document last grown
+    std::size_t m_mark = 0;       // the byte order mark before it
+    std::optional<std::size_t> m_refusedAt;
 };
 
 class XmlParser {
