@@ -38,6 +38,11 @@ namespace except = foundation::core::except;
 
 [[noreturn]] void refuseNull() { except::throwMessage(CorvennaCoderApp::data::CoderDataEntryIsNull()); }
 
+// The handle of an entry outlives the entry's removal from its dictionary:
+// what it would read is what the removal left, and what it would write
+// reaches no dictionary.
+[[noreturn]] void refuseRemoved() { except::throwMessage(Quillon::class_::InvalidHandle()); }
+
 [[noreturn]] void refuseUnconverted(const char* text) {
     except::throwMessage(CorvennaCoderApp::data::QueryInterfaceInternalError(std::string(text)));
 }
@@ -110,6 +115,7 @@ public:
 private:
     void requireEntry() const {
         if (isNull()) refuseNull();
+        if (!entry) refuseRemoved();
     }
     meta::Class metaClass() const { return entry->getMetaClass(); }
     std::u16string className16() const { return metaClass()->getName(); }
@@ -326,6 +332,7 @@ std::string CoderDataQE0RefImpl::getStringProperty(const std::string& name, krdi
 
 std::string CoderDataQE0RefImpl::getCoderDataReferenceClass() const {
     if (isNull()) return {};
+    requireEntry();
     return metaClass()->getName8();
 }
 
@@ -468,8 +475,12 @@ std::optional<std::u16string> textOf16(const boost::any& value) {
     return std::nullopt;
 }
 
+// The entry of a reference given as a value; a removed one would clear the
+// property or leave it holding an entry of no dictionary.
 qe::zero::ModelElement elementOf(const CoderDataReference& reference) {
-    return CoderDataReferenceAccess::element(reference);
+    qe::zero::ModelElement element = CoderDataReferenceAccess::element(reference);
+    if (!element.isNull() && !element) refuseRemoved();
+    return element;
 }
 
 // The framework value to write. A value of a kind that the property cannot

@@ -6,6 +6,8 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "coderdata_fixture.hpp"
+#include "fl/i18n.hpp"
+#include "velmark/coderdata/CoderDataCheckSum.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 
 namespace coderdata_test {
@@ -57,6 +59,74 @@ TEST(ReferenceNull, every_entry_operation_refuses_a_null_handle) {
         EXPECT_EQ(refusalKey([&] { operations[i](byDefault); }), data("CoderDataEntryIsNull")) << "operation " << i;
         EXPECT_EQ(refusalKey([&] { operations[i](fromEmpty); }), data("CoderDataEntryIsNull")) << "operation " << i;
     }
+}
+
+// ---- removed entries ----
+
+// A reference outlives its entry's removal; it then neither reads what the
+// removal left nor writes where no dictionary sees it.
+TEST(ReferenceRemoved, every_read_and_write_of_a_removed_entry_is_an_invalid_handle) {
+    const std::vector<std::pair<const char*, std::function<void(CoderDataReference&)>>> operations = {
+        {"getProperty", [](CoderDataReference& r) { r.getProperty("Description", diag); }},
+        {"getProperty uuid", [](CoderDataReference& r) { r.getProperty("uuid", diag); }},
+        {"getStringProperty", [](CoderDataReference& r) { r.getStringProperty("Description", diag); }},
+        {"getStringProperty Name", [](CoderDataReference& r) { r.getStringProperty("Name", diag); }},
+        {"hasProperty", [](CoderDataReference& r) { r.hasProperty("Name", diag); }},
+        {"setProperty", [](CoderDataReference& r) { r.setProperty("Description", std::u16string(u"x"), diag); }},
+        {"rename", [](CoderDataReference& r) { r.setProperty("Name", std::u16string(u"Renamed"), diag); }},
+        {"rename by display name",
+         [](CoderDataReference& r) { r.setProperty("DisplayName", std::u16string(u"Renamed"), diag); }},
+        {"getCoderDataReferenceClass", [](CoderDataReference& r) { r.getCoderDataReferenceClass(); }},
+        {"getPropertyTypeName", [](CoderDataReference& r) { r.getPropertyTypeName("Name"); }},
+        {"isTypeUString", [](CoderDataReference& r) { r.isTypeUString("Name"); }},
+        {"isTypeReadOnly", [](CoderDataReference& r) { r.isTypeReadOnly("Name"); }},
+        {"getPropertyNames", [](CoderDataReference& r) { r.getPropertyNames(); }},
+        {"getPropertyNamesForClass",
+         [](CoderDataReference& r) { r.getPropertyNamesForClass("velmark.data.MemorySection"); }},
+        {"isLegacy", [](CoderDataReference& r) { r.isLegacy(); }},
+        {"getUnresolvedName", [](CoderDataReference& r) { r.getUnresolvedName(); }},
+        {"getContainerId", [](CoderDataReference& r) { r.getContainerId(); }},
+        {"checksum",
+         [](CoderDataReference& r) { velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(r, diag, false); }},
+    };
+    Dictionary d;
+    d.defs()->init();
+    for (const auto& [what, operation] : operations) {
+        CoderDataReference r(d.add<vd::MemorySection>(u"Gone"));
+        r.setProperty("Description", std::u16string(u"kept"), diag);
+        change(d.model, [&] { d.defs()->remove(u"MemorySection", u"Gone"); });
+        const std::u16string before = dump(d);
+        EXPECT_EQ(refusalKey([&] { operation(r); }), "Quillon:class:InvalidHandle") << what;
+        EXPECT_EQ(dump(d), before) << what;
+        EXPECT_FALSE(as<vd::CoderDataEntry>(r.getCoderDataEntry())) << what;
+    }
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ReferenceRemoved, a_removed_entry_given_as_a_value_is_an_invalid_handle) {
+    Dictionary d;
+    d.defs()->init();
+    CoderDataReference sc(d.defs()->create(u"StorageClass", u"SC"));
+    CoderDataReference kept(d.add<vd::MemorySection>(u"Kept"));
+    sc.setProperty("MemorySection", kept, diag);
+    CoderDataReference gone(d.add<vd::MemorySection>(u"Gone"));
+    CoderDataReference firstTemplate(d.defs()->getSoftwareComponentTemplates().front());
+    CoderDataReference inports = as<CoderDataReference>(firstTemplate.getProperty("Inports", diag));
+    inports.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{sc}, diag);
+    CoderDataReference goneClass(d.defs()->create(u"StorageClass", u"GoneClass"));
+    change(d.model, [&] {
+        d.defs()->remove(u"MemorySection", u"Gone");
+        d.defs()->remove(u"StorageClass", u"GoneClass");
+    });
+    const std::u16string before = dump(d);
+    EXPECT_EQ(refusalKey([&] { sc.setProperty("MemorySection", gone, diag); }), "Quillon:class:InvalidHandle");
+    EXPECT_EQ(refusalKey([&] { inports.setProperty("AllowableStorageClasses", goneClass, diag); }),
+              "Quillon:class:InvalidHandle");
+    EXPECT_EQ(refusalKey([&] {
+                  inports.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{sc, goneClass}, diag);
+              }),
+              "Quillon:class:InvalidHandle");
+    EXPECT_EQ(dump(d), before);
 }
 
 // ---- reading ----
