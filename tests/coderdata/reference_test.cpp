@@ -403,9 +403,55 @@ TEST(ReferenceWrite, enumerations_take_literal_names_and_refuse_others) {
     EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "EachVariable");
     EXPECT_EQ(ms.getStringProperty("StatementsSurround", diag), "EachVariable");
     EXPECT_EQ(refusalKey([&] { ms.setProperty("StatementsSurround", std::string("eachvariable"), diag); }),
-              "qe0:messages:InvalidValue");
+              data("UnknownEnumLiteral"));
     EXPECT_EQ(refusalKey([&] { ms.setProperty("StatementsSurround", true, diag); }), "qe0:messages:InvalidValue");
     EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "EachVariable");
+}
+
+// A value refused by an enumeration or an integer property is shown with
+// the property, and an enumeration's text with the enumeration.
+TEST(ReferenceWrite, a_refused_text_or_number_names_the_property_and_the_value) {
+    Dictionary d;
+    d.defs()->init();
+    CoderDataReference sc(d.defs()->create(u"StorageClass", u"SC"));
+    CoderDataReference ms(d.add<vd::MemorySection>(u"MS"));
+    const std::u16string before = dump(d);
+    struct EnumCase {
+        CoderDataReference* target;
+        const char* property;
+        boost::any value;
+        std::u16string text;
+        std::u16string enumeration;
+    };
+    const EnumCase enumCases[] = {
+        {&sc, "DataScope", std::string("Sideways"), u"Sideways", u"velmark.data.ScopeEnum"},
+        {&ms, "StatementsSurround", std::u16string(u"eachvariable"), u"eachvariable",
+         u"velmark.data.StatementsSurroundEnum"},
+    };
+    for (const EnumCase& c : enumCases)
+        velmark_test::expectMessage([&] { c.target->setProperty(c.property, c.value, diag); }, "CorvennaCoderApp:data",
+                                    "UnknownEnumLiteral", {c.text, c.enumeration, fl::i18n::to_ustring(c.property)});
+    struct NumberCase {
+        const char* property;
+        boost::any value;
+        const char* shown;
+    };
+    const NumberCase numberCases[] = {
+        {"Alignment", std::string("16"), "'16'"},
+        {"Size", std::u16string(u"eight"), "'eight'"},
+        {"Size", true, "a value of another kind"},
+    };
+    for (const NumberCase& c : numberCases) {
+        try {
+            ms.setProperty(c.property, c.value, diag);
+            ADD_FAILURE() << c.property << " took " << c.shown;
+        } catch (const boost::bad_any_cast& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("The property '") + c.property + "' takes a number, not " + c.shown + ".");
+        }
+    }
+    EXPECT_EQ(dump(d), before);
+    EXPECT_FALSE(diag.hasAny());
 }
 
 TEST(ReferenceWrite, single_references_take_a_reference_and_clear_on_an_empty_one) {
