@@ -9,9 +9,12 @@
 
 #include "coderdata/ClientSupport.hpp"
 #include "coderdata/CoderDataRefImpl.hpp"
+#include "fl/except.hpp"
 #include "fl/i18n.hpp"
+#include "fl/messages.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/except.hpp"
+#include "krdiag/text.hpp"
 #include "velmark/VelmarkMgr.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
 #include "velmark/data/ElementSupport.hpp"
@@ -118,6 +121,10 @@ void collectOfType(const CoderDataReference& container, const std::string& type,
     }
     const CoderDataReference definitions = link(container, "CDefinitions", diag);
     if (definitions.isNull()) return;
+    // Any other type text names a list of the definitions ("StorageClasses");
+    // a text that names none, a class name among them, is no type.
+    if (!definitions.hasProperty(type, diag) || !definitions.isTypeMultiAssociation(type))
+        except::throwMessage(CorvennaCoderApp::data::CoderDataTypeDoesNotExist(krdiag::util::readableUString(type)));
     std::vector<CoderDataReference> found = list(definitions, type, diag);
     out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }

@@ -240,7 +240,8 @@ TEST(ClientSearch, kinds_select_exact_classes) {
     EXPECT_EQ(count(cs::StorageClass), 1u);
     EXPECT_EQ(count(cs::LegacyStorageClass), 3u);
     EXPECT_EQ(count(cs::AbstractStorageClass), 0u);
-    EXPECT_EQ(refusalKey([&] { count(cs::DataConfiguration); }), data("CoderDataEntryPropertyDoesNotExist"));
+    velmark_test::expectMessage([&] { count(cs::DataConfiguration); }, "CorvennaCoderApp:data",
+                                "CoderDataTypeDoesNotExist", {u"DataConfigurations"});
 }
 
 TEST(ClientWrite, names_and_boolean_texts) {
