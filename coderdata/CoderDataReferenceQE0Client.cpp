@@ -205,7 +205,11 @@ std::u16string CoderDataReferenceQE0Client::getCoderDataSourceFromDataModelConne
 void CoderDataReferenceQE0Client::getDataModelConnections(const std::u16string& file,
                                                           std::map<std::string, DataModelConnection>& connections,
                                                           krdiag::util::diagnostics& diag) {
+    const std::size_t reported = diag.count();
     const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(file, 0, diag);
+    // Why the package cannot be connected to is the failure raised, not what
+    // the empty connection's file spec would give the dictionary's look-up.
+    if (!connection && diag.count() > reported) diag.item(reported).rethrow();
     const Container container = velmark::data::api::getDictionary(connection.filespec());
     connections["local"] = container;
 }
