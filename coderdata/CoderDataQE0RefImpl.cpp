@@ -558,8 +558,10 @@ Value writeValue(const boost::any& value, const meta::Property& property) {
     if (type->isEnumeration()) {
         const std::optional<std::u16string> text = textOf16(value);
         const meta::EnumLiteral literal = meta::Enum::cast(type)->getLiteral(text.value_or(std::u16string()));
-        // A name that no literal has is refused before anything is written.
-        if (!literal && text)
+        // A name that no literal has is refused before anything is written,
+        // by name; no value or the empty text, which the storage class's
+        // setters pass for a text of theirs that names nothing, as no value.
+        if (!literal && text && !text->empty())
             except::throwMessage(
                 CorvennaCoderApp::data::UnknownEnumLiteral(*text, type->getQualifiedName(), property->getName()));
         if (!literal) qe::zero::reportException<qe0::messages::InvalidValue>();
