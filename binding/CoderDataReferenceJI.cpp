@@ -186,7 +186,10 @@ CoderDataReferenceJI::~CoderDataReferenceJI() = default;
 
 std::string CoderDataReferenceJI::getFullyQualifiedOzalTypeName() const { return kClassName; }
 
-bool CoderDataReferenceJI::isEmpty() const { return reference.isNull(); }
+// Also true once the entry was removed: the handle then stands for nothing.
+bool CoderDataReferenceJI::isEmpty() const {
+    return reference.isNull() || !boost::any_cast<velmark::data::CoderDataEntry>(reference.getCoderDataEntry());
+}
 
 std::string CoderDataReferenceJI::getCoderDataReferenceClass() const { return reference.getCoderDataReferenceClass(); }
 
@@ -218,7 +221,10 @@ std::string CoderDataReferenceJI::getChecksum(bool trace) const {
 }
 
 velmark::data::CoderDataEntry CoderDataReferenceJI::getCoderDataEntry() const {
-    return boost::any_cast<velmark::data::CoderDataEntry>(reference.getCoderDataEntry());
+    velmark::data::CoderDataEntry entry = boost::any_cast<velmark::data::CoderDataEntry>(reference.getCoderDataEntry());
+    // A removed entry is given out as no object of the class system.
+    if (!entry.isNull() && !entry) fi::raiseInvalidHandle();
+    return entry;
 }
 
 zy::ArrayPtr CoderDataReferenceJI::getProperty(const std::string& name) const {

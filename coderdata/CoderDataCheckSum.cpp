@@ -1194,7 +1194,7 @@ std::uint32_t CoderDataCheckSum::entryChecksum(const qe::zero::ModelElement& ele
 void CoderDataCheckSum::computeCoderDataCheckSum(CoderDataReference& entry, Crc& crc, krdiag::util::diagnostics& diag,
                                                  bool debug) const {
     const qe::zero::ModelElement element = CoderDataReferenceAccess::element(entry);
-    if (element.isNull()) (void)entry.getPropertyNames();  // refuses the empty entry
+    if (!element) (void)entry.getPropertyNames();  // refuses an empty or removed entry
     setValue(crc, entryChecksum(element, valueOf(crc), diag, debug, nullptr));
 }
 

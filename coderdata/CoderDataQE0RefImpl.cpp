@@ -16,6 +16,7 @@
 #include "fl/except.hpp"
 #include "fl/i18n.hpp"
 #include "fl/messages.hpp"
+#include "krdiag/text.hpp"
 #include "qe0/Collections.hpp"
 #include "qe0/Exceptions.hpp"
 #include "qe0/Model.hpp"
@@ -37,6 +38,11 @@ using qe::zero::ValueKind;
 namespace except = foundation::core::except;
 
 [[noreturn]] void refuseNull() { except::throwMessage(CorvennaCoderApp::data::CoderDataEntryIsNull()); }
+
+// The handle of an entry outlives the entry's removal from its dictionary:
+// what it would read is what the removal left, and what it would write
+// reaches no dictionary.
+[[noreturn]] void refuseRemoved() { except::throwMessage(Quillon::class_::InvalidHandle()); }
 
 [[noreturn]] void refuseUnconverted(const char* text) {
     except::throwMessage(CorvennaCoderApp::data::QueryInterfaceInternalError(std::string(text)));
@@ -110,6 +116,7 @@ public:
 private:
     void requireEntry() const {
         if (isNull()) refuseNull();
+        if (!entry) refuseRemoved();
     }
     meta::Class metaClass() const { return entry->getMetaClass(); }
     std::u16string className16() const { return metaClass()->getName(); }
@@ -326,6 +333,7 @@ std::string CoderDataQE0RefImpl::getStringProperty(const std::string& name, krdi
 
 std::string CoderDataQE0RefImpl::getCoderDataReferenceClass() const {
     if (isNull()) return {};
+    requireEntry();
     return metaClass()->getName8();
 }
 
@@ -436,17 +444,40 @@ std::u16string CoderDataQE0RefImpl::getContainerId() {
     qe::zero::reportException<qe0::messages::CannotCastIncompatibleTypes>(type->getQualifiedName());
 }
 
+// The value a caller gave, as a refusal shows it: a text as itself, anything
+// else by its kind.
+std::u16string shownValue(const boost::any& value) {
+    if (const auto* u = boost::any_cast<std::u16string>(&value)) return u'\'' + *u + u'\'';
+    if (const auto* s = boost::any_cast<std::string>(&value)) return u'\'' + krdiag::util::readableUString(*s) + u'\'';
+    if (value.empty()) return u"no value";
+    return u"a value of another kind";
+}
+
+// A value that an integer property cannot take: a bad_any_cast, as callers
+// of the reference expect, whose text names the property and the value.
+class IntegerValueRefused final : public boost::bad_any_cast {
+public:
+    IntegerValueRefused(const meta::Property& property, const boost::any& value)
+        : m_what(krdiag::util::readableString(
+              CorvennaCoderApp::data::PropertyTakesANumber(property->getName(), shownValue(value)).text())) {}
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+private:
+    std::string m_what;
+};
+
 // An unsigned integer from a T, or from a double truncated toward zero; a
 // double that T cannot hold after truncation (negative, too large, NaN) is
 // refused rather than wrapped around.
 template <class T>
-Value integerValue(const boost::any& value) {
+Value integerValue(const boost::any& value, const meta::Property& property) {
     if (const double* d = boost::any_cast<double>(&value)) {
         const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);  // one past the largest T
         if (!(*d > -1.0 && *d < end)) qe::zero::reportException<qe0::messages::InvalidValue>();
         return Value::createPrimitiveValue(static_cast<T>(*d));
     }
-    return Value::createPrimitiveValue(boost::any_cast<T>(value));
+    if (const T* n = boost::any_cast<T>(&value)) return Value::createPrimitiveValue(*n);
+    throw IntegerValueRefused(property, value);
 }
 
 // A text converted to the other width; "InvalidValue" for one that has no
@@ -468,8 +499,12 @@ std::optional<std::u16string> textOf16(const boost::any& value) {
     return std::nullopt;
 }
 
+// The entry of a reference given as a value; a removed one would clear the
+// property or leave it holding an entry of no dictionary.
 qe::zero::ModelElement elementOf(const CoderDataReference& reference) {
-    return CoderDataReferenceAccess::element(reference);
+    qe::zero::ModelElement element = CoderDataReferenceAccess::element(reference);
+    if (!element.isNull() && !element) refuseRemoved();
+    return element;
 }
 
 // The framework value to write. A value of a kind that the property cannot
@@ -500,9 +535,9 @@ Value writeValue(const boost::any& value, const meta::Property& property) {
         case ValueKind::Boolean:
             if (const bool* b = boost::any_cast<bool>(&value)) return Value::createPrimitiveValue(*b);
             refuseKind(type);
-        case ValueKind::UInt32: return integerValue<std::uint32_t>(value);
-        case ValueKind::UInt16: return integerValue<std::uint16_t>(value);
-        case ValueKind::UInt64: return integerValue<std::uint64_t>(value);
+        case ValueKind::UInt32: return integerValue<std::uint32_t>(value, property);
+        case ValueKind::UInt16: return integerValue<std::uint16_t>(value, property);
+        case ValueKind::UInt64: return integerValue<std::uint64_t>(value, property);
         default: break;
     }
     if (type->isClass()) {
@@ -521,9 +556,14 @@ Value writeValue(const boost::any& value, const meta::Property& property) {
         return Value::createSequenceValue(std::move(values), type);
     }
     if (type->isEnumeration()) {
-        const meta::EnumLiteral literal =
-            meta::Enum::cast(type)->getLiteral(textOf16(value).value_or(std::u16string()));
-        // A name that no literal has is refused before anything is written.
+        const std::optional<std::u16string> text = textOf16(value);
+        const meta::EnumLiteral literal = meta::Enum::cast(type)->getLiteral(text.value_or(std::u16string()));
+        // A name that no literal has is refused before anything is written,
+        // by name; no value or the empty text, which the storage class's
+        // setters pass for a text of theirs that names nothing, as no value.
+        if (!literal && text && !text->empty())
+            except::throwMessage(
+                CorvennaCoderApp::data::UnknownEnumLiteral(*text, type->getQualifiedName(), property->getName()));
         if (!literal) qe::zero::reportException<qe0::messages::InvalidValue>();
         return Value::createEnumValue(literal);
     }

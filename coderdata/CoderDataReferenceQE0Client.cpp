@@ -9,9 +9,12 @@
 
 #include "coderdata/ClientSupport.hpp"
 #include "coderdata/CoderDataRefImpl.hpp"
+#include "fl/except.hpp"
 #include "fl/i18n.hpp"
+#include "fl/messages.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/except.hpp"
+#include "krdiag/text.hpp"
 #include "velmark/VelmarkMgr.hpp"
 #include "velmark/coderdata/CoderDataHelper.hpp"
 #include "velmark/data/ElementSupport.hpp"
@@ -118,6 +121,10 @@ void collectOfType(const CoderDataReference& container, const std::string& type,
     }
     const CoderDataReference definitions = link(container, "CDefinitions", diag);
     if (definitions.isNull()) return;
+    // Any other type text names a list of the definitions ("StorageClasses");
+    // a text that names none, a class name among them, is no type.
+    if (!definitions.hasProperty(type, diag) || !definitions.isTypeMultiAssociation(type))
+        except::throwMessage(CorvennaCoderApp::data::CoderDataTypeDoesNotExist(krdiag::util::readableUString(type)));
     std::vector<CoderDataReference> found = list(definitions, type, diag);
     out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
 }
@@ -198,7 +205,11 @@ std::u16string CoderDataReferenceQE0Client::getCoderDataSourceFromDataModelConne
 void CoderDataReferenceQE0Client::getDataModelConnections(const std::u16string& file,
                                                           std::map<std::string, DataModelConnection>& connections,
                                                           krdiag::util::diagnostics& diag) {
+    const std::size_t reported = diag.count();
     const krdd::DDConnection connection = krdd::theKRDDMgr()->connectToDD(file, 0, diag);
+    // Why the package cannot be connected to is the failure raised, not what
+    // the empty connection's file spec would give the dictionary's look-up.
+    if (!connection && diag.count() > reported) diag.item(reported).rethrow();
     const Container container = velmark::data::api::getDictionary(connection.filespec());
     connections["local"] = container;
 }

@@ -80,8 +80,8 @@ void setEnumPropertyByLiteral(CoderDataReference& reference, const std::string& 
         // A value made from no literal would be stored as the enumeration's
         // first value: refused instead.
         if (!literal)
-            except::throwMessage(
-                CorvennaCoderApp::data::UnknownEnumLiteral(name, target.property->getType()->getQualifiedName()));
+            except::throwMessage(CorvennaCoderApp::data::UnknownEnumLiteral(
+                name, target.property->getType()->getQualifiedName(), target.property->getName()));
         target.entry->setPropertyValue(target.property, qe::zero::Value::createEnumValue(literal),
                                        qe::zero::ModelElement::Impl::PUBLIC_ACCESS);
     } catch (const krdiag::except::ExceptionWithCauses& e) {

@@ -11,6 +11,7 @@
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
+#include "krdiag/except.hpp"
 #include "kru/CorvennaRelease.hpp"
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
@@ -72,6 +73,16 @@ krdd::DDConnection connect(const std::u16string& fileSpec) {
 }
 
 ModelRegistry& registry() { return *ModelRegistry::getInstance(); }
+
+// The framework's refusal of a part's text names neither the package nor
+// the part: both are added after it, the refusal keeping its identifier.
+// Refusals of the package's own reading name them already and pass as they are.
+[[noreturn]] void refuseNamingPart(const foundation::core::except::IMsgIDException& e, const std::u16string& spec,
+                                   const std::u16string& part) {
+    if (e.getMessageId().catalog != "qe0:messages") e.rethrow();
+    const foundation::core::except::MsgIDException named(CorvennaCoderApp::data::DictionaryPartUnreadable(spec, part));
+    throw krdiag::except::ExceptionWithCauses({krdiag::except::Cause(e.clone()), krdiag::except::Cause(named.clone())});
+}
 
 bool decideHasPart(const std::u16string& spec) {
     if (!registry().hasModelInstance(spec)) return krdd::KrDDPackager::hasPart(spec, kPartName, kRelationshipType);
@@ -147,16 +158,21 @@ void KrddVelmarkPartHandler::doLoad() {
     reading.alongside = [&](std::uint64_t size) {
         readModelWhileGrowing(checked, true, static_cast<std::size_t>(size / 2));
     };
-    krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text, reading);
-    if (text.empty()) {
-        registry().deleteModelInstance(spec);
-        return;
+    qe::zero::Model model;
+    try {
+        krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text, reading);
+        if (text.empty()) {
+            registry().deleteModelInstance(spec);
+            return;
+        }
+        // The versions a refused text names are those before its fault, however far it was read.
+        const std::optional<std::size_t> fault = checked.refused();
+        if (!XMLSerializationHelper::isVelmarkCompatible(fault ? text.substr(0, *fault) : text))
+            foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryCreatedInANewerRelease(spec));
+        model = loadModelFromGrownUTF8Buffer(text, true, checked);
+    } catch (const foundation::core::except::IMsgIDException& e) {
+        refuseNamingPart(e, spec, partName());
     }
-    // The versions a refused text names are those before its fault, however far it was read.
-    const std::optional<std::size_t> fault = checked.refused();
-    if (!XMLSerializationHelper::isVelmarkCompatible(fault ? text.substr(0, *fault) : text))
-        foundation::core::except::throwMessage(CorvennaCoderApp::data::DictionaryCreatedInANewerRelease(spec));
-    qe::zero::Model model = loadModelFromGrownUTF8Buffer(text, true, checked);
     std::string().swap(text);
     Container container = XMLSerializationHelper::getContainerFromModel(model);
     // A part whose root is some other class would register a dictionary without a container.

@@ -284,6 +284,46 @@ TEST(CoderDataReferenceNull, answers_emptiness_and_refuses_what_needs_an_entry) 
     EXPECT_EQ(e.dump(), before);
 }
 
+// A handle whose entry was removed since stands for nothing: it is empty,
+// and reads and writes through it are refused.
+TEST(CoderDataReferenceRemoved, is_empty_and_refuses_every_read_and_write) {
+    Entries e;
+    const zy::ArrayPtr gone = handle(e.sections[2]);
+    const zy::ArrayPtr sc = handle(e.sc);
+    vd::MemorySection goneSection = e.sections[2];
+    {
+        qe::zero::Transaction t = e.d.model->beginTransaction();
+        e.d.defs()->remove(u"MemorySection", u"MS3");
+        t.commit();
+    }
+    ASSERT_FALSE(goneSection);
+    const std::u16string before = e.dump();
+    EXPECT_EQ(logicalOf(call("isEmpty", {gone.get()})), true);
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        {"getProperty", [&] { getProperty(gone, "Description"); }},
+        {"setProperty", [&] { setProperty(gone, "Description", zy::utf8("x")); }},
+        {"rename", [&] { setProperty(gone, "Name", zy::utf8("Renamed")); }},
+        {"hasProperty",
+         [&] {
+             call("hasProperty", {gone.get(), zy::utf8("Name").get()});
+         }},
+        {"getClass", [&] { call("getClass", {gone.get()}); }},
+        {"getCoderDataEntry", [&] { call("getCoderDataEntry", {gone.get()}); }},
+        {"toString", [&] { call("toString", {gone.get()}); }},
+        {"getChecksum",
+         [&] {
+             call("getChecksum", {gone.get(), zy::logical(false).get()});
+         }},
+        {"as a value", [&] { setProperty(sc, "MemorySection", gone); }},
+    };
+    for (const auto& [what, action] : actions) {
+        SCOPED_TRACE(what);
+        expectMessage(action, "Quillon:class", "InvalidHandle");
+        EXPECT_EQ(e.dump(), before);
+    }
+    EXPECT_EQ(logicalOf(call("isEmpty", {handle(e.sections[0]).get()})), false);
+}
+
 TEST(CoderDataReferenceSelf, an_input_without_a_handle_is_refused_before_any_member_runs) {
     Entries e;
     const zy::ArrayPtr empty = emptyOf(kRef);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include <boost/algorithm/string/case_conv.hpp>
@@ -240,7 +241,8 @@ TEST(ClientSearch, kinds_select_exact_classes) {
     EXPECT_EQ(count(cs::StorageClass), 1u);
     EXPECT_EQ(count(cs::LegacyStorageClass), 3u);
     EXPECT_EQ(count(cs::AbstractStorageClass), 0u);
-    EXPECT_EQ(refusalKey([&] { count(cs::DataConfiguration); }), data("CoderDataEntryPropertyDoesNotExist"));
+    velmark_test::expectMessage([&] { count(cs::DataConfiguration); }, "CorvennaCoderApp:data",
+                                "CoderDataTypeDoesNotExist", {u"DataConfigurations"});
 }
 
 TEST(ClientWrite, names_and_boolean_texts) {
@@ -846,16 +848,36 @@ TEST(ClientConnection, two_dictionaries_in_one_closure_are_refused_by_a_query) {
     EXPECT_FALSE(diag.hasAny());
 }
 
-TEST(ClientConnection, opening_a_missing_package_fails_and_keeps_the_connections) {
+// The failure raised is why the package cannot be connected to, not what
+// the empty connection that follows gives.
+TEST(ClientConnection, opening_a_package_that_cannot_be_connected_to_raises_why_and_keeps_the_connections) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("coderdata-unusable-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path notZip = folder / "text.krdd";
+    std::ofstream(notZip) << "not a package";
+    const std::pair<std::u16string, const char*> cases[] = {
+        {u"/nonexistent-coderdata-folder/missing.krdd", "PackageNotFound"},
+        {fl::i18n::to_ustring(notZip.string()), "PackageNotZip"},
+    };
     Dictionary previous;
-    std::map<std::string, velmark::DataModelConnection> connections{{"local", previous.connection()}};
-    krdiag::util::diagnostics diag;
-    EXPECT_ANY_THROW(
-        client().getDataModelConnections(u"/nonexistent-coderdata-folder/missing.krdd", connections, diag));
-    ASSERT_EQ(connections.size(), 1u);
-    const vd::Container* kept = boost::get<vd::Container>(&connections["local"]);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_TRUE(*kept == previous.container);
+    for (const auto& [spec, key] : cases) {
+        std::map<std::string, velmark::DataModelConnection> connections{{"local", previous.connection()}};
+        krdiag::util::diagnostics diag;
+        try {
+            client().getDataModelConnections(spec, connections, diag);
+            ADD_FAILURE() << key << ": connected";
+        } catch (const foundation::core::except::IMsgIDException& e) {
+            EXPECT_EQ(e.getMessageId().toString(), std::string("krdd:messages:") + key);
+            EXPECT_NE(e.getMessageText().find(spec), std::u16string::npos) << e.what();
+        }
+        ASSERT_EQ(connections.size(), 1u);
+        const vd::Container* kept = boost::get<vd::Container>(&connections["local"]);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(*kept == previous.container);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST(ClientNameConflicts, an_entry_reached_through_several_connections_counts_once) {

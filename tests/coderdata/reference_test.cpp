@@ -6,6 +6,8 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "coderdata_fixture.hpp"
+#include "fl/i18n.hpp"
+#include "velmark/coderdata/CoderDataCheckSum.hpp"
 #include "velmark/data/LegacyProperty.hpp"
 
 namespace coderdata_test {
@@ -57,6 +59,74 @@ TEST(ReferenceNull, every_entry_operation_refuses_a_null_handle) {
         EXPECT_EQ(refusalKey([&] { operations[i](byDefault); }), data("CoderDataEntryIsNull")) << "operation " << i;
         EXPECT_EQ(refusalKey([&] { operations[i](fromEmpty); }), data("CoderDataEntryIsNull")) << "operation " << i;
     }
+}
+
+// ---- removed entries ----
+
+// A reference outlives its entry's removal; it then neither reads what the
+// removal left nor writes where no dictionary sees it.
+TEST(ReferenceRemoved, every_read_and_write_of_a_removed_entry_is_an_invalid_handle) {
+    const std::vector<std::pair<const char*, std::function<void(CoderDataReference&)>>> operations = {
+        {"getProperty", [](CoderDataReference& r) { r.getProperty("Description", diag); }},
+        {"getProperty uuid", [](CoderDataReference& r) { r.getProperty("uuid", diag); }},
+        {"getStringProperty", [](CoderDataReference& r) { r.getStringProperty("Description", diag); }},
+        {"getStringProperty Name", [](CoderDataReference& r) { r.getStringProperty("Name", diag); }},
+        {"hasProperty", [](CoderDataReference& r) { r.hasProperty("Name", diag); }},
+        {"setProperty", [](CoderDataReference& r) { r.setProperty("Description", std::u16string(u"x"), diag); }},
+        {"rename", [](CoderDataReference& r) { r.setProperty("Name", std::u16string(u"Renamed"), diag); }},
+        {"rename by display name",
+         [](CoderDataReference& r) { r.setProperty("DisplayName", std::u16string(u"Renamed"), diag); }},
+        {"getCoderDataReferenceClass", [](CoderDataReference& r) { r.getCoderDataReferenceClass(); }},
+        {"getPropertyTypeName", [](CoderDataReference& r) { r.getPropertyTypeName("Name"); }},
+        {"isTypeUString", [](CoderDataReference& r) { r.isTypeUString("Name"); }},
+        {"isTypeReadOnly", [](CoderDataReference& r) { r.isTypeReadOnly("Name"); }},
+        {"getPropertyNames", [](CoderDataReference& r) { r.getPropertyNames(); }},
+        {"getPropertyNamesForClass",
+         [](CoderDataReference& r) { r.getPropertyNamesForClass("velmark.data.MemorySection"); }},
+        {"isLegacy", [](CoderDataReference& r) { r.isLegacy(); }},
+        {"getUnresolvedName", [](CoderDataReference& r) { r.getUnresolvedName(); }},
+        {"getContainerId", [](CoderDataReference& r) { r.getContainerId(); }},
+        {"checksum",
+         [](CoderDataReference& r) { velmark::CoderDataCheckSum::getInstance().getCoderDataCheckSum(r, diag, false); }},
+    };
+    Dictionary d;
+    d.defs()->init();
+    for (const auto& [what, operation] : operations) {
+        CoderDataReference r(d.add<vd::MemorySection>(u"Gone"));
+        r.setProperty("Description", std::u16string(u"kept"), diag);
+        change(d.model, [&] { d.defs()->remove(u"MemorySection", u"Gone"); });
+        const std::u16string before = dump(d);
+        EXPECT_EQ(refusalKey([&] { operation(r); }), "Quillon:class:InvalidHandle") << what;
+        EXPECT_EQ(dump(d), before) << what;
+        EXPECT_FALSE(as<vd::CoderDataEntry>(r.getCoderDataEntry())) << what;
+    }
+    EXPECT_FALSE(diag.hasAny());
+}
+
+TEST(ReferenceRemoved, a_removed_entry_given_as_a_value_is_an_invalid_handle) {
+    Dictionary d;
+    d.defs()->init();
+    CoderDataReference sc(d.defs()->create(u"StorageClass", u"SC"));
+    CoderDataReference kept(d.add<vd::MemorySection>(u"Kept"));
+    sc.setProperty("MemorySection", kept, diag);
+    CoderDataReference gone(d.add<vd::MemorySection>(u"Gone"));
+    CoderDataReference firstTemplate(d.defs()->getSoftwareComponentTemplates().front());
+    CoderDataReference inports = as<CoderDataReference>(firstTemplate.getProperty("Inports", diag));
+    inports.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{sc}, diag);
+    CoderDataReference goneClass(d.defs()->create(u"StorageClass", u"GoneClass"));
+    change(d.model, [&] {
+        d.defs()->remove(u"MemorySection", u"Gone");
+        d.defs()->remove(u"StorageClass", u"GoneClass");
+    });
+    const std::u16string before = dump(d);
+    EXPECT_EQ(refusalKey([&] { sc.setProperty("MemorySection", gone, diag); }), "Quillon:class:InvalidHandle");
+    EXPECT_EQ(refusalKey([&] { inports.setProperty("AllowableStorageClasses", goneClass, diag); }),
+              "Quillon:class:InvalidHandle");
+    EXPECT_EQ(refusalKey([&] {
+                  inports.setProperty("AllowableStorageClasses", std::vector<CoderDataReference>{sc, goneClass}, diag);
+              }),
+              "Quillon:class:InvalidHandle");
+    EXPECT_EQ(dump(d), before);
 }
 
 // ---- reading ----
@@ -333,9 +403,55 @@ TEST(ReferenceWrite, enumerations_take_literal_names_and_refuse_others) {
     EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "EachVariable");
     EXPECT_EQ(ms.getStringProperty("StatementsSurround", diag), "EachVariable");
     EXPECT_EQ(refusalKey([&] { ms.setProperty("StatementsSurround", std::string("eachvariable"), diag); }),
-              "qe0:messages:InvalidValue");
+              data("UnknownEnumLiteral"));
     EXPECT_EQ(refusalKey([&] { ms.setProperty("StatementsSurround", true, diag); }), "qe0:messages:InvalidValue");
     EXPECT_EQ(as<std::string>(ms.getProperty("StatementsSurround", diag)), "EachVariable");
+}
+
+// A value refused by an enumeration or an integer property is shown with
+// the property, and an enumeration's text with the enumeration.
+TEST(ReferenceWrite, a_refused_text_or_number_names_the_property_and_the_value) {
+    Dictionary d;
+    d.defs()->init();
+    CoderDataReference sc(d.defs()->create(u"StorageClass", u"SC"));
+    CoderDataReference ms(d.add<vd::MemorySection>(u"MS"));
+    const std::u16string before = dump(d);
+    struct EnumCase {
+        CoderDataReference* target;
+        const char* property;
+        boost::any value;
+        std::u16string text;
+        std::u16string enumeration;
+    };
+    const EnumCase enumCases[] = {
+        {&sc, "DataScope", std::string("Sideways"), u"Sideways", u"velmark.data.ScopeEnum"},
+        {&ms, "StatementsSurround", std::u16string(u"eachvariable"), u"eachvariable",
+         u"velmark.data.StatementsSurroundEnum"},
+    };
+    for (const EnumCase& c : enumCases)
+        velmark_test::expectMessage([&] { c.target->setProperty(c.property, c.value, diag); }, "CorvennaCoderApp:data",
+                                    "UnknownEnumLiteral", {c.text, c.enumeration, fl::i18n::to_ustring(c.property)});
+    struct NumberCase {
+        const char* property;
+        boost::any value;
+        const char* shown;
+    };
+    const NumberCase numberCases[] = {
+        {"Alignment", std::string("16"), "'16'"},
+        {"Size", std::u16string(u"eight"), "'eight'"},
+        {"Size", true, "a value of another kind"},
+    };
+    for (const NumberCase& c : numberCases) {
+        try {
+            ms.setProperty(c.property, c.value, diag);
+            ADD_FAILURE() << c.property << " took " << c.shown;
+        } catch (const boost::bad_any_cast& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("The property '") + c.property + "' takes a number, not " + c.shown + ".");
+        }
+    }
+    EXPECT_EQ(dump(d), before);
+    EXPECT_FALSE(diag.hasAny());
 }
 
 TEST(ReferenceWrite, single_references_take_a_reference_and_clear_on_an_empty_one) {

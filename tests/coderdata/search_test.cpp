@@ -7,6 +7,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "coderdata_fixture.hpp"
+#include "fl/i18n.hpp"
 #include "velmark/data/DisplayNameInfo.hpp"
 #include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/TimerService.hpp"
@@ -77,6 +78,32 @@ TEST(SearchByName, a_list_of_entries_without_display_name_is_refused_by_name_but
         refusalKey([&] { client().getCoderDataReference(conn, "SoftwareComponentTemplates", "Any", found, diag); }),
         data("CoderDataEntryPropertyDoesNotExist"));
     EXPECT_TRUE(found.isNull());
+}
+
+// Type texts name lists of the definitions; a class name, or any other
+// property of the definitions, is refused as no type, naming the text.
+TEST(SearchByType, a_text_that_names_no_list_of_the_definitions_is_no_type) {
+    Dictionary own;
+    own.defs()->init();
+    own.add<vd::StorageClass>(u"SC");
+    auto conn = own.connection();
+    krdiag::util::diagnostics diag;
+    const std::u16string before = dump(own);
+    for (const char* text : {"StorageClass", "MemorySection", "owner", "uuid", "Name", "NoSuchList"}) {
+        std::vector<CoderDataReference> all;
+        velmark_test::expectMessage([&] { client().getAllCoderDataReferencesOfType(conn, text, all, diag); },
+                                    "CorvennaCoderApp:data", "CoderDataTypeDoesNotExist", {fl::i18n::to_ustring(text)});
+        EXPECT_TRUE(all.empty()) << text;
+        CoderDataReference one;
+        velmark_test::expectMessage([&] { client().getCoderDataReference(conn, text, "SC", one, diag); },
+                                    "CorvennaCoderApp:data", "CoderDataTypeDoesNotExist", {fl::i18n::to_ustring(text)});
+        EXPECT_TRUE(one.isNull()) << text;
+    }
+    std::vector<CoderDataReference> listed;
+    client().getAllCoderDataReferencesOfType(conn, "StorageClasses", listed, diag);
+    EXPECT_EQ(namesOf(listed).back(), u"SC");
+    EXPECT_EQ(dump(own), before);
+    EXPECT_FALSE(diag.hasAny());
 }
 
 TEST(SearchByType, platform_lists_come_from_the_platforms_not_from_the_runtime_environment) {

@@ -417,20 +417,24 @@ TEST_F(ApiDictionaryTest, a_large_dictionary_damaged_late_is_refused_as_before_a
     krdd::KrDDPackager::writeString(spec, vd::kDictionaryPartName, vd::kDictionaryPartRelationshipType,
                                     vd::kDictionaryPartContentType, faulty);
     const std::string faultyText = krdd_test::readBytes(file);
+    // The text's fault is told with the package file and the part it is in.
+    const std::string inThePart =
+        "\nThe part '/coderData/velmark.xml' of the package file '" + file + "' cannot be read as a dictionary.";
     const struct {
         const char* label;
         std::string bytes;
         std::function<void()> refusedAsBefore;
+        std::string named;
     } cases[] = {
         {"checksum_mismatch",
          krdd_test::withZipField(intact, "coderData/velmark.xml", 14, 16, [](std::uint32_t crc) { return crc ^ 1u; }),
-         wholeRead},
-        {"fault_late_in_the_text", faultyText, wholeParse},
+         wholeRead, ""},
+        {"fault_late_in_the_text", faultyText, wholeParse, inThePart},
     };
     for (const auto& c : cases) {
         krdd_test::writeBytes(file, c.bytes);
-        const std::string expected = krdd_test::thrownMessage(c.refusedAsBefore);
-        ASSERT_NE(expected, "") << c.label;
+        const std::string expected = krdd_test::thrownMessage(c.refusedAsBefore) + c.named;
+        ASSERT_NE(expected, c.named) << c.label;
         EXPECT_EQ(krdd_test::thrownMessage([&] { vd::api::getDictionary(spec); }), expected) << c.label;
         EXPECT_TRUE(registry.isEmpty()) << c.label;
         EXPECT_EQ(krdd_test::readBytes(file), c.bytes) << c.label;

@@ -121,6 +121,47 @@ TEST_F(PartHandlerTest, refused_parts_leave_the_registry_as_it_was) {
     EXPECT_TRUE(log.empty());
 }
 
+// A part the framework cannot read is refused with the framework's own
+// message, which the package file and the part are added to.
+TEST_F(PartHandlerTest, a_part_of_no_dictionary_text_is_refused_naming_the_package_and_the_part) {
+    const krdd::DDConnection c = folder.package("foreign.krdd");
+    const vd::Container before = registry.getContainer(c.filespec());
+    const auto handler = velmark::testing::dictionaryPartHandler(c.filespec());
+    struct Case {
+        std::u16string text;
+        std::string key;
+        std::vector<std::u16string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {u"<Container xmlns=\"urn:other\">\n<a></b>\n</Container>", "XmlMalformed", {}},
+        {u"<Container xmlns=\"urn:other\"/>", "XmlUnknownNamespace", {u"urn:other", u"1"}},
+        {u"<x:Container xmlns:x=\"urn:other\"/>", "XmlUnknownNamespace", {u"urn:other", u"1"}},
+        {u"<Container/>", "XmlUnknownNamespace", {u"", u"1"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(fl::i18n::to_string(k.text));
+        writePart(c.filespec(), k.text);
+        try {
+            handler->doLoad();
+            ADD_FAILURE() << "loaded";
+        } catch (const foundation::core::except::IMsgIDException& e) {
+            EXPECT_EQ(e.getMessageId().toString(), "qe0:messages:" + k.key);
+            std::vector<std::u16string> arguments;
+            for (const auto& a : e.getArguments()) arguments.push_back(velmark_test::argumentText(a));
+            if (!k.arguments.empty()) {
+                EXPECT_EQ(arguments, k.arguments);
+            }
+            const std::string text = e.what();
+            EXPECT_NE(text.find(fl::i18n::to_string(e.getMessageText())), std::string::npos) << text;
+            EXPECT_NE(text.find("The part '/coderData/velmark.xml' of the package file '" +
+                                fl::i18n::to_string(c.filespec()) + "' cannot be read as a dictionary."),
+                      std::string::npos)
+                << text;
+        }
+        EXPECT_EQ(registry.getContainer(c.filespec()), before);
+    }
+}
+
 TEST_F(PartHandlerTest, part_whose_root_is_no_container_is_refused) {
     FilledDictionary d(u"root-not-container");
     std::u16string text;

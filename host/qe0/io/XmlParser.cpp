@@ -334,11 +334,23 @@ private:
         for (const meta::Package& p : meta::MetaRegistry::getInstance().getRootPackages())
             if (p->getUri() == m_schemaUri && !m_schemaUri.empty()) m_schema = p;
         if (!m_schema && m_evolve) m_schema = olderVersionSchema();
-        if (!m_schema) reportException<msg::XmlUnknownNamespace>(quote(m_defaultNs), line(root));
+        if (!m_schema) reportException<msg::XmlUnknownNamespace>(quote(unknownNamespace(root)), line(root));
         if (const Attribute* a = attributes.find(m_attrPackage)) {
             m_unqualified = findPackage(m_schema, std::string(a->value));
             if (!m_unqualified) reportException<msg::XmlUnknownPackage>(quote(a->value), line(root));
         }
+    }
+
+    // The namespace that a document of no registered schema is in: the
+    // default one, or where it declares none, that of a prefixed root
+    // element when no registered package has it.
+    std::string unknownNamespace(Node root) {
+        const std::string_view name = m_outline.name(root);
+        const std::size_t colon = name.find(':');
+        if (!m_defaultNs.empty() || colon == std::string_view::npos) return m_defaultNs;
+        const auto uri = m_prefixUris.find(std::string(name.substr(0, colon)));
+        if (uri == m_prefixUris.end() || packageByUri(uri->second)) return m_defaultNs;
+        return uri->second;
     }
 
     // Text of another version of a registered family that has an evolution

@@ -6,7 +6,9 @@
 // handles made separately from the same entry share nothing.
 //
 // Every operation that needs the entry raises "CoderDataEntryIsNull" on a
-// null handle (default-constructed or made from an empty entry); a name the
+// null handle (default-constructed or made from an empty entry), and
+// "Quillon:class" "InvalidHandle" on a handle whose entry was removed since
+// (getCoderDataEntry still gives its handle, which tests false); a name the
 // entry's class does not have raises "CoderDataEntryPropertyDoesNotExist"
 // (name, class name). The name "uuid", in any case, always denotes the
 // entry's identity. The diagnostics arguments are never written.
