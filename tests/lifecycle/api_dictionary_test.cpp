@@ -518,8 +518,11 @@ TEST_F(ApiDictionaryTest, a_part_refused_in_its_first_lines_is_refused_without_u
 
         ASSERT_TRUE(resetPeak());
         const long before = peakKilobytes("VmRSS:");
-        EXPECT_EQ(krdd_test::thrownMessage([&] { vd::api::getDictionary(spec); }), expected);
+        const std::string thrown = krdd_test::thrownMessage([&] { vd::api::getDictionary(spec); });
         const long held = peakKilobytes() - before;
+        // The parse's own message first; the open adds the package file and the part after it.
+        EXPECT_EQ(thrown.substr(0, expected.size()), expected);
+        EXPECT_NE(thrown.find(fl::i18n::to_string(spec)), std::string::npos) << thrown;
         // Half a gigabyte of text behind the fault: a few pieces of it are unpacked, not all.
         EXPECT_LT(held, static_cast<long>(part.size / 1024 / 16)) << "kB held at the peak of the open";
         EXPECT_TRUE(registry.isEmpty());
