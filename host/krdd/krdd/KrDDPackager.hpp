@@ -29,7 +29,9 @@
 // ("PartNotRead"). No write replaces a file that another program changed during
 // the write ("PackageChangedSinceRead") or a read-only file ("PackageReadOnly": no
 // write permission in its mode, whatever the privileges of the process, or none
-// for this process).
+// for this process). Of two writes of the same file at once, from any processes,
+// the later one finds the other's file ("PackageChangedSinceRead"), or is refused
+// when the other takes too long ("PackageLocked").
 
 #include <functional>
 #include <string>
