@@ -145,6 +145,8 @@ void KrddVelmarkPartHandler::doLoad() {
     reading.alongside = [&](std::uint64_t size) {
         readModelWhileGrowing(checked, true, static_cast<std::size_t>(size / 2));
     };
+    // What the dictionary is read from is what its save may replace.
+    reading.setsSaveBase = true;
     krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text, reading);
     if (text.empty()) {
         registry().deleteModelInstance(spec);
@@ -326,7 +328,12 @@ std::shared_ptr<krdd::KrDDCustomPart> registeredPart(const krdd::DDConnection& c
 }  // namespace
 
 void loadDictionaryPart(const krdd::DDConnection& connection) {
-    if (!closureHasPart(connection)) return;
+    if (!closureHasPart(connection)) {
+        // A new dictionary starts from the part's absence: a part that another
+        // program writes meanwhile is not saved over, whatever this process reads.
+        krdd::KrDDPackager::hasPart(connection.filespec(), kPartName, kRelationshipType, true);
+        return;
+    }
     registerPartHandler(connection);
     registeredPart(connection)->doLoad();
 }

@@ -102,6 +102,7 @@ protected:
 
 struct OtherWriterCase {
     const char* name;
+    std::vector<std::u16string> stored;  // the classes at our open; none: a package without the part
     // What happens to the file between our open and our save.
     std::function<void(const std::u16string& spec)> meanwhile;
     const char* refusal;  // "" when our save goes through
@@ -110,7 +111,10 @@ struct OtherWriterCase {
 class SaveAfterOtherWriter : public SaveGuard, public ::testing::WithParamInterface<OtherWriterCase> {};
 
 TEST_P(SaveAfterOtherWriter, a_save_never_overwrites_what_it_did_not_read) {
-    const std::u16string spec = savedPackage("shared.krdd", {u"First"});
+    const std::vector<std::u16string> stored = GetParam().stored;
+    std::vector<std::u16string> edited = stored;
+    edited.push_back(u"Mine");
+    const std::u16string spec = savedPackage("shared.krdd", stored);
     const vd::Container ours = vd::api::getDictionary(spec);
     GetParam().meanwhile(spec);
     const std::string between = fileBytes(spec);
@@ -124,27 +128,46 @@ TEST_P(SaveAfterOtherWriter, a_save_never_overwrites_what_it_did_not_read) {
         EXPECT_FALSE(diag.hasAny());
         EXPECT_FALSE(connection.getHasDirtyCustomParts(diag));
         closePackage(spec);
-        EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)), (std::vector<std::u16string>{u"First", u"Mine"}));
+        EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)), edited);
         return;
     }
     EXPECT_EQ(krdd_test::reportedKeys(diag), std::vector<std::string>{"krdd:messages:" + refusal});
     expectMessage([&] { vd::api::saveDictionaryToDisk(spec); }, "krdd:messages", refusal, {spec});
     EXPECT_EQ(fileBytes(spec), between) << "the file is untouched";
     EXPECT_TRUE(connection.getHasDirtyCustomParts(diag)) << "the dictionary is still dirty";
-    EXPECT_EQ(storageClassNames(ours), (std::vector<std::u16string>{u"First", u"Mine"}));
+    EXPECT_EQ(storageClassNames(ours), edited);
+}
+
+void otherProcessSavesTheDictionary(const std::u16string& spec) {
+    inAnotherProcess([&] {
+        addClasses(vd::api::getDictionary(spec), {u"Theirs"}, true);
+        vd::api::saveDictionaryToDisk(spec);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAfterOtherWriter,
                          ::testing::Values(OtherWriterCase{"other_process_saved_the_dictionary",
+                                                           {u"First"},
+                                                           otherProcessSavesTheDictionary,
+                                                           "PackageChangedSinceRead"},
+                                           // A read of the part by other code is not what the dictionary holds.
+                                           OtherWriterCase{"other_process_saved_and_this_process_read_the_part",
+                                                           {u"First"},
                                                            [](const std::u16string& spec) {
-                                                               inAnotherProcess([&] {
-                                                                   addClasses(vd::api::getDictionary(spec), {u"Theirs"},
-                                                                              true);
-                                                                   vd::api::saveDictionaryToDisk(spec);
-                                                               });
+                                                               otherProcessSavesTheDictionary(spec);
+                                                               lifecycle_test::readPart(spec);
                                                            },
                                                            "PackageChangedSinceRead"},
+                                           OtherWriterCase{
+                                               "other_process_saved_where_ours_is_new_and_this_process_read_it",
+                                               {},
+                                               [](const std::u16string& spec) {
+                                                   otherProcessSavesTheDictionary(spec);
+                                                   lifecycle_test::readPart(spec);
+                                               },
+                                               "PackageChangedSinceRead"},
                                            OtherWriterCase{"other_process_wrote_another_part",
+                                                           {u"First"},
                                                            [](const std::u16string& spec) {
                                                                inAnotherProcess([&] {
                                                                    krdd::KrDDPackager::writeString(
@@ -154,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAfterOtherWriter,
                                                            },
                                                            ""},
                                            OtherWriterCase{"file_made_read_only",
+                                                           {u"First"},
                                                            [](const std::u16string& spec) {
                                                                ::chmod(fl::i18n::to_string(spec).c_str(), 0444);
                                                            },

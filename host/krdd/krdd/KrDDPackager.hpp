@@ -23,7 +23,8 @@
 //
 // A package open in the data-dictionary manager remembers what each of its parts
 // held when this process last read it from the file (or found it absent) or wrote
-// it. A write into it
+// it; once a reading that sets the save base (TextReading) has read a part, only
+// such a reading or a write changes what is remembered of it. A write into it
 // never replaces a part that differs from that ("PackageChangedSinceRead": another
 // program saved it meanwhile) or that was never read and is not empty
 // ("PartNotRead"). No write replaces a file that another program changed during
@@ -44,7 +45,10 @@ public:
     KrDDPackager() = delete;
 
     // True when the package relates a non-empty part of that name by relType.
-    static bool hasPart(const std::u16string& fileSpec, const std::u16string& partName, const std::u16string& relType);
+    // With setsSaveBase, a part found absent counts as a reading that sets the
+    // save base would (TextReading): a new dictionary starts from its absence.
+    static bool hasPart(const std::u16string& fileSpec, const std::u16string& partName, const std::u16string& relType,
+                        bool setsSaveBase = false);
     // The part's text into out (the empty text for an absent part); out is left as it
     // was when the call throws. contentType must match the part's (ASCII case ignored).
     static void readString(const std::u16string& fileSpec, const std::u16string& partName,
@@ -65,11 +69,16 @@ public:
     // exception from `grown` or `moving` ends the reading and reaches the
     // caller). `alongside` is given the part's size in bytes; what it was
     // shown stays readable until `moving` or until this call returns.
+    // `setsSaveBase` marks the reading of what a later write of the part saves
+    // (a dictionary loaded from it): the write is then checked against what
+    // this reading found, whatever other code of the process reads of the part
+    // meanwhile.
     struct TextReading {
         std::function<void(std::string_view)> grown;
         std::function<void()> moving;
         std::function<void(std::string_view)> ended;
         std::function<void(std::uint64_t)> alongside;
+        bool setsSaveBase = false;
     };
     static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
                                const std::u16string& relType, const std::u16string& contentType, std::string& out,
