@@ -11,6 +11,7 @@
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
+#include "krsv/warnings.hpp"
 #include "kru/CorvennaRelease.hpp"
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
@@ -335,7 +336,10 @@ void loadDictionaryPart(const krdd::DDConnection& connection) {
         return;
     }
     registerPartHandler(connection);
-    registeredPart(connection)->doLoad();
+    const std::shared_ptr<krdd::KrDDCustomPart> part = registeredPart(connection);
+    part->doLoad();
+    // Once an open: what a save will carry over unread.
+    krsvReportAsWarning(krdd::KrDDPackager::damagedEntries(part->fileSpec(), {kPartName}));
 }
 
 void saveDictionaryPart(const krdd::DDConnection& connection) { registeredPart(connection)->doSave(); }

@@ -226,6 +226,28 @@ void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16
     out = std::move(text);
 }
 
+krdiag::util::diagnostics KrDDPackager::damagedEntries(const std::u16string& fileSpec,
+                                                       const std::vector<std::u16string>& partsRead) {
+    const std::u16string spec = normalizeFileSpec(fileSpec);
+    std::vector<std::string> skipped;
+    for (const std::u16string& part : partsRead) skipped.push_back(detail::checkedPartName(part));
+    krdiag::util::diagnostics found = krdiag::util::diagnostics::getEmptyInstance();
+    detail::inspectPackage(spec, [&](const OpcPackage& package) {
+        for (const std::string& name : package.partNames()) {
+            if (std::any_of(skipped.begin(), skipped.end(),
+                            [&](const std::string& s) { return detail::equalsIgnoringAsciiCase(s, name); }))
+                continue;
+            try {
+                package.readPartInPieces(name, [](std::string_view) {});
+            } catch (const ex::Exception<msg::PackageCorrupt>&) {
+                found.add(ex::Exception<msg::EntryDamagedKept>(
+                    msg::EntryDamagedKept(spec, krdiag::util::readableUString(name.substr(1)))));
+            }
+        }
+    });
+    return found;
+}
+
 void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16string& partName,
                                const std::u16string& relType, const std::u16string& contentType,
                                const std::u16string& text) {

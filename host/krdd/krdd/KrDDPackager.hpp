@@ -37,6 +37,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "krdiag/diagnostics.hpp"
 
 namespace krdd {
 
@@ -83,6 +86,14 @@ public:
     static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
                                const std::u16string& relType, const std::u16string& contentType, std::string& out,
                                const TextReading& reading);
+    // The entries of the package, but the parts named in partsRead, whose packed
+    // bytes do not unpack to their recorded size and checksum: one report
+    // "EntryDamagedKept" each, naming the file and the entry, for warnings. A
+    // write carries such an entry over as it is (OpcPackage::toBytes). Each is
+    // unpacked a piece at a time and let go; the refusals of a package that
+    // cannot be read at all are thrown.
+    static krdiag::util::diagnostics damagedEntries(const std::u16string& fileSpec,
+                                                    const std::vector<std::u16string>& partsRead);
     // Stores text as the part (removes it for the empty text); readString gives
     // exactly this text back.
     static void writeString(const std::u16string& fileSpec, const std::u16string& partName,
