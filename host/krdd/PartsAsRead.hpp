@@ -17,10 +17,10 @@ struct PartFingerprint {
     bool operator==(const PartFingerprint&) const = default;
 };
 
-// How the process came to know what a part holds. What a load or a write
-// recorded is the base of the next write's check until the next load or
-// write: another read of the part meanwhile (one that is not the load of what
-// the write will save) leaves it, and counts only while no load was recorded.
+// How the process came to know what a part holds. Every kind records it,
+// but once a load is recorded, plain reads leave the record alone: what the
+// next write is checked against is then what was last loaded or written,
+// whatever other code of the process reads of the part meanwhile.
 enum class PartSeen {
     Read,     // read by any code
     Loaded,   // read into what a later write saves (a dictionary loaded from the part)
