@@ -12,6 +12,7 @@
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdiag/diagnostics.hpp"
 #include "krdiag/except.hpp"
+#include "krsv/warnings.hpp"
 #include "kru/CorvennaRelease.hpp"
 #include "lifecycle/DataModelVersioningManager.hpp"
 #include "lifecycle/KrddVelmarkPartHandler.hpp"
@@ -158,6 +159,8 @@ void KrddVelmarkPartHandler::doLoad() {
     reading.alongside = [&](std::uint64_t size) {
         readModelWhileGrowing(checked, true, static_cast<std::size_t>(size / 2));
     };
+    // What the dictionary is read from is what its save may replace.
+    reading.setsSaveBase = true;
     qe::zero::Model model;
     try {
         krdd::KrDDPackager::readUTF8String(spec, partName(), relationshipType(), contentType(), text, reading);
@@ -346,9 +349,17 @@ std::shared_ptr<krdd::KrDDCustomPart> registeredPart(const krdd::DDConnection& c
 }  // namespace
 
 void loadDictionaryPart(const krdd::DDConnection& connection) {
-    if (!closureHasPart(connection)) return;
+    if (!closureHasPart(connection)) {
+        // A new dictionary starts from the part's absence: a part that another
+        // program writes meanwhile is not saved over, whatever this process reads.
+        krdd::KrDDPackager::hasPart(connection.filespec(), kPartName, kRelationshipType, true);
+        return;
+    }
     registerPartHandler(connection);
-    registeredPart(connection)->doLoad();
+    const std::shared_ptr<krdd::KrDDCustomPart> part = registeredPart(connection);
+    part->doLoad();
+    // Once an open: what a save will carry over unread.
+    krsvReportAsWarning(krdd::KrDDPackager::damagedEntries(part->fileSpec(), {kPartName}));
 }
 
 void saveDictionaryPart(const krdd::DDConnection& connection) { registeredPart(connection)->doSave(); }

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "fl/messages.hpp"
 #include "krdiag/text.hpp"
@@ -145,7 +147,48 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+std::atomic<long long> g_lockWaitMs{30000};
+
 }  // namespace
+
+ReplaceLock::ReplaceLock(const std::filesystem::path& target, const std::u16string& fileSpec) {
+    m_fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (m_fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (m_fd < 0) return;
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds bound(g_lockWaitMs.load());
+    auto pause = std::chrono::microseconds(200);
+    while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() - start >= bound) {
+            const int err = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            if (err == EWOULDBLOCK) ex::throwMessage(messages::PackageLocked(fileSpec));
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+ReplaceLock::~ReplaceLock() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+ScopedReplaceLockWait::ScopedReplaceLockWait(std::chrono::milliseconds wait)
+    : m_previous(g_lockWaitMs.exchange(wait.count())) {}
+
+ScopedReplaceLockWait::~ScopedReplaceLockWait() { g_lockWaitMs.store(m_previous.count()); }
 
 ScopedAtomicWriteHook::ScopedAtomicWriteHook(AtomicWriteHook hook) {
     std::lock_guard lock(hookMutex());

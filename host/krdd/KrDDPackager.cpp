@@ -118,7 +118,7 @@ PartFingerprint packagePartFingerprint(const OpcPackage& package, const std::u16
 }  // namespace detail
 
 bool KrDDPackager::hasPart(const std::u16string& fileSpec, const std::u16string& partName,
-                           const std::u16string& relType) {
+                           const std::u16string& relType, bool setsSaveBase) {
     const std::u16string spec = normalizeFileSpec(fileSpec);
     const std::string name = detail::checkedPartName(partName);
     const std::string type = detail::checkedRelationshipType(relType);
@@ -127,8 +127,9 @@ bool KrDDPackager::hasPart(const std::u16string& fileSpec, const std::u16string&
     detail::inspectPackage(
         spec, [&](const OpcPackage& package) { result = detail::packageHasPart(package, spec, name, type); });
     // An absent part is seen whole; a part read before keeps what was read.
-    if (!result && fromFile && theKRDDMgr()->isOpen(spec) && !detail::partAsRead(spec, name)) {
-        detail::rememberPartAsRead(spec, name, detail::PartFingerprint{});
+    if (!result && fromFile && theKRDDMgr()->isOpen(spec) && (setsSaveBase || !detail::partAsRead(spec, name))) {
+        detail::rememberPartAsRead(spec, name, detail::PartFingerprint{},
+                                   setsSaveBase ? detail::PartSeen::Loaded : detail::PartSeen::Read);
     }
     return result;
 }
@@ -243,9 +244,34 @@ void KrDDPackager::readUTF8String(const std::u16string& fileSpec, const std::u16
         }
         fingerprint = detail::packagePartFingerprint(package, spec, name, type, content);
     });
-    if (fromFile && theKRDDMgr()->isOpen(spec)) detail::rememberPartAsRead(spec, name, fingerprint);
+    if (fromFile && theKRDDMgr()->isOpen(spec)) {
+        detail::rememberPartAsRead(spec, name, fingerprint,
+                                   reading.setsSaveBase ? detail::PartSeen::Loaded : detail::PartSeen::Read);
+    }
     if (!isText) ex::throwMessage(msg::PartTextMalformed(spec, partName));
     out = std::move(text);
+}
+
+krdiag::util::diagnostics KrDDPackager::damagedEntries(const std::u16string& fileSpec,
+                                                       const std::vector<std::u16string>& partsRead) {
+    const std::u16string spec = normalizeFileSpec(fileSpec);
+    std::vector<std::string> skipped;
+    for (const std::u16string& part : partsRead) skipped.push_back(detail::checkedPartName(part));
+    krdiag::util::diagnostics found = krdiag::util::diagnostics::getEmptyInstance();
+    detail::inspectPackage(spec, [&](const OpcPackage& package) {
+        for (const std::string& name : package.partNames()) {
+            if (std::any_of(skipped.begin(), skipped.end(),
+                            [&](const std::string& s) { return detail::equalsIgnoringAsciiCase(s, name); }))
+                continue;
+            try {
+                package.readPartInPieces(name, [](std::string_view) {});
+            } catch (const ex::Exception<msg::PackageCorrupt>&) {
+                found.add(ex::Exception<msg::EntryDamagedKept>(
+                    msg::EntryDamagedKept(spec, krdiag::util::readableUString(name.substr(1)))));
+            }
+        }
+    });
+    return found;
 }
 
 void KrDDPackager::writeString(const std::u16string& fileSpec, const std::u16string& partName,
@@ -276,7 +302,11 @@ void KrDDPackager::writeText(const std::u16string& fileSpec, const std::u16strin
     // Known once the part is stored (its checksum is computed there once).
     const auto written = std::make_shared<detail::PartFingerprint>();
     std::function<void()> onWritten;
-    if (guarded) onWritten = [spec, name, written] { detail::rememberPartAsRead(spec, name, *written); };
+    if (guarded) {
+        onWritten = [spec, name, written] {
+            detail::rememberPartAsRead(spec, name, *written, detail::PartSeen::Written);
+        };
+    }
     detail::modifyPackage(
         spec,
         [&](OpcPackage& package) {

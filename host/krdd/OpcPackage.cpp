@@ -1175,14 +1175,16 @@ std::string OpcPackage::toBytes() const {
     auto fail = [&](const std::string& why) { ex::throwMessage(msg::PackageWriteFailed(m_label, u16(why))); };
 
     // A packed entry's data is its deflated stream; size and crc are of its unpacked bytes.
+    // A carried entry has no data: it is copied from the archive read.
     struct Outgoing {
         std::string name;
         std::shared_ptr<const std::string> data;
         bool packed = false;
+        std::int64_t carried = -1;  // its index in the archive read
         std::uint64_t size = 0;
         std::uint32_t crc = 0;
         Outgoing(std::string n, std::shared_ptr<const std::string> d) : name(std::move(n)), data(std::move(d)) {
-            size = data->size();
+            size = data ? data->size() : 0;
         }
     };
     std::vector<Outgoing> files;
@@ -1218,6 +1220,14 @@ std::string OpcPackage::toBytes() const {
                            std::make_shared<const std::string>(detail::saveXml(doc, false)));
     }
     for (const Entry& e : m_entries) {
+        if (!isFolderEntry(e.name) && !e.content && e.index >= 0 && m_archive) {
+            // Carried over as its packed bytes, never unpacked: an entry that this
+            // write does not change stays as it was, even one that would not unpack.
+            files.emplace_back(e.name, nullptr);
+            files.back().carried = e.index;
+            files.back().size = e.size;
+            continue;
+        }
         files.emplace_back(e.name, isFolderEntry(e.name) ? std::make_shared<const std::string>()
                                    : e.content           ? e.content
                                                          : std::make_shared<const std::string>(entryContent(e)));
@@ -1271,6 +1281,13 @@ std::string OpcPackage::toBytes() const {
         zip_int64_t index;
         if (isFolderEntry(name)) {
             index = zip_dir_add(zip, name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else if (f.carried >= 0) {
+            // The whole entry as it is packed: libzip copies its bytes, sizes and checksum.
+            zip_source_t* source =
+                zip_source_zip(zip, m_archive->zip, static_cast<zip_uint64_t>(f.carried), ZIP_FL_COMPRESSED, 0, 0);
+            if (source == nullptr) fail("the entry '" + name + "' cannot be copied: " + zip_strerror(zip));
+            index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) zip_source_free(source);
         } else if (f.packed) {
             PackedSource& state = packedSources.emplace_back();
             state.packed = data.get();

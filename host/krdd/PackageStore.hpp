@@ -36,7 +36,10 @@ void inspectPackage(const std::u16string& spec, const std::function<void(const O
 // between the read that fn saw and the write (PackageChangedSinceRead), nor when it
 // is read-only (PackageReadOnly): its mode grants nobody write permission, or the
 // process may not write it. The mode rule holds for a privileged process too, which
-// the system would let write anything.
+// the system would let write anything. The last check and the replacing hold the
+// file's ReplaceLock (AtomicFile.hpp), so that two writers in any processes never
+// both replace the file they read; one that waits for it too long is refused
+// (PackageLocked).
 void modifyPackage(const std::u16string& spec, const std::function<void(OpcPackage&)>& fn,
                    std::function<void()> onWritten = {});
 // Whether the active batch of this thread holds a copy of the package.

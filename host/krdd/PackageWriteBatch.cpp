@@ -31,10 +31,16 @@ bool isReadOnly(const std::filesystem::path& path, const struct stat& st) {
 void writePackageFile(const std::u16string& spec, const OpcPackage& package, const detail::FileIdentity& asRead) {
     const std::string bytes = package.toBytes();
     const std::filesystem::path path = toFileSystemPath(spec);
-    const detail::FileIdentity now = detail::identityOf(spec);
-    if (!(now == asRead)) ex::throwMessage(messages::PackageChangedSinceRead(spec));
+    const auto refuseChanged = [&] {
+        if (!(detail::identityOf(spec) == asRead)) ex::throwMessage(messages::PackageChangedSinceRead(spec));
+    };
+    refuseChanged();
+    // Checked again under the lock, which is held until the file is replaced:
+    // of two writers that read the same file, the later one finds the other's.
+    const ReplaceLock lock(path, spec);
+    refuseChanged();
     struct stat st {};
-    if (now.exists && ::stat(path.c_str(), &st) == 0 && isReadOnly(path, st)) {
+    if (asRead.exists && ::stat(path.c_str(), &st) == 0 && isReadOnly(path, st)) {
         ex::throwMessage(messages::PackageReadOnly(spec));
     }
     writeFileAtomically(path, bytes, spec);

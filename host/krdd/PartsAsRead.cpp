@@ -9,9 +9,14 @@
 namespace krdd::detail {
 namespace {
 
+struct Seen {
+    PartFingerprint fingerprint;
+    bool loaded = false;  // since a load, which plain reads leave alone
+};
+
 struct Table {
     std::mutex mutex;
-    std::map<std::pair<std::u16string, std::string>, PartFingerprint> parts;  // (spec, lower-case name)
+    std::map<std::pair<std::u16string, std::string>, Seen> parts;  // (spec, lower-case name)
 };
 
 // Never destroyed: packages may close during exit.
@@ -29,16 +34,20 @@ std::pair<std::u16string, std::string> keyOf(const std::u16string& spec, std::st
 
 }  // namespace
 
-void rememberPartAsRead(const std::u16string& spec, const std::string& partName, const PartFingerprint& fingerprint) {
+void rememberPartAsRead(const std::u16string& spec, const std::string& partName, const PartFingerprint& fingerprint,
+                        PartSeen how) {
     std::lock_guard lock(table().mutex);
-    table().parts[keyOf(spec, partName)] = fingerprint;
+    Seen& seen = table().parts[keyOf(spec, partName)];
+    if (how == PartSeen::Read && seen.loaded) return;
+    seen.fingerprint = fingerprint;
+    if (how == PartSeen::Loaded) seen.loaded = true;
 }
 
 std::optional<PartFingerprint> partAsRead(const std::u16string& spec, const std::string& partName) {
     std::lock_guard lock(table().mutex);
     const auto found = table().parts.find(keyOf(spec, partName));
     if (found == table().parts.end()) return std::nullopt;
-    return found->second;
+    return found->second.fingerprint;
 }
 
 void forgetPartsAsRead(const std::u16string& spec) {

@@ -21,6 +21,7 @@
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdd/OpcPackage.hpp"
 #include "krdd_test_support.hpp"
+#include "krsv/warnings.hpp"
 #include "qe0/Transaction.hpp"
 #include "velmark/data/AbstractStorageClass.hpp"
 #include "velmark/data/StorageClass.hpp"
@@ -96,6 +97,7 @@ protected:
 
 struct OtherWriterCase {
     const char* name;
+    std::vector<std::u16string> stored;  // the classes at our open; none: a package without the part
     // What happens to the file between our open and our save.
     std::function<void(const std::u16string& spec)> meanwhile;
     const char* refusal;  // "" when our save goes through
@@ -104,7 +106,10 @@ struct OtherWriterCase {
 class SaveAfterOtherWriter : public SaveGuard, public ::testing::WithParamInterface<OtherWriterCase> {};
 
 TEST_P(SaveAfterOtherWriter, a_save_never_overwrites_what_it_did_not_read) {
-    const std::u16string spec = savedPackage("shared.krdd", {u"First"});
+    const std::vector<std::u16string> stored = GetParam().stored;
+    std::vector<std::u16string> edited = stored;
+    edited.push_back(u"Mine");
+    const std::u16string spec = savedPackage("shared.krdd", stored);
     const vd::Container ours = vd::api::getDictionary(spec);
     GetParam().meanwhile(spec);
     const std::string between = fileBytes(spec);
@@ -118,27 +123,46 @@ TEST_P(SaveAfterOtherWriter, a_save_never_overwrites_what_it_did_not_read) {
         EXPECT_FALSE(diag.hasAny());
         EXPECT_FALSE(connection.getHasDirtyCustomParts(diag));
         closePackage(spec);
-        EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)), (std::vector<std::u16string>{u"First", u"Mine"}));
+        EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)), edited);
         return;
     }
     EXPECT_EQ(krdd_test::reportedKeys(diag), std::vector<std::string>{"krdd:messages:" + refusal});
     expectMessage([&] { vd::api::saveDictionaryToDisk(spec); }, "krdd:messages", refusal, {spec});
     EXPECT_EQ(fileBytes(spec), between) << "the file is untouched";
     EXPECT_TRUE(connection.getHasDirtyCustomParts(diag)) << "the dictionary is still dirty";
-    EXPECT_EQ(storageClassNames(ours), (std::vector<std::u16string>{u"First", u"Mine"}));
+    EXPECT_EQ(storageClassNames(ours), edited);
+}
+
+void otherProcessSavesTheDictionary(const std::u16string& spec) {
+    inAnotherProcess([&] {
+        addClasses(vd::api::getDictionary(spec), {u"Theirs"});
+        vd::api::saveDictionaryToDisk(spec);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveAfterOtherWriter,
                          ::testing::Values(OtherWriterCase{"other_process_saved_the_dictionary",
+                                                           {u"First"},
+                                                           otherProcessSavesTheDictionary,
+                                                           "PackageChangedSinceRead"},
+                                           // A read of the part by other code is not what the dictionary holds.
+                                           OtherWriterCase{"other_process_saved_and_this_process_read_the_part",
+                                                           {u"First"},
                                                            [](const std::u16string& spec) {
-                                                               inAnotherProcess([&] {
-                                                                   addClasses(vd::api::getDictionary(spec),
-                                                                              {u"Theirs"});
-                                                                   vd::api::saveDictionaryToDisk(spec);
-                                                               });
+                                                               otherProcessSavesTheDictionary(spec);
+                                                               lifecycle_test::readPart(spec);
                                                            },
                                                            "PackageChangedSinceRead"},
+                                           OtherWriterCase{
+                                               "other_process_saved_where_ours_is_new_and_this_process_read_it",
+                                               {},
+                                               [](const std::u16string& spec) {
+                                                   otherProcessSavesTheDictionary(spec);
+                                                   lifecycle_test::readPart(spec);
+                                               },
+                                               "PackageChangedSinceRead"},
                                            OtherWriterCase{"other_process_wrote_another_part",
+                                                           {u"First"},
                                                            [](const std::u16string& spec) {
                                                                inAnotherProcess([&] {
                                                                    krdd::KrDDPackager::writeString(
@@ -148,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAfterOtherWriter,
                                                            },
                                                            ""},
                                            OtherWriterCase{"file_made_read_only",
+                                                           {u"First"},
                                                            [](const std::u16string& spec) {
                                                                ::chmod(fl::i18n::to_string(spec).c_str(), 0444);
                                                            },
@@ -221,6 +246,57 @@ INSTANTIATE_TEST_SUITE_P(
                           "<Relationship Id=\"R1\" Type=\"urn:test:another\" Target=\"/coderData/velmark.xml\"/>"
                           "</Relationships>"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+struct DamagedEntryCase {
+    const char* name;
+    // The field of the entry's local and central headers that is damaged, and how.
+    std::size_t localAt, centralAt;
+    std::uint32_t (*change)(std::uint32_t);
+};
+
+class DamagedOtherEntry : public SaveGuard, public ::testing::WithParamInterface<DamagedEntryCase> {};
+
+TEST_P(DamagedOtherEntry, is_warned_of_once_at_the_open_and_a_save_keeps_it_as_it_was) {
+    const std::u16string source = savedPackage("source.krdd", {u"Stored"});
+    const std::string part = krdd::OpcPackage::readFile(source).readPart("/coderData/velmark.xml");
+    const std::u16string spec = folder.spec("damaged.krdd");
+    const std::string entry = "notes/theirs.txt";
+    std::string relationships = krdd_test::kRelsXml;
+    const std::string hostType = fl::i18n::to_string(krdd_test::kRelType);
+    relationships.replace(relationships.find(hostType), hostType.size(),
+                          fl::i18n::to_string(vd::kDictionaryPartRelationshipType));
+    const std::string zip =
+        krdd_test::withZipField(krdd_test::makeZip({{"[Content_Types].xml", krdd_test::kContentTypesXml},
+                                                    {"_rels/.rels", relationships},
+                                                    {"coderData/velmark.xml", part},
+                                                    {entry, std::string(5000, 'n') + "end"}}),
+                                entry, GetParam().localAt, GetParam().centralAt, GetParam().change);
+    krdd_test::writeBytes(fl::i18n::to_string(spec), zip);
+
+    krsv::WarningRecorder recorder;
+    const vd::Container ours = vd::api::getDictionary(spec);
+    addClasses(ours, {u"Mine"});
+    EXPECT_NO_THROW(vd::api::saveDictionaryToDisk(spec));
+    addClasses(vd::api::getDictionary(spec), {u"Later"});
+    EXPECT_NO_THROW(vd::api::saveDictionaryToDisk(spec));
+    ASSERT_EQ(recorder.warnings().size(), 1u) << "one warning for the open, none for the saves";
+    const krsv::Warning& warning = recorder.warnings()[0];
+    EXPECT_EQ(warning.id, (foundation::core::except::MessageId{"krdd:messages", "EntryDamagedKept"}));
+    EXPECT_NE(warning.text.find(spec), std::u16string::npos) << "names the file";
+    EXPECT_NE(warning.text.find(u"'notes/theirs.txt'"), std::u16string::npos) << "names the entry";
+
+    EXPECT_EQ(krdd_test::zipPackedBytesOf(fileBytes(spec), entry), krdd_test::zipPackedBytesOf(zip, entry));
+    closePackage(spec);
+    EXPECT_EQ(storageClassNames(vd::api::getDictionary(spec)),
+              (std::vector<std::u16string>{u"Stored", u"Mine", u"Later"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedOtherEntry,
+                         ::testing::Values(DamagedEntryCase{"failing_its_checksum", 14, 16,
+                                                            [](std::uint32_t crc) { return crc ^ 1u; }},
+                                           DamagedEntryCase{"unpacking_past_its_recorded_size", 22, 24,
+                                                            [](std::uint32_t size) { return size - 10; }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The names of a generation of the crash test's dictionary.
 std::vector<std::u16string> generation(char16_t prefix, int count) {

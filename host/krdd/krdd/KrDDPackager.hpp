@@ -23,17 +23,23 @@
 //
 // A package open in the data-dictionary manager remembers what each of its parts
 // held when this process last read it from the file (or found it absent) or wrote
-// it. A write into it
+// it; once a reading that sets the save base (TextReading) has read a part, only
+// such a reading or a write changes what is remembered of it. A write into it
 // never replaces a part that differs from that ("PackageChangedSinceRead": another
 // program saved it meanwhile) or that was never read and is not empty
 // ("PartNotRead"). No write replaces a file that another program changed during
 // the write ("PackageChangedSinceRead") or a read-only file ("PackageReadOnly": no
 // write permission in its mode, whatever the privileges of the process, or none
-// for this process).
+// for this process). Of two writes of the same file at once, from any processes,
+// the later one finds the other's file ("PackageChangedSinceRead"), or is refused
+// when the other takes too long ("PackageLocked").
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "krdiag/diagnostics.hpp"
 
 namespace krdd {
 
@@ -42,7 +48,10 @@ public:
     KrDDPackager() = delete;
 
     // True when the package relates a non-empty part of that name by relType.
-    static bool hasPart(const std::u16string& fileSpec, const std::u16string& partName, const std::u16string& relType);
+    // With setsSaveBase, a part found absent counts as a reading that sets the
+    // save base would (TextReading): a new dictionary starts from its absence.
+    static bool hasPart(const std::u16string& fileSpec, const std::u16string& partName, const std::u16string& relType,
+                        bool setsSaveBase = false);
     // The part's text into out (the empty text for an absent part); out is left as it
     // was when the call throws. contentType must match the part's (ASCII case ignored).
     static void readString(const std::u16string& fileSpec, const std::u16string& partName,
@@ -70,16 +79,29 @@ public:
     // grows once more and `refused` is asked with true (it may then wait for
     // what reads along); a true gives that text as above, a false the refusal
     // of bytes that are no text.
+    // `setsSaveBase` marks the reading of what a later write of the part saves
+    // (a dictionary loaded from it): the write is then checked against what
+    // this reading found, whatever other code of the process reads of the part
+    // meanwhile.
     struct TextReading {
         std::function<void(std::string_view)> grown;
         std::function<void()> moving;
         std::function<void(std::string_view)> ended;
         std::function<void(std::uint64_t)> alongside;
         std::function<bool(bool settle)> refused;
+        bool setsSaveBase = false;
     };
     static void readUTF8String(const std::u16string& fileSpec, const std::u16string& partName,
                                const std::u16string& relType, const std::u16string& contentType, std::string& out,
                                const TextReading& reading);
+    // The entries of the package, but the parts named in partsRead, whose packed
+    // bytes do not unpack to their recorded size and checksum: one report
+    // "EntryDamagedKept" each, naming the file and the entry, for warnings. A
+    // write carries such an entry over as it is (OpcPackage::toBytes). Each is
+    // unpacked a piece at a time and let go; the refusals of a package that
+    // cannot be read at all are thrown.
+    static krdiag::util::diagnostics damagedEntries(const std::u16string& fileSpec,
+                                                    const std::vector<std::u16string>& partsRead);
     // Stores text as the part (removes it for the empty text); readString gives
     // exactly this text back.
     static void writeString(const std::u16string& fileSpec, const std::u16string& partName,

@@ -130,7 +130,10 @@ public:
     void removePart(std::string_view partName, std::string_view type);
 
     // The package as the bytes of a ZIP archive: "[Content_Types].xml" first, then
-    // "_rels/.rels", then the other entries in their order (new ones last). A package
+    // "_rels/.rels", then the other entries in their order (new ones last). An entry
+    // of the file read that was not replaced is copied as its packed bytes, with its
+    // recorded sizes and checksum, without being unpacked (so one that would fail
+    // its checksum is kept as it was, and does not stop the write). A package
     // that readFile would refuse under the PackageLimits in force is refused instead
     // ("PackageOverLimit"), so that whatever is written opens again.
     std::string toBytes() const;

@@ -204,4 +204,11 @@ inline std::string withZipField(std::string zip, const std::string& name, std::s
     return zip;
 }
 
+// The packed bytes of an entry, as its local header leads them in.
+inline std::string zipPackedBytesOf(const std::string& zip, const std::string& name) {
+    const auto [local, central] = zipHeadersOf(zip, name);
+    const std::size_t data = local + 30 + zipField(zip, local + 26, 2) + zipField(zip, local + 28, 2);
+    return zip.substr(data, zipField(zip, central + 20, 4));
+}
+
 }  // namespace krdd_test

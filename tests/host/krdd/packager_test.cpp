@@ -227,6 +227,34 @@ TEST(Packager, entries_and_relationships_written_by_others_survive_a_write) {
     EXPECT_EQ(read(spec), u"<mine/>");
 }
 
+TEST(Packager, an_entry_that_fails_its_checksum_is_reported_and_a_write_carries_its_packed_bytes_over) {
+    TempFolder folder;
+    const std::u16string spec = folder.spec("damaged.krdd");
+    const std::string zip = withZipField(makeZip({{"[Content_Types].xml", kContentTypesXml},
+                                                  {"_rels/.rels", kRelsXml},
+                                                  {"coderData/velmark.xml", "<stored/>"},
+                                                  {"notes/theirs.txt", std::string(5000, 'n') + "end"}}),
+                                         "notes/theirs.txt", 14, 16, [](std::uint32_t crc) { return crc ^ 1u; });
+    writeBytes(folder.file("damaged.krdd"), zip);
+    const krdiag::util::diagnostics damaged = KrDDPackager::damagedEntries(spec, {kPart});
+    ASSERT_EQ(reportedKeys(damaged), std::vector<std::string>{key("EntryDamagedKept")});
+    const auto& report = dynamic_cast<const foundation::core::except::IMsgIDException&>(damaged.item(0));
+    EXPECT_EQ(report.getArguments().at(0), foundation::core::except::MessageArgument(spec));
+    EXPECT_EQ(report.getArguments().at(1),
+              foundation::core::except::MessageArgument(std::u16string(u"notes/theirs.txt")));
+
+    write(spec, u"<mine/>");
+    EXPECT_EQ(read(spec), u"<mine/>");
+    const std::string written = readBytes(folder.file("damaged.krdd"));
+    EXPECT_EQ(zipPackedBytesOf(written, "notes/theirs.txt"), zipPackedBytesOf(zip, "notes/theirs.txt"));
+    EXPECT_EQ(zipField(written, zipHeadersOf(written, "notes/theirs.txt").second + 16, 4),
+              zipField(zip, zipHeadersOf(zip, "notes/theirs.txt").second + 16, 4))
+        << "its recorded checksum is kept";
+    EXPECT_EQ(reportedKeys(KrDDPackager::damagedEntries(spec, {kPart})),
+              std::vector<std::string>{key("EntryDamagedKept")});
+    EXPECT_EQ(KrDDPackager::damagedEntries(spec, {}).count(), 1u) << "the part read is sound";
+}
+
 TEST(Packager, part_held_but_related_by_another_type_is_damage_for_this_type_and_never_replaced) {
     TempFolder folder;
     const std::u16string spec = folder.spec("types.krdd");
