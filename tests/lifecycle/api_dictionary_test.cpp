@@ -135,6 +135,47 @@ TEST_F(ApiDictionaryTest, open_edit_save_close_and_open_again_gives_the_saved_di
     EXPECT_EQ(again->identifier(), opened->identifier());
 }
 
+// Handles kept across the close hold the model alive; their edits would be
+// taken and never reach the file. Every one of them is refused, and the
+// elements still read as they were.
+TEST_F(ApiDictionaryTest, a_closed_dictionary_refuses_every_edit_through_kept_handles_and_reads_on) {
+    const std::u16string spec = savedPackage("closed.krdd", {u"Kept"});
+    const vd::Container opened = vd::api::getDictionary(spec);
+    const qe::zero::Model model = opened->getModel();
+    const vd::C_Definitions definitions = opened->getCDefinitions();
+    const vd::AbstractStorageClass kept = definitions->getStorageClasses().front();
+    const std::string file = krdd_test::readBytes(fl::i18n::to_string(spec));
+    const std::u16string text = xmlOf(opened);
+    closePackage(spec);
+    ASSERT_FALSE(registry.hasModelInstance(spec));
+
+    const struct {
+        const char* label;
+        std::function<void()> edit;
+    } cases[] = {
+        {"setName", [&] { kept->setName(u"Renamed"); }},
+        {"setDescription", [&] { kept->setDescription(u"changed"); }},
+        {"container setter", [&] { opened->setIsRemoved(true); }},
+        {"create", [&] { vd::StorageClass::create(model); }},
+        {"add to a collection", [&] { definitions->getStorageClassesMutable().add(vd::StorageClass::create(model)); }},
+        {"transaction", [&] { qe::zero::Transaction t = model->beginTransaction(true); }},
+        {"remove", [&] { vd::api::remove(opened); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        velmark_test::expectFramework(c.edit, "ModelDestroyed");
+        EXPECT_EQ(xmlOf(opened), text);
+    }
+    EXPECT_EQ(kept->getName(), u"Kept");
+    EXPECT_EQ(storageClassNames(opened), std::vector<std::u16string>{u"Kept"});
+    EXPECT_EQ(krdd_test::readBytes(fl::i18n::to_string(spec)), file);
+    // Opened again, the package gives a new dictionary that takes edits.
+    const vd::Container again = vd::api::getDictionary(spec);
+    EXPECT_NE(again.impl(), opened.impl());
+    addStorageClass(again, u"Added");
+    EXPECT_EQ(storageClassNames(again), (std::vector<std::u16string>{u"Kept", u"Added"}));
+}
+
 TEST_F(ApiDictionaryTest, get_dictionary_of_a_registered_dictionary_returns_it_without_reloading) {
     const std::u16string spec = savedPackage("kept.krdd", {u"OnDisk"});
     const vd::Container first = vd::api::getDictionary(spec);
