@@ -392,6 +392,22 @@ TEST_F(ApiDictionaryTest, remove_shared_dictionary_removes_the_dictionary_of_the
     EXPECT_TRUE(c->getCDefinitions()->getStorageClasses().empty());
 }
 
+// Whether the package was open or not, the removal reads the part, so the
+// save that follows replaces it; opened again, the package holds no dictionary.
+TEST_F(ApiDictionaryTest, a_shared_dictionary_removed_open_or_not_is_saved_removed) {
+    for (const bool openFirst : {false, true}) {
+        SCOPED_TRACE(openFirst ? "open" : "not open");
+        const std::u16string spec = savedPackage(openFirst ? "open.krdd" : "closed.krdd", {u"Shared"});
+        if (openFirst) static_cast<void>(vd::api::getDictionary(spec));
+        vd::api::removeSharedVelmark(spec);
+        EXPECT_TRUE(registry.getContainer(spec)->getIsRemoved());
+        vd::api::saveDictionaryToDisk(spec);
+        closePackage(spec);
+        EXPECT_FALSE(vd::api::hasDictionary(spec));
+        EXPECT_TRUE(storageClassNames(vd::api::getDictionary(spec)).empty());
+    }
+}
+
 // a.krdd references b.krdd (and c.krdd); their parts hold different dictionaries.
 class ApiClosureTest : public ApiDictionaryTest {
 protected:
