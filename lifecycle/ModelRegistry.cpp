@@ -1,5 +1,6 @@
 #include "velmark/data/ModelRegistry.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "fl/messages.hpp"
@@ -175,6 +176,8 @@ void ModelRegistry::setupContainerStruct(qe::zero::Model model, Container contai
     if (!container || !model) qe::zero::reportException<qe0::messages::InvalidValue>();
     const std::u16string key = id;
     m_eventMgr.notifyPreOpenInstance(key);
+    // A model registered again after its close takes edits again.
+    model->resumeEdits();
     auto record = std::make_shared<ModelRegistryInfo>(model, container);
     // A switch set while the ID had no record passes to the record.
     record->ignoreBusinessRule = m_rulesIgnoredWithoutRecord.erase(key) != 0;
@@ -189,7 +192,7 @@ void ModelRegistry::setContainerStruct(const std::u16string& id, qe::zero::Model
     // Refused before the old record is closed, so the registry stays as it was.
     if (!container || !model) qe::zero::reportException<qe0::messages::InvalidValue>();
     const std::u16string key = id;
-    deleteModelInstance(key);
+    closeInstance(key, model.impl());
     setupContainerStruct(model, container, key);
 }
 
@@ -258,7 +261,9 @@ void ModelRegistry::builtinInit(const std::u16string& id, qe::zero::Model& model
     addDataSource(new BuiltinInterface);
 }
 
-void ModelRegistry::deleteModelInstance(const std::u16string& id) {
+void ModelRegistry::deleteModelInstance(const std::u16string& id) { closeInstance(id, nullptr); }
+
+void ModelRegistry::closeInstance(const std::u16string& id, const qe::zero::Model::Impl* kept) {
     const Lock lock(m_mutex);
     const std::u16string key = id;
     const auto it = m_containers.find(key);
@@ -269,6 +274,14 @@ void ModelRegistry::deleteModelInstance(const std::u16string& id) {
     // A pre-close handler may have replaced the record; erase only this one.
     const auto again = m_containers.find(key);
     if (again != m_containers.end() && again->second == hold) m_containers.erase(again);
+    // Handles that scripts and wrappers still hold keep the model alive;
+    // without this their edits would be taken and never reach a file. A
+    // shipping dictionary is registered under two IDs: it stays open while
+    // either holds it.
+    const qe::zero::Model model = hold->model;
+    const bool stillHeld = std::any_of(m_containers.begin(), m_containers.end(),
+                                       [&](const auto& entry) { return entry.second->model.impl() == model.impl(); });
+    if (model.impl() && model.impl() != kept && !stillHeld) model->endEdits();
     m_eventMgr.notifyPostCloseInstance(key);
 }
 

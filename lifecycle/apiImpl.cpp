@@ -128,6 +128,9 @@ void api::remove(const ::velmark::data::Container& cdict) {
 void api::removeSharedVelmark(const std::u16string& dictionaryPath) {
     const krdd::DDConnection connection = connect(dictionaryPath);
     try {
+        // The part is read first: a save replaces only a part it has read, so
+        // an empty dictionary registered in its place could never be saved.
+        if (!registry().hasModelInstance(connection)) lifecycle::loadDictionaryPart(connection);
         remove(registry().getContainer(connection));
     } catch (const except::IMsgIDException& e) {
         if (!isOneDictionaryPerClosure(e)) throw;

@@ -2,7 +2,7 @@
 records (X::Impl::Storage) of each element class: their declarations in X.hpp
 and their definitions in X.gen.cpp."""
 
-from velmark_gen_common import block, literal_guard
+from velmark_gen_common import block, literal_guard, text_guard
 from velmark_gen_reflection import value_of
 
 # ---------------------------------------------------------------------------
@@ -577,7 +577,9 @@ def gen_builder(s, c):
     bi = f"{c.name}::Impl::BuilderImpl"
     fields = c.builder_fields
     ops = [line for p in fields
-           for line in block(BUILDER_OP_DEF[p.kind], bi=bi, guard=literal_guard(p), **p.values()) + [""]]
+           for line in block(BUILDER_OP_DEF[p.kind], bi=bi,
+                             guard=literal_guard(p) + text_guard(p, "frameworkBuilder().getMetaClass()"),
+                             **p.values()) + [""]]
     values = [line for p in fields if p.kind in TAKE_VALUE
               for line in block(TAKE_VALUE["attrs" if p.key_function else p.kind], **p.values())]
     children = [line for p in fields if p.kind in CASCADE

@@ -111,6 +111,13 @@ def literal_guard(p, value="value"):
     return [f"    detail::refuseNonLiteral({value}, detail::schema().enum_{p.type});"]
 
 
+def text_guard(p, owner="*this", value="value"):
+    """A text longer than a saved value can hold is refused before anything is stored."""
+    if p.type not in ("String", "StdString"):
+        return []
+    return [f"    detail::refuseOversizedText({owner}, {value}, detail::schema().{p.member});"]
+
+
 def write_if_changed(path, text):
     try:
         with open(path, encoding="utf-8") as f:

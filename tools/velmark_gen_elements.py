@@ -4,7 +4,7 @@ inverse ends of relations, query constrainables). The builder, storage and
 reflection parts of those files come from their own modules."""
 
 from velmark_gen_builders import builder_base_decl, builder_decl, builder_impl_decl, gen_builder, gen_storage, storage_decl
-from velmark_gen_common import PROFILE, block, hdr, header, join, literal_guard, q, source
+from velmark_gen_common import PROFILE, block, hdr, header, join, literal_guard, q, source, text_guard
 from velmark_gen_reflection import gen_reflection
 
 
@@ -554,7 +554,7 @@ def attribute_setter(c, p, owners):
     else:
         body = block(ATTRIBUTE_STORE, keep_old=[f"    const {p.native} oldValue = {v['f']};"] if did else [],
                      did_set=[f"    {did}(oldValue);"] if did else [], **v)
-    return block(ATTRIBUTE_SETTER, guard=literal_guard(p), about_to_set=[f"    {about}(value);"] if about else [],
+    return block(ATTRIBUTE_SETTER, guard=literal_guard(p) + text_guard(p), about_to_set=[f"    {about}(value);"] if about else [],
                  body=body, **v)
 
 

@@ -141,7 +141,7 @@ void Model::Impl::untrackOutside(ModelElement::Impl& element) noexcept {
 }
 
 Transaction Model::Impl::beginTransaction(bool) {
-    if (!m_valid) reportException<msg::ModelDestroyed>();
+    if (!m_valid || m_editsEnded) reportException<msg::ModelDestroyed>();
     if (!m_frames.empty() && m_frames.back().readOnly) reportException<msg::ReadOnlyTransaction>();
     if (isFrozen()) reportException<msg::ModelIsFrozen>();
     const std::uint64_t serial = m_nextSerial++;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binding_fixture.hpp"
@@ -143,6 +144,37 @@ TEST_F(ApiTest, APackageDictionaryIsOpenedEditedSavedAndOpenedAgain) {
     EXPECT_EQ(functionClassNames(again), Names{u"Saved"}) << "the part as saved";
     EXPECT_EQ(xmlOf(again), saved);
     EXPECT_EQ(zy::scalarBool(*api("isFrozen", {reloaded.get()})), false) << "not a shipping folder";
+}
+
+// The objects of a closed dictionary keep its model alive; an edit through
+// them would be taken and never saved. Each is refused, and reads go on.
+TEST_F(ApiTest, TheObjectsOfAClosedDictionaryRefuseEveryEditAndStillRead) {
+    const std::u16string spec = folder.package("closed.krdd").filespec();
+    const zy::ArrayPtr path = zy::text(spec);
+    const zy::ArrayPtr opened = api("getDictionary", {path.get()});
+    const zy::ArrayPtr saved = addFunctionClass(*opened, u"Saved");
+    run("saveDictionaryToDisk", {path.get()});
+    const vd::Container container = qe::zero::ji::extract<vd::Container>(*opened);
+    const zy::ArrayPtr modelObject = qe::zero::ji::toArray(container->getModel());
+    const std::u16string text = xmlOf(container);
+    krdiag::util::diagnostics diag;
+    krdd::theKRDDMgr()->closeDD(spec, diag);
+    ASSERT_FALSE(diag.hasAny());
+    ASSERT_FALSE(registry.hasModelInstance(spec));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> edits{
+        {"set", [&] { env.set(*saved, "Name", *zy::text(u"Renamed")); }},
+        {"create into", [&] { addFunctionClass(*opened, u"Late"); }},
+        {"constructor", [&] { env.construct("velmark.data.StorageClass", {modelObject.get()}); }},
+        {"remove", [&] { run("remove", {opened.get()}); }},
+    };
+    for (const auto& [label, edit] : edits) {
+        SCOPED_TRACE(label);
+        expectKey(edit, "qe0:messages", "ModelDestroyed");
+        EXPECT_EQ(xmlOf(container), text);
+    }
+    EXPECT_EQ(zy::readUtf16(*env.get(*saved, "Name")), u"Saved");
+    EXPECT_EQ(functionClassNames(container), Names{u"Saved"});
 }
 
 TEST_F(ApiTest, HasDictionaryLooksThroughTheReferencedPackages) {

@@ -32,7 +32,10 @@
 #include "velmark/data/DataConfiguration.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
+#include "velmark/data/RuntimeEnvironment.hpp"
 #include "velmark/data/StorageClass.hpp"
+#include "velmark/data/StructuredImplementation.hpp"
+#include "velmark/data/TimerService.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/data/api.hpp"
 
@@ -249,6 +252,47 @@ TEST_F(ApiDictionaryTest, open_edit_save_close_and_open_again_gives_the_saved_di
     EXPECT_EQ(again->identifier(), opened->identifier());
 }
 
+// Handles kept across the close hold the model alive; their edits would be
+// taken and never reach the file. Every one of them is refused, and the
+// elements still read as they were.
+TEST_F(ApiDictionaryTest, a_closed_dictionary_refuses_every_edit_through_kept_handles_and_reads_on) {
+    const std::u16string spec = savedPackage("closed.krdd", {u"Kept"});
+    const vd::Container opened = vd::api::getDictionary(spec);
+    const qe::zero::Model model = opened->getModel();
+    const vd::C_Definitions definitions = opened->getCDefinitions();
+    const vd::AbstractStorageClass kept = definitions->getStorageClasses().front();
+    const std::string file = krdd_test::readBytes(fl::i18n::to_string(spec));
+    const std::u16string text = xmlOf(opened);
+    closePackage(spec);
+    ASSERT_FALSE(registry.hasModelInstance(spec));
+
+    const struct {
+        const char* label;
+        std::function<void()> edit;
+    } cases[] = {
+        {"setName", [&] { kept->setName(u"Renamed"); }},
+        {"setDescription", [&] { kept->setDescription(u"changed"); }},
+        {"container setter", [&] { opened->setIsRemoved(true); }},
+        {"create", [&] { vd::StorageClass::create(model); }},
+        {"add to a collection", [&] { definitions->getStorageClassesMutable().add(vd::StorageClass::create(model)); }},
+        {"transaction", [&] { qe::zero::Transaction t = model->beginTransaction(true); }},
+        {"remove", [&] { vd::api::remove(opened); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        velmark_test::expectFramework(c.edit, "ModelDestroyed");
+        EXPECT_EQ(xmlOf(opened), text);
+    }
+    EXPECT_EQ(kept->getName(), u"Kept");
+    EXPECT_EQ(storageClassNames(opened), std::vector<std::u16string>{u"Kept"});
+    EXPECT_EQ(krdd_test::readBytes(fl::i18n::to_string(spec)), file);
+    // Opened again, the package gives a new dictionary that takes edits.
+    const vd::Container again = vd::api::getDictionary(spec);
+    EXPECT_NE(again.impl(), opened.impl());
+    addStorageClass(again, u"Added");
+    EXPECT_EQ(storageClassNames(again), (std::vector<std::u16string>{u"Kept", u"Added"}));
+}
+
 TEST_F(ApiDictionaryTest, get_dictionary_of_a_registered_dictionary_returns_it_without_reloading) {
     const std::u16string spec = savedPackage("kept.krdd", {u"OnDisk"});
     const vd::Container first = vd::api::getDictionary(spec);
@@ -286,7 +330,7 @@ TEST_F(ApiDictionaryTest, part_is_dirty_after_a_change_but_not_after_a_display_n
 
 // A dictionary whose text spans many of the pieces a save writes it in.
 TEST_F(ApiDictionaryTest,
-       a_large_dictionary_saved_in_pieces_holds_its_whole_text_and_a_failure_late_in_it_keeps_the_file) {
+       a_large_dictionary_saved_in_pieces_holds_its_whole_text_and_a_value_no_save_could_write_is_refused_first) {
     const krdd::DDConnection conn = folder.package("large.krdd");
     Dictionary d;
     {
@@ -306,29 +350,88 @@ TEST_F(ApiDictionaryTest,
     ASSERT_GT(text.size(), std::size_t{1} << 18);
     EXPECT_TRUE(lifecycle_test::readPart(spec) == text);
 
-    // The last storage class's value is refused by the serializer only after
-    // most of the text was handed to the package writer.
+    // A value the serializer would refuse late in the text, after most of it
+    // was handed to the package writer, is refused by its setter instead: the
+    // dictionary keeps its text and still saves.
     const std::string before = [&] {
         std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     {
         qe::zero::Transaction t = d.model->beginTransaction(true);
-        d.definitions->getStorageClasses().back()->setDescription(
-            std::u16string(qe::zero::io::kMaxValueBytes + 1, u'x'));
+        velmark_test::expectFramework(
+            [&] {
+                d.definitions->getStorageClasses().back()->setDescription(
+                    std::u16string(qe::zero::io::kMaxValueBytes + 1, u'x'));
+            },
+            "ValueTooLarge",
+            {u"Storage_1499", u"velmark.data.AbstractStorageClass.Description",
+             fl::i18n::to_ustring(std::to_string(qe::zero::io::kMaxValueBytes))});
         t.commit();
     }
-    try {
-        vd::api::saveDictionaryToDisk(spec);
-        ADD_FAILURE() << "saved a value over the limit";
-    } catch (const foundation::core::except::IMsgIDException& e) {
-        EXPECT_EQ(e.getMessageId().toString(), "qe0:messages:XmlWriteValueTooLarge");
-    }
+    EXPECT_TRUE(xmlOf(d.container) == text);
+    vd::api::saveDictionaryToDisk(spec);
     std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == before);
     closePackage(spec);
     const vd::Container again = vd::api::getDictionary(spec);
     EXPECT_TRUE(xmlOf(again) == text);
+}
+
+// Texts no save could write, given to entries of a dictionary and to an
+// element an entry holds: each setter refuses, naming the entry and the
+// property, and the dictionary keeps its text and saves.
+TEST_F(ApiDictionaryTest, texts_over_the_saved_limit_are_refused_naming_entry_and_property) {
+    const krdd::DDConnection conn = folder.package("texts.krdd");
+    Dictionary d;
+    vd::StorageClass storageClass;
+    vd::RuntimeEnvironment runtime;
+    vd::TimerService timer;
+    {
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        storageClass = qe::zero::handle_cast<vd::StorageClass>(d.definitions->create(u"StorageClass", u"Signals"));
+        runtime = vd::RuntimeEnvironment::create(d.model);
+        d.container->setRTEDefinition(runtime);
+        runtime->setName(u"Target");
+        timer = vd::TimerService::create(d.model);
+        timer->setName(u"Clock");
+        runtime->getTimerServicesMutable().add(timer);
+        t.commit();
+    }
+    ASSERT_TRUE(storageClass);
+    storageClass->setStorageType(u"Structured");
+    const auto structured =
+        qe::zero::handle_cast<vd::StructuredImplementation>(storageClass->getComponentMultiInstance());
+    ASSERT_TRUE(structured);
+    registry.setContainer(conn, d.model, d.container);
+    const std::u16string over(qe::zero::io::kMaxValueBytes / 2 + 1, u'\u00e9');
+    const std::string over8(qe::zero::io::kMaxValueBytes + 1, 'x');
+    const std::u16string limit = fl::i18n::to_ustring(std::to_string(qe::zero::io::kMaxValueBytes));
+    const struct {
+        const char* label;
+        std::function<void()> set;
+        std::u16string entry;
+        std::u16string property;
+    } cases[] = {
+        {"String of an entry", [&] { storageClass->setDescription(over); }, u"Signals",
+         u"velmark.data.AbstractStorageClass.Description"},
+        {"String of an element the entry holds", [&] { structured->setTypeNamingRule(over); }, u"Signals",
+         u"velmark.data.StructuredImplementation.TypeNamingRule"},
+        {"StdString", [&] { runtime->setHeaderFileName(over8); }, u"Target",
+         u"velmark.data.RuntimeEnvironment.HeaderFileName"},
+        {"StdString of a named element", [&] { timer->setTimeFunctionName(over8); }, u"Clock",
+         u"velmark.data.TimerService.TimeFunctionName"},
+    };
+    const std::u16string text = xmlOf(d.container);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        qe::zero::Transaction t = d.model->beginTransaction(true);
+        velmark_test::expectFramework(c.set, "ValueTooLarge", {c.entry, c.property, limit});
+        t.commit();
+        EXPECT_TRUE(xmlOf(d.container) == text);
+    }
+    vd::api::saveDictionaryToDisk(conn.filespec());
+    EXPECT_TRUE(lifecycle_test::readPart(conn.filespec()) == text);
 }
 
 TEST_F(ApiDictionaryTest, a_save_just_over_the_part_limit_is_refused_and_one_at_the_limit_opens_again) {
@@ -554,6 +657,22 @@ TEST_F(ApiDictionaryTest, remove_shared_dictionary_removes_the_dictionary_of_the
     const vd::Container c = registry.getContainer(spec);
     EXPECT_TRUE(c->getIsRemoved());
     EXPECT_TRUE(c->getCDefinitions()->getStorageClasses().empty());
+}
+
+// Whether the package was open or not, the removal reads the part, so the
+// save that follows replaces it; opened again, the package holds no dictionary.
+TEST_F(ApiDictionaryTest, a_shared_dictionary_removed_open_or_not_is_saved_removed) {
+    for (const bool openFirst : {false, true}) {
+        SCOPED_TRACE(openFirst ? "open" : "not open");
+        const std::u16string spec = savedPackage(openFirst ? "open.krdd" : "closed.krdd", {u"Shared"});
+        if (openFirst) static_cast<void>(vd::api::getDictionary(spec));
+        vd::api::removeSharedVelmark(spec);
+        EXPECT_TRUE(registry.getContainer(spec)->getIsRemoved());
+        vd::api::saveDictionaryToDisk(spec);
+        closePackage(spec);
+        EXPECT_FALSE(vd::api::hasDictionary(spec));
+        EXPECT_TRUE(storageClassNames(vd::api::getDictionary(spec)).empty());
+    }
 }
 
 // a.krdd references b.krdd (and c.krdd); their parts hold different dictionaries.

@@ -19,6 +19,7 @@
 #include "qe0/Transaction.hpp"
 #include "qe0/evolution/EvolutionEngine.hpp"
 #include "velmark/data/LegacyStorageClass.hpp"
+#include "velmark/data/StorageClass.hpp"
 #include "velmark/data/XMLSerializationHelper.hpp"
 #include "velmark/testing/LifecycleTesting.hpp"
 
@@ -214,6 +215,41 @@ TEST_F(ExportTest, export_never_changes_the_open_dictionary) {
         exportFor(release);
         EXPECT_EQ(xmlOf(registry.getContainer(source)), before) << fl::i18n::to_string(release);
         EXPECT_EQ(d.model->elementCount(), elements) << fl::i18n::to_string(release);
+    }
+}
+
+// A storage class made by the element constructor has none of the four
+// implementations that the definitions' create gives. Saved and opened
+// again, such a dictionary is exported to every release, the storage class
+// with it, as it stands.
+TEST_F(ExportTest, a_storage_class_without_implementations_is_exported_to_every_release) {
+    const std::u16string saved = folder.spec("saved.krdd");
+    {
+        Dictionary made;
+        qe::zero::Transaction t = made.model->beginTransaction(true);
+        const vd::StorageClass bare = vd::StorageClass::create(made.model);
+        made.definitions->getStorageClassesMutable().add(bare);
+        bare->setName(u"Bare");
+        t.commit();
+        writePart(saved, xmlOf(made.container));
+    }
+    for (const std::u16string release : {u"R2018a", u"R2018b", u"R2019a", u"R2019b", u"R2020a", u"R2020b"}) {
+        const std::string label = fl::i18n::to_string(release);
+        qe::zero::Model model = vd::XMLSerializationHelper::loadModelFromUTF16String(readPart(saved), true);
+        vd::Container container = vd::XMLSerializationHelper::getContainerFromModel(model);
+        registry.setContainer(source, model, container);
+        const std::u16string before = xmlOf(container);
+        writePart(target, u"<earlier/>");
+        try {
+            exportFor(release);
+        } catch (const foundation::core::except::IMsgIDException& e) {
+            ADD_FAILURE() << label << ": " << e.getMessageId().toString() << ": " << e.what();
+            continue;
+        }
+        const std::u16string part = readPart(target);
+        EXPECT_NE(part.find(namespaceOf(release)), std::u16string::npos) << label;
+        EXPECT_NE(part.find(u"Bare"), std::u16string::npos) << label;
+        EXPECT_EQ(xmlOf(registry.getContainer(source)), before) << label;
     }
 }
 

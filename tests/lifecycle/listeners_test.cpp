@@ -162,7 +162,12 @@ TEST_F(PackageDictionary, a_package_that_cannot_be_reached_loses_the_mark_and_th
 
 TEST_F(PackageDictionary, closing_the_dictionary_takes_its_listeners_off_the_model) {
     registry.deleteModelInstance(connection.filespec());
+    // Closed, the dictionary takes no edits; registered again without a
+    // package, it takes them, and the closed record's listeners hear none.
+    velmark_test::expectFramework([&] { d.container->setStatus(vd::StatusEnum::Pasting); }, "ModelDestroyed");
+    registry.setContainer(u"!again", d.model, d.container);
     change([&] { d.container->setStatus(vd::StatusEnum::Pasting); });
+    EXPECT_EQ(d.container->getStatus(), vd::StatusEnum::Pasting);
     EXPECT_FALSE(partDirty());
     EXPECT_EQ(collaborators.calls.recomputations, 0);
 }

@@ -186,8 +186,8 @@ TEST_F(Tracking, closing_a_tracked_dictionary_ends_its_tracking) {
     registry.deleteModelInstance(kId);
     EXPECT_FALSE(workspace->isRecording());
     EXPECT_FALSE(workspace);
-    // The dictionary lives on with the test and is not recorded any more.
-    setStatus(vd::StatusEnum::Pasting);
+    // The dictionary lives on with the test and takes no edits any more.
+    velmark_test::expectFramework([&] { setStatus(vd::StatusEnum::Pasting); }, "ModelDestroyed");
 }
 
 TEST_F(Tracking, steps_on_an_unregistered_id_register_nothing) {

@@ -12,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include <boost/uuid/uuid_io.hpp>
+
+#include "fl/i18n.hpp"
 #include "qe0/Collections.hpp"
 #include "qe0/Model.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/meta/Meta.hpp"
 #include "qe0/meta/MetaRegistry.hpp"
+#include "qe0/io/XmlFormat.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "MessageExpectations.hpp"
 
@@ -306,6 +310,64 @@ TEST(EveryClass, enumeration_values_without_a_literal_are_refused_by_writes_and_
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+// A text longer than a saved value can hold would be taken and then refuse
+// every save: each stored text attribute refuses it, through the setter and
+// the builder, naming the entry (its name, else its UUID) and the property,
+// and the element keeps every value it had. A text at the limit is taken.
+TEST(EveryClass, stored_texts_over_the_saved_limit_are_refused_by_writes_and_builders) {
+    const std::u16string limit = fl::i18n::to_ustring(std::to_string(io::kMaxValueBytes));
+    const Value over16 = Value::createPrimitiveValue(std::u16string(io::kMaxValueBytes / 2 + 1, u'\u00e9'));
+    const Value over8 = Value::createPrimitiveValue(std::string(io::kMaxValueBytes + 1, 'x'));
+    const Value at16 = Value::createPrimitiveValue(std::u16string(io::kMaxValueBytes / 2, u'\u00e9'));
+    const meta::Property name = schema().prop_CoderDataNamedEntry_Name;
+    int refused = 0;
+    for (const meta::Class& c : concreteClasses()) {
+        for (const meta::Property& p : storedAttributes(c)) {
+            const ValueKind kind = schemaDefault(p).kind();
+            if (kind != ValueKind::String16 && kind != ValueKind::String8) continue;
+            const std::string what = c->getQualifiedName() + "." + nameOf(p);
+            SCOPED_TRACE(what);
+            Model model = Model::create();
+            const ModelElement element = createReflective(c, model);
+            if (c->conformsTo(schema().cls_CoderDataNamedEntry) && p != name) {
+                Transaction t = model->beginTransaction();
+                element->setPropertyValue(name, Value::createPrimitiveValue(std::u16string(u"Named")));
+                t.commit();
+            }
+            const meta::Property own = c->getProperty(u"Name");
+            const Value named = own ? element->getPropertyValue(own) : Value();
+            const std::u16string entry = named.kind() == ValueKind::String16 && !named.getText16().empty()
+                                             ? named.getText16()
+                                             : fl::i18n::to_ustring(boost::uuids::to_string(element->identifier()));
+            std::vector<Value> before;
+            for (const meta::Property& q : storedAttributes(c)) before.push_back(element->getPropertyValue(q));
+            const Value& over = kind == ValueKind::String16 ? over16 : over8;
+            {
+                Transaction t = model->beginTransaction();
+                velmark_test::expectFramework([&] { element->setPropertyValue(p, over); }, "ValueTooLarge",
+                                              {entry, p->getQualifiedName16(), limit});
+                t.commit();
+            }
+            std::vector<Value> after;
+            for (const meta::Property& q : storedAttributes(c)) after.push_back(element->getPropertyValue(q));
+            EXPECT_EQ(after, before);
+            std::unique_ptr<ModelElement::Builder> builder = c->instantiateBuilder(model);
+            velmark_test::expectFramework([&] { builder->setOrAdd(p, over); }, "ValueTooLarge",
+                                          {c->getQualifiedName16(), p->getQualifiedName16(), limit});
+            EXPECT_FALSE(builder->getMask().test(p->getIndex()));
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    // At the limit: two bytes of UTF-8 for each of half the limit's units.
+    Model model = Model::create();
+    const ModelElement element = createReflective(schema().cls_FunctionClass, model);
+    Transaction t = model->beginTransaction();
+    element->setPropertyValue(schema().prop_FunctionClass_Description, at16);
+    t.commit();
+    EXPECT_EQ(element->getPropertyValue(schema().prop_FunctionClass_Description), at16);
 }
 
 TEST(EveryClass, read_only_refusals_name_the_declaring_class) {

@@ -1,5 +1,6 @@
 #include "velmark/data/C_Definitions.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <optional>
@@ -390,13 +391,24 @@ void C_Definitions::Impl::addLegacyPackageChecksum(const std::string& packageNam
 
 namespace {
 
+std::array<GroupImplementation, 4> implementationsOf(const StorageClass& storageClass) {
+    return {storageClass->getComponentSingleInstance(), storageClass->getComponentMultiInstance(),
+            storageClass->getSubcomponentSingleInstance(), storageClass->getSubcomponentMultiInstance()};
+}
+
 // Whether one of the storage class's implementations holds constant data.
 bool holdsConstData(const StorageClass& storageClass) {
-    for (const GroupImplementation& implementation :
-         {storageClass->getComponentSingleInstance(), storageClass->getComponentMultiInstance(),
-          storageClass->getSubcomponentSingleInstance(), storageClass->getSubcomponentMultiInstance()})
+    for (const GroupImplementation& implementation : implementationsOf(storageClass))
         if (implementation && implementation->getIsConst()) return true;
     return false;
+}
+
+// The data initialisation is kept in the four implementations; a storage
+// class made without them (the element constructor makes none) has none to
+// convert.
+bool hasEveryImplementation(const StorageClass& storageClass) {
+    const std::array<GroupImplementation, 4> all = implementationsOf(storageClass);
+    return std::all_of(all.begin(), all.end(), [](const GroupImplementation& i) { return static_cast<bool>(i); });
 }
 
 }  // namespace
@@ -404,7 +416,8 @@ bool holdsConstData(const StorageClass& storageClass) {
 void C_Definitions::Impl::convertDataInitFromAutoToDynamic() {
     for (const AbstractStorageClass& entry : members<AbstractStorageClass>(getStorageClasses())) {
         const auto storageClass = qe::zero::handle_cast<StorageClass>(entry);
-        if (!storageClass || storageClass->getDataInit() != DataInitEnum::Auto) continue;
+        if (!storageClass || !hasEveryImplementation(storageClass) || storageClass->getDataInit() != DataInitEnum::Auto)
+            continue;
         // Constant data cannot be initialised dynamically; it keeps its const
         // qualifier and is initialised statically, as Auto does for it.
         storageClass->setDataInit(holdsConstData(storageClass) ? DataInitEnum::Static : DataInitEnum::Dynamic);

@@ -478,14 +478,9 @@ private:
     [[noreturn]] static void tooLarge(const PropertyPlan& pp) {
         reportException<msg::XmlWriteValueTooLarge>(pp.property->getQualifiedName(), std::to_string(kMaxValueBytes));
     }
-    static void checkSize(const PropertyPlan& pp, std::string_view s) {
-        if (s.size() > kMaxValueBytes) tooLarge(pp);
-    }
-    static void checkSize(const PropertyPlan& pp, std::u16string_view s) {
-        if (s.size() <= kMaxValueBytes / 3) return;
-        std::string probe;
-        text::appendUtf8(probe, s);
-        checkSize(pp, probe);
+    template <class S>
+    static void checkSize(const PropertyPlan& pp, const S& s) {
+        if (!fitsInValue(s)) tooLarge(pp);
     }
 
     template <class N>

@@ -14,6 +14,7 @@
 #endif
 
 #include "fl/i18n.hpp"
+#include "qe0/io/XmlFormat.hpp"
 
 namespace qe::zero::io::text {
 
@@ -248,6 +249,33 @@ void appendUtf8(std::string& out, std::u16string_view in) {
         putUtf8(out, c);
     }
 }
+
+}  // namespace qe::zero::io::text
+
+namespace qe::zero::io {
+
+std::size_t utf8Size(std::u16string_view in) noexcept {
+    // As appendUtf8 writes it: a pair takes four bytes, an unpaired surrogate three.
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace qe::zero::io
+
+namespace qe::zero::io::text {
 
 bool toUtf16(std::string_view in, std::u16string& out) {
     // ASCII, the common case, in one pass; the rest character by character.

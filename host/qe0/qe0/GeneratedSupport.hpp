@@ -18,6 +18,7 @@
 #include "qe0/ModelElement.hpp"
 #include "qe0/Transaction.hpp"
 #include "qe0/Value.hpp"
+#include "qe0/io/XmlFormat.hpp"
 #include "qe0/meta/Meta.hpp"
 
 namespace qe::zero::generated {
@@ -33,6 +34,18 @@ template <class E>
 void refuseNonLiteral(E value, const qe::zero::meta::Enum& type) {
     if (!type->hasLiteralValue(static_cast<std::int32_t>(value)))
         qe::zero::reportException<qe0::messages::InvalidValue>();
+}
+
+// "ValueTooLarge" (the element's entry, the property's qualified name, the
+// limit) for a text longer than a saved value can hold: what a setter took
+// no save could write. The entry is the nearest named element from the
+// element up through its containers (its UUID when none is named).
+[[noreturn]] void refuseTooLarge(const qe::zero::ModelElement::Impl& element, const qe::zero::meta::Property& property);
+// The same for a builder's value, naming the class the builder makes.
+[[noreturn]] void refuseTooLarge(const qe::zero::meta::Class& type, const qe::zero::meta::Property& property);
+template <class Owner, class S>
+void refuseOversizedText(const Owner& owner, const S& value, const qe::zero::meta::Property& property) {
+    if (!qe::zero::io::fitsInValue(value)) refuseTooLarge(owner, property);
 }
 
 // "CannotSetReadOnlyProperty" with the property's qualified name.

@@ -51,11 +51,20 @@ public:
     // Invalidates and releases every element and drops every listener; any
     // open transaction is rolled back first. Further writes are refused.
     void destroy();
+    // Ends the model for edits while its elements stay readable: every later
+    // read-write transaction, and so every setter and create, is refused
+    // ("ModelDestroyed"). For a model its owner has closed while others
+    // still hold handles to it; resumeEdits() is for an owner that takes the
+    // model up again.
+    void endEdits() noexcept { m_editsEnded = true; }
+    void resumeEdits() noexcept { m_editsEnded = false; }
+    bool editsEnded() const noexcept { return m_editsEnded; }
 
     // ---- transactions ----
     // A read-write transaction; nested in the open one when there is one.
     // Refused ("ModelIsFrozen") while the model is frozen and not thawed, and
-    // ("ReadOnlyTransaction") inside a read-only transaction. The flag is the
+    // ("ReadOnlyTransaction") inside a read-only transaction, and
+    // ("ModelDestroyed") once destroyed or ended for edits. The flag is the
     // caller's (generated code passes false, composite operations true); both
     // kinds behave alike.
     Transaction beginTransaction(bool flag = false);
@@ -174,6 +183,7 @@ private:
     mutable std::atomic<std::uint32_t> m_refCount{0};
     boost::uuids::uuid m_uuid;
     bool m_valid = true;
+    bool m_editsEnded = false;
     bool m_rollingBack = false;
     // Counts the recorded changes, so that a commit can tell whether its
     // modify-on-commit listeners changed anything.

@@ -127,7 +127,10 @@ public:
     void builtinInit(const std::u16string& id, qe::zero::Model& model, Container& container);
 
     // Pre-close, erase, post-close; nothing at all for an unregistered ID. A
-    // throwing pre-close handler leaves the record registered.
+    // throwing pre-close handler leaves the record registered. A model that
+    // no record holds any more is ended for edits ("ModelDestroyed" for every
+    // setter, create and transaction) while its elements stay readable,
+    // until it is registered again.
     void deleteModelInstance(const std::u16string& id);
     void deleteModelInstance(const krdd::DDConnection& connection);
     // Empties the table without events.
@@ -174,6 +177,9 @@ private:
     ModelRegistry();
     static void init();
     ModelRegistryInfo* findRecord(const std::u16string& id) const;
+    // deleteModelInstance, leaving `kept` (the model about to be registered
+    // again under the ID) open for edits.
+    void closeInstance(const std::u16string& id, const qe::zero::Model::Impl* kept);
     // Prepares a dictionary's container in one transaction of its model.
     void prepare(qe::zero::Model& model, Container& container, const std::string& context,
                  const std::u16string& containerID);

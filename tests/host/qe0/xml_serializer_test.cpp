@@ -103,24 +103,41 @@ TEST(XmlSerializer, an_enumeration_value_that_no_literal_names_is_refused) {
     EXPECT_EQ(refusal(lib), "XmlWriteNoLiteral");
 }
 
+// A single text over the limit never reaches the writer: its setter refuses
+// it. A value of a many-valued text attribute over it is refused by the writer.
 TEST(XmlSerializer, values_over_the_limit_are_refused_and_values_at_it_written) {
     struct Case {
-        std::u16string name;
-        const char* key;
+        std::u16string text;
+        bool fits;
     };
     const Case cases[] = {
-        {std::u16string(io::kMaxValueBytes, u'x'), ""},
-        {std::u16string(io::kMaxValueBytes + 1, u'x'), "XmlWriteValueTooLarge"},
-        {std::u16string(io::kMaxValueBytes / 3, u'\u20AC'), ""},
-        {std::u16string(io::kMaxValueBytes / 3 + 1, u'\u20AC'), "XmlWriteValueTooLarge"},
+        {std::u16string(io::kMaxValueBytes, u'x'), true},
+        {std::u16string(io::kMaxValueBytes + 1, u'x'), false},
+        {std::u16string(io::kMaxValueBytes / 3, u'\u20AC'), true},
+        {std::u16string(io::kMaxValueBytes / 3 + 1, u'\u20AC'), false},
     };
     Model model = Model::create();
     const Node lib = library(model);
     for (const Case& c : cases) {
+        const Value value = Value::createPrimitiveValue(c.text);
+        {
+            Transaction t = model->beginTransaction(true);
+            lib.set(u"Name", Value::createPrimitiveValue(std::u16string(u"City")));
+            EXPECT_EQ(keyOf([&] { lib.set(u"Name", value); }), c.fits ? "" : "ValueTooLarge");
+            t.commit();
+        }
+        EXPECT_EQ(refusal(lib), "");
+        {
+            Transaction t = model->beginTransaction(true);
+            lib.set(u"Name", Value::createPrimitiveValue(std::u16string(u"City")));
+            lib.collection(u"Tags").clear();
+            lib.collection(u"Tags").addValue(value);
+            t.commit();
+        }
+        EXPECT_EQ(refusal(lib), c.fits ? "" : "XmlWriteValueTooLarge");
         Transaction t = model->beginTransaction(true);
-        lib.set(u"Name", Value::createPrimitiveValue(c.name));
+        lib.collection(u"Tags").clear();
         t.commit();
-        EXPECT_EQ(refusal(lib), c.key);
     }
 }
 

@@ -100,6 +100,7 @@
 // element node, and a single-valued property given twice.
 
 #include <cstddef>
+#include <string_view>
 
 namespace qe::zero::io {
 
@@ -111,5 +112,14 @@ inline constexpr const char* kPrefix = "qe";
 inline constexpr std::size_t kMaxDepth = 512;
 // Longest single value, in bytes of UTF-8.
 inline constexpr std::size_t kMaxValueBytes = std::size_t{16} * 1024 * 1024;
+
+// Whether a text fits in one value: at most kMaxValueBytes bytes of UTF-8.
+// The writer, and the setters of the generated classes, refuse what does not.
+inline bool fitsInValue(std::string_view bytes) noexcept { return bytes.size() <= kMaxValueBytes; }
+std::size_t utf8Size(std::u16string_view text) noexcept;
+inline bool fitsInValue(std::u16string_view text) noexcept {
+    // No unit takes more than three bytes, so short texts need no count.
+    return text.size() <= kMaxValueBytes / 3 || utf8Size(text) <= kMaxValueBytes;
+}
 
 }  // namespace qe::zero::io
