@@ -176,12 +176,12 @@ INTEGER_META = """\
         qe::zero::meta::StandardTypes::integerMeta = registry->getType("Integer");
 """
 
-# What a part of the weave step holds, about: lines of the types' weaving (their
-# invokers and factories are template instances, so a line costs more than one
-# of creations), or enumerations (each instantiates two collections and three
-# serializers, far more than its few lines tell).
+# What a part of the weave step holds, about, in lines of the types' weaving
+# (their invokers and factories are template instances, so a line costs more
+# than one of creations). An enumeration instantiates two collections and three
+# serializers: it costs as much as that many lines, far more than its own.
 WEAVE_BUDGET = 300
-WEAVE_ENUM_BUDGET = 5
+WEAVE_ENUM_COST = 60
 
 LINK_ARGUMENT = """\
     $member->setType($type);
@@ -270,11 +270,11 @@ def weave_enum(s, e):
 
 
 def weave_runs(s):
-    """The weave step's parts, in order: runs of its types (class or datatype, lines), then runs of
-    the enumerations (None, lines), the first after the framework's integer type is fetched."""
-    types = runs([(c, weave_type(s, c)) for c in s.merged()], WEAVE_BUDGET, size=lambda chunk: len(chunk[1]))
-    enums = [(None, block(INTEGER_META))] + [(None, weave_enum(s, e)) for e in s.enums]
-    return types + runs(enums, WEAVE_ENUM_BUDGET, size=lambda chunk: 0 if chunk is enums[0] else 1)
+    """The weave step's parts: runs of its statements in their order, a chunk (the class or datatype
+    woven or None, lines, cost) for each type, then the framework's integer type, then each enumeration."""
+    chunks = [(c, weave_type(s, c)) for c in s.merged()] + [(None, block(INTEGER_META))]
+    chunks = [(c, lines, len(lines)) for c, lines in chunks] + [(None, weave_enum(s, e), WEAVE_ENUM_COST) for e in s.enums]
+    return runs(chunks, WEAVE_BUDGET, size=lambda chunk: chunk[2])
 
 
 def weave_steps(s):
@@ -286,11 +286,11 @@ def weave_steps(s):
 
 def gen_weave_part(s, part, run):
     """One part of the weave step: it needs only the classes it weaves (invokers, factories)."""
-    types = [c for c, _ in run if c is not None]
+    types = [c for c, _, _ in run if c is not None]
     used = sorted({p.type for c in types for p in c.props if p.type_kind == "primitive"} |
                   {o["result_type"] for c in types for o in c.ops if o["result_type_kind"] == "primitive"} |
                   {a["type"] for c in types for o in c.ops for a in o["arguments"] if a["type_kind"] == "primitive"})
-    body = block(WEAVE_PART, part=part, lines=[line for _, lines in run for line in lines],
+    body = block(WEAVE_PART, part=part, lines=[line for _, lines, _ in run for line in lines],
                  primitives=[f"    const qe::zero::meta::Type prim{t} = registry->getType({cpp_str(t)});" for t in used])
     includes = [hdr(PROFILE["schema_cls"]), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
                 PROFILE["support"], hdr("Enumerations")]
