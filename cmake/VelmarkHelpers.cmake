@@ -37,7 +37,8 @@ endfunction()
 
 # One test executable per folder of tests/, registered with CTest (with LABELS, if
 # given). CONCURRENCY_TESTS is a googletest filter of the executable's tests that
-# run several threads: they are labelled "concurrency" as well.
+# run several threads: they are labelled "concurrency" as well. A parameterised
+# case is registered under the name its suite gives it, never under its value.
 function(velmark_test_folder name)
   cmake_parse_arguments(ARG "" "CONCURRENCY_TESTS" "LIBS;LABELS" ${ARGN})
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -53,12 +54,12 @@ function(velmark_test_folder name)
     list(APPEND _properties LABELS "${ARG_LABELS}")
   endif()
   if(ARG_CONCURRENCY_TESTS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_CONCURRENCY_TESTS}"
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "-${ARG_CONCURRENCY_TESTS}"
       PROPERTIES ${_properties})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_CONCURRENCY_TESTS}"
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_FILTER "${ARG_CONCURRENCY_TESTS}"
       TEST_LIST ${name}_CONCURRENCY_TESTS PROPERTIES TIMEOUT 300 LABELS "${ARG_LABELS};concurrency")
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${_properties})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ${_properties})
   endif()
 endfunction()
 

@@ -21,8 +21,10 @@ tools/schema_table_check.py before anything is written. Under OUTDIR:
                                          MetaPackageVelmark_data.hpp and the
                                          datatype serializer's header
     src/<X>.gen.cpp                      the generated half of each class, the
-                                         schema object (its weave step in a
-                                         source of its own) and the serializer
+                                         schema object and the serializer
+    src/<schema>_instantiate_<N>.gen.cpp the parts of the schema object's
+    src/<schema>_weave_<N>.gen.cpp       instantiate and weave steps, as many
+                                         as keep each source small
     binding/...                          the class-system wrappers of the
                                          package (tools/velmark_gen_binding.py)
 A file is rewritten only when its content changes, so that a regeneration that
@@ -35,8 +37,8 @@ Each family of outputs has a module of its own beside this driver:
                                   and sources (assembling the families below)
     velmark_gen_builders.py       builders and change records
     velmark_gen_reflection.py     property access by meta-object
-    velmark_gen_schema_object.py  the schema object and its instantiate step
-    velmark_gen_factories.py      the weave step (factories, invokers,
+    velmark_gen_schema_object.py  the schema object and its instantiate step's parts
+    velmark_gen_factories.py      the weave step's parts (factories, invokers,
                                   serializer registration) and the datatype
                                   serializers
     velmark_gen_common.py         constants, names, banners, write-if-changed
@@ -50,9 +52,9 @@ from schema_table_check import Checker, TableError, load_framework_table, load_t
 # banner, header, q and source are what further families' modules are handed.
 from velmark_gen_common import PROFILE, banner, header, q, set_profile, source, write_if_changed  # noqa: E402,F401
 from velmark_gen_elements import gen_class_header, gen_class_source, gen_enumerations, gen_handles, gen_support  # noqa: E402
-from velmark_gen_factories import gen_serializer_header, gen_serializer_source, gen_weave_source  # noqa: E402
+from velmark_gen_factories import gen_serializer_header, gen_serializer_source, gen_weave_part, weave_runs  # noqa: E402
 from velmark_gen_model import Schema  # noqa: E402
-from velmark_gen_schema_object import gen_schema_header, gen_schema_source  # noqa: E402
+from velmark_gen_schema_object import gen_instantiate_part, gen_schema_header, gen_schema_source, instantiate_runs  # noqa: E402
 import velmark_gen_binding  # noqa: E402
 import velmark_gen_binding_enums  # noqa: E402
 
@@ -63,8 +65,11 @@ def outputs(s):
     out = [(inc + "Enumerations.hpp", lambda: gen_enumerations(s)),
            (inc + "Handles.hpp", lambda: gen_handles(s)),
            (inc + f"{PROFILE['schema_cls']}.hpp", lambda: gen_schema_header(s)),
-           (f"src/{PROFILE['schema_cls']}.gen.cpp", lambda: gen_schema_source(s)),
-           (f"src/{PROFILE['schema_cls']}_weave.gen.cpp", lambda: gen_weave_source(s))]
+           (f"src/{PROFILE['schema_cls']}.gen.cpp", lambda: gen_schema_source(s))]
+    for step, parts, make in (("instantiate", instantiate_runs(s), gen_instantiate_part),
+                              ("weave", weave_runs(s), gen_weave_part)):
+        out += [(f"src/{PROFILE['schema_cls']}_{step}_{n}.gen.cpp", lambda n=n, run=run, make=make: make(s, n, run))
+                for n, run in enumerate(parts, 1)]
     for c in s.class_list:
         out.append((inc + f"{c.name}.hpp", lambda c=c: gen_class_header(s, c)))
         out.append((f"src/{c.name}.gen.cpp", lambda c=c: gen_class_source(s, c)))

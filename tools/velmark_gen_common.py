@@ -100,6 +100,32 @@ def block(template, **values):
     return out
 
 
+def runs(chunks, budget, size=len):
+    """The chunks cut, in their order, into as many runs as their total size
+    needs at `budget` a run (at least one, at most one a chunk), the largest run
+    as small as such a cut allows. A step whose body grows with the table is
+    written as one function and one source per run, so that no one compile of
+    it needs far more memory than a class's own."""
+    sizes = [size(c) for c in chunks]
+    count = max(1, min(len(chunks), -(-sum(sizes) // budget)))
+
+    def cut(bound):
+        out, run, filled = [], [], 0
+        for c, n in zip(chunks, sizes):
+            if run and filled + n > bound:
+                out.append(run)
+                run, filled = [], 0
+            run.append(c)
+            filled += n
+        return out + [run]
+
+    low, high = max(sizes, default=0), sum(sizes)
+    while low < high:
+        mid = (low + high) // 2
+        low, high = (low, mid) if len(cut(mid)) <= count else (mid + 1, high)
+    return cut(low)
+
+
 def join(lines):
     return "".join(line + "\n" for line in lines)
 

@@ -1,8 +1,8 @@
 """The datatype serializers, and the weave step of the schema object: it links
 the meta-objects and registers each type's factories, invokers and
-serializers, so it alone needs every class."""
+serializers, in parts of its own, each of which needs the classes it weaves."""
 
-from velmark_gen_common import PROFILE, UNBOUNDED, block, cpp_str, hdr, header, join, q, source
+from velmark_gen_common import PROFILE, UNBOUNDED, block, cpp_str, hdr, header, join, q, runs, source
 
 
 SERIALIZER_HEADER = """\
@@ -147,22 +147,41 @@ void ${schema_cls}::weave_${outer}(qe::zero::meta::MetaRegistry*, qe::zero::meta
 
 """
 
-WEAVE_SOURCE = """\
-namespace $ns {
-
+WEAVE_STEP = """\
 $weave_outer
 void ${schema_cls}::weave_${data_step}(qe::zero::meta::MetaRegistry* registry,
                                                  qe::zero::meta::PropertySerializerRegistry* serializers) {
     pkg_${inner}->setParentPackage(pkg_${data_parent});
+$part_calls
+}
+
+"""
+
+WEAVE_PART_CALL = "    weave_${data_step}_$part(registry, serializers);"
+
+WEAVE_PART = """\
+namespace $ns {
+
+void ${schema_cls}::weave_${data_step}_$part(qe::zero::meta::MetaRegistry* registry,
+                                                 qe::zero::meta::PropertySerializerRegistry* serializers) {
 $primitives
-$types
-    if (!qe::zero::meta::StandardTypes::integerMeta)
-        qe::zero::meta::StandardTypes::integerMeta = registry->getType("Integer");
-$enums
+$lines
 }
 
 }  // namespace $ns
 """
+
+INTEGER_META = """\
+    if (!qe::zero::meta::StandardTypes::integerMeta)
+        qe::zero::meta::StandardTypes::integerMeta = registry->getType("Integer");
+"""
+
+# What a part of the weave step holds, about, in lines of the types' weaving
+# (their invokers and factories are template instances, so a line costs more
+# than one of creations). An enumeration instantiates two collections and three
+# serializers: it costs as much as that many lines, far more than its own.
+WEAVE_BUDGET = 300
+WEAVE_ENUM_COST = 60
 
 LINK_ARGUMENT = """\
     $member->setType($type);
@@ -250,22 +269,36 @@ def weave_enum(s, e):
                               f"{cpp_str(ser['format_key'])});" for ser in s.t["ENUMERATION_SERIALIZERS"]])
 
 
-def gen_weave(s):
-    used = sorted({p.type for c in s.merged() for p in c.props if p.type_kind == "primitive"} |
-                  {o["result_type"] for c in s.class_list for o in c.ops if o["result_type_kind"] == "primitive"} |
-                  {a["type"] for c in s.class_list for o in c.ops for a in o["arguments"] if a["type_kind"] == "primitive"})
-    return block(WEAVE_SOURCE, weave_outer=block(WEAVE_OUTER) if PROFILE["outer"] else [],
-                 primitives=[f"    const qe::zero::meta::Type prim{t} = registry->getType({cpp_str(t)});" for t in used],
-                 types=[line for c in s.merged() for line in weave_type(s, c)],
-                 enums=[line for e in s.enums for line in weave_enum(s, e)])
+def weave_runs(s):
+    """The weave step's parts: runs of its statements in their order, a chunk (the class or datatype
+    woven or None, lines, cost) for each type, then the framework's integer type, then each enumeration."""
+    chunks = [(c, weave_type(s, c)) for c in s.merged()] + [(None, block(INTEGER_META))]
+    chunks = [(c, lines, len(lines)) for c, lines in chunks] + [(None, weave_enum(s, e), WEAVE_ENUM_COST) for e in s.enums]
+    return runs(chunks, WEAVE_BUDGET, size=lambda chunk: chunk[2])
 
 
-def gen_weave_source(s):
-    """The weave step apart from the rest: it alone needs every class (invokers, factories)."""
-    body = gen_weave(s)
+def weave_steps(s):
+    """The weave steps of the packages, for the schema object's source: the data package's calls its parts."""
+    return block(WEAVE_STEP, weave_outer=block(WEAVE_OUTER) if PROFILE["outer"] else [],
+                 part_calls=[line for part in range(1, len(weave_runs(s)) + 1)
+                             for line in block(WEAVE_PART_CALL, part=part)])
+
+
+def gen_weave_part(s, part, run):
+    """One part of the weave step: it needs only the classes it weaves (invokers, factories)."""
+    types = [c for c, _, _ in run if c is not None]
+    used = sorted({p.type for c in types for p in c.props if p.type_kind == "primitive"} |
+                  {o["result_type"] for c in types for o in c.ops if o["result_type_kind"] == "primitive"} |
+                  {a["type"] for c in types for o in c.ops for a in o["arguments"] if a["type_kind"] == "primitive"})
+    body = block(WEAVE_PART, part=part, lines=[line for _, lines, _ in run for line in lines],
+                 primitives=[f"    const qe::zero::meta::Type prim{t} = registry->getType({cpp_str(t)});" for t in used])
     includes = [hdr(PROFILE["schema_cls"]), "<memory>", q("qe0/meta/Invoker.hpp"), q("qe0/meta/Serializers.hpp"),
-                PROFILE["support"]]
-    includes += [hdr(c.name) for c in s.class_list]
-    includes += [hdr(serializer_class(d)) for d in s.datatype_list]
+                PROFILE["support"], hdr("Enumerations")]
+    # An invoker needs the classes its operation takes and returns as well as its own.
+    named = {c.name for c in types if c.name not in s.datatypes}
+    named |= {o["result_type"] for c in types for o in c.ops if o["result_type_kind"] == "class"}
+    named |= {a["type"] for c in types for o in c.ops for a in o["arguments"] if a["type_kind"] == "class"}
+    includes += [hdr(c.name) for c in s.class_list if c.name in named]
+    includes += [hdr(serializer_class(c)) for c in types if c.name in s.datatypes]
     includes += [q(f) for f in sorted({f["schema_header"] for f in PROFILE["foreign"].values()})]
     return source(s, includes, join(body))

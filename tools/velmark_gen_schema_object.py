@@ -1,7 +1,10 @@
 """The schema object MetaPackageVelmark_data: its header (the handle table in
-creation order) and the source that builds the meta-objects of the table."""
+creation order), the source that builds and registers it, and the parts of its
+instantiate step, each in a source of its own, that create the meta-objects of
+the table."""
 
-from velmark_gen_common import PROFILE, VALUE_KIND, block, cpp_str, cpp_u16, hdr, header, join, q, source, uuid_bytes
+from velmark_gen_common import PROFILE, VALUE_KIND, block, cpp_str, cpp_u16, hdr, header, join, q, runs, source, uuid_bytes
+from velmark_gen_factories import weave_runs, weave_steps
 
 
 SCHEMA_HEADER = """\
@@ -34,8 +37,10 @@ private:
     void initialize();
 $instantiate_outer_decl
     void instantiate_${data_step}(qe::zero::meta::MetaRegistry* registry);
+$instantiate_part_decls
 $weave_outer_decl
     void weave_${data_step}(qe::zero::meta::MetaRegistry* registry, qe::zero::meta::PropertySerializerRegistry* serializers);
+$weave_part_decls
 };
 
 }  // namespace $ns
@@ -101,11 +106,32 @@ void ${schema_cls}::instantiate_${data_step}(qe::zero::meta::MetaRegistry* regis
     const qe::zero::Model model = registry->getModel();
     const qe::zero::Model::Thawer thawer = registry->getFreezer().thaw();
     pkg_${inner} = createPackage($data_name, std::u16string(kRootUri) + $data_suffix);
+$part_calls
+}
+
+$weave_steps
+}  // namespace $ns
+"""
+
+# The parts of the data package's steps: the meta-objects are created, and later
+# woven, in their order a run at a time, each run in a source of its own.
+INSTANTIATE_PART_DECL = "    void instantiate_${data_step}_$part(qe::zero::meta::MetaRegistry* registry);"
+WEAVE_PART_DECL = ("    void weave_${data_step}_$part(qe::zero::meta::MetaRegistry* registry, "
+                   "qe::zero::meta::PropertySerializerRegistry* serializers);")
+INSTANTIATE_PART_CALL = "    instantiate_${data_step}_$part(registry);"
+
+INSTANTIATE_PART = """\
+namespace $ns {
+
+void ${schema_cls}::instantiate_${data_step}_$part(qe::zero::meta::MetaRegistry* registry) {
 $creations
 }
 
 }  // namespace $ns
 """
+# Generated lines of creations a part holds, about: each part compiles in well
+# under the memory of the largest element class's source.
+INSTANTIATE_BUDGET = 450
 
 # The steps of the middle package, in a table with one.
 INSTANTIATE_OUTER_DECL = "    void instantiate_${outer}(qe::zero::meta::MetaRegistry* registry);"
@@ -159,7 +185,11 @@ def gen_schema_header(s):
     outer = PROFILE["outer"] is not None
     body = block(SCHEMA_HEADER, count=len(members), members=members,
                  instantiate_outer_decl=block(INSTANTIATE_OUTER_DECL) if outer else [],
-                 weave_outer_decl=block(WEAVE_OUTER_DECL) if outer else [])
+                 instantiate_part_decls=[line for part in range(1, len(instantiate_runs(s)) + 1)
+                                         for line in block(INSTANTIATE_PART_DECL, part=part)],
+                 weave_outer_decl=block(WEAVE_OUTER_DECL) if outer else [],
+                 weave_part_decls=[line for part in range(1, len(weave_runs(s)) + 1)
+                                   for line in block(WEAVE_PART_DECL, part=part)])
     return header(s, ["<cstddef>", q("qe0/meta/Meta.hpp"), q("qe0/meta/MetaRegistry.hpp"), *PROFILE["export"]],
                   join(body))
 
@@ -180,9 +210,11 @@ def property_creation(p, in_class):
 
 
 def creations(s):
-    """The instantiate step's body: every meta-object of the package "data", in creation order."""
-    out = []
+    """The instantiate step's body: every meta-object of the package "data", in creation order,
+    a chunk of lines for each class or datatype (with its members), the primitives and each enumeration."""
+    chunks = []
     for c in s.merged():
+        out = []
         is_dt = c.name in s.datatypes
         handle = ("dt_" if is_dt else "cls_") + c.name
         names = dict(member=handle, name=cpp_u16(c.name), qualified=cpp_str(c.row["qualified_name"]),
@@ -199,15 +231,21 @@ def creations(s):
             for a in o["arguments"]:
                 out += block(CREATE_ARGUMENT, member=f"arg_{c.name}_{o['name']}_{a['name']}", name=cpp_u16(a["name"]),
                              identifier=uuid_bytes(a["identifier"]))
-    for p in s.t["PRIMITIVES"]:
-        if p["handle_position"] is not None:
-            out += block(FETCH_PRIMITIVE, name=p["name"], text=cpp_str(p["name"]))
+        chunks.append(out)
+    chunks.append([line for p in s.t["PRIMITIVES"] if p["handle_position"] is not None
+                   for line in block(FETCH_PRIMITIVE, name=p["name"], text=cpp_str(p["name"]))])
     for e in s.enums:
-        out += block(CREATE_ENUM, name=e["name"], text=cpp_u16(e["name"]), identifier=cpp_str(e["identifier"]))
+        out = block(CREATE_ENUM, name=e["name"], text=cpp_u16(e["name"]), identifier=cpp_str(e["identifier"]))
         for lit in e["literals"]:
             out += block(CREATE_LITERAL, enum=e["name"], name=lit["name"], text=cpp_u16(lit["name"]),
                          value=lit["value"], identifier=cpp_str(lit["identifier"]))
-    return out
+        chunks.append(out)
+    return chunks
+
+
+def instantiate_runs(s):
+    """The instantiate step's parts: runs of creations, in creation order."""
+    return runs(creations(s), INSTANTIATE_BUDGET)
 
 
 def gen_schema_source(s):
@@ -223,8 +261,18 @@ def gen_schema_source(s):
                  weave_outer_call=block(WEAVE_OUTER_CALL) if outer else [],
                  foreign_schemas=[line for f in sorted({f["schema"] for f in PROFILE["foreign"].values()})
                                   for line in block(FOREIGN_SCHEMA, schema=f)],
-                 creations=creations(s))
+                 part_calls=[line for part in range(1, len(instantiate_runs(s)) + 1)
+                             for line in block(INSTANTIATE_PART_CALL, part=part)],
+                 weave_steps=weave_steps(s))
     includes = [hdr(PROFILE["schema_cls"]), "<mutex>", "<string>", "<boost/uuid/uuid.hpp>",
                 q("fl/messages.hpp"), q("qe0/Exceptions.hpp"), q("qe0/Model.hpp"), q("qe0/Transaction.hpp")]
     includes += [q(f) for f in sorted({f["schema_header"] for f in PROFILE["foreign"].values()})]
+    return source(s, includes, join(body))
+
+
+def gen_instantiate_part(s, part, run):
+    """One part of the instantiate step: a run of creations."""
+    body = block(INSTANTIATE_PART, part=part, creations=[line for chunk in run for line in chunk])
+    includes = [hdr(PROFILE["schema_cls"]), "<string>", "<boost/uuid/uuid.hpp>", q("fl/messages.hpp"),
+                q("qe0/Exceptions.hpp")]
     return source(s, includes, join(body))

@@ -10,6 +10,7 @@
 
 #include <boost/crc.hpp>
 
+#include "CaseNames.hpp"
 #include "coderdata_fixture.hpp"
 #include "fl/i18n.hpp"
 #include "velmark/coderdata/CoderDataCheckSum.hpp"
@@ -319,7 +320,8 @@ std::string outcome(Compute&& compute) {
 // slow (sanitized) build stays within each test's time limit.
 constexpr unsigned kSeedsPerBlock = 5;
 class KeptChecksumSeeds : public ::testing::TestWithParam<unsigned> {};
-INSTANTIATE_TEST_SUITE_P(ChecksumOfDictionaries, KeptChecksumSeeds, ::testing::Range(0u, 40u, kSeedsPerBlock));
+INSTANTIATE_TEST_SUITE_P(ChecksumOfDictionaries, KeptChecksumSeeds, ::testing::Range(0u, 40u, kSeedsPerBlock),
+                         velmark_test::SeedBlock<kSeedsPerBlock>());
 
 TEST_P(KeptChecksumSeeds, kept_entry_checksums_follow_random_edits_roll_backs_and_refused_commits) {
     for (unsigned seed = GetParam(); seed < GetParam() + kSeedsPerBlock; ++seed) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "coderdata_fixture.hpp"
 #include "fl/i18n.hpp"
 
@@ -173,7 +174,8 @@ private:
 // slow (sanitized) build stays within each test's time limit.
 constexpr std::uint32_t kSeedsPerBlock = 10;
 class SearchByNameIndexSeeds : public ::testing::TestWithParam<std::uint32_t> {};
-INSTANTIATE_TEST_SUITE_P(SearchByNameIndex, SearchByNameIndexSeeds, ::testing::Range(1u, 81u, kSeedsPerBlock));
+INSTANTIATE_TEST_SUITE_P(SearchByNameIndex, SearchByNameIndexSeeds, ::testing::Range(1u, 81u, kSeedsPerBlock),
+                         velmark_test::SeedBlock<kSeedsPerBlock>());
 
 TEST_P(SearchByNameIndexSeeds, answers_as_a_walk_after_random_edits_and_roll_backs) {
     for (std::uint32_t seed = GetParam(); seed < GetParam() + kSeedsPerBlock; ++seed) {

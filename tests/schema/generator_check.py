@@ -7,6 +7,7 @@ Usage: generator_check.py GENERATOR TABLE
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -69,6 +70,33 @@ class GeneratorCheck(unittest.TestCase):
             self.assertIn(f"binding/{name}Wrapper.gen.cpp", names)
             self.assertIn(f"register{name}Wrapper(package);", package)
             self.assertIn(f"extract{name}FromInterface(", declarations)
+
+    def test_the_schema_objects_steps_are_written_in_parts_each_called_once_in_order(self):
+        # Both steps grow with the table; in one source each, they were the two compiles that needed
+        # several times the memory of any other.
+        self.assertEqual(run(TABLE, self.out).returncode, 0)
+        with open(os.path.join(self.out, "src", "MetaPackageVelmark_data.gen.cpp"), encoding="utf-8") as f:
+            schema = f.read()
+        with open(os.path.join(self.out, "include", "velmark", "data", "MetaPackageVelmark_data.hpp"),
+                  encoding="utf-8") as f:
+            declarations = f.read()
+        for step in ("instantiate", "weave"):
+            src = os.path.join(self.out, "src")
+            parts = {int(m.group(1)): os.path.join(src, name) for name in os.listdir(src)
+                     for m in [re.fullmatch(rf"MetaPackageVelmark_data_{step}_(\d+)\.gen\.cpp", name)] if m}
+            self.assertGreater(len(parts), 1, step)
+            self.assertEqual(sorted(parts), list(range(1, len(parts) + 1)), step)
+            calls = [int(n) for n in re.findall(rf"^    {step}_velmark_data_(\d+)\(", schema, re.M)]
+            self.assertEqual(calls, sorted(parts), step)
+            statements = {}
+            for n, path in parts.items():
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                self.assertIn(f"::{step}_velmark_data_{n}(", text)
+                self.assertIn(f"    void {step}_velmark_data_{n}(", declarations)
+                statements[n] = len(re.findall(r"^    \S", text, re.M))
+            total = sum(statements.values())
+            self.assertLessEqual(max(statements.values()), total / 3, f"{step}: {statements}")
 
     def test_rewrites_only_files_whose_content_changed(self):
         run(TABLE, self.out)

@@ -78,7 +78,14 @@ TEST_P(DataInitDisagreement, one_missing_implementation_makes_the_storage_class_
     expectMessage([&] { sc->getDataInit(); }, kData, "InvalidStorageClassConfiguration", {u"SC", u"DataInit"});
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSlot, DataInitDisagreement, ::testing::Values(0, 1, 2, 3));
+// A case by the implementation that slot() gives for it.
+std::string slotCaseName(const ::testing::TestParamInfo<int>& param) {
+    const char* const names[] = {"ComponentSingleInstance", "SubcomponentSingleInstance", "ComponentMultiInstance",
+                                 "SubcomponentMultiInstance"};
+    return names[param.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSlot, DataInitDisagreement, ::testing::Values(0, 1, 2, 3), slotCaseName);
 
 // ---- reading the accessibility ----
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "qe0/Value.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "storage_class_fixture.hpp"
@@ -106,7 +107,9 @@ TEST_P(MacroAccess, macro_access_imports_whatever_the_flag) {
     EXPECT_EQ(sc->getHeaderFile(), u"$G.h");
 }
 
-INSTANTIATE_TEST_SUITE_P(FlagOffAndOn, MacroAccess, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FlagOffAndOn, MacroAccess, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+    return std::string(param.param ? "flag_on" : "flag_off");
+});
 
 TEST_F(DataAccess, change_between_function_and_macro_starts_from_a_fresh_access_method) {
     sc->setDataAccess(Access::Function);
@@ -317,7 +320,8 @@ TEST_P(ImportedHeader, only_the_generated_header_becomes_global) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ImportedHeader,
                          ::testing::Values(ImportCase{"$N.h", "$G.h"}, ImportCase{"$N$G.h", "$N$G.h"},
-                                           ImportCase{"x_$N.h", "x_$N.h"}, ImportCase{"$R_$N.h", "$R_$N.h"}));
+                                           ImportCase{"x_$N.h", "x_$N.h"}, ImportCase{"$R_$N.h", "$R_$N.h"}),
+                         velmark_test::NamedBy<&ImportCase::header>());
 
 // An implementation becomes exported only while its header file holds "$R"
 // or "$N": other header files pass through "$N$G.h" and end on "$N.h".
@@ -337,7 +341,8 @@ TEST_P(ExportedHeader, header_without_required_token_becomes_the_generated_heade
 INSTANTIATE_TEST_SUITE_P(Table, ExportedHeader,
                          ::testing::Values(ImportCase{"$G.h", "$N.h"}, ImportCase{"plain.h", "$N.h"},
                                            ImportCase{"$N$G.h", "$N$G.h"}, ImportCase{"x_$N.h", "x_$N.h"},
-                                           ImportCase{"$R_x.h", "$R_x.h"}));
+                                           ImportCase{"$R_x.h", "$R_x.h"}),
+                         velmark_test::NamedBy<&ImportCase::header>());
 
 TEST_F(DataAccess, exported_header_refusal_on_a_later_implementation_is_not_retried) {
     // Only the first implementation's refusal is answered by the header
@@ -482,11 +487,15 @@ TEST_P(AccessModeRead, access_mode_tells_external_access_and_signatures) {
     EXPECT_EQ(sc->getAccessFunctionSignatures(), GetParam().signatures);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AccessModeRead,
-                         ::testing::Values(ModeCase{Mode::Value, false, vd::AccessFunctionSignaturesEnum::Value},
-                                           ModeCase{Mode::Pointer, true, vd::AccessFunctionSignaturesEnum::Pointer},
-                                           ModeCase{Mode::PointerPass, false,
-                                                    vd::AccessFunctionSignaturesEnum::Pointer}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, AccessModeRead,
+    ::testing::Values(ModeCase{Mode::Value, false, vd::AccessFunctionSignaturesEnum::Value},
+                      ModeCase{Mode::Pointer, true, vd::AccessFunctionSignaturesEnum::Pointer},
+                      ModeCase{Mode::PointerPass, false, vd::AccessFunctionSignaturesEnum::Pointer}),
+    [](const ::testing::TestParamInfo<ModeCase>& param) {
+        const Mode mode = param.param.mode;
+        return std::string(mode == Mode::Value ? "Value" : mode == Mode::Pointer ? "Pointer" : "PointerPass");
+    });
 
 TEST_F(DataAccess, signatures_and_external_access_write_the_access_mode) {
     sc->setDataAccess(Access::Function);

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "storage_class_fixture.hpp"
 
 namespace {
@@ -194,7 +195,13 @@ TEST_P(DataInitCategories, new_data_init_decides_the_kinds_of_data) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DataInitCategories,
                          ::testing::Values(InitCase{Init::Static, true, false}, InitCase{Init::Dynamic, false, true},
-                                           InitCase{Init::Auto, true, true}));
+                                           InitCase{Init::Auto, true, true}),
+                         [](const ::testing::TestParamInfo<InitCase>& param) {
+                             const Init init = param.param.init;
+                             return std::string(init == Init::Static    ? "Static"
+                                                : init == Init::Dynamic ? "Dynamic"
+                                                                        : "Auto");
+                         });
 
 TEST_F(ComputedProperties, data_init_none_leaves_the_categories_as_they_were) {
     sc->setDataInit(Init::Static);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "qe0/Value.hpp"
 #include "velmark/data/MetaPackageVelmark_data.hpp"
 #include "storage_class_fixture.hpp"
@@ -77,7 +78,8 @@ TEST_P(GroupingRead, placement_of_the_multi_instance_pair_names_the_grouping) {
 INSTANTIATE_TEST_SUITE_P(Table, GroupingRead,
                          ::testing::Values(GroupingCase{Placement::InParent, u"InheritedFromParent"},
                                            GroupingCase{Placement::InSelf, u"ModelDataStructure"},
-                                           GroupingCase{Placement::Standalone, u"Standalone"}));
+                                           GroupingCase{Placement::Standalone, u"Standalone"}),
+                         velmark_test::NamedBy<&GroupingCase::grouping>());
 
 // ---- naming rules of structured pairs ----
 
@@ -133,7 +135,8 @@ TEST_P(StorageTypeText, other_texts_are_refused_and_change_nothing) {
                            "InvalidStorageClassConfiguration", {u"SC", u"SingleInstance.Packaging"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StorageTypeText, ::testing::Values(u"", u"structured", u"Polymorphic", u"Mixed "));
+INSTANTIATE_TEST_SUITE_P(Table, StorageTypeText, ::testing::Values(u"", u"structured", u"Polymorphic", u"Mixed "),
+                         velmark_test::NamedByValue());
 
 TEST_F(Packaging, current_storage_type_keeps_the_implementations) {
     const StorageClassState before = stateOf(sc);
@@ -182,7 +185,10 @@ TEST_P(DifferentSettingsAccess, different_instance_settings_need_direct_or_funct
 }
 
 INSTANTIATE_TEST_SUITE_P(MacroAndPointer, DifferentSettingsAccess,
-                         ::testing::Values(vd::DataAccessEnum::Macro, vd::DataAccessEnum::Pointer));
+                         ::testing::Values(vd::DataAccessEnum::Macro, vd::DataAccessEnum::Pointer),
+                         [](const ::testing::TestParamInfo<vd::DataAccessEnum>& param) {
+                             return std::string(param.param == vd::DataAccessEnum::Macro ? "Macro" : "Pointer");
+                         });
 
 TEST_F(Packaging, different_instance_settings_equal_to_the_flag_change_nothing) {
     const StorageClassState before = stateOf(sc);
@@ -241,7 +247,8 @@ TEST_P(UnknownInstanceGroup, is_reported_with_the_property_name) {
                            "InvalidStorageClassConfiguration", {u"SC", u"HeaderFile"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UnknownInstanceGroup, ::testing::Values("", "singleinstance", "Single", "Multi"));
+INSTANTIATE_TEST_SUITE_P(Table, UnknownInstanceGroup, ::testing::Values("", "singleinstance", "Single", "Multi"),
+                         velmark_test::NamedByValue());
 
 TEST_F(Packaging, instance_group_refusal_on_the_second_implementation_leaves_the_first_unchanged) {
     sc->setHeaderFile(u"x_$N.h");
@@ -291,7 +298,8 @@ TEST_P(GroupingWrite, grouping_text_sets_both_multi_instance_placements) {
 INSTANTIATE_TEST_SUITE_P(Table, GroupingWrite,
                          ::testing::Values(GroupingCase{Placement::InParent, u"InheritedFromParent"},
                                            GroupingCase{Placement::InSelf, u"ModelDataStructure"},
-                                           GroupingCase{Placement::Standalone, u"Standalone"}));
+                                           GroupingCase{Placement::Standalone, u"Standalone"}),
+                         velmark_test::NamedBy<&GroupingCase::grouping>());
 
 TEST_F(Packaging, text_that_names_no_grouping_is_refused) {
     structureMultiInstance();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "CaseNames.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
 #include "krdd/OpcPackage.hpp"
@@ -432,7 +433,8 @@ TEST_P(TruncatedPackage, is_refused_and_left_as_it_is) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, TruncatedPackage,
-                         ::testing::Values(0.0, 0.01, 0.1, 0.25, 0.5, 0.75, 0.9, 0.97, 0.99, 0.999));
+                         ::testing::Values(0.0, 0.01, 0.1, 0.25, 0.5, 0.75, 0.9, 0.97, 0.99, 0.999),
+                         velmark_test::NamedByValue());
 
 TEST(DamagedPackage, a_flipped_byte_anywhere_is_refused_or_changes_nothing_that_is_read) {
     const std::string whole = validPackage();

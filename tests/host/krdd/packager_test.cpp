@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "CaseNames.hpp"
 #include "fl/i18n.hpp"
 #include "krdd/KrDDPackager.hpp"
 #include "krdd/KrDataDictionaryMgr.hpp"
@@ -446,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{u"/a" + std::u16string(1, u'\xD800'), "InvalidPartName"},
         NameCase{u"/[Content_Types].xml", "ReservedPartName"}, NameCase{u"/[content_types].XML", "ReservedPartName"},
         NameCase{u"/_rels/.rels", "ReservedPartName"}, NameCase{u"/x/_rels/y.xml.rels", "ReservedPartName"}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    velmark_test::NamedBy<&NameCase::name>());
 
 TEST(Packager, bad_relationship_content_type_file_spec_and_text_are_refused) {
     TempFolder folder;
