@@ -513,6 +513,7 @@ bool $x::Impl::hasOwner() const { return !isTopLevel() && containmentFeature() =
 void $x::Impl::setOwner(const $n& owner) {
     detail::refuseProxy(*this);
     if (getOwner() == owner) return;
+    checkCompatibleModel(owner, detail::schema().$member);
     checkCircularContainment(owner);
     qe::zero::Transaction transaction = detail::beginTransaction(*this);
     notifyModifying($index);
