@@ -113,7 +113,7 @@ TEST(Transaction, rollback_of_destruction_restores_element_and_children) {
         f.a->destroy();
         EXPECT_FALSE(f.a);
         EXPECT_FALSE(f.x);
-        EXPECT_TRUE(f.m->findElement(f.x->identifier()).isNull());
+        EXPECT_TRUE(f.m->findElement(ModelElement(f.x)->identifier()).isNull());
     }
     EXPECT_TRUE(f.a);
     EXPECT_TRUE(f.x);
