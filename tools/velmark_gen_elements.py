@@ -37,7 +37,8 @@ $builder
     $x() noexcept = default;
     explicit $x(Impl* impl) noexcept;
     Impl* impl() const noexcept;
-    Impl* operator->() const noexcept { return impl(); }
+    // "InvalidHandle" when empty or destroyed.
+    Impl* operator->() const;
 $statics
 };
 
@@ -329,6 +330,7 @@ $constrainables
 
 inline $x::$x(Impl* impl) noexcept : $base(impl) {}
 inline $x::Impl* $x::impl() const noexcept { return static_cast<Impl*>(m_impl); }
+inline $x::Impl* $x::operator->() const { return static_cast<Impl*>(usableImpl("${qpkg}.$x")); }
 
 }  // namespace $ns
 """
@@ -513,6 +515,7 @@ bool $x::Impl::hasOwner() const { return !isTopLevel() && containmentFeature() =
 void $x::Impl::setOwner(const $n& owner) {
     detail::refuseProxy(*this);
     if (getOwner() == owner) return;
+    checkCompatibleModel(owner, detail::schema().$member);
     checkCircularContainment(owner);
     qe::zero::Transaction transaction = detail::beginTransaction(*this);
     notifyModifying($index);
@@ -690,7 +693,7 @@ CONTAINS_PROXY = {
     "ref": """\
     if (property == s.$member) {
         if ($f == other) return true;
-        if ($f.isNull() || !$f->isProxy() || !getModelImpl()) return false;
+        if ($f.isNull() || !$f.impl()->isProxy() || !getModelImpl()) return false;
         if (!(getModelImpl()->peekResolveProxy(This(), $f) == other)) return false;
         $f = qe::zero::handle_cast<$n>(other);
         return true;

@@ -80,6 +80,13 @@ void ModelElement::release(Impl* impl) noexcept { impl->removeRef(); }
 ModelElement::~ModelElement() { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 void ModelElement::reset() noexcept { detail::reassign(m_impl, static_cast<Impl*>(nullptr)); }
 ModelElement::operator bool() const noexcept { return m_impl && m_impl->isValid(); }
+ModelElement::Impl* ModelElement::usableInvalid(Impl* impl, const char* className) {
+    if (impl && (!impl->getModelImpl() || !impl->getModelImpl()->isValid())) return impl;
+    refuseInvalidHandle(className);
+}
+void ModelElement::refuseInvalidHandle(const char* className) {
+    reportException<msg::InvalidHandle>(std::string(className));
+}
 void ModelElement::addRef() const noexcept {
     if (m_impl) m_impl->addRef();
 }

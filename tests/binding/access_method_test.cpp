@@ -86,6 +86,12 @@ TEST_F(AccessMethodBinding, TheFunctionFlagsMakeAndDestroyContexts) {
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(elements(), count);
 
+    // A text no rule can hold is refused all the same.
+    velmark_test::expectMessage(
+        [&] { write("GetFunctionName", zy::text(u"read_$N" + std::u16string(1, char16_t{0xD800}))); },
+        "CorvennaCoderApp:data", "CannotSetValueForProperty", {u"GetFunctionName"});
+    EXPECT_EQ(dump(), before);
+
     write("HasGetFunction", zy::logical(true));
     ASSERT_TRUE(method()->getGet());
     EXPECT_EQ(method()->getGet()->getNamingRule(), u"get_$N$M");

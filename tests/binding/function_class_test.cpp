@@ -88,6 +88,18 @@ TEST_F(FunctionClassTest, TheFunctionNameRuleRunsBeforeTheWrite) {
     }
 }
 
+// A text that no naming rule can hold reaches the caller as the data model's
+// message naming the property, not as the rule parser's own error.
+TEST_F(FunctionClassTest, AFunctionNameWithALoneSurrogateOrANulIsRefusedNamingTheProperty) {
+    const zy::ArrayPtr fc = functionClass(u"F1");
+    const std::u16string before = dump();
+    for (const std::u16string& bad : {u"$R$N" + std::u16string(1, char16_t{0xDC00}), std::u16string(u"$R\0$N", 5)}) {
+        velmark_test::expectMessage([&] { env.set(*fc, "FunctionName", *zy::text(bad)); }, "CorvennaCoderApp:data",
+                                    "CannotSetValueForProperty", {u"FunctionName"});
+        EXPECT_EQ(dump(), before);
+    }
+}
+
 TEST_F(FunctionClassTest, FileNamesAndDescriptionAreStoredAsWritten) {
     const zy::ArrayPtr fc = functionClass(u"F1");
     const struct {

@@ -333,4 +333,31 @@ TEST(DefinitionsWithoutContainer, work_on_their_own_entries) {
     EXPECT_TRUE(loose->isEmpty());
 }
 
+// An entry cannot move into the definitions of another dictionary, by its
+// owner or by the definitions' collection: both refuse it as an element of
+// another model and leave both dictionaries as they were.
+TEST(DefinitionsOfAnotherDictionary, take_no_entry_by_owner_or_by_collection) {
+    Dictionary mine, other;
+    const vd::StorageClass sc = mine.add<vd::StorageClass>(u"SC");
+    const vd::MemorySection section = mine.add<vd::MemorySection>(u"MS");
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char16_t* property;
+    } cases[] = {
+        {"storage class by its owner", [&] { sc->setOwner(other.defs()); }, u"owner"},
+        {"memory section by its owner", [&] { section->setOwner(other.defs()); }, u"owner"},
+        {"storage class by the collection", [&] { other.defs()->getStorageClassesMutable().add(sc); },
+         u"StorageClasses"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string mineBefore = dumpOf(mine.container), otherBefore = dumpOf(other.container);
+        EXPECT_EQ(refusalOf(c.act), (Refusal{"qe0:messages:IncompatibleModel", {c.property}}));
+        EXPECT_TRUE(dumpOf(mine.container) == mineBefore);
+        EXPECT_TRUE(dumpOf(other.container) == otherBefore);
+        EXPECT_EQ(sc->getOwner(), mine.defs());
+    }
+}
+
 }  // namespace

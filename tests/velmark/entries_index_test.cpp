@@ -204,8 +204,8 @@ TEST(EntryIndex, duplicate_names_answer_in_collection_order) {
     }
     EXPECT_EQ(ModelElement(d.defs()->findEntry(u"StorageClass", u"x")), third);
     d.defs()->remove(u"StorageClass", u"x");
-    EXPECT_FALSE(first->isValid());
-    EXPECT_FALSE(third->isValid());
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(third);
     EXPECT_EQ(storageClassNamesOf(d.defs()), std::vector<std::u16string>{u"y"});
     EXPECT_EQ(ModelElement(d.defs()->findEntry(u"StorageClass", u"y")), second);
 }

@@ -21,6 +21,7 @@ const TokenSet kRequiredTokens{"$N"};
 // selects the messages that name no property.
 void AccessMethodContext::Impl::aboutToSetNamingRule(const std::u16string& value) const {
     const PropertyValidator validator;
+    validator.checkRuleText(value, u"NamingRule");
     validator.checkEmpty(value, u"");
     validator.checkNamingRuleDecorators(value);
     validator.checkRequiredTokens(value, kRequiredTokens, u"");

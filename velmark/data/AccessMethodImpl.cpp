@@ -142,7 +142,9 @@ std::u16string AccessMethod::Impl::getSetFunctionName() const {
     return context ? context->getNamingRule() : std::u16string();
 }
 
+// A text no rule can hold is refused even where the name is not stored.
 void AccessMethod::Impl::setGetFunctionName(const std::u16string& value) {
+    PropertyValidator().checkRuleText(value, u"GetFunctionName");
     if (!getHasGetFunction()) return;
     if (getHasSetFunction() && m_AccessMode != AccessModeEnum::Pointer) {
         if (value == getSet()->getNamingRule() && lacksRequiredGetSetToken(*this, value)) refuseSameGetSet();
@@ -153,6 +155,7 @@ void AccessMethod::Impl::setGetFunctionName(const std::u16string& value) {
 // Data passed by pointer is written through the pointer: its set function
 // keeps the name it has.
 void AccessMethod::Impl::setSetFunctionName(const std::u16string& value) {
+    PropertyValidator().checkRuleText(value, u"SetFunctionName");
     if (!getHasSetFunction() || m_AccessMode == AccessModeEnum::Pointer) return;
     if (getHasGetFunction()) {
         if (value == getGet()->getNamingRule() && lacksRequiredGetSetToken(*this, value)) refuseSameGetSet();

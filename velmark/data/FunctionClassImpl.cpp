@@ -45,6 +45,7 @@ void FunctionClass::Impl::aboutToSetFunctionName(const std::u16string& value) co
     // No token is required; each allowed one may stand once.
     static const TokenSet allowed{"$C", "$M", "$N", "$R", "$U"};
     const PropertyValidator validator;
+    validator.checkRuleText(value, u"FunctionName");
     validator.checkEmpty(value, u"FunctionName");
     validator.checkNamingRuleDecorators(value);
     validator.checkTokens(value, allowed, u"FunctionName");

@@ -142,6 +142,12 @@ void PropertyValidator::checkEmpty(const std::u16string& value, const std::u16st
     if (value.empty()) refuseEmpty(propertyName);
 }
 
+void PropertyValidator::checkRuleText(const std::u16string& value, const std::u16string& propertyName) const {
+    if (fl::utf16::findLoneSurrogate(value) != std::u16string_view::npos ||
+        std::any_of(value.begin(), value.end(), fl::utf16::isControl))
+        throwMessage(msg::CannotSetValueForProperty(propertyName));
+}
+
 void PropertyValidator::checkNamingRuleDecorators(const std::u16string& rule) const {
     const std::u16string noProperty;
     auto result = parseNamingRule(rule, noProperty, true);

@@ -48,7 +48,7 @@ void removeMember(qe::zero::ElementSequence<T>& sequence, const T& member) {
 template <class T>
 void destroyAll(qe::zero::ElementSequence<T>& sequence) {
     for (const T& member : members<T>(sequence))
-        if (!member.isNull() && member->isValid()) member->destroy();
+        if (member) member->destroy();
     sequence.clear();
 }
 

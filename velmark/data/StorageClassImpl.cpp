@@ -24,6 +24,7 @@
 #include "velmark/data/EntryEquality.hpp"
 #include "velmark/data/GroupImplementation.hpp"
 #include "velmark/data/MetaPropertyInfo.hpp"
+#include "velmark/data/PropertyValidator.hpp"
 #include "velmark/data/QueryAccess.hpp"
 #include "velmark/data/SoftwareComponentTemplate.hpp"
 #include "velmark/data/StructuredImplementation.hpp"
@@ -227,12 +228,21 @@ auto agreedStructured(const StorageClass::Impl& storageClass, const std::array<G
     return first;
 }
 
+// The 8-bit form of a naming rule that the storage class hands to its
+// implementations; "CannotSetValueForProperty" (property) for a text that no
+// rule can hold, before any implementation is asked.
+std::string ruleText(const std::u16string& value, const char* property) {
+    PropertyValidator().checkRuleText(value, fl::i18n::to_ustring(property));
+    return fl::i18n::to_string(value);
+}
+
 // Writes a naming rule into the four implementations of a structured storage
 // class in one transaction; "InvalidPropertyName" (property) for any other
 // storage type.
 void setStructureRule(const StorageClass::Impl& storageClass,
                       void (StructuredImplementation::Impl::*set)(const std::u16string&), const std::u16string& value,
                       const char* property) {
+    ruleText(value, property);
     qe::zero::Transaction transaction = storageClass.getModel()->beginTransaction(true);
     if (storageClass.getStorageType() != kStructured)
         qe::zero::reportException<CorvennaCoderApp::data::InvalidPropertyName>(std::string(property));
@@ -578,7 +588,8 @@ void StorageClass::Impl::setSingleInstanceStructureTypeName(const std::u16string
     if (getSingleInstanceStorageType() != kStructured)
         qe::zero::reportException<CorvennaCoderApp::data::InvalidPropertyName>(
             std::string("SingleInstanceStructureTypeName"));
-    setComponentInstanceProperty("SingleInstance", "TypeNamingRule", fl::i18n::to_string(value));
+    setComponentInstanceProperty("SingleInstance", "TypeNamingRule",
+                                 ruleText(value, "SingleInstanceStructureTypeName"));
 }
 
 std::u16string StorageClass::Impl::getSingleInstanceStructureInstanceName() const {
@@ -593,7 +604,8 @@ void StorageClass::Impl::setSingleInstanceStructureInstanceName(const std::u16st
     if (getSingleInstanceStorageType() != kStructured)
         qe::zero::reportException<CorvennaCoderApp::data::InvalidPropertyName>(
             std::string("SingleInstanceStructureInstanceName"));
-    setComponentInstanceProperty("SingleInstance", "InstanceNamingRule", fl::i18n::to_string(value));
+    setComponentInstanceProperty("SingleInstance", "InstanceNamingRule",
+                                 ruleText(value, "SingleInstanceStructureInstanceName"));
 }
 
 std::u16string StorageClass::Impl::getMultiInstanceStorageType() const {
@@ -608,7 +620,7 @@ std::u16string StorageClass::Impl::getMultiInstanceStructureTypeName() const {
 }
 
 void StorageClass::Impl::setMultiInstanceStructureTypeName(const std::u16string& value) {
-    setComponentInstanceProperty("MultiInstance", "TypeNamingRule", fl::i18n::to_string(value));
+    setComponentInstanceProperty("MultiInstance", "TypeNamingRule", ruleText(value, "MultiInstanceStructureTypeName"));
 }
 
 std::u16string StorageClass::Impl::getMultiInstanceStructureInstanceName() const {
@@ -620,7 +632,8 @@ std::u16string StorageClass::Impl::getMultiInstanceStructureInstanceName() const
 }
 
 void StorageClass::Impl::setMultiInstanceStructureInstanceName(const std::u16string& value) {
-    setComponentInstanceProperty("MultiInstance", "InstanceNamingRule", fl::i18n::to_string(value));
+    setComponentInstanceProperty("MultiInstance", "InstanceNamingRule",
+                                 ruleText(value, "MultiInstanceStructureInstanceName"));
 }
 
 std::u16string StorageClass::Impl::getMultiInstanceStructureGrouping() const {

@@ -27,6 +27,7 @@ const TokenSet kSelfTypeTokens{"$R", "$G", "$U", "$M"};
 // the registry, and requires no token.
 void checkNamingRule(const std::u16string& value, const TokenSet& allowed, const std::u16string& propertyName) {
     const PropertyValidator validator;
+    validator.checkRuleText(value, propertyName);
     validator.checkEmpty(value, propertyName);
     validator.checkNamingRuleDecorators(value);
     validator.checkTokens(value, allowed, propertyName);

@@ -114,11 +114,12 @@ qe::zero::Value attributeValue(const T& value, const qe::zero::meta::Enum& type 
 template <class H>
 bool holdsProxy(const qe::zero::ModelElement::Impl& self, H& field) {
     if (field.isNull()) return false;
-    if (!field->isValid()) {
-        if (field->getModelImpl() != self.getModelImpl()) field = H();
+    const qe::zero::ModelElement::Impl& held = *field.impl();
+    if (!held.isValid()) {
+        if (held.getModelImpl() != self.getModelImpl()) field = H();
         return false;
     }
-    return field->isProxy();
+    return held.isProxy();
 }
 
 // A resolution answer that may replace a held proxy.
@@ -128,7 +129,7 @@ inline bool isResolved(const qe::zero::ModelElement& element) { return element &
 // (reflection writes under a raw tag, while a reader resolves references).
 template <class H>
 bool replacesProxy(const H& value, const H& field) {
-    return isResolved(value) && !field.isNull() && field->isProxy();
+    return isResolved(value) && !field.isNull() && field.impl()->isProxy();
 }
 
 // Undo records: a recorded collection still equals the current one when none

@@ -12,12 +12,22 @@
 //         X() noexcept = default;
 //         explicit X(Impl* impl) noexcept : Base(impl) {}   // adds a reference
 //         Impl* impl() const noexcept { return static_cast<Impl*>(m_impl); }
-//         Impl* operator->() const noexcept { return impl(); }
+//         Impl* operator->() const { return static_cast<Impl*>(usableImpl("pkg.X")); }
 //         static qe::zero::meta::Class metaClass();
 //     };
 //
 // The framework never needs more of X than that: typed collections and
 // Value::getValue<X> build X from an X::Impl* and test X::metaClass().
+//
+// Member access through "->" refuses ("InvalidHandle", naming the class) an
+// empty handle and, on a class's handle X, one whose element was destroyed:
+// X's members are its element's properties, which a destroyed element no
+// longer has. An element whose model ended (destroyed or deleted) is let
+// through, so its writes are refused as "ModelDestroyed". The root handle's
+// "->" reaches the framework's operations, which answer for a destroyed
+// element too (identifier, isValid), so it refuses only the empty handle.
+// Framework code that asks a destroyed element reads through impl(), which
+// never refuses.
 //
 // What the generated X::Impl provides (see the virtual slots of
 // ModelElement::Impl below for each one's contract):
@@ -151,7 +161,12 @@ public:
     explicit operator bool() const noexcept;
     bool isNull() const noexcept { return m_impl == nullptr; }
     Impl* impl() const noexcept { return m_impl; }
-    Impl* operator->() const noexcept { return m_impl; }
+    // "InvalidHandle" for an empty handle.
+    Impl* operator->() const {
+        if (m_impl == nullptr) [[unlikely]]
+            refuseInvalidHandle("qe.zero.ModelElement");
+        return m_impl;
+    }
     void addRef() const noexcept;
     void removeRef() const noexcept;
     void reset() noexcept;
@@ -163,6 +178,16 @@ public:
     friend bool operator==(const ModelElement& a, const ModelElement& b) noexcept { return a.m_impl == b.m_impl; }
 
 protected:
+    // The element for member access through the handle of the class named
+    // `className`: "InvalidHandle" (className) when the handle is empty or
+    // its element was destroyed in a model that lives on. Inline: the
+    // valid element passes one test.
+    Impl* usableImpl(const char* className) const;
+    // The cold rest of usableImpl for an empty handle or an invalid element.
+    [[gnu::cold]] static Impl* usableInvalid(Impl* impl, const char* className);
+    // Throws "InvalidHandle" (className).
+    [[noreturn, gnu::cold]] static void refuseInvalidHandle(const char* className);
+
     Impl* m_impl = nullptr;
 
 private:
@@ -361,6 +386,12 @@ private:
     std::uint32_t m_containmentIndex = 0;
     std::uint32_t m_slot = 0;  // in the model: position in walk order; outside: in the outside list
 };
+
+inline ModelElement::Impl* ModelElement::usableImpl(const char* className) const {
+    if (m_impl == nullptr || !m_impl->isValid()) [[unlikely]]
+        return usableInvalid(m_impl, className);
+    return m_impl;
+}
 
 // The undo record of one element in one transaction: the values of the
 // properties from before the transaction, one mark per stored index. Classes

@@ -18,7 +18,8 @@
 // error of kind 1 (empty), 2 (invalid token), 3 (invalid decorator) or 7
 // (invalid custom text) gives the message the check's property name selects;
 // any other kind (a control character, NUL included, or a lone surrogate)
-// throws the parser's own Corvenna::Engine::NamingRuleParsingError.
+// throws the parser's own Corvenna::Engine::NamingRuleParsingError, so the
+// hooks of naming rules call checkRuleText first.
 
 #include <cstdint>
 #include <set>
@@ -57,6 +58,11 @@ public:
     // An empty value gives "PropCannotBeEmpty" (propertyName), or
     // "PropValueCannotBeEmpty" without arguments when propertyName is empty.
     void checkEmpty(const std::u16string& value, const std::u16string& propertyName) const;
+
+    // A rule, or a name made from one, that holds a lone surrogate or a
+    // control character (NUL included), which no generated name can carry,
+    // gives "CannotSetValueForProperty" (propertyName).
+    void checkRuleText(const std::u16string& value, const std::u16string& propertyName) const;
 
     // The rule must parse; every parse error is reported property-less.
     void checkNamingRuleDecorators(const std::u16string& rule) const;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -148,6 +149,46 @@ TEST(Element, destroyed_handle_reads_false_and_uuid_is_no_longer_found) {
     EXPECT_FALSE(r);
     EXPECT_FALSE(r.isNull());
     EXPECT_TRUE(m->findElement(id).isNull());
+}
+
+// Member access through a handle that holds no usable element is refused
+// with the framework's message naming the handle's class, not a crash or an
+// answer from a dismantled element; the model stays as it was.
+TEST(Element, member_access_through_an_empty_or_destroyed_handle_is_refused) {
+    Model m = Model::create();
+    Root r = Root::create(m);
+    Item gone = Item::create(m);
+    gone->setLabel(u"kept");
+    r->getItemsMutable().add(gone);
+    gone->destroy();
+    const ModelElement root = r;
+    const std::string before = dump(m);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::u16string className;
+    } cases[] = {
+        {"default handle", [] { Item()->getLabel(); }, u"qe0test.core.Item"},
+        {"cast to another class", [&] { handle_cast<Item>(root)->getLabel(); }, u"qe0test.core.Item"},
+        {"read through a destroyed element", [&] { gone->getLabel(); }, u"qe0test.core.Item"},
+        {"write through a destroyed element", [&] { gone->setLabel(u"x"); }, u"qe0test.core.Item"},
+        {"owner of a destroyed element", [&] { gone->getOwner(); }, u"qe0test.core.Item"},
+        {"empty root handle", [] { ModelElement()->identifier(); }, u"qe.zero.ModelElement"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.act();
+            ADD_FAILURE() << c.name << ": nothing was refused";
+        } catch (const IMsgIDException& e) {
+            EXPECT_EQ(e.getMessageId().catalog + ":" + e.getMessageId().key, "qe0:messages:InvalidHandle") << c.name;
+            ASSERT_EQ(e.getArguments().size(), 1u) << c.name;
+            EXPECT_EQ(fl::i18n::to_ustring(std::get<std::string>(e.getArguments()[0])), c.className) << c.name;
+        }
+        EXPECT_EQ(dump(m), before) << c.name;
+    }
+    // The framework's own questions still reach a destroyed element through its root handle.
+    EXPECT_FALSE(ModelElement(gone)->isValid());
+    EXPECT_TRUE(m->findElement(ModelElement(gone)->identifier()).isNull());
 }
 
 TEST(Element, framework_classes_have_their_qualified_names) {

@@ -113,7 +113,7 @@ TEST(Transaction, rollback_of_destruction_restores_element_and_children) {
         f.a->destroy();
         EXPECT_FALSE(f.a);
         EXPECT_FALSE(f.x);
-        EXPECT_TRUE(f.m->findElement(f.x->identifier()).isNull());
+        EXPECT_TRUE(f.m->findElement(ModelElement(f.x)->identifier()).isNull());
     }
     EXPECT_TRUE(f.a);
     EXPECT_TRUE(f.x);
@@ -217,6 +217,34 @@ TEST(Transaction, only_one_way_references_point_into_another_model) {
     EXPECT_EQ(refusal([&] { r->setChild(foreign); }), "IncompatibleModel");
     EXPECT_EQ(dump(other), otherBefore);
     EXPECT_FALSE(r->getFavoritesMutable().contains(foreign));
+}
+
+// An owner of another model is refused as a containment of one is, from
+// either end, before a transaction opens on either model; an element
+// already owned keeps its owner.
+TEST(Transaction, an_owner_of_another_model_is_refused_from_either_end) {
+    Tree mine;
+    Tree other;
+    const Item loose = Item::create(other.m);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"owner of another model", [&] { other.x->setOwner(mine.b); }},
+        {"owner of another model for an unowned element", [&] { loose->setOwner(mine.b); }},
+        {"containment of an element of another model", [&] { mine.b->getItemsMutable().add(other.x); }},
+        {"single containment of an element of another model", [&] { mine.b->setChild(other.y); }},
+        {"owner by reflection", [&] { other.x->setPropertyValue(S().iOwner, Value::createElementValue(mine.b)); }},
+    };
+    for (const auto& c : cases) {
+        const std::string mineBefore = dump(mine.m), otherBefore = dump(other.m);
+        EXPECT_EQ(refusal(c.act), "IncompatibleModel") << c.name;
+        EXPECT_EQ(dump(mine.m), mineBefore) << c.name;
+        EXPECT_EQ(dump(other.m), otherBefore) << c.name;
+        EXPECT_FALSE(mine.m->isInTransaction()) << c.name;
+        EXPECT_FALSE(other.m->isInTransaction()) << c.name;
+    }
+    EXPECT_EQ(other.x->getOwner(), other.a);
 }
 
 TEST(Transaction, thawer_makes_a_frozen_model_editable_while_it_lives) {

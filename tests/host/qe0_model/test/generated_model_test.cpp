@@ -238,12 +238,12 @@ TEST(GeneratedModel, destroying_an_element_takes_its_children_and_its_references
     keeper->setBuddy(f.x);
     f.a->destroy();
     t.commit();
-    EXPECT_FALSE(f.x->isValid());
-    EXPECT_FALSE(f.y->isValid());
+    EXPECT_FALSE(f.x);
+    EXPECT_FALSE(f.y);
     EXPECT_TRUE(f.b->getFavorites().empty());
     // A reference without opposite keeps the destroyed element, which reads as invalid.
     ASSERT_FALSE(keeper->getBuddy().isNull());
-    EXPECT_FALSE(keeper->getBuddy()->isValid());
+    EXPECT_FALSE(keeper->getBuddy());
 }
 
 TEST(GeneratedModel, keyed_records_follow_their_key) {
