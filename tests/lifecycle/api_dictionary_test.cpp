@@ -353,10 +353,6 @@ TEST_F(ApiDictionaryTest,
     // A value the serializer would refuse late in the text, after most of it
     // was handed to the package writer, is refused by its setter instead: the
     // dictionary keeps its text and still saves.
-    const std::string before = [&] {
-        std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
     {
         qe::zero::Transaction t = d.model->beginTransaction(true);
         velmark_test::expectFramework(
@@ -371,8 +367,8 @@ TEST_F(ApiDictionaryTest,
     }
     EXPECT_TRUE(xmlOf(d.container) == text);
     vd::api::saveDictionaryToDisk(spec);
-    std::ifstream in(fl::i18n::to_string(spec), std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == before);
+    // The part as it was; the package's entry times may move with the save.
+    EXPECT_TRUE(lifecycle_test::readPart(spec) == text);
     closePackage(spec);
     const vd::Container again = vd::api::getDictionary(spec);
     EXPECT_TRUE(xmlOf(again) == text);
@@ -626,8 +622,9 @@ TEST_F(ApiDictionaryTest, a_part_refused_in_its_first_lines_is_refused_without_u
         // The parse's own message first; the open adds the package file and the part after it.
         EXPECT_EQ(thrown.substr(0, expected.size()), expected);
         EXPECT_NE(thrown.find(fl::i18n::to_string(spec)), std::string::npos) << thrown;
-        // Half a gigabyte of text behind the fault: a few pieces of it are unpacked, not all.
-        EXPECT_LT(held, static_cast<long>(part.size / 1024 / 16)) << "kB held at the peak of the open";
+        // Half a gigabyte of text behind the fault: a few pieces of it are unpacked, not all
+        // (a quarter leaves room for a sanitizer's own memory; the whole text was held before).
+        EXPECT_LT(held, static_cast<long>(part.size / 1024 / 4)) << "kB held at the peak of the open";
         EXPECT_TRUE(registry.isEmpty());
         EXPECT_EQ(krdd_test::readBytes(file), bytes);
     }
